@@ -1,0 +1,40 @@
+# Thin driver over CMake. `make demo` and `make test` install what they need.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 15
+CMAKE_GEN := -G Ninja
+
+.PHONY: deps build test unit-test asan-test fuzz-test bench demo clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+unit-test: build
+	cd build && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Unit and integration tests again under AddressSanitizer and UBSan.
+asan-test: deps
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -LE nosanitize
+
+# Every libFuzzer target for a short fixed time, under ASan and UBSan.
+fuzz-test: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+test: unit-test asan-test fuzz-test
+
+bench: build
+	scripts/run-benchmarks.sh build
+
+demo: build
+	scripts/demo.sh build
+
+clean:
+	rm -rf build build-asan build-fuzz build-tsan

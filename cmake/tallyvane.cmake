@@ -1,0 +1,33 @@
+# Small helpers shared by every folder's CMakeLists.txt.
+
+# tv_library(NAME SOURCES... [DEPS libs...]): one static library per folder.
+function(tv_library name)
+  cmake_parse_arguments(TV "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${TV_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${TV_DEPS})
+endfunction()
+
+# tv_test(NAME SOURCES... [DEPS libs...] [LABELS ...]): one GoogleTest binary,
+# its cases registered with CTest one by one.
+function(tv_test name)
+  cmake_parse_arguments(TV "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${TV_SOURCES})
+  target_link_libraries(${name} PRIVATE ${TV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${TV_LABELS}")
+endfunction()
+
+include(GoogleTest)
+
+# tv_fuzzer(NAME SOURCES... [DEPS libs...]): a libFuzzer target; built only in
+# the clang fuzz build (TV_FUZZ=ON). `make test` runs each for a fixed time.
+function(tv_fuzzer name)
+  cmake_parse_arguments(TV "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${TV_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${TV_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TV_FUZZERS ${name})
+endfunction()

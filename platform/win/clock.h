@@ -1,0 +1,66 @@
+// The platform clock: every clock read, sleep and timer of the product goes
+// through here, never through time() or sleep() directly.
+//
+// Modes:
+//   real    - the system's wall clock (default).
+//   scaled  - starts at a given moment and runs `factor` times faster than
+//             real time (demos: 60x plays an hour in a minute).
+//   manual  - stands still until a test moves it (Advance/Set).
+//   file    - manual time shared between processes: the current time in
+//             microseconds is read from a file that another process (the
+//             scenario player, a test) rewrites.
+//
+// A process picks its mode from the environment variable TALLYVANE_CLOCK on
+// first use, so programs started by tests and demos inherit it:
+//   TALLYVANE_CLOCK=real
+//   TALLYVANE_CLOCK=scaled:<factor>[:<start, seconds since the epoch>]
+//   TALLYVANE_CLOCK=manual:<start, seconds since the epoch>
+//   TALLYVANE_CLOCK=file:<path>
+// Thread-safe.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace platform::win::clock {
+
+enum class Mode { kReal, kScaled, kManual, kFile };
+
+// Microseconds since the Unix epoch, in clock time.
+int64_t NowMicros();
+
+// Whole seconds since the epoch; the drop-in for time().
+time_t Time(time_t* out = nullptr);
+
+// Blocks the calling thread for `micros` of clock time (at most a short real
+// wait per step in manual and file mode, so a moved clock is noticed).
+void SleepMicros(int64_t micros);
+
+// Waits on `cv` (with `lock` held) until `ready()` is true or clock time
+// reaches `deadline_micros`. Returns ready(). Manual and file time are polled,
+// since no notification reaches `cv` when another party moves the clock.
+bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+               int64_t deadline_micros, const std::function<bool()>& ready);
+
+Mode CurrentMode();
+
+// Mode switches, for tests and the programs' start-up; they replace whatever
+// TALLYVANE_CLOCK said.
+void UseReal();
+void UseScaled(double factor, int64_t start_micros);
+void UseManual(int64_t start_micros);
+void UseFile(const std::string& path);
+
+// Manual mode only: move the clock forward, or set it (back is allowed).
+// In file mode both rewrite the shared file (atomically).
+void Advance(int64_t micros);
+void Set(int64_t micros);
+
+// Writes `micros` into a shared clock file atomically (write + rename).
+bool WriteClockFile(const std::string& path, int64_t micros);
+
+}  // namespace platform::win::clock

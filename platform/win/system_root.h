@@ -1,0 +1,33 @@
+// Where the stand-in keeps its state, and the per-user folders every
+// deliverable shares. The one place that decides these paths.
+#pragma once
+
+#include <string>
+
+namespace platform::win {
+
+// The system root: $TALLYVANE_SYSROOT if set, else
+// $XDG_DATA_HOME/tallyvane-sysroot (default ~/.local/share/tallyvane-sysroot).
+// Not created here; SystemRootPath() joins a relative path onto it.
+std::string SystemRoot();
+std::string SystemRootPath(const std::string& relative);
+
+// Creates `path` and its parents with the given mode where missing.
+// Returns false (and sets the last error) on failure.
+bool MakeDirectories(const std::string& path, unsigned mode);
+
+// The user's temporary folder: $TMP when set, else $XDG_CACHE_HOME
+// (default ~/.cache). This is what Windows' TMP gives the product.
+std::string UserTempFolder();
+
+// The product's data folder, "Tallyvane" under the user's temporary folder,
+// created owner-only (0700) when missing. Refused (empty result, last error
+// ERROR_ACCESS_DENIED and a reason in *why) when it is a symbolic link, not a
+// folder, or owned by another user; there is no fall-back to another folder.
+std::string DataFolder(std::string* why = nullptr);
+
+// Joins path pieces with the platform's separator, where the product would
+// have joined them with a backslash.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace platform::win

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building, testing and the demo need on a Debian machine.
+# Idempotent: does nothing when every package is already there.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ make libboost-dev libpugixml-dev libsqlite3-dev
+          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gawk)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build for a fixed time each.
+# Usage: run-fuzzers.sh BUILD_DIR SECONDS
+set -euo pipefail
+build=$1
+seconds=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+mapfile -t fuzzers < <(find "$build/fuzz" -type f -name '*_fuzzer' -perm -u+x 2>/dev/null | sort)
+passed=0
+failed=0
+for f in "${fuzzers[@]}"; do
+  name=$(basename "$f")
+  corpus=$(mktemp -d)
+  seeds="$root/fuzz/${name%_fuzzer}/seeds"
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  echo "fuzzing $name for ${seconds}s"
+  if "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    tail -n 60 "$corpus.log"
+  fi
+  rm -rf "$corpus" "$corpus.log"
+done
+echo "fuzz: ${passed} passed, ${failed} failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,72 @@
+#include "platform/win/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace platform::win::clock {
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+
+class ClockTest : public ::testing::Test {
+ protected:
+  ~ClockTest() override { UseReal(); }
+};
+
+TEST_F(ClockTest, ManualClockStandsStillUntilMoved) {
+  UseManual(1000 * kSecond);
+  EXPECT_EQ(NowMicros(), 1000 * kSecond);
+  Advance(5 * kSecond);
+  EXPECT_EQ(Time(), 1005);
+  Set(10 * kSecond);  // back is allowed
+  EXPECT_EQ(Time(), 10);
+}
+
+TEST_F(ClockTest, ManualSleepReturnsOnceAnotherThreadMovesTheClock) {
+  UseManual(0);
+  std::thread mover([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Advance(60 * kSecond);
+  });
+  SleepMicros(60 * kSecond);
+  EXPECT_GE(NowMicros(), 60 * kSecond);
+  mover.join();
+}
+
+TEST_F(ClockTest, WaitUntilSeesReadinessBeforeTheDeadline) {
+  UseManual(0);
+  std::mutex mu;
+  std::condition_variable cv;
+  bool ready = false;
+  std::thread setter([&] {
+    std::lock_guard<std::mutex> g(mu);
+    ready = true;
+    cv.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(mu);
+  EXPECT_TRUE(WaitUntil(lock, cv, 3600 * kSecond, [&] { return ready; }));
+  lock.unlock();
+  setter.join();
+}
+
+TEST_F(ClockTest, FileClockIsSharedThroughTheFile) {
+  auto path = std::filesystem::temp_directory_path() / ("tv-clock-" + std::to_string(::getpid()));
+  ASSERT_TRUE(WriteClockFile(path.string(), 42 * kSecond));
+  UseFile(path.string());
+  EXPECT_EQ(Time(), 42);
+  Advance(kSecond);
+  EXPECT_EQ(Time(), 43);
+  std::filesystem::remove(path);
+}
+
+TEST_F(ClockTest, ScaledClockRunsFaster) {
+  UseScaled(1000.0, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(NowMicros(), 4 * kSecond);
+}
+
+}  // namespace
+}  // namespace platform::win::clock
