@@ -80,8 +80,11 @@ void chooseOverrideProject(UINT command) {
   }
   const HMENU menu = trayState().projectMenu;
   // An empty project name is a real choice, so the item's existence is asked
-  // apart from its text's length.
-  if (menu == nullptr || GetMenuState(menu, command, MF_BYCOMMAND) == static_cast<UINT>(-1)) return;
+  // apart from its text's length. The chosen item may take the check mark:
+  // it becomes the current project, and the menu is rebuilt before it shows.
+  if (menu == nullptr || CheckMenuItem(menu, command, MF_BYCOMMAND | MF_CHECKED) == static_cast<DWORD>(-1)) {
+    return;
+  }
   const int length = GetMenuString(menu, command, nullptr, 0, MF_BYCOMMAND);
   std::vector<char> name(static_cast<size_t>(length) + 1, '\0');
   GetMenuString(menu, command, name.data(), length + 1, MF_BYCOMMAND);
