@@ -29,14 +29,10 @@ GuardedSteps::GuardedSteps(LogSink* log, std::string context, std::string prefix
       with_label_(false),
       label_(&own_label_) {}
 
+// Only the address of own_label_ is taken before it is constructed.
 GuardedSteps::GuardedSteps(LogSink* log, std::string context, std::string prefix,
                            std::string separator)
-    : log_(log),
-      context_(std::move(context)),
-      prefix_(std::move(prefix)),
-      separator_(std::move(separator)),
-      with_label_(true),
-      label_(&own_label_) {}
+    : GuardedSteps(log, std::move(context), std::move(prefix), std::move(separator), own_label_) {}
 
 GuardedSteps::GuardedSteps(LogSink* log, std::string context, std::string prefix,
                            std::string separator, std::string& shared_label)
