@@ -19,9 +19,16 @@ class StepError : public std::runtime_error {
   static StepError Overflow() { return StepError(6, "Overflow"); }
   static StepError ObjectNotSet() { return StepError(91, "Object variable or With block variable not set"); }
   static StepError PermissionDenied() { return StepError(70, "Permission denied"); }
-  static StepError FileNotFound() { return StepError(53, "File not found"); }
   static StepError PathNotFound() { return StepError(76, "Path not found"); }
 
  private:
   int32_t number_;
 };
+
+// `*object`, or "object not set" raised when it was never made (a service
+// the hub could not create, a member released by Terminate).
+template <typename T>
+T& Required(T* object) {
+  if (object == nullptr) throw StepError::ObjectNotSet();
+  return *object;
+}
