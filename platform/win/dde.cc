@@ -8,6 +8,7 @@
 #include "platform/win/call_time_limit.h"
 #include "platform/win/local_reset.h"
 #include "platform/win/sim/shared_desktop.h"
+#include "platform/win/text_copy.h"
 #include "platform/win/win32_dde.h"
 
 namespace platform::win {
@@ -142,11 +143,7 @@ DWORD DdeQueryStringA(DWORD instance, HSZ hsz, LPSTR buffer, DWORD max_count, in
   if (it == inst->strings.end()) return 0;
   const std::string& s = it->second;
   if (buffer == nullptr) return static_cast<DWORD>(s.size());
-  if (max_count == 0) return 0;
-  size_t n = std::min<size_t>(s.size(), max_count - 1);
-  std::memcpy(buffer, s.data(), n);
-  buffer[n] = '\0';
-  return static_cast<DWORD>(n);
+  return static_cast<DWORD>(platform::win::CopyBounded(s, buffer, max_count));
 }
 
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, PCONVCONTEXT) {

@@ -9,6 +9,7 @@
 #include "platform/win/local_reset.h"
 #include "platform/win/sim/shared_desktop.h"
 #include "platform/win/sim/sim.h"
+#include "platform/win/text_copy.h"
 
 namespace platform::win {
 namespace {
@@ -250,11 +251,7 @@ int GetMenuStringA(HMENU menu, UINT id, LPSTR text, int max_count, UINT flags) {
   if (p.items == nullptr) return 0;
   const std::string& s = (*p.items)[p.index].text;
   if (text == nullptr) return static_cast<int>(s.size());
-  if (max_count <= 0) return 0;
-  size_t n = std::min<size_t>(s.size(), static_cast<size_t>(max_count - 1));
-  std::memcpy(text, s.data(), n);
-  text[n] = '\0';
-  return static_cast<int>(n);
+  return static_cast<int>(CopyBounded(s, text, static_cast<size_t>(std::max(max_count, 0))));
 }
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, LPTPMPARAMS) {

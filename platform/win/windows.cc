@@ -8,6 +8,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/process_channel.h"
 #include "platform/win/sim/shared_desktop.h"
+#include "platform/win/text_copy.h"
 #include "platform/win/window_text.h"
 
 namespace platform::win {
@@ -20,21 +21,10 @@ bool IsTextMessage(UINT msg) { return msg == WM_GETTEXT || msg == WM_GETTEXTLENG
 
 LRESULT AnswerTextMessage(const std::string& text, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
-  char* buffer = reinterpret_cast<char*>(lparam);
-  if (buffer == nullptr || wparam == 0) return 0;
-  size_t n = std::min<size_t>(text.size(), wparam - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<LRESULT>(n);
+  return static_cast<LRESULT>(CopyBounded(text, reinterpret_cast<char*>(lparam), wparam));
 }
 
 namespace {
-
-void CopyText(const std::string& text, LPSTR out, int max_count) {
-  size_t n = std::min<size_t>(text.size(), static_cast<size_t>(max_count - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-}
 
 }  // namespace
 }  // namespace platform::win
@@ -200,9 +190,9 @@ int GetWindowTextA(HWND hwnd, LPSTR text, int max_count) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  CopyText(w->title, text, max_count);
+  size_t copied = CopyBounded(w->title, text, static_cast<size_t>(max_count));
   SetLastError(ERROR_SUCCESS);
-  return static_cast<int>(std::strlen(text));
+  return static_cast<int>(copied);
 }
 
 HWND GetWindow(HWND hwnd, UINT command) {
