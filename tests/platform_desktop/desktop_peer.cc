@@ -1,6 +1,7 @@
 // A second program on the desktop for the cross-process tests.
 //   desktop_peer post CLASS TITLE MESSAGE   finds the window, posts MESSAGE;
 //                                           exit 0, 2 (no window), 3 (post failed)
+//   desktop_peer type COUNT                 types COUNT keys on the desktop
 //   desktop_peer serve CLASS TITLE          makes the window and runs its loop
 //                                           until a posted WM_DESTROY; exits with
 //                                           its wParam, leaving the window behind
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "platform/win/sim/settle.h"
+#include "platform/win/sim/sim.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -41,6 +43,10 @@ int Serve(const char* cls, const char* title) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "post") == 0) {
     return Post(argv[2], argv[3], static_cast<UINT>(std::strtoul(argv[4], nullptr, 0)));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "type") == 0) {
+    platform::win::sim::Type(std::atoi(argv[2]));
+    return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2], argv[3]);
   return 64;
