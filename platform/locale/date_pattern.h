@@ -1,0 +1,47 @@
+// Date and time patterns compiled into fields, so that one renderer and one
+// reader serve both kinds of pattern the product uses:
+//  - locale pictures (sShortDate, sLongDate, ...), letters as in locale.h;
+//  - fixed patterns written in code: d dd ddd dddd, m mm mmm mmmm (minutes
+//    after an hour or before seconds), yy yyyy, h hh, n nn, s ss, AM/PM,
+//    "/" and ":" standing for the locale's separators, "quoted" or \escaped
+//    text. Hours are 24-hour unless AM/PM is present.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/locale/automation_date.h"
+#include "platform/locale/locale.h"
+
+namespace platform::locale {
+
+enum class Field {
+  kLiteral,
+  kDay, kDay2, kDayAbbreviation, kDayName,
+  kMonth, kMonth2, kMonthAbbreviation, kMonthName,
+  kYearShort, kYear2, kYear4,
+  kHour12, kHour12Padded, kHour24, kHour24Padded,
+  kMinute, kMinute2,
+  kSecond, kSecond2,
+  kAmPmInitial, kAmPm,
+};
+
+struct PatternPart {
+  Field field = Field::kLiteral;
+  std::string text;  // kLiteral only
+};
+
+using Pattern = std::vector<PatternPart>;
+
+// Throws std::invalid_argument for a letter run that has no meaning (e.g.
+// "yyy" in a fixed pattern).
+Pattern CompileLocalePicture(std::string_view picture);
+Pattern CompileFixedPattern(std::string_view pattern, const Locale& locale);
+
+std::string Render(const Pattern& pattern, Date date, const Locale& locale);
+
+// True when the pattern shows a time of day.
+bool HasTimeFields(const Pattern& pattern);
+
+}  // namespace platform::locale

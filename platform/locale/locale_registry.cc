@@ -1,0 +1,81 @@
+#include "platform/locale/locale_registry.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win/win32_registry.h"
+
+namespace platform::locale {
+namespace {
+
+// A REG_SZ value of an open key, or false when missing, of another type or
+// unreadable.
+bool ReadText(HKEY key, const char* name, std::string& out) {
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ) return false;
+  std::string data(size, '\0');
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(data.data()), &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  data.resize(size);
+  while (!data.empty() && data.back() == '\0') data.pop_back();
+  out = data;
+  return true;
+}
+
+// Windows counts iFirstDayOfWeek from Monday = 0 to Sunday = 6.
+void ReadFirstDayOfWeek(HKEY key, Locale& l) {
+  std::string text;
+  if (!ReadText(key, "iFirstDayOfWeek", text) || text.size() != 1 || text[0] < '0' || text[0] > '6') return;
+  int monday_based = text[0] - '0';
+  l.first_day_of_week = (monday_based + 1) % 7 + 1;
+}
+
+void ReadInternational(Locale& l) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\International", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  const struct {
+    const char* name;
+    std::string Locale::*field;
+  } texts[] = {{"sShortDate", &Locale::short_date}, {"sLongDate", &Locale::long_date},
+               {"sShortTime", &Locale::short_time}, {"sTimeFormat", &Locale::long_time},
+               {"sDate", &Locale::date_separator},  {"sTime", &Locale::time_separator},
+               {"s1159", &Locale::am},              {"s2359", &Locale::pm}};
+  for (const auto& t : texts) {
+    std::string value;
+    // An empty picture would make every date an empty text: keep the default.
+    if (ReadText(key, t.name, value) && (!value.empty() || t.field == &Locale::am || t.field == &Locale::pm)) {
+      l.*t.field = value;
+    }
+  }
+  ReadFirstDayOfWeek(key, l);
+  RegCloseKey(key);
+}
+
+void ReadCodePage(Locale& l) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS) {
+    return;
+  }
+  std::string text;
+  if (ReadText(key, "ACP", text)) {
+    int cp = std::atoi(text.c_str());
+    if (cp == kCodePageUtf8 || cp == kCodePageWestern) l.code_page = cp;
+  }
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+Locale ReadLocaleFromRegistry(const Locale& defaults) {
+  Locale l = defaults;
+  ReadInternational(l);
+  ReadCodePage(l);
+  return l;
+}
+
+}  // namespace platform::locale
