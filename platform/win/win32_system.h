@@ -67,6 +67,7 @@ BOOL CreateDirectoryA(LPCSTR path, void* security);
 // upper-case hex digits>.tmp" that did not exist, writes its name to
 // temp_file_name (MAX_PATH characters) and returns the number used; 0 and
 // the last error on failure. With a non-zero unique: only makes the name.
+// Async-signal-safe, so an exception filter may call it.
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR temp_file_name);
 #define GetTempFileName GetTempFileNameA
 
