@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "common/granularize.h"
 #include "common/trace.h"
@@ -28,7 +27,7 @@ struct ThreadControl {
   std::condition_variable changed;
   bool stopRequested = false;
   bool finished = false;
-  std::thread thread;
+  HANDLE thread = nullptr;  // null: not started, or stopped
 };
 
 ThreadControl& control() {
@@ -83,8 +82,9 @@ unsigned granularize_starter(void*) {
 void startGranularizerThread() {
   TRACE_FUNCTION("[tracker]", "startGranularizerThread");
   ThreadControl& c = control();
-  c.thread = std::thread([] { granularize_starter(nullptr); });
-  TRACE(2, "granularize thread handle=" << c.thread.native_handle() << ", id=" << c.thread.get_id());
+  unsigned id = 0;
+  c.thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, granularize_starter, nullptr, 0, &id));
+  TRACE(2, "granularize thread handle=" << c.thread << ", id=" << id);
   // Every end of the process, also std::exit from deep inside the tray,
   // stops the thread before the globals go.
   std::atexit(stopAtExit);
@@ -92,21 +92,21 @@ void startGranularizerThread() {
 
 void stopGranularizerThread() {
   ThreadControl& c = control();
-  if (!c.thread.joinable()) return;
+  if (c.thread == nullptr) return;
   TRACE_FUNCTION("[tracker]", "stopGranularizerThread");
   requestGranularizeStop();
   std::unique_lock<std::mutex> lock(c.mu);
   c.stopRequested = true;
   c.changed.notify_all();
-  if (c.changed.wait_for(lock, kStopWait, [&c] { return c.finished; })) {
-    lock.unlock();
-    c.thread.join();
+  const bool finished = c.changed.wait_for(lock, kStopWait, [&c] { return c.finished; });
+  lock.unlock();
+  if (finished) {
+    platform::win::JoinThreadFor(c.thread, INFINITE);
     TRACE(2, "granularize thread has stopped");
   } else {
-    lock.unlock();
     TRACE(3, "granularize thread did not stop in time");
-    c.thread.detach();
   }
+  c.thread = nullptr;
 }
 
 }  // namespace tracker

@@ -5,7 +5,9 @@
 
 #include "common/trace.h"
 #include "common/winutils.h"
+#include "common/winutils_crash.h"
 #include "platform/hook/tlhook.h"
+#include "tracker/crash_relaunch.h"
 #include "tracker/dde_client.h"
 #include "tracker/hex_text.h"
 #include "tracker/project_menu.h"
@@ -137,6 +139,8 @@ void winInit() {
     TRACE(2, "Hook error " << GetLastError());
   }
   std::atexit(winTermAtExit);
+  winPrepareCrashReport();
+  prepareCrashRelaunch(tray.installFolder.c_str());
   SetUnhandledExceptionFilter(winException);
 }
 
@@ -192,6 +196,7 @@ void winTerm() {
   tray.mainThreadId = 0;
   tray.window = nullptr;
   ddeTerm();
+  winDiscardCrashReport();
 }
 
 }  // namespace tracker
