@@ -17,10 +17,11 @@ namespace {
 // The tip is kept within the 512 characters it has always had.
 constexpr size_t kMaxTip = 511;
 
-void setOverrideProject(const std::string& project) {
+// The tip names the project whenever one was chosen, even an empty name.
+void setOverrideProject(const std::string& project, bool named) {
   TrayState& tray = trayState();
   tray.overrideProject = project;
-  tray.tip = project.empty() ? std::string(kTrayTitle) : ("Override Project: " + project).substr(0, kMaxTip);
+  tray.tip = named ? ("Override Project: " + project).substr(0, kMaxTip) : std::string(kTrayTitle);
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ void winPopulateProjectMenu(HMENU menu) {
     InsertMenu(menu, position, MF_BYPOSITION | MF_STRING | MF_CHECKED | MF_GRAYED, OVERRIDE_PROJECT_BASE,
                current.c_str());
   }
-  setOverrideProject(current);
+  setOverrideProject(current, currentSet);
   winUpdateSystray();
 }
 
@@ -73,7 +74,7 @@ void chooseOverrideProject(UINT command) {
   TRACE_FUNCTION("[tracker]", "chooseOverrideProject");
   TRACE(1, "submenu choice " << command);
   if (command == NO_OVERRIDE_PROJECT) {
-    setOverrideProject("");
+    setOverrideProject("", false);
     TRACE(2, "using no override project from now on");
     winSetRegistryKey("Current Project", "");
     return;
@@ -89,7 +90,7 @@ void chooseOverrideProject(UINT command) {
   std::vector<char> name(static_cast<size_t>(length) + 1, '\0');
   GetMenuString(menu, command, name.data(), length + 1, MF_BYCOMMAND);
   name.back() = '\0';
-  setOverrideProject(name.data());
+  setOverrideProject(name.data(), true);
   TRACE(2, "using override project " << name.data() << " from now on");
   winSetRegistryKey("Current Project", name.data());
 }
