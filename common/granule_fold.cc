@@ -42,12 +42,12 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level) {
       if (!Slot::combineSlots(*it, s, combined, true, level)) continue;
       TRACE(0, "new slot " << timeInterval(*s) << " has been combined with existing slot " << timeInterval(**it)
                            << "; replace with " << timeInterval(*combined));
-    } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table)) {
-      continue;
     } else if (it->use_count() == 1) {
-      Slot::foldTogether(**it, *s, level, activeS, true, *table);
+      if (!Slot::foldTogether(**it, *s, level, activeS, true, *table)) continue;
       levelList.splice(levelList.end(), levelList, it);
       return;
+    } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table)) {
+      continue;
     } else {
       combined = boost::make_shared<Slot>();
       Slot::combineSlots(*it, s, combined, true, level);

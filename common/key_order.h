@@ -3,6 +3,8 @@
 // "StartTime" < "appname"). Lookups take any string-like key without a copy.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,10 +14,19 @@
 TV_VERSION_RECORD(key_order_h)
 
 // Negative, zero or positive as a sorts before, with or after b. Keys are
-// short: a plain loop beats a call to memcmp.
+// short: eight bytes at a time inline beat a call to memcmp.
 inline int compareKeys(std::string_view a, std::string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; i + 8 <= n; i += 8) {
+    uint64_t wordA, wordB;
+    std::memcpy(&wordA, a.data() + i, 8);
+    std::memcpy(&wordB, b.data() + i, 8);
+    if (wordA != wordB) return __builtin_bswap64(wordA) < __builtin_bswap64(wordB) ? -1 : 1;
+  }
+#endif
+  for (; i < n; ++i) {
     const unsigned char ca = static_cast<unsigned char>(a[i]);
     const unsigned char cb = static_cast<unsigned char>(b[i]);
     if (ca != cb) return ca < cb ? -1 : 1;

@@ -98,9 +98,9 @@ class Slot : public SlotMap {
   static bool combineSlots(SlotPtr a, SlotPtr b, SlotPtr ab, bool checkActivity, int specificityLevel);
   // The granularizer's untraced fold: combineSlots(a, b, none, true, level)
   // under the given table, with b's activity known; with becomeCombination
-  // a then holds what a fresh result slot would. REQUIRES for
-  // becomeCombination: the slots combine, and nothing else relies on a's
-  // old content.
+  // a slot that combines then holds what a fresh result slot would (a is
+  // left as it was otherwise). REQUIRES for becomeCombination: nothing else
+  // relies on a's old content.
   static bool foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activeB, bool becomeCombination,
                            const KeyInfo& table);
   // Reduces every inactive slot of the list to its times and "Idle" "Y". A

@@ -26,37 +26,28 @@ bool isActiveUnder(const Slot& slot, const KeyInfo& table) {
   return appType != slot.end() && leadingInteger(appType->second) == 1 && vistaOrLater.load();
 }
 
-// A slot's length for NUMBER_AVERAGE, from its times as they stood before
-// the combination began (a may be changing into the result).
+// A slot's length for NUMBER_AVERAGE, read when first needed.
 class Length {
  public:
-  void read(const Slot& slot) {
-    if (read_) return;
-    read_ = true;
-    hasStart_ = slot.findStartTime(start_);
-    hasEnd_ = slot.findEndTime(end_);
-  }
-  int64_t get() const {
+  int64_t get(const Slot& slot) {
+    if (!endRead_) endRead_ = true, hasEnd_ = slot.findEndTime(end_);
     if (!hasEnd_) throw MessageError("Failed to find EndTime for slot");
+    if (!startRead_) startRead_ = true, hasStart_ = slot.findStartTime(start_);
     if (!hasStart_) throw MessageError("Failed to find StartTime for slot");
     return end_ - start_;
   }
 
  private:
-  bool read_ = false;
-  bool hasStart_ = false;
-  bool hasEnd_ = false;
-  int64_t start_ = 0;
-  int64_t end_ = 0;
+  bool startRead_ = false, hasStart_ = false;
+  bool endRead_ = false, hasEnd_ = false;
+  int64_t start_ = 0, end_ = 0;
 };
 
 // The average of nA over a's length and nB over b's, weighted by the
 // lengths; false (nothing to assign) when the lengths add up to nothing or
 // the arithmetic would overflow.
-bool weightedAverage(const Length& a, const Length& b, int64_t nA, int64_t nB, int64_t& wA, int64_t& wB,
+bool weightedAverage(int64_t durA, int64_t durB, int64_t nA, int64_t nB, int64_t& wA, int64_t& wB,
                      int64_t& average) {
-  int64_t durA = a.get();
-  int64_t durB = b.get();
   int64_t total, weights;
   if (__builtin_mul_overflow(nA, durA, &wA) || __builtin_mul_overflow(nB, durB, &wB) ||
       __builtin_add_overflow(wA, wB, &weights) || __builtin_add_overflow(durA, durB, &total) || total == 0) {
@@ -66,12 +57,52 @@ bool weightedAverage(const Length& a, const Length& b, int64_t nA, int64_t nB, i
   return true;
 }
 
+// How a combination turns a into what a fresh result slot would hold,
+// noted while the keys are walked and carried out only when they combine.
+class FoldPlan {
+ public:
+  void clear() {
+    assignments_.clear();
+    drops_.clear();
+    additions_.clear();
+  }
+  void assign(Slot::iterator key, const std::string& value) { assignments_.push_back({key, &value, {}}); }
+  void assign(Slot::iterator key, std::string&& value) { assignments_.push_back({key, nullptr, std::move(value)}); }
+  void drop(Slot::iterator key) { drops_.push_back(key); }
+  void add(Slot::iterator hint, Slot::const_iterator from) { additions_.push_back({hint, from}); }
+
+  void carryOut(Slot& a) {
+    for (Assignment& next : assignments_) {
+      if (next.value == nullptr) {
+        next.key->second = std::move(next.computed);
+      } else if (next.value != &next.key->second) {
+        next.key->second = *next.value;
+      }
+    }
+    for (const Addition& next : additions_) a.emplace_hint(next.hint, next.from->first, next.from->second);
+    for (Slot::iterator key : drops_) a.erase(key);
+  }
+
+ private:
+  struct Assignment {
+    Slot::iterator key;
+    const std::string* value;  // null for a computed value
+    std::string computed;
+  };
+  struct Addition {
+    Slot::iterator hint;
+    Slot::const_iterator from;
+  };
+  std::vector<Assignment> assignments_;
+  std::vector<Slot::iterator> drops_;
+  std::vector<Addition> additions_;
+};
+
 // Where the combined values go: nowhere (a test), into a result slot (which
-// may be a or b), or into a itself, which becomes what a fresh result slot
-// would hold: its dropped keys are removed.
+// may be a or b), or into a plan for a itself.
 struct Target {
   Slot* into = nullptr;
-  bool becomeA = false;
+  FoldPlan* plan = nullptr;
 };
 
 // combineSlots' steps 2 onwards, with the slots' activity already known.
@@ -88,7 +119,9 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
     COMBINE_DETAIL("checking activity and active A:" << activeA << " != B:" << activeB << " so return FALSE");
     return false;
   }
-  Slot* const result = target.becomeA ? &a : target.into;
+  Slot* const result = target.into;
+  FoldPlan* const plan = target.plan;
+  const bool wanted = result != nullptr || plan != nullptr;  // values are needed, not only the answer
   auto traceResult = [&](const std::string& key) {
     if (result == nullptr || !traced) return;
     auto it = result->find(key);
@@ -99,12 +132,6 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
     }
   };
   Length lengthA, lengthB;
-  auto readLengths = [&] {
-    lengthA.read(a);
-    lengthB.read(b);
-  };
-  if (target.becomeA) readLengths();
-  std::vector<Slot::iterator> dropped;
 
   // a's keys, with b's value of each found by walking b alongside (both are
   // in key order). ab may be a or b itself: no node of a or b is removed
@@ -134,7 +161,7 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
       case NUMBER_ADD: {
         // Numbers of up to 18 characters cannot overflow: a test without a
         // result need not read them.
-        if (result == nullptr && valueA.size() <= 18 && valueB.size() <= 18) break;
+        if (!wanted && valueA.size() <= 18 && valueB.size() <= 18) break;
         int64_t nA = leadingInteger(valueA);
         int64_t nB = leadingInteger(valueB);
         int64_t sum;
@@ -142,34 +169,40 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
           TRACE_AS("Slot", "combineSlots", 3, "Add of numbers " << nA << " + " << nB << " failed");
           return false;
         }
-        if (result == nullptr) break;
+        if (!wanted) break;
         computed = intToString(sum);
         value = &computed;
         break;
       }
       case NUMBER_AVERAGE: {
         int64_t wA = 0, wB = 0, average = 0;
-        readLengths();
-        if (!weightedAverage(lengthA, lengthB, leadingInteger(valueA), leadingInteger(valueB), wA, wB, average)) {
+        const int64_t durA = lengthA.get(a);
+        if (!weightedAverage(durA, lengthB.get(b), leadingInteger(valueA), leadingInteger(valueB), wA, wB, average)) {
           TRACE_AS("Slot", "combineSlots", 3, "Average of numbers " << wA << " + " << wB << " failed");
           return false;
         }
-        if (result == nullptr) break;
+        if (!wanted) break;
         computed = intToString(average);
         value = &computed;
         break;
       }
       case STRING_APPEND:
-        if (result == nullptr) break;
+        if (!wanted) break;
         computed = valueA + valueB;
         value = &computed;
         break;
       case DROP:
-        if (target.becomeA) dropped.push_back(aIt);
+        if (plan != nullptr) plan->drop(aIt);
         break;
     }
-    if (value != nullptr && result != nullptr) {
-      std::string& slotValue = target.becomeA ? aIt->second : (*result)[key];
+    if (value != nullptr && plan != nullptr && value != &valueA) {
+      if (value == &computed) {
+        plan->assign(aIt, std::move(computed));
+      } else {
+        plan->assign(aIt, *value);
+      }
+    } else if (value != nullptr && result != nullptr) {
+      std::string& slotValue = (*result)[key];
       if (&slotValue != value) slotValue = *value;
     }
     traceResult(key);
@@ -193,8 +226,8 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
       COMBINE_DETAIL("DROP key:" << key << " has valueA missing, valueB:" << valueB);
     } else {
       COMBINE_DETAIL("combo:" << static_cast<int>(kind) << " key:" << key << " has valueA missing, valueB:" << valueB);
-      if (target.becomeA) {
-        a.emplace_hint(aIt, key, valueB);
+      if (plan != nullptr) {
+        plan->add(aIt, it);
       } else if (result != nullptr) {
         std::string& slotValue = (*result)[key];
         if (&slotValue != &valueB) slotValue = valueB;
@@ -202,7 +235,6 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
     }
     traceResult(key);
   }
-  for (Slot::iterator it : dropped) a.erase(it);
   COMBINE_DETAIL("return TRUE");
   return true;
 #undef COMBINE_DETAIL
@@ -218,23 +250,28 @@ bool Slot::combineSlots(SlotPtr a, SlotPtr b, SlotPtr ab, bool checkActivity, in
   KeyInfoPtr table = keyInfo();
   bool activeA = isActiveUnder(*a, *table);
   bool activeB = isActiveUnder(*b, *table);
-  return combine(*a, *b, Target{ab.get(), false}, checkActivity, specificityLevel, activeA, activeB, *table);
+  return combine(*a, *b, Target{ab.get(), nullptr}, checkActivity, specificityLevel, activeA, activeB, *table);
 }
 
 bool Slot::foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activeB, bool becomeCombination,
                         const KeyInfo& table) {
-  if (becomeCombination) return combine(a, b, Target{nullptr, true}, false, specificityLevel, true, true, table);
   // Most slots differ in their first keys: the keys are tested first and the
-  // activity only where they agree. Nothing changes, so the answer is the
-  // same; so is an error, which only an activity mismatch would forestall.
+  // activity only where they agree. a is changed only after both, so the
+  // answer is the same; so is an error, which only an activity mismatch
+  // would forestall.
+  thread_local FoldPlan plan;
+  plan.clear();
   bool keysAgree;
   try {
-    keysAgree = combine(a, b, Target{}, false, specificityLevel, true, true, table);
+    keysAgree = combine(a, b, Target{nullptr, becomeCombination ? &plan : nullptr}, false, specificityLevel, true,
+                        true, table);
   } catch (...) {
     if (isActiveUnder(a, table) != activeB) return false;
     throw;
   }
-  return keysAgree && isActiveUnder(a, table) == activeB;
+  if (!keysAgree || isActiveUnder(a, table) != activeB) return false;
+  if (becomeCombination) plan.carryOut(a);
+  return true;
 }
 
 void Slot::anonymizeIdle(SlotList& slots) {
