@@ -87,7 +87,7 @@ std::shared_ptr<const DesktopState> Load(Cache& c, const std::string& path) {
     if (fd >= 0) ::close(fd);
     return c.state;  // keep what we had rather than show an empty desktop
   }
-  Remember(c, path, fd, std::make_shared<DesktopState>(Parse(text)));
+  Remember(c, path, fd, std::make_shared<DesktopState>(ParseDesktop(text)));
   return c.state;
 }
 
@@ -167,7 +167,7 @@ bool Update(const std::function<bool(DesktopState&)>& change) {
   if (!change(next)) return false;
   const std::string tmp = path + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0 || !WriteAll(fd, Serialize(next)) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (fd < 0 || !WriteAll(fd, SerializeDesktop(next)) || ::rename(tmp.c_str(), path.c_str()) != 0) {
     SetLastErrorFromErrno();
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
