@@ -16,7 +16,7 @@ class Attachment;
 
 class Attachments : public SessionObject {
  public:
-  Attachments(std::weak_ptr<Session> session, std::weak_ptr<MailItem> mail)
+  Attachments(std::weak_ptr<Session> session, std::shared_ptr<MailItem> mail)
       : SessionObject(std::move(session), "Attachments"), mail_(std::move(mail)) {}
 
   int Count();
@@ -25,7 +25,7 @@ class Attachments : public SessionObject {
 
  private:
   std::shared_ptr<MailItem> Owner(const char* member) const;
-  std::weak_ptr<MailItem> mail_;
+  std::shared_ptr<MailItem> mail_;
 };
 
 class Attachment : public SessionObject {

@@ -9,7 +9,7 @@
 
 namespace platform::outlook {
 
-FormPage::FormPage(std::weak_ptr<Session> session, const FormPageDefinition& definition, std::weak_ptr<Item> item)
+FormPage::FormPage(std::weak_ptr<Session> session, const FormPageDefinition& definition, std::shared_ptr<Item> item)
     : SessionObject(session, "FormPage"), name_(definition.name) {
   for (const auto& c : definition.controls) controls_.push_back(std::make_shared<FormControl>(session, c, item));
 }

@@ -19,7 +19,7 @@ class FormControl;
 
 class FormPage : public SessionObject {
  public:
-  FormPage(std::weak_ptr<Session> session, const FormPageDefinition& definition, std::weak_ptr<Item> item);
+  FormPage(std::weak_ptr<Session> session, const FormPageDefinition& definition, std::shared_ptr<Item> item);
 
   std::string Name();
   // Raises when the page has no control of that name.
@@ -32,7 +32,7 @@ class FormPage : public SessionObject {
 
 class FormControl : public SessionObject {
  public:
-  FormControl(std::weak_ptr<Session> session, FormControlDefinition definition, std::weak_ptr<Item> item)
+  FormControl(std::weak_ptr<Session> session, FormControlDefinition definition, std::shared_ptr<Item> item)
       : SessionObject(std::move(session), "FormControl"), definition_(std::move(definition)), item_(std::move(item)) {}
 
   std::string Name() const { return definition_.name; }
@@ -51,7 +51,7 @@ class FormControl : public SessionObject {
   int ValueType(Item& item) const;
   std::shared_ptr<Item> Owner(const char* member) const;
   FormControlDefinition definition_;
-  std::weak_ptr<Item> item_;
+  std::shared_ptr<Item> item_;
   Variant unbound_value_;
   std::vector<std::string> list_;
 };

@@ -119,10 +119,7 @@ std::shared_ptr<MAPIFolder> Item::Parent() {
 
 std::shared_ptr<UserProperties> Item::UserProperties() {
   auto session = Enter("UserProperties");
-  if (!user_properties_) {
-    user_properties_ = std::make_shared<platform::outlook::UserProperties>(session, weak_from_this());
-  }
-  return user_properties_;
+  return std::make_shared<platform::outlook::UserProperties>(session, shared_from_this());
 }
 
 std::shared_ptr<FormDescription> Item::FormDescription() {

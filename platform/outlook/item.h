@@ -110,17 +110,16 @@ class Item : public SessionObject, public std::enable_shared_from_this<Item> {
   std::shared_ptr<const FormDefinition> form_;
   std::weak_ptr<Inspector> window_;
   std::optional<std::string> gone_;
-  std::shared_ptr<platform::outlook::UserProperties> user_properties_;
 };
 
 // The item a sub-object belongs to, entered for `member` of the sub-object:
-// raises when the item object was released or is gone.
+// raises when the item is gone.
+// Sub-objects hold their item as COM references do, keeping it alive.
 template <typename T>
-std::shared_ptr<T> EnterOwner(const std::weak_ptr<T>& owner, const SessionObject& caller, const char* member) {
-  std::shared_ptr<T> item = owner.lock();
-  if (!item) Raise(caller.Kind(), member, "the item is no longer available");
-  item->EnterFrom(caller.Kind(), member, &caller);
-  return item;
+const std::shared_ptr<T>& EnterOwner(const std::shared_ptr<T>& owner, const SessionObject& caller,
+                                     const char* member) {
+  owner->EnterFrom(caller.Kind(), member, &caller);
+  return owner;
 }
 
 // Builds the object for a record, by its message class.

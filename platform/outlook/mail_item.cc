@@ -34,20 +34,14 @@ void MailItem::SetHTMLBody(const std::string& html) { SetField(&ItemRecord::html
 
 std::shared_ptr<Recipients> MailItem::Recipients() {
   auto session = Enter("Recipients");
-  if (!recipients_) {
-    recipients_ = std::make_shared<platform::outlook::Recipients>(
-        session, std::static_pointer_cast<MailItem>(shared_from_this()));
-  }
-  return recipients_;
+  return std::make_shared<platform::outlook::Recipients>(session,
+                                                         std::static_pointer_cast<MailItem>(shared_from_this()));
 }
 
 std::shared_ptr<Attachments> MailItem::Attachments() {
   auto session = Enter("Attachments");
-  if (!attachments_) {
-    attachments_ = std::make_shared<platform::outlook::Attachments>(
-        session, std::static_pointer_cast<MailItem>(shared_from_this()));
-  }
-  return attachments_;
+  return std::make_shared<platform::outlook::Attachments>(session,
+                                                          std::static_pointer_cast<MailItem>(shared_from_this()));
 }
 
 platform::locale::Date MailItem::SentOn() {

@@ -36,10 +36,6 @@ class MailItem : public Item {
 
  protected:
   void Displayed() override;
-
- private:
-  std::shared_ptr<platform::outlook::Recipients> recipients_;
-  std::shared_ptr<platform::outlook::Attachments> attachments_;
 };
 
 }  // namespace platform::outlook

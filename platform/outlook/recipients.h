@@ -15,7 +15,7 @@ class Recipient;
 
 class Recipients : public SessionObject {
  public:
-  Recipients(std::weak_ptr<Session> session, std::weak_ptr<MailItem> mail)
+  Recipients(std::weak_ptr<Session> session, std::shared_ptr<MailItem> mail)
       : SessionObject(std::move(session), "Recipients"), mail_(std::move(mail)) {}
 
   int Count();
@@ -26,12 +26,12 @@ class Recipients : public SessionObject {
 
  private:
   std::shared_ptr<MailItem> Owner(const char* member) const;
-  std::weak_ptr<MailItem> mail_;
+  std::shared_ptr<MailItem> mail_;
 };
 
 class Recipient : public SessionObject {
  public:
-  Recipient(std::weak_ptr<Session> session, std::weak_ptr<MailItem> mail, int index)
+  Recipient(std::weak_ptr<Session> session, std::shared_ptr<MailItem> mail, int index)
       : SessionObject(std::move(session), "Recipient"), mail_(std::move(mail)), index_(index) {}
 
   int Type();
@@ -41,7 +41,7 @@ class Recipient : public SessionObject {
 
  private:
   RecipientRecord& Find(const char* member) const;
-  std::weak_ptr<MailItem> mail_;
+  std::shared_ptr<MailItem> mail_;
   int index_;  // from 0
 };
 

@@ -30,7 +30,7 @@ void RecurrencePattern::SetPatternEndDate(Date date) { Pattern("PatternEndDate")
 
 std::shared_ptr<AppointmentItem> RecurrencePattern::Parent() {
   Pattern("Parent");
-  return item_.lock();
+  return item_;
 }
 
 }  // namespace platform::outlook

@@ -14,7 +14,7 @@ struct RecurrenceRecord;
 
 class RecurrencePattern : public SessionObject {
  public:
-  RecurrencePattern(std::weak_ptr<Session> session, std::weak_ptr<AppointmentItem> item)
+  RecurrencePattern(std::weak_ptr<Session> session, std::shared_ptr<AppointmentItem> item)
       : SessionObject(std::move(session), "RecurrencePattern"), item_(std::move(item)) {}
 
   int RecurrenceType();  // 0 daily, 1 weekly, 2 monthly, 3 month-Nth, 5 yearly, 6 year-Nth
@@ -37,7 +37,7 @@ class RecurrencePattern : public SessionObject {
 
  private:
   RecurrenceRecord& Pattern(const char* member) const;
-  std::weak_ptr<AppointmentItem> item_;
+  std::shared_ptr<AppointmentItem> item_;
 };
 
 }  // namespace platform::outlook

@@ -17,7 +17,7 @@ class UserProperty;
 
 class UserProperties : public SessionObject {
  public:
-  UserProperties(std::weak_ptr<Session> session, std::weak_ptr<platform::outlook::Item> item)
+  UserProperties(std::weak_ptr<Session> session, std::shared_ptr<platform::outlook::Item> item)
       : SessionObject(std::move(session), "UserProperties"), item_(std::move(item)) {}
 
   int Count();
@@ -31,12 +31,12 @@ class UserProperties : public SessionObject {
 
  private:
   std::shared_ptr<platform::outlook::Item> Owner(const char* member) const;
-  std::weak_ptr<platform::outlook::Item> item_;
+  std::shared_ptr<platform::outlook::Item> item_;
 };
 
 class UserProperty : public SessionObject {
  public:
-  UserProperty(std::weak_ptr<Session> session, std::weak_ptr<platform::outlook::Item> item, std::string name)
+  UserProperty(std::weak_ptr<Session> session, std::shared_ptr<platform::outlook::Item> item, std::string name)
       : SessionObject(std::move(session), "UserProperty"), item_(std::move(item)), name_(std::move(name)) {}
 
   std::string Name();
@@ -49,7 +49,7 @@ class UserProperty : public SessionObject {
  private:
   // The item, entered, and its property of this name (raises when gone).
   UserPropertyRecord& Find(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const;
-  std::weak_ptr<platform::outlook::Item> item_;
+  std::shared_ptr<platform::outlook::Item> item_;
   std::string name_;
 };
 
