@@ -1,0 +1,67 @@
+#include "platform/fso/text_stream.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/fso/fso_error.h"
+#include "platform/office/automation_error.h"
+
+namespace platform::fso {
+
+TextStream::TextStream(std::FILE* file, Direction direction, std::string path)
+    : file_(file), direction_(direction), path_(std::move(path)) {}
+
+TextStream::~TextStream() {
+  if (file_) std::fclose(file_);
+}
+
+std::FILE* TextStream::Open(Direction needed) {
+  if (!file_) Raise(office::kErrObjectRequired, "Text stream used after Close", path_);
+  if (direction_ != needed) Raise(office::kErrBadFileMode, "Bad file mode", path_);
+  return file_;
+}
+
+bool TextStream::AtEndOfStream() {
+  std::FILE* f = Open(Direction::kRead);
+  int c = std::fgetc(f);
+  if (c == EOF) return true;
+  std::ungetc(c, f);
+  return false;
+}
+
+std::string TextStream::ReadLine() {
+  if (AtEndOfStream()) Raise(office::kErrInputPastEnd, "Input past end of file", path_);
+  std::string line;
+  for (int c = std::fgetc(file_); c != EOF && c != '\n'; c = std::fgetc(file_)) {
+    line.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(file_)) RaiseFromErrno(errno, "Reading a line", path_);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string TextStream::ReadAll() {
+  if (AtEndOfStream()) Raise(office::kErrInputPastEnd, "Input past end of file", path_);
+  std::string text;
+  char buffer[8192];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
+  if (std::ferror(file_)) RaiseFromErrno(errno, "Reading a file", path_);
+  return text;
+}
+
+void TextStream::Write(const std::string& text) {
+  std::FILE* f = Open(Direction::kWrite);
+  if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+    RaiseFromErrno(errno, "Writing", path_);
+  }
+}
+
+void TextStream::WriteLine(const std::string& text) { Write(text + "\r\n"); }
+
+void TextStream::Close() {
+  std::FILE* f = std::exchange(file_, nullptr);
+  if (f && std::fclose(f) != 0) RaiseFromErrno(errno, "Closing", path_);
+}
+
+}  // namespace platform::fso
