@@ -90,6 +90,11 @@ const CommandSpec* FindCommand(std::string_view name) {
   return it == table.end() ? nullptr : &*it;
 }
 
+const CommandSpec& CommandFor(CommandId id) {
+  const auto& table = Commands();
+  return *std::find_if(table.begin(), table.end(), [&](const CommandSpec& s) { return s.id == id; });
+}
+
 bool AcceptsOption(const CommandSpec& spec, std::string_view option) {
   std::string_view rest = spec.options;
   while (!rest.empty()) {

@@ -57,6 +57,7 @@ enum class CommandId {
   kGuard,
   kFail,
   kFailClear,
+  kCount,  // not a command: the number of ids
 };
 
 inline constexpr int kAnyNumber = -1;
@@ -75,6 +76,8 @@ const std::vector<CommandSpec>& Commands();
 
 // The entry named `name`, or null.
 const CommandSpec* FindCommand(std::string_view name);
+// The entry of `id` (every id but kCount has one).
+const CommandSpec& CommandFor(CommandId id);
 
 // Whether `option` is one of the spec's option names.
 bool AcceptsOption(const CommandSpec& spec, std::string_view option);

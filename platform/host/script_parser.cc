@@ -23,7 +23,7 @@ std::string ArgumentCount(int n) { return std::to_string(n) + (n == 1 ? " argume
 std::string ExpectedCount(const CommandSpec& spec) {
   if (spec.max_args == kAnyNumber) return "at least " + ArgumentCount(spec.min_args);
   if (spec.min_args == spec.max_args) return ArgumentCount(spec.min_args);
-  return std::to_string(spec.min_args) + " to " + ArgumentCount(spec.max_args);
+  return std::to_string(spec.min_args) + " to " + std::to_string(spec.max_args) + " arguments";
 }
 
 // Builds the command that starts at words[first]. For `later` the expected
