@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "addin-shared/step_error.h"
+#include "platform/office/automation_error.h"
 
 namespace {
 
@@ -11,8 +11,8 @@ namespace {
 StepFailure DescribeCurrentException() {
   try {
     throw;
-  } catch (const StepError& e) {
-    return {e.number(), e.what()};
+  } catch (const platform::office::AutomationError& e) {
+    return {e.Number(), e.what()};
   } catch (const std::exception& e) {
     return {0, e.what()};
   } catch (...) {

@@ -24,8 +24,8 @@
 // that member to the constructor and the steps read and write it in place.
 //
 // The failure's number and description come from the platform's errors
-// (Outlook's 287 among them) and from StepError; any other exception gives
-// number 0 with its text. `failure()` holds the last one, for the few
+// (Outlook's 287 among them), which the add-in's own code raises too
+// (step_error.h); any other exception gives number 0 with its text. `failure()` holds the last one, for the few
 // operations that give a number a meaning of its own; `Attempt` runs a step
 // whose failure the caller reports in its own words.
 //

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// The number in `text`. Raises StepError "Type mismatch" for a text that
+// The number in `text`. Raises "Type mismatch" for a text that
 // is not a whole number (including "") and "Overflow" for one beyond the
 // 32-bit range.
 int32_t WholeNumber(const std::string& text);

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <map>
 
-#include "platform/fso/automation_date.h"
 #include "platform/fso/fso_error.h"
+#include "platform/locale/automation_date.h"
 
 namespace platform::fso {
 namespace {
@@ -33,11 +34,18 @@ struct statx StatX(const std::string& path) {
   return stx;
 }
 
-double FromTimestamp(const struct statx_timestamp& ts) {
-  return AutomationDateFromUnixTime(ts.tv_sec, ts.tv_nsec);
-}
+double FromTimestamp(const struct statx_timestamp& ts) { return DateFromUnixTime(ts.tv_sec, ts.tv_nsec); }
 
 }  // namespace
+
+double DateFromUnixTime(int64_t seconds, int64_t nanoseconds) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm local {};
+  localtime_r(&t, &local);
+  return locale::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                           local.tm_min, local.tm_sec) +
+         static_cast<double>(nanoseconds) / 86400e9;
+}
 
 double DateCreatedOf(const std::string& path) {
   const struct statx stx = StatX(path);

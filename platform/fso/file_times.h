@@ -8,9 +8,14 @@
 // file objects drop or carry them as the file itself goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform::fso {
+
+// A file-system time (seconds and nanoseconds since the Unix epoch) as a
+// local Automation date.
+double DateFromUnixTime(int64_t seconds, int64_t nanoseconds = 0);
 
 // REQUIRES: the path names an existing file or folder; raises otherwise.
 double DateCreatedOf(const std::string& path);

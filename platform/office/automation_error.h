@@ -22,6 +22,7 @@ inline constexpr int kErrPermissionDenied = 70;      // read-only file, refused 
 inline constexpr int kErrPathNotFound = 76;          // folder not found
 inline constexpr int kErrObjectRequired = 91;        // object deleted or closed
 inline constexpr int kErrInvalidPropertyValue = 380;
+inline constexpr int kErrAutomation = 440;           // the object refused the call
 inline constexpr int kErrInvalidPicture = 481;
 inline constexpr int kErrSecurityGuard = 287;        // the e-mail security guard refused
 

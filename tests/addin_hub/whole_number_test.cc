@@ -22,8 +22,8 @@ TEST(WholeNumberTest, ReadsOrRaises) {
     try {
       EXPECT_EQ(WholeNumber(c.text), c.value);
       EXPECT_EQ(c.error, 0);
-    } catch (const StepError& e) {
-      EXPECT_EQ(e.number(), c.error);
+    } catch (const platform::office::AutomationError& e) {
+      EXPECT_EQ(e.Number(), c.error);
     }
   }
 }

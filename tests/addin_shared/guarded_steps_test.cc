@@ -4,12 +4,12 @@
 
 #include <stdexcept>
 
-#include "addin-shared/step_error.h"
+#include "platform/office/automation_error.h"
 #include "tests/addin_shared/recording_log.h"
 
 namespace {
 
-void Fail() { throw StepError(287, "refused"); }
+void Fail() { throw platform::office::AutomationError(287, "refused"); }
 
 TEST(GuardedStepsTest, ErrorLineFormsAndLaterStepsStillRun) {
   RecordingLog log;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/fso/automation_date.h"
 #include "platform/fso/file_system_object.h"
 #include "tests/platform_fso/temp_folder.h"
 #include "tests/platform_office/expect_error.h"
@@ -50,7 +49,7 @@ TEST(FileTimesTest, UnixTimesBecomeLocalAutomationDates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.seconds));
     TimeZone zone(c.tz);
-    EXPECT_DOUBLE_EQ(AutomationDateFromUnixTime(c.seconds), c.date);
+    EXPECT_DOUBLE_EQ(DateFromUnixTime(c.seconds), c.date);
   }
 }
 

@@ -1,0 +1,245 @@
+#include "common/granularize_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+
+#include "common/granule.h"
+#include "common/message_error.h"
+#include "common/settings.h"
+#include "common/trace.h"
+#include "common/utils.h"
+#include "platform/win/clock.h"
+
+TV_VERSION_RECORD(granularize_run_cc)
+
+// The run's statements belong to granularize_main's trace scope.
+#define RUN_TRACE(level, message) TRACE_AS("[granularize]", "granularize_main", level, message)
+
+namespace {
+
+namespace clock = platform::win::clock;
+
+// How often a pause looks at terminationPending, which a signal handler
+// sets without waking anyone.
+constexpr int64_t kPauseSliceMicros = 100'000;
+
+struct StopRequest {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::atomic<bool> requested{false};
+};
+
+StopRequest& stopRequest() {
+  static StopRequest* stop = new StopRequest;  // the tracker's thread may outlive statics
+  return *stop;
+}
+
+int64_t now() { return clock::Time(); }
+
+std::string expandDayPattern(const std::string& pattern, int day) {
+  std::string name = pattern;
+  size_t at = name.find("%d");
+  if (at != std::string::npos) name.replace(at, 2, intToString(day));
+  return name;
+}
+
+}  // namespace
+
+void requestGranularizeStop() {
+  StopRequest& stop = stopRequest();
+  {
+    std::lock_guard<std::mutex> g(stop.mu);
+    stop.requested = true;
+  }
+  stop.cv.notify_all();
+}
+
+void clearGranularizeStop() { stopRequest().requested = false; }
+
+void announceTermination() {
+  static std::atomic<bool> announced{false};
+  if (terminationPending && !announced.exchange(true)) std::cerr << "GRANULARIZE TERMINATING" << std::endl;
+}
+
+DatedName parseDatedName(const std::string& name) {
+  DatedName dated;
+  size_t out = name.find(".out");
+  if (out == std::string::npos) return dated;
+  size_t digits = out;
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
+  dated.dated = true;
+  dated.date = leadingInt(name.substr(digits, out - digits));
+  dated.prefix = name.substr(0, digits);
+  return dated;
+}
+
+GranularizeRun::GranularizeRun(const GranularizeOptions& options, KeyTableChoice keyTable)
+    : options_(options),
+      keyTable_(keyTable),
+      singlePass_(options.monitorInterval < 1),
+      monitorInterval_(options.monitorInterval),
+      out_(&std::cout) {}
+
+void GranularizeRun::start() {
+  const GranularizerSettings& settings = granularizerSettings;
+  if (options_.monitorMaxTime != -1) endTime_ = now() + options_.monitorMaxTime;
+  RUN_TRACE(2, "start granularize");
+  if (!settings.crashKey.empty()) {
+    RUN_TRACE(3, "Warning: will induce deliberate crash when key " << settings.crashKey << " encountered");
+  }
+  if (keyTable_ == KeyTableChoice::kFromOptions) Slot::setKeyFile(options_.keyFileName);
+
+  const std::string today = dateString(now());
+  slotsFileName_ = options_.slotsFileName.value_or("tracker_slots" + today + ".out");
+  extrasFileName_ = options_.extrasFileName.value_or("tracker_email" + today + ".out");
+  outputDate_ = dateOf(now());
+
+  if (options_.outputFileName) {
+    datedOutput_ = options_.outputFileName->find("%d") != std::string::npos;
+    openOutput(expandDayPattern(*options_.outputFileName, outputDate_));
+    if (datedOutput_ && monitorInterval_ > 0) cleanupOldGranules();
+    RUN_TRACE(2, "output filename is " << *options_.outputFileName);
+  }
+  *out_ << "<header></header>" << std::endl;
+
+  RUN_TRACE(2, "slots filename is " << slotsFileName_);
+  slotsName_ = parseDatedName(slotsFileName_);
+  slotsDate_ = slotsName_.date;
+  if (slotsName_.dated) {
+    RUN_TRACE(2, "Slots file looks to be for date " << slotsDate_ << " with prefix " << slotsName_.prefix);
+  }
+  slotStream_.open(slotsFileName_, std::ios::in | std::ios::binary);
+  if (!slotStream_.is_open()) {
+    if (monitorInterval_ < 1) {
+      RUN_TRACE(3, "Failed to open " << slotsFileName_);
+      throw MessageError("Failed to open " + slotsFileName_);
+    }
+    RUN_TRACE(2, "Failed to open " << slotsFileName_ << ", try again later");
+  }
+
+  RUN_TRACE(2, "extras file name is " << extrasFileName_);
+  extrasName_ = parseDatedName(extrasFileName_);
+  // An extras file is held against the slot file's day only when that name
+  // carries one.
+  if (extrasName_.dated && slotsName_.dated) {
+    if (extrasName_.date != slotsDate_) {
+      RUN_TRACE(3, "Extra info file is for a different date, extra=" << extrasName_.date << ", slots=" << slotsDate_);
+      extrasFileName_ = extrasName_.prefix + intToString(slotsDate_) + ".out";
+    }
+    RUN_TRACE(2, "Extras file looks to be for date " << slotsDate_ << " with prefix " << extrasName_.prefix);
+  }
+  extrasStream_.open(extrasFileName_, std::ios::in | std::ios::binary);
+  if (!extrasStream_.is_open()) {
+    RUN_TRACE(2, "No extra info file of name " << extrasFileName_ << " found, continuing without for now");
+  }
+}
+
+void GranularizeRun::openOutput(const std::string& name) {
+  if (outputFile_.is_open()) outputFile_.close();
+  outputFile_.clear();
+  outputFile_.open(name, std::ios::out | std::ios::binary | std::ios::trunc);
+  // Granules written to a file that did not open would be lost unnoticed.
+  if (!outputFile_.is_open()) throw MessageError("Failed to open " + name);
+  out_ = &outputFile_;
+}
+
+void GranularizeRun::cleanupOldGranules() {
+  const int threshold = granularizerSettings.cleanupGranulesThreshold;
+  cleanupOldFiles(outputDate_, threshold, "tracker_granules");
+  cleanupOldFiles(outputDate_, threshold, "tracker_granules(done)");
+}
+
+void GranularizeRun::readNewLines(std::ifstream& stream, const std::string& name, SlotList& list,
+                                  const char* what, const char* plural) {
+  if (!stream.is_open()) {
+    RUN_TRACE(1, "try to open " << what << " file " << name);
+    stream.clear();
+    stream.open(name, std::ios::in | std::ios::binary);
+  }
+  if (!stream.is_open()) return;
+  const size_t before = list.size();
+  Slot::readSlotFile(stream, list, singlePass_);
+  if (list.size() > before) RUN_TRACE(1, "Read in " << list.size() - before << " new " << plural);
+}
+
+bool GranularizeRun::pass() {
+  announceTermination();
+  if (terminationPending || stopRequest().requested) {
+    RUN_TRACE(2, "termination pending, so set timeout to zero to force end on this loop...");
+    monitorInterval_ = 0;
+  }
+  if (endTime_ && now() > *endTime_) {
+    RUN_TRACE(2, "time is now after endtime of " << *endTime_ << " so force end on this loop...");
+    monitorInterval_ = 0;
+  }
+  RUN_TRACE(0, "-----------------------");
+
+  const bool slotsWereOpen = slotStream_.is_open();
+  readNewLines(slotStream_, slotsFileName_, slots_, "slot", "slots");
+  // A day's file opened by name, after the input moved on to a day whose
+  // file did not exist yet, is now the file of its own day.
+  if (!slotsWereOpen && slotStream_.is_open() && slotsName_.dated) slotsDate_ = parseDatedName(slotsFileName_).date;
+  readNewLines(extrasStream_, extrasFileName_, extras_, "extras", "extras");
+
+  if (!extras_.empty()) Slot::addExtraInfo(slots_, extras_, granularizerSettings.extraInfoKey);
+  if (granularizerSettings.dropIdle) Slot::anonymizeIdle(slots_);
+  bool holdBack = monitorInterval_ > 0;
+  passTime_ = now();
+  if (monitorInterval_ > 0 && rollInputOver()) holdBack = false;
+  writeAllGranules(holdBack);
+  return monitorInterval_ > 0;
+}
+
+// Moves the slot file on towards today's; true when this pass must write the
+// old day's last granule. A day whose file is still missing is moved to once:
+// later passes keep trying its file by name without moving again.
+bool GranularizeRun::rollInputOver() {
+  if (!slotsName_.dated || !isValidDate(slotsDate_)) return false;
+  if (!openNextDatedFile(slotStream_, slotsDate_, slotsName_.prefix, slotsFileName_)) return false;
+  const int newDate = parseDatedName(slotsFileName_).date;
+  if (newDate == lastRolloverDate_) return false;
+  lastRolloverDate_ = newDate;
+  RUN_TRACE(2, "INPUT ROLLOVER: next loop will read slots from file for " << newDate);
+  if (extrasName_.dated) {
+    RUN_TRACE(2, "INPUT ROLLOVER: next loop will read extras from file for " << newDate);
+    openDatedFile(extrasStream_, newDate, extrasName_.prefix, extrasFileName_);
+    extras_.clear();
+  }
+  return true;
+}
+
+void GranularizeRun::writeAllGranules(bool holdBack) {
+  // Without hold-back every slot read is written: slots kept back after a
+  // step back in time are granularized again until none is left.
+  size_t left = slots_.size() + 1;
+  while (!slots_.empty() && slots_.size() < left) {
+    left = slots_.size();
+    granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_);
+    if (holdBack) break;
+  }
+}
+
+void GranularizeRun::pauseAfterPass() {
+  StopRequest& stop = stopRequest();
+  const int64_t deadline = clock::NowMicros() + monitorInterval_ * 1'000'000;
+  {
+    std::unique_lock<std::mutex> lock(stop.mu);
+    while (!stop.requested && clock::NowMicros() < deadline) {
+      clock::WaitUntil(lock, stop.cv, std::min(deadline, clock::NowMicros() + kPauseSliceMicros),
+                       [&stop] { return stop.requested.load(); });
+      announceTermination();
+    }
+  }
+  const int passDate = dateOf(passTime_);
+  if (!datedOutput_ || passDate == outputDate_) return;
+  writeAllGranules(false);
+  outputDate_ = passDate;
+  const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
+  openOutput(name);
+  *out_ << "<header></header>" << std::endl;
+  RUN_TRACE(2, "OUTPUT ROLLOVER: now outputting to " << name);
+  cleanupOldGranules();
+}

@@ -1,0 +1,76 @@
+// One run of the granularizer after its options were read: the set-up of
+// its files and its passes. granularize_main drives it; the benchmark drives
+// single passes.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "common/granularize.h"
+#include "common/granularize_options.h"
+#include "common/slot.h"
+#include "common/version.h"
+
+TV_VERSION_RECORD(granularize_run_h)
+
+// A file name that may carry a day: prefix + digits + ".out".
+struct DatedName {
+  bool dated = false;  // holds ".out"
+  int date = 0;        // the digits right before the first ".out"; 0 without
+  std::string prefix;  // the text before those digits
+};
+DatedName parseDatedName(const std::string& name);
+
+class GranularizeRun {
+ public:
+  GranularizeRun(const GranularizeOptions& options, KeyTableChoice keyTable);
+
+  // The set-up: end time, key table, names, the granule file with its header
+  // line (MessageError when it cannot be opened), the slot file (without
+  // monitoring, MessageError when missing) and the e-mail record file.
+  void start();
+  // One pass; true while another one is to follow.
+  bool pass();
+  // The pause after a pass, then the move of a day-pattern granule file to
+  // the new day.
+  void pauseAfterPass();
+
+ private:
+  void openOutput(const std::string& name);
+  void cleanupOldGranules();
+  void readNewLines(std::ifstream& stream, const std::string& name, SlotList& list, const char* what,
+                    const char* plural);
+  bool rollInputOver();
+  void writeAllGranules(bool holdBack);
+
+  GranularizeOptions options_;
+  KeyTableChoice keyTable_;
+  const bool singlePass_;          // no -f: the input files are complete
+  int64_t monitorInterval_;        // 0 once the last pass has begun
+  std::optional<int64_t> endTime_;  // of -F, real clock seconds
+
+  std::string slotsFileName_;
+  DatedName slotsName_;
+  int slotsDate_ = 0;
+  std::string extrasFileName_;
+  DatedName extrasName_;
+  int lastRolloverDate_ = 0;  // the day the input last moved on to
+
+  int outputDate_ = 0;
+  bool datedOutput_ = false;
+  std::ofstream outputFile_;
+  std::ostream* out_;
+
+  std::ifstream slotStream_;
+  std::ifstream extrasStream_;
+  SlotList slots_;
+  SlotList extras_;
+  int64_t passTime_ = 0;
+};
+
+// Writes "GRANULARIZE TERMINATING" to the standard error stream the first
+// time it finds terminationPending set.
+void announceTermination();

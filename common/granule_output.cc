@@ -1,0 +1,148 @@
+// Choosing and writing the records of a complete granule.
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <vector>
+
+#include "common/granule.h"
+#include "common/settings.h"
+#include "common/trace.h"
+
+TV_VERSION_RECORD(granule_output_cc)
+
+namespace {
+
+const SlotExtraPair kContinuation("Continuation", "1");
+const SlotExtraPair kDetail("Detail", "1");
+
+struct RankedSlot {
+  SlotPtr slot;
+  int64_t start;
+  int64_t duration;
+};
+
+// The level list in laterFirst order (stable): as every slot of a granule
+// starts at its start, the longest first. A slot without its times cannot be
+// ranked; it is traced and left out.
+std::vector<RankedSlot> rank(const SlotList& levelList) {
+  std::vector<RankedSlot> ranked;
+  ranked.reserve(levelList.size());
+  for (const SlotPtr& slot : levelList) {
+    try {
+      ranked.push_back({slot, slot->getStartTime(), slot->getDuration()});
+    } catch (const std::exception& e) {
+      TRACE_AS("[granularize]", "outputGranule", 3, "slot left out of the granule: " << e.what());
+    }
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const RankedSlot& a, const RankedSlot& b) {
+    return a.start != b.start ? a.start > b.start : a.duration > b.duration;
+  });
+  return ranked;
+}
+
+}  // namespace
+
+std::string timeInterval(const Slot& slot) {
+  int64_t start = 0, end = 0;
+  bool hasStart = slot.findStartTime(start);
+  bool hasEnd = slot.findEndTime(end);
+  return "[" + (hasStart ? std::to_string(start) : "?") + "," + (hasEnd ? std::to_string(end) : "?") + ")";
+}
+
+void nextSpecificityLevel(int& level) { level = level >= 0 && level <= 3 ? level + 1 : 3; }
+
+SlotList& previousPrimaries() {
+  static SlotList* primaries = new SlotList;  // lives until the process ends
+  return *primaries;
+}
+
+bool isContinuation(SlotList& previous, SlotPtr& s) {
+  TRACE_FUNCTION("[granularize]", "isContinuation");
+  for (const SlotPtr& q : previous) {
+    SlotPtr combined = boost::make_shared<Slot>();
+    if (!Slot::combineSlots(q, s, combined, true, granularizerSettings.specificityLevel)) continue;
+    int64_t previousEnd, start;
+    if (!q->findEndTime(previousEnd) || !s->findStartTime(start) || previousEnd != start) continue;
+    TRACE(0, "new slot " << timeInterval(*s) << " is a continuation of previous primary slot " << timeInterval(*q));
+    s = combined;
+    return true;
+  }
+  return false;
+}
+
+void outputGranule(LevelLists& lists, int topLevel, [[maybe_unused]] int64_t g, int64_t G, std::ostream& out) {
+  TRACE_FUNCTION("[granularize]", "outputGranule");
+  const GranularizerSettings& settings = granularizerSettings;
+  const int top = std::min(topLevel, 3);
+  std::array<int64_t, 4> levelDuration{};
+  std::array<SlotList, 4> primaries;
+  SlotList details;
+
+  for (int level = 0; level <= top; nextSpecificityLevel(level)) {
+    TRACE(1, "calculate results for specificity level " << level);
+    const int64_t limit = int64_t{settings.maxSlotsPerGranule} + (level == top ? settings.secondSlotsPerGranule : 0);
+    int64_t total = 0;
+    int64_t accepted = 0;
+    for (const RankedSlot& ranked : rank(lists[level])) {
+      const int64_t d = ranked.duration;
+      if (accepted >= limit ||
+          static_cast<double>(total) / G > settings.granuleCoveredThresholdPercent / 100.0) {
+        TRACE(1, "  slot ignored (and all further slots), duration " << d);
+        break;
+      }
+      if (static_cast<double>(d) / G < settings.granuleSlotInsignificantPercent / 100.0) {
+        TRACE(1, "  teeny slot ignored, duration " << d);
+      } else if (settings.dropIdle && !ranked.slot->isActive()) {
+        TRACE(1, "  inactive slot ignored, duration " << d);
+      } else {
+        ++accepted;
+        if (accepted <= settings.maxSlotsPerGranule) {
+          levelDuration[level] += d;
+          primaries[level].push_back(ranked.slot);
+          TRACE(1, "  slot would be output, duration " << d);
+        }
+        if (level == top) {
+          details.push_back(ranked.slot);
+          TRACE(1, "  (also, slot would be output as detail, duration " << d << ")");
+        }
+      }
+      total += d;
+    }
+  }
+
+  // The level whose primaries, weighted, cover the most; ties go higher.
+  double best = 0.0;
+  int chosen = 0;
+  for (int level = 0; level <= top; nextSpecificityLevel(level)) {
+    double scaled = static_cast<double>(levelDuration[level]) * settings.specificityScaleFactor[level];
+    TRACE(1, "specificity level[" << level << "] would output duration " << levelDuration[level]
+                                  << " which scales up to " << scaled);
+    if (best <= scaled) {
+      chosen = level;
+      best = scaled;
+    }
+  }
+
+  SlotList newPrimaries;
+  if (best > 0) {
+    TRACE(1, "output the " << primaries[chosen].size() << " contents for specificity level " << chosen);
+    for (SlotPtr p : primaries[chosen]) {
+      p->setNumber("Specificity", chosen);
+      TRACE(0, "  " << *p);
+      bool continues = isContinuation(previousPrimaries(), p);
+      writeXml(out, *p, continues ? &kContinuation : nullptr);
+      newPrimaries.push_back(p);
+    }
+    if (chosen <= settings.secondSlotsLevel && chosen < top) {
+      TRACE(1, "output the " << details.size() << " detailed contents for top specificity level " << top);
+      for (const SlotPtr& d : details) {
+        for (const SlotPtr& p : newPrimaries) {
+          if (!Slot::combineSlots(p, d, boost::make_shared<Slot>(), true, chosen)) continue;
+          TRACE(0, "  " << *d);
+          writeXml(out, *d, &kDetail);
+        }
+      }
+    }
+  }
+  previousPrimaries() = newPrimaries;
+  for (int level = 0; level <= top; nextSpecificityLevel(level)) lists[level].clear();
+}

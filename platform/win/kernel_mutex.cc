@@ -1,0 +1,87 @@
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/win/clock.h"
+#include "platform/win/kernel_objects.h"
+#include "platform/win/win32_kernel.h"
+
+namespace platform::win {
+namespace {
+
+// A re-entrant mutex that knows its owner, so that a wait by the owner
+// succeeds at once and a release by anyone else fails.
+class KernelMutex : public KernelObject {
+ public:
+  DWORD Wait(DWORD milliseconds) {
+    const DWORD self = GetCurrentThreadId();
+    std::unique_lock<std::mutex> lock(mu_);
+    if (owner_ == self) {
+      ++depth_;
+      return WAIT_OBJECT_0;
+    }
+    auto free = [this] { return owner_ == 0; };
+    if (milliseconds == INFINITE) {
+      cv_.wait(lock, free);
+    } else {
+      int64_t deadline = clock::NowMicros() + static_cast<int64_t>(milliseconds) * 1000;
+      if (!clock::WaitUntil(lock, cv_, deadline, free)) return WAIT_TIMEOUT;
+    }
+    owner_ = self;
+    depth_ = 1;
+    return WAIT_OBJECT_0;
+  }
+
+  bool Release() {
+    std::lock_guard<std::mutex> g(mu_);
+    if (owner_ != GetCurrentThreadId()) return false;
+    if (--depth_ == 0) {
+      owner_ = 0;
+      cv_.notify_one();
+    }
+    return true;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  DWORD owner_ = 0;  // thread number, 0 when free
+  int depth_ = 0;
+};
+
+}  // namespace
+}  // namespace platform::win
+
+using platform::win::KernelMutex;
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
+  if (name != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto mutex = std::make_shared<KernelMutex>();
+  if (initial_owner) mutex->Wait(INFINITE);
+  SetLastError(ERROR_SUCCESS);
+  return platform::win::RegisterKernelObject(mutex);
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  auto mutex = platform::win::FindKernelObjectOf<KernelMutex>(handle);
+  if (!mutex) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  return mutex->Wait(milliseconds);
+}
+
+BOOL ReleaseMutex(HANDLE handle) {
+  auto mutex = platform::win::FindKernelObjectOf<KernelMutex>(handle);
+  if (!mutex) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!mutex->Release()) {
+    SetLastError(ERROR_NOT_OWNER);
+    return FALSE;
+  }
+  return TRUE;
+}

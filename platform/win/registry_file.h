@@ -1,0 +1,41 @@
+// The hive file: a hive in the Windows .reg text format (UTF-8), so that a
+// person can read and edit it:
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_CURRENT_USER\Software\hollowMeridian\Tallyvane]
+//   "Granule Size"="15"
+//   "Count"=dword:0000000f
+//   @="the default value"
+//
+// REG_SZ text is quoted with \\ and \" escapes; a 4-byte REG_DWORD is
+// dword:xxxxxxxx; REG_BINARY is hex:xx,xx,...; any other value, and a REG_SZ
+// that the quoted form cannot carry (control characters, no terminator), is
+// hex(type):xx,... so that every value survives a round trip. Comment lines
+// (";") and blank lines are allowed and not kept.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/win/registry_hive.h"
+
+namespace platform::win::registry {
+
+inline constexpr std::string_view kRegFileHeader = "Windows Registry Editor Version 5.00";
+
+struct ParseError {
+  int line = 0;  // 1-based; 0 for the file as a whole
+  std::string reason;
+};
+
+// Parses a hive file whose keys all lie under `root_name`
+// ("HKEY_CURRENT_USER"). On failure returns false, leaves *hive unspecified
+// and says where and why in *error. A file that does not end with a line
+// break is refused too: it was cut short.
+bool ParseRegFile(std::string_view text, std::string_view root_name, Hive* hive, ParseError* error);
+
+// The hive as a hive file, keys in order, each followed by its values.
+std::string FormatRegFile(const Hive& hive, std::string_view root_name);
+
+}  // namespace platform::win::registry

@@ -1,0 +1,258 @@
+#include "platform/win/registry_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <utility>
+
+#include "platform/win/registry_faults.h"
+#include "platform/win/registry_file.h"
+#include "platform/win/system_root.h"
+
+namespace platform::win::registry {
+namespace {
+
+// What tells one version of a hive file from another. Every write renames a
+// new file into place, so the inode alone changes with each version; size and
+// time guard against an editor that rewrites the file in place.
+struct FileIdentity {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtime_ns = 0;
+
+  static FileIdentity Of(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size,
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct HiveCache {
+  std::mutex mu;
+  bool valid = false;
+  std::string path;
+  FileIdentity identity;
+  DWORD status = ERROR_SUCCESS;
+  std::shared_ptr<const Hive> hive;
+  FileIdentity reported_damage;  // a damaged version is reported once
+};
+
+HiveCache& CacheOf(Root root) {
+  static HiveCache caches[2];
+  return caches[root == Root::kCurrentUser ? 0 : 1];
+}
+
+std::mutex sink_mu;
+DiagnosticSink sink;
+
+void Report(const std::string& line) {
+  std::lock_guard<std::mutex> g(sink_mu);
+  if (sink) {
+    sink(line);
+  } else {
+    std::cerr << line << std::endl;
+  }
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool ReadAll(int fd, std::string* out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out->append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+DWORD ReadFailure() { return errno != 0 ? ErrorFromErrno(errno) : static_cast<DWORD>(ERROR_CANTREAD); }
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
+// Loads the hive file into the cache unless the cached version is current.
+// REQUIRES: cache.mu held.
+void Refresh(Root root, HiveCache& cache) {
+  const std::string path = HivePath(root);
+  struct stat st;
+  FileIdentity identity;
+  if (::stat(path.c_str(), &st) == 0) {
+    identity = FileIdentity::Of(st);
+  } else if (errno != ENOENT) {
+    cache.valid = false;
+    cache.status = ReadFailure();
+    return;
+  }
+  if (cache.valid && cache.path == path && cache.identity == identity) return;
+
+  cache.valid = false;
+  cache.path = path;
+  cache.hive = nullptr;
+  if (!identity.exists) {
+    cache.identity = identity;
+    cache.status = ERROR_SUCCESS;
+    cache.hive = std::make_shared<const Hive>();
+    cache.valid = true;
+    return;
+  }
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string text;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !ReadAll(fd.get(), &text)) {
+    cache.status = ReadFailure();
+    return;
+  }
+  // The identity of what was read: the file may have been replaced since
+  // the stat above.
+  cache.identity = FileIdentity::Of(st);
+  cache.valid = true;
+  auto hive = std::make_shared<Hive>();
+  ParseError error;
+  if (ParseRegFile(text, RootName(root), hive.get(), &error)) {
+    cache.status = ERROR_SUCCESS;
+    cache.hive = std::move(hive);
+    return;
+  }
+  cache.status = ERROR_BADDB;
+  if (!(cache.reported_damage == cache.identity)) {
+    cache.reported_damage = cache.identity;
+    Report("registry: " + path + " line " + std::to_string(error.line) + ": " + error.reason +
+           "; the hive is damaged and is left as it is (reads and writes fail until it is repaired)");
+  }
+}
+
+// Writes `text` to a new file beside `path`, syncs it and renames it over
+// `path`. Returns the new file's identity, or false with errno set.
+bool StoreFile(const std::string& path, const std::string& text, FileIdentity* identity) {
+  const std::string fresh = path + ".new";
+  Descriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return false;
+  const WriteFault fault = CurrentWriteFault();
+  bool ok = fault != WriteFault::kWritingNewFile && WriteAll(fd.get(), text) && ::fsync(fd.get()) == 0;
+  if (fault == WriteFault::kWritingNewFile) errno = ENOSPC;
+  struct stat st;
+  ok = ok && ::fstat(fd.get(), &st) == 0 && ::close(fd.Release()) == 0;
+  if (ok && fault == WriteFault::kBeforeRename) {
+    errno = EIO;
+    ok = false;
+  }
+  ok = ok && ::rename(fresh.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    int err = errno;
+    ::unlink(fresh.c_str());
+    errno = err;
+    return false;
+  }
+  // The rename itself must reach the disk, or a crash could bring the old
+  // version back.
+  Descriptor dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+  *identity = FileIdentity::Of(st);
+  return true;
+}
+
+// Holds the hive's write lock for its lifetime.
+class HiveLock {
+ public:
+  explicit HiveLock(const std::string& hive_path)
+      : fd_(::open((hive_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_.get() < 0) return;
+    while (::flock(fd_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_.Release());
+        return;
+      }
+    }
+  }
+  bool held() const { return fd_.get() >= 0; }  // closing the descriptor unlocks
+
+ private:
+  Descriptor fd_;
+};
+
+}  // namespace
+
+const char* RootName(Root root) {
+  return root == Root::kCurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+std::string HivePath(Root root) {
+  return SystemRootPath(root == Root::kCurrentUser ? "registry/HKCU.reg" : "registry/HKLM.reg");
+}
+
+std::shared_ptr<const Hive> ReadHive(Root root, DWORD* status) {
+  HiveCache& cache = CacheOf(root);
+  std::lock_guard<std::mutex> g(cache.mu);
+  Refresh(root, cache);
+  *status = cache.status;
+  return cache.status == ERROR_SUCCESS ? cache.hive : nullptr;
+}
+
+DWORD UpdateHive(Root root, const HiveChange& change) {
+  const std::string path = HivePath(root);
+  auto fail = [&](const char* what) {
+    Report("registry: " + path + ": " + what + ": " + std::strerror(errno));
+    return static_cast<DWORD>(ERROR_CANTWRITE);
+  };
+  if (!MakeDirectories(FolderOf(path), 0700)) return fail("cannot create the registry folder");
+  HiveLock lock(path);
+  if (!lock.held()) return fail("cannot lock the hive");
+
+  DWORD status;
+  std::shared_ptr<const Hive> current = ReadHive(root, &status);
+  if (current == nullptr) return status;
+  Hive next = *current;
+  bool changed = false;
+  DWORD result = change(next, &changed);
+  if (result != ERROR_SUCCESS || !changed) return result;
+
+  FileIdentity identity;
+  if (!StoreFile(path, FormatRegFile(next, RootName(root)), &identity)) return fail("cannot store the hive");
+  HiveCache& cache = CacheOf(root);
+  std::lock_guard<std::mutex> g(cache.mu);
+  cache.valid = true;
+  cache.path = path;
+  cache.identity = identity;
+  cache.status = ERROR_SUCCESS;
+  cache.hive = std::make_shared<const Hive>(std::move(next));
+  return ERROR_SUCCESS;
+}
+
+void SetDiagnosticSink(DiagnosticSink s) {
+  std::lock_guard<std::mutex> g(sink_mu);
+  sink = std::move(s);
+}
+
+}  // namespace platform::win::registry

@@ -1,0 +1,120 @@
+// ShellExecute (shell32): recorded on the desktop, then carried out without
+// a shell, with an argument vector, where something can carry it out.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "platform/win/sim/shared_desktop.h"
+#include "platform/win/win32_shell.h"
+
+extern char** environ;
+
+namespace {
+
+using platform::win::sim::LowerAscii;
+
+// What ShellExecute returns for success (any value above 32).
+constexpr intptr_t kStarted = 33;
+
+bool IsProgram(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+bool EndsWithExe(const std::string& name) {
+  return name.size() > 4 && LowerAscii(name.substr(name.size() - 4)) == ".exe";
+}
+
+std::string FolderOfThisProgram() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return std::string();
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.find_last_of('/') + 1);
+}
+
+std::vector<std::string> SplitAtBlanks(const char* text) {
+  std::vector<std::string> words;
+  std::istringstream in(text != nullptr ? text : "");
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+std::string EnvProgram(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+// The msiexec stand-in: next to this program, else where the setting says.
+std::string MsiexecStandIn() {
+  std::string beside = FolderOfThisProgram() + "msiexec";
+  if (IsProgram(beside)) return beside;
+  std::string configured = EnvProgram("TALLYVANE_MSIEXEC");
+  return IsProgram(configured) ? configured : std::string();
+}
+
+// Starts argv[0] with `argv`; a thread reaps it so that no zombie stays.
+bool Start(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  std::thread([pid] {
+    int status;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+// The argument vector that carries the request out; empty when nothing is
+// configured to, and `*missing` when a program should start but is absent.
+std::vector<std::string> Plan(const std::string& file, const char* parameters, bool* missing) {
+  *missing = false;
+  std::string lower = LowerAscii(file);
+  std::vector<std::string> argv;
+  if (lower == "msiexec" || lower == "msiexec.exe") {
+    std::string program = MsiexecStandIn();
+    if (program.empty()) return argv;
+    argv.push_back(program);
+  } else if (IsProgram(file)) {
+    argv.push_back(file);
+  } else if (EndsWithExe(file) && IsProgram(file.substr(0, file.size() - 4))) {
+    argv.push_back(file.substr(0, file.size() - 4));
+  } else if (EndsWithExe(file)) {
+    *missing = true;
+    return argv;
+  } else {
+    std::string opener = EnvProgram("TALLYVANE_OPENER");
+    if (!opener.empty()) argv = {opener, file};
+    return argv;
+  }
+  for (std::string& word : SplitAtBlanks(parameters)) argv.push_back(std::move(word));
+  return argv;
+}
+
+}  // namespace
+
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                        LPCSTR directory, INT show) {
+  using namespace platform::win;
+  auto text = [](LPCSTR s) { return std::string(s != nullptr ? s : ""); };
+  sim::AppendLog("shell.log", {std::to_string(::getpid()), std::to_string(NumberFromHandle(owner)),
+                               text(verb), text(file), text(parameters), text(directory),
+                               std::to_string(show)});
+  bool missing = text(file).empty();
+  std::vector<std::string> argv;
+  if (!missing) argv = Plan(text(file), parameters, &missing);
+  if (missing || (!argv.empty() && !Start(argv))) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return HandleFromNumber<HINSTANCE>(SE_ERR_FNF);
+  }
+  return HandleFromNumber<HINSTANCE>(kStarted);
+}

@@ -1,0 +1,242 @@
+#include "platform/win/sim/shared_desktop.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/win/system_root.h"
+
+namespace platform::win::sim {
+namespace {
+
+constexpr char kStateFile[] = "state";
+
+struct Cache {
+  std::mutex mu;
+  std::string path;
+  int fd = -1;  // pins the parsed file's inode
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::shared_ptr<const DesktopState> state = std::make_shared<DesktopState>();
+};
+
+// Never destroyed: the message reader thread may use it during exit.
+Cache& cache() {
+  static Cache& c = *new Cache;
+  return c;
+}
+
+bool ReadAll(int fd, std::string* out) {
+  out->clear();
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out->append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Replaces the cached state with the one in `fd` (taking ownership).
+void Remember(Cache& c, const std::string& path, int fd, std::shared_ptr<const DesktopState> s) {
+  struct stat st;
+  if (c.fd >= 0) ::close(c.fd);
+  c.fd = -1;
+  c.path = path;
+  c.state = std::move(s);
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    c.fd = fd;
+    c.dev = st.st_dev;
+    c.ino = st.st_ino;
+  } else if (fd >= 0) {
+    ::close(fd);
+  }
+}
+
+// Loads the state file at `path` into the cache unless the cache holds it.
+std::shared_ptr<const DesktopState> Load(Cache& c, const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    Remember(c, path, -1, std::make_shared<DesktopState>());
+    return c.state;
+  }
+  if (c.fd >= 0 && c.path == path && c.dev == st.st_dev && c.ino == st.st_ino) return c.state;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string text;
+  if (fd < 0 || !ReadAll(fd, &text)) {
+    if (fd >= 0) ::close(fd);
+    return c.state;  // keep what we had rather than show an empty desktop
+  }
+  Remember(c, path, fd, std::make_shared<DesktopState>(Parse(text)));
+  return c.state;
+}
+
+void PruneEnded(DesktopState& s) {
+  std::vector<uint32_t> dead;
+  for (const Window& w : s.windows) {
+    if (w.parent == 0 && !IsLive(w)) dead.push_back(w.handle);
+  }
+  for (uint32_t h : dead) s.RemoveWindowTree(h);
+  std::erase_if(s.hooks, [](const Hook& h) { return !IsProcessAlive(static_cast<pid_t>(h.pid), h.pid_start); });
+}
+
+class DesktopLock {
+ public:
+  DesktopLock() {
+    MakeDesktopFolder();
+    fd_ = ::open(DesktopPath("state.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~DesktopLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// /proc/<pid>/stat: "pid (comm) S ... starttime(22) ..."; comm may hold
+// blanks and parentheses, so fields are counted after the last ')'.
+bool ReadStat(pid_t pid, char* state, uint64_t* start) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  auto close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(line.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && rest >> field; ++i) {
+    if (i == 3) *state = field.empty() ? '?' : field[0];
+    if (i == 22) {
+      *start = std::strtoull(field.c_str(), nullptr, 10);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string DesktopPath(const std::string& name) { return SystemRootPath("desktop/" + name); }
+
+bool MakeDesktopFolder() { return MakeDirectories(SystemRootPath("desktop"), 0700); }
+
+std::shared_ptr<const DesktopState> Snapshot() {
+  Cache& c = cache();
+  const std::string path = DesktopPath(kStateFile);
+  std::lock_guard<std::mutex> g(c.mu);
+  return Load(c, path);
+}
+
+bool Update(const std::function<bool(DesktopState&)>& change) {
+  const std::string path = DesktopPath(kStateFile);
+  DesktopLock lock;
+  if (!lock.ok()) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  Cache& c = cache();
+  std::unique_lock<std::mutex> g(c.mu);
+  DesktopState next = *Load(c, path);
+  g.unlock();
+  PruneEnded(next);
+  if (!change(next)) return false;
+  const std::string tmp = path + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || !WriteAll(fd, Serialize(next)) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    SetLastErrorFromErrno();
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  g.lock();
+  Remember(c, path, fd, std::make_shared<DesktopState>(std::move(next)));
+  return true;
+}
+
+void ClearDesktop() {
+  DesktopLock lock;
+  for (const char* name : {kStateFile, "shell.log", "posts.log"}) ::unlink(DesktopPath(name).c_str());
+  Cache& c = cache();
+  std::lock_guard<std::mutex> g(c.mu);
+  Remember(c, std::string(), -1, std::make_shared<DesktopState>());
+}
+
+uint64_t ProcessStartTime(pid_t pid) {
+  char state = '?';
+  uint64_t start = 0;
+  return ReadStat(pid, &state, &start) ? start : 0;
+}
+
+uint64_t OwnStartTime() {
+  static const uint64_t start = ProcessStartTime(::getpid());
+  return start;
+}
+
+bool IsProcessAlive(pid_t pid, uint64_t start_time) {
+  if (pid <= 0) return false;
+  if (pid == ::getpid()) return true;
+  if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+  char state = '?';
+  uint64_t start = 0;
+  if (!ReadStat(pid, &state, &start)) return false;
+  if (state == 'Z' || state == 'X') return false;  // ended, not yet reaped
+  return start_time == 0 || start == start_time;
+}
+
+bool IsLive(const Window& w) {
+  return w.simulated || IsProcessAlive(static_cast<pid_t>(w.pid), w.pid_start);
+}
+
+const Window* FindLiveWindow(const DesktopState& state, HWND hwnd) {
+  const Window* w = state.FindWindow(NumberFromHandle(hwnd));
+  if (w == nullptr || !IsLive(*w)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return w;
+}
+
+void AppendLog(const std::string& name, const std::vector<std::string>& fields) {
+  MakeDesktopFolder();
+  int fd = ::open(DesktopPath(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  WriteAll(fd, JoinFields(fields) + "\n");
+  ::close(fd);
+}
+
+std::vector<std::vector<std::string>> ReadLog(const std::string& name) {
+  std::vector<std::vector<std::string>> out;
+  std::ifstream in(DesktopPath(name));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) out.push_back(SplitFields(line));
+  }
+  return out;
+}
+
+}  // namespace platform::win::sim

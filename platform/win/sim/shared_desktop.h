@@ -1,0 +1,59 @@
+// The one place that reads and writes the shared desktop in the system root
+// (folder desktop/): the state file, its lock, the recorders' logs, and
+// whether the process behind a real window is still alive.
+//
+// Writers take an exclusive lock on desktop/state.lock, read the newest
+// state, change it, write a new file and rename it over desktop/state, so a
+// reader never sees half a state. Readers keep the file they parsed open;
+// while they hold it its inode cannot be reused, so one stat() tells them
+// whether a newer state has been renamed in.
+// Thread-safe.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/sim/desktop_state.h"
+
+namespace platform::win::sim {
+
+// desktop/<name> under the system root. MakeDesktopFolder creates the
+// folder (0700) for writers.
+std::string DesktopPath(const std::string& name);
+bool MakeDesktopFolder();
+
+// The desktop as last written by any process (an empty desktop when none
+// was written yet). Windows of ended processes may still be listed; see
+// IsLive.
+std::shared_ptr<const DesktopState> Snapshot();
+
+// Applies `change` to the newest state under the desktop lock and writes it
+// back when `change` returns true; windows, hooks and tray icons of ended
+// processes are dropped on the way. Returns what `change` returned, or false
+// (with the last error set) when the desktop could not be written.
+bool Update(const std::function<bool(DesktopState&)>& change);
+
+// Removes the state and the recorders' logs: an empty desktop.
+void ClearDesktop();
+
+// Real windows and hooks belong to a process; they count while that process
+// (the same one: pid and start time) is alive. Simulated windows always do.
+bool IsProcessAlive(pid_t pid, uint64_t start_time);
+bool IsLive(const Window& window);
+// The live window `hwnd` in `state`, or nullptr with the last error
+// ERROR_INVALID_WINDOW_HANDLE.
+const Window* FindLiveWindow(const DesktopState& state, HWND hwnd);
+// The kernel's start time of a process (0 when it cannot be read), and this
+// process's.
+uint64_t ProcessStartTime(pid_t pid);
+uint64_t OwnStartTime();
+
+// Recorders' logs: one line of fields per event, appended atomically.
+void AppendLog(const std::string& name, const std::vector<std::string>& fields);
+std::vector<std::vector<std::string>> ReadLog(const std::string& name);
+
+}  // namespace platform::win::sim

@@ -1,0 +1,75 @@
+// Kernel32 subset: kernel objects (unnamed mutexes), process and thread
+// numbers, Sleep on the platform clock, directory search and file deletion.
+// Results and GetLastError codes follow the documented API.
+//
+// Handles returned here are small numbers (see win32_types.h). A mutex is
+// re-entrant for its owning thread, as a Windows mutex is: each successful
+// wait by the owner must be matched by one ReleaseMutex.
+#pragma once
+
+#include "platform/win/win32_types.h"
+
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+
+#define ERROR_NOT_OWNER 288L
+
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME;
+
+typedef struct _WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  CHAR cFileName[MAX_PATH];
+  CHAR cAlternateFileName[14];
+} WIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
+
+// Mutexes. Only unnamed mutexes exist in this stand-in: a name gives NULL
+// with ERROR_INVALID_PARAMETER. Finite waits run on the platform clock.
+// ReleaseMutex by a thread that does not own the mutex fails with
+// ERROR_NOT_OWNER.
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCSTR name);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL ReleaseMutex(HANDLE mutex);
+BOOL CloseHandle(HANDLE handle);
+
+DWORD GetCurrentProcessId();
+DWORD GetCurrentThreadId();
+
+// Blocks for `milliseconds` of platform-clock time.
+void Sleep(DWORD milliseconds);
+
+// Directory search. The pattern is a path whose last element may hold '*'
+// and '?'; "*" lists the current directory, "." and ".." and folders
+// included. No match gives INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND.
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA data);  // ERROR_NO_MORE_FILES at the end
+BOOL FindClose(HANDLE search);
+
+// Deletes a file; a folder or a missing name fails.
+BOOL DeleteFileA(LPCSTR name);
+
+#define CreateMutex CreateMutexA
+#define FindFirstFile FindFirstFileA
+#define FindNextFile FindNextFileA
+#define DeleteFile DeleteFileA
+typedef WIN32_FIND_DATAA WIN32_FIND_DATA;

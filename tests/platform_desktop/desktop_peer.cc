@@ -1,0 +1,53 @@
+// A second program on the desktop for the cross-process tests.
+//   desktop_peer post CLASS TITLE MESSAGE   finds the window, posts MESSAGE;
+//                                           exit 0, 2 (no window), 3 (post failed)
+//   desktop_peer type COUNT                 types COUNT keys on the desktop
+//   desktop_peer serve CLASS TITLE          makes the window and runs its loop
+//                                           until a posted WM_DESTROY; exits with
+//                                           its wParam, leaving the window behind
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win/sim/settle.h"
+#include "platform/win/sim/sim.h"
+#include "platform/win/win32.h"
+
+namespace {
+
+LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProc(hwnd, msg, wparam, lparam);
+}
+
+int Post(const char* cls, const char* title, UINT msg) {
+  HWND hwnd = platform::win::sim::WaitForWindow(cls, title, 5000);
+  if (hwnd == nullptr) return 2;
+  return PostMessage(hwnd, msg, 0, 0) ? 0 : 3;
+}
+
+int Serve(const char* cls, const char* title) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PeerProc;
+  wc.lpszClassName = cls;
+  if (RegisterClass(&wc) == 0) return 4;
+  if (CreateWindowEx(0, cls, title, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr) == nullptr) return 5;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) > 0) {
+    if (m.message == WM_DESTROY) std::_Exit(static_cast<int>(m.wParam));
+    DispatchMessage(&m);
+  }
+  return 6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "post") == 0) {
+    return Post(argv[2], argv[3], static_cast<UINT>(std::strtoul(argv[4], nullptr, 0)));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "type") == 0) {
+    platform::win::sim::Type(std::atoi(argv[2]));
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2], argv[3]);
+  return 64;
+}

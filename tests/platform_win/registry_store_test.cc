@@ -1,0 +1,144 @@
+#include "platform/win/registry_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win/registry_faults.h"
+#include "platform/win/win32_registry.h"
+#include "tests/platform_win/temp_system_root.h"
+
+namespace platform::win::registry {
+namespace {
+
+constexpr const char* kProductKey = "Software\\hollowMeridian\\Tallyvane";
+
+LSTATUS Write(const std::string& name, const std::string& text) {
+  HKEY key = nullptr;
+  LSTATUS s = RegCreateKeyExA(HKEY_CURRENT_USER, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (s != ERROR_SUCCESS) return s;
+  s = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>(text.size() + 1));
+  RegCloseKey(key);
+  return s;
+}
+
+// The value's text, or "<error N>".
+std::string Read(const std::string& name) {
+  HKEY key = nullptr;
+  LSTATUS s = RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key);
+  if (s != ERROR_SUCCESS) return "<error " + std::to_string(s) + ">";
+  char text[256];
+  DWORD size = sizeof text;
+  s = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return s == ERROR_SUCCESS ? std::string(text) : "<error " + std::to_string(s) + ">";
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs `work` in a child process and returns its exit status.
+template <typename Work>
+pid_t StartChild(Work work) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(work() ? 0 : 1);
+  return pid;
+}
+
+int WaitChild(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RegistryStoreTest : public ::testing::Test {
+ protected:
+  platform::win::testing::TempSystemRoot root_;
+};
+
+TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
+  constexpr int kWrites = 20;
+  auto writer = [](const char* who) {
+    for (int i = 0; i < kWrites; ++i) {
+      if (Write(std::string(who) + std::to_string(i), who) != ERROR_SUCCESS) return false;
+    }
+    return true;
+  };
+  pid_t child = StartChild([&] { return writer("child"); });
+  EXPECT_TRUE(writer("parent"));
+  ASSERT_EQ(WaitChild(child), 0);
+  for (int i = 0; i < kWrites; ++i) {
+    EXPECT_EQ(Read("child" + std::to_string(i)), "child");
+    EXPECT_EQ(Read("parent" + std::to_string(i)), "parent");
+  }
+}
+
+TEST_F(RegistryStoreTest, AnotherProcessesWriteIsSeenAtOnce) {
+  ASSERT_EQ(Write("Current Project", "first"), ERROR_SUCCESS);
+  ASSERT_EQ(Read("Current Project"), "first");  // now cached
+  ASSERT_EQ(WaitChild(StartChild([] { return Write("Current Project", "second") == ERROR_SUCCESS; })), 0);
+  EXPECT_EQ(Read("Current Project"), "second");
+}
+
+TEST_F(RegistryStoreTest, HiveCutInHalfIsReportedAndNeverWrittenOver) {
+  ASSERT_EQ(Write("Granule Size", "15"), ERROR_SUCCESS);
+  ASSERT_EQ(Write("Project List", "a long list of projects to make the file longer"), ERROR_SUCCESS);
+  const std::string path = HivePath(Root::kCurrentUser);
+  const std::string whole = FileText(path);
+  const std::string half = whole.substr(0, whole.size() / 2);
+  ASSERT_NE(half.back(), '\n');  // the cut falls inside a line
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << half;
+
+  std::vector<std::string> complaints;
+  SetDiagnosticSink([&](const std::string& line) { complaints.push_back(line); });
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key), ERROR_BADDB);
+  EXPECT_EQ(Write("Granule Size", "30"), ERROR_BADDB);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software"), ERROR_BADDB);
+  SetDiagnosticSink(nullptr);
+
+  EXPECT_EQ(FileText(path), half);
+  ASSERT_EQ(complaints.size(), 1u);  // once per damaged version, not per call
+  EXPECT_NE(complaints[0].find(path), std::string::npos);
+  EXPECT_NE(complaints[0].find("cut short"), std::string::npos);
+  // The other hive is unaffected.
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+class RegistryWriteFailsTest : public RegistryStoreTest {
+ protected:
+  ~RegistryWriteFailsTest() override { SetWriteFault(WriteFault::kNone); }
+};
+
+TEST_F(RegistryWriteFailsTest, FailedWriteLeavesTheHiveAsItWas) {
+  for (WriteFault fault : {WriteFault::kWritingNewFile, WriteFault::kBeforeRename}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    ASSERT_EQ(Write("Granule Size", "15"), ERROR_SUCCESS);
+    const std::string before = FileText(HivePath(Root::kCurrentUser));
+    SetDiagnosticSink([](const std::string&) {});
+    SetWriteFault(fault);
+    EXPECT_EQ(Write("Granule Size", "30"), ERROR_CANTWRITE);
+    SetWriteFault(WriteFault::kNone);
+    SetDiagnosticSink(nullptr);
+    EXPECT_EQ(Read("Granule Size"), "15");
+    EXPECT_EQ(FileText(HivePath(Root::kCurrentUser)), before);
+    EXPECT_FALSE(std::filesystem::exists(HivePath(Root::kCurrentUser) + ".new"));
+  }
+}
+
+}  // namespace
+}  // namespace platform::win::registry
