@@ -9,8 +9,6 @@ namespace {
 
 constexpr uint32_t kIconTag = 0x00A00000;
 constexpr uint32_t kIconTagMask = 0xFFFF0000;
-// A module handle where a 32-bit program's image would sit.
-constexpr uint32_t kModuleHandle = 0x00400000;
 
 HICON IconFor(LPCSTR name) {
   uintptr_t value = reinterpret_cast<uintptr_t>(name);
@@ -39,10 +37,6 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int, int, UINT) {
 
 BOOL DestroyIcon(HICON) { return TRUE; }
 
-// Weak, so that a kernel-side definition of the same call takes precedence.
-__attribute__((weak)) HMODULE GetModuleHandleA(LPCSTR) {
-  return platform::win::HandleFromNumber<HMODULE>(kModuleHandle);
-}
 
 namespace platform::win::sim {
 

@@ -1,25 +1,27 @@
 // Process status (psapi) over the desktop's simulated processes. A process
-// handle is the pid with a tag bit, so it holds nothing and needs no table:
-// a handle that is never closed leaks nothing.
+// handle is a kernel object holding the pid, closed by CloseHandle like every
+// other handle.
+#include "platform/win/kernel_objects.h"
 #include "platform/win/sim/shared_desktop.h"
 #include "platform/win/text_copy.h"
 #include "platform/win/win32_psapi.h"
 
 namespace {
 
-constexpr uint32_t kProcessTag = 0x40000000u;
-
-HANDLE HandleFor(DWORD pid) { return platform::win::HandleFromNumber<HANDLE>(kProcessTag | pid); }
+struct ProcessObject : platform::win::KernelObject {
+  explicit ProcessObject(DWORD id) : pid(id) {}
+  DWORD pid;
+};
 
 // The simulated process behind a handle, or nullopt with the last error.
 std::optional<platform::win::sim::Process> ProcessOf(HANDLE handle) {
-  uint32_t n = platform::win::NumberFromHandle(handle);
-  if ((n & kProcessTag) == 0) {
+  auto object = platform::win::FindKernelObjectOf<ProcessObject>(handle);
+  if (object == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return std::nullopt;
   }
   auto s = platform::win::sim::Snapshot();
-  const platform::win::sim::Process* p = s->FindProcess(n & ~kProcessTag);
+  const platform::win::sim::Process* p = s->FindProcess(object->pid);
   if (p == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return std::nullopt;
@@ -53,7 +55,7 @@ DWORD CopyName(HANDLE handle, HMODULE module, LPSTR out, DWORD size, bool base) 
 HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
   auto s = platform::win::sim::Snapshot();
   const platform::win::sim::Process* p = s->FindProcess(process_id);
-  if (process_id == 0 || process_id >= kProcessTag || p == nullptr) {
+  if (process_id == 0 || p == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -61,18 +63,9 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  return HandleFor(process_id);
+  return platform::win::RegisterKernelObject(std::make_shared<ProcessObject>(process_id));
 }
 
-// Weak, so that a kernel-side CloseHandle for every kind of handle takes
-// precedence; process handles hold nothing, so either accepts them.
-__attribute__((weak)) BOOL CloseHandle(HANDLE handle) {
-  if ((platform::win::NumberFromHandle(handle) & kProcessTag) == 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
-}
 
 DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR name, DWORD size) {
   return CopyName(process, module, name, size, false);

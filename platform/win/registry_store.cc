@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/win/descriptor_io.h"
 #include "platform/win/registry_faults.h"
 #include "platform/win/registry_file.h"
 #include "platform/win/system_root.h"
@@ -77,28 +78,6 @@ class Descriptor {
   int fd_;
 };
 
-bool ReadAll(int fd, std::string* out) {
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out->append(buf, static_cast<size_t>(n));
-  }
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 DWORD ReadFailure() { return errno != 0 ? ErrorFromErrno(errno) : static_cast<DWORD>(ERROR_CANTREAD); }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
@@ -130,7 +109,7 @@ void Refresh(Root root, HiveCache& cache) {
   }
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   std::string text;
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !ReadAll(fd.get(), &text)) {
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !ReadFully(fd.get(), &text)) {
     cache.status = ReadFailure();
     return;
   }
@@ -160,7 +139,7 @@ bool StoreFile(const std::string& path, const std::string& text, FileIdentity* i
   Descriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (fd.get() < 0) return false;
   const WriteFault fault = CurrentWriteFault();
-  bool ok = fault != WriteFault::kWritingNewFile && WriteAll(fd.get(), text) && ::fsync(fd.get()) == 0;
+  bool ok = fault != WriteFault::kWritingNewFile && WriteFully(fd.get(), text) && ::fsync(fd.get()) == 0;
   if (fault == WriteFault::kWritingNewFile) errno = ENOSPC;
   struct stat st;
   ok = ok && ::fstat(fd.get(), &st) == 0 && ::close(fd.Release()) == 0;

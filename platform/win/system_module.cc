@@ -15,7 +15,6 @@ namespace {
 // The classic image base, so the handle looks like one.
 const HMODULE kOwnModule = platform::win::HandleFromNumber<HMODULE>(0x00400000u);
 // Stand-in icon handles: this base plus the resource number.
-constexpr uint32_t kIconHandleBase = 0x1C000000u;
 
 const std::string& OwnPath() {
   static const std::string path = [] {
@@ -70,15 +69,3 @@ HMODULE GetModuleHandleA(LPCSTR module_name) {
   return nullptr;
 }
 
-HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int, int, UINT) {
-  const uintptr_t number = reinterpret_cast<uintptr_t>(name);
-  if (instance != kOwnModule) {
-    SetLastError(instance == nullptr ? ERROR_INVALID_HANDLE : ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
-  if (type != IMAGE_ICON || number == 0 || number > 0xFFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return platform::win::HandleFromNumber<HANDLE>(kIconHandleBase + static_cast<uint32_t>(number));
-}

@@ -1,29 +1,52 @@
+// Unique temporary file names. Async-signal-safe (no allocation, no locks):
+// the crash report creates its report file this way from inside the
+// exception filter.
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "platform/win/system_root.h"
 #include "platform/win/win32_system.h"
 
 namespace {
 
-std::string TempName(const char* path, const std::string& prefix, UINT number) {
-  char tail[16];
-  std::snprintf(tail, sizeof tail, "%X.tmp", number);
-  return platform::win::JoinPath(path, prefix + tail);
+// Writes "<path>/<prefix, at most 3 characters><number in hex>.tmp" into
+// `out`; false when it does not fit in MAX_PATH characters.
+bool FormatName(const char* path, const char* prefix, UINT number, char (&out)[MAX_PATH]) {
+  size_t n = 0;
+  bool fits = true;
+  auto put = [&](char c) {
+    if (n + 1 < MAX_PATH) {
+      out[n++] = c;
+    } else {
+      fits = false;
+    }
+  };
+  for (const char* p = path; *p != '\0'; ++p) put(*p);
+  if (n > 0 && out[n - 1] != '/') put('/');
+  for (int i = 0; prefix != nullptr && i < 3 && prefix[i] != '\0'; ++i) put(prefix[i]);
+  char digits[4];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789ABCDEF"[number & 0xF];
+    number >>= 4;
+  } while (number != 0 && count < 4);
+  while (count > 0) put(digits[--count]);
+  for (const char* p = ".tmp"; *p != '\0'; ++p) put(*p);
+  out[n] = '\0';
+  return fits;
 }
 
 // Where the search for a free number starts: differs between processes and
 // calls, so that concurrent callers rarely collide.
 UINT FirstCandidate() {
   static std::atomic<uint32_t> calls{0};
-  const auto ticks = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  struct timespec now = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto ticks = static_cast<uint32_t>(now.tv_nsec) ^ static_cast<uint32_t>(now.tv_sec);
   return (ticks ^ (static_cast<uint32_t>(::getpid()) * 2654435761u) ^ (calls++ * 40503u)) & 0xFFFF;
 }
 
@@ -34,26 +57,26 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR temp_file_n
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const std::string pre = prefix == nullptr ? "" : std::string(prefix).substr(0, 3);
-  auto give = [&](const std::string& name, UINT number) -> UINT {
-    std::memcpy(temp_file_name, name.c_str(), name.size() + 1);
-    return number;
-  };
-  if (TempName(path, pre, 0xFFFF).size() >= MAX_PATH) {
+  char name[MAX_PATH];
+  if (!FormatName(path, prefix, 0xFFFF, name)) {
     SetLastError(ERROR_BUFFER_OVERFLOW);
     return 0;
   }
-  if (unique != 0) return give(TempName(path, pre, unique & 0xFFFF), unique);
-
+  if (unique != 0) {
+    FormatName(path, prefix, unique & 0xFFFF, name);
+    std::memcpy(temp_file_name, name, std::strlen(name) + 1);
+    return unique;
+  }
   const UINT first = FirstCandidate();
   for (UINT i = 0; i <= 0xFFFF; ++i) {
     const UINT number = (first + i) & 0xFFFF;
     if (number == 0) continue;  // 0 means "pick one" and is never a name
-    const std::string name = TempName(path, pre, number);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    FormatName(path, prefix, number, name);
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
-      return give(name, number);
+      std::memcpy(temp_file_name, name, std::strlen(name) + 1);
+      return number;
     }
     if (errno != EEXIST) break;
   }

@@ -3,6 +3,7 @@
 // the simulated desktop (sim::AddProcess).
 #pragma once
 
+#include "platform/win/win32_kernel.h"
 #include "platform/win/win32_types.h"
 
 #define PROCESS_VM_READ 0x0010
@@ -10,12 +11,8 @@
 
 // A handle for a simulated process; NULL with ERROR_ACCESS_DENIED for a
 // process marked "cannot be opened", ERROR_INVALID_PARAMETER for pid 0 or a
-// process that does not exist. The handle names the process and holds no
-// resources, so closing it is optional.
+// process that does not exist. CloseHandle (win32_kernel.h) closes it.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
-// Closes a handle of this layer. (Other facilities' handles are closed by
-// their own definition of CloseHandle, which takes precedence.)
-BOOL CloseHandle(HANDLE handle);
 
 // The main module's full path (module must be NULL) or base name: the number
 // of characters copied (at most size - 1, terminated); 0 on failure with

@@ -49,24 +49,7 @@ HMODULE GetModuleHandleA(LPCSTR module_name);
 #define GetModuleFileName GetModuleFileNameA
 #define GetModuleHandle GetModuleHandleA
 
-#ifndef MAKEINTRESOURCEA
-#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#endif
-#ifndef IMAGE_ICON
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
-#endif
-#ifndef LR_DEFAULTCOLOR
-#define LR_DEFAULTCOLOR 0x00000000
-#define LR_DEFAULTSIZE 0x00000040
-#define LR_SHARED 0x00008000
-#endif
-// Icons are not drawn on this layer: an icon resource of the own module gives
-// a stand-in handle, one per resource number. Without a module handle, for
-// another module or for any other image type the result is null.
-HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT load);
-#define LoadImage LoadImageA
+// Icons (LoadIcon, LoadImage) are user32's: see win32_user.h.
 
 // ---- Environment, directories (system_environment.cc, system_directory.cc) --
 // Returns the length without the terminator; when the buffer is too small,
@@ -84,6 +67,7 @@ BOOL CreateDirectoryA(LPCSTR path, void* security);
 // upper-case hex digits>.tmp" that did not exist, writes its name to
 // temp_file_name (MAX_PATH characters) and returns the number used; 0 and
 // the last error on failure. With a non-zero unique: only makes the name.
+// Async-signal-safe, so an exception filter may call it.
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR temp_file_name);
 #define GetTempFileName GetTempFileNameA
 

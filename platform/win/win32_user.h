@@ -287,8 +287,6 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT load);
 BOOL DestroyIcon(HICON icon);
-// A non-null stand-in handle for NULL (the program itself) or any name.
-HMODULE GetModuleHandleA(LPCSTR module_name);
 
 // The unsuffixed names product code is written with (an ANSI build).
 inline ATOM RegisterClass(const WNDCLASSA* wc) { return RegisterClassA(wc); }
@@ -340,4 +338,3 @@ inline HICON LoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instan
 inline HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT load) {
   return LoadImageA(instance, name, type, cx, cy, load);
 }
-inline HMODULE GetModuleHandle(LPCSTR module_name) { return GetModuleHandleA(module_name); }

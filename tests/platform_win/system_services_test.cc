@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/win/win32_system.h"
+#include "platform/win/win32.h"
 #include "tests/platform_win/temp_system_root.h"
 
 namespace {

@@ -1,0 +1,109 @@
+#include "platform/setup/install_manifest.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/win/descriptor_io.h"
+#include "platform/win/system_root.h"
+
+namespace platform::setup {
+namespace {
+
+constexpr const char* kHeader = "# Tallyvane installation: what msiexec /x removes\n";
+
+struct KindName {
+  EntryKind kind;
+  const char* name;
+};
+constexpr KindName kKinds[] = {
+    {EntryKind::kFolder, "folder"}, {EntryKind::kFile, "file"}, {EntryKind::kKey, "key"}, {EntryKind::kValue, "value"}};
+
+bool Recordable(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
+
+std::string Line(const Entry& e) {
+  std::string line;
+  for (const KindName& k : kKinds) {
+    if (k.kind == e.kind) line = k.name;
+  }
+  line += "\t" + e.path;
+  if (e.kind == EntryKind::kValue) line += "\t" + e.name;
+  return line + "\n";
+}
+
+bool ParseLine(const std::string& line, Entry* e) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  if (fields.size() < 2 || fields[1].empty()) return false;
+  for (const KindName& k : kKinds) {
+    if (fields[0] != k.name) continue;
+    const size_t wanted = k.kind == EntryKind::kValue ? 3 : 2;
+    if (fields.size() != wanted) return false;
+    *e = {k.kind, fields[1], wanted == 3 ? fields[2] : ""};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ManifestPath(const std::string& product_code) {
+  return platform::win::SystemRootPath("installer/" + product_code + ".manifest");
+}
+
+ManifestWriter::~ManifestWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ManifestWriter::Create(const std::string& path) {
+  if (!platform::win::MakeDirectories(path.substr(0, path.find_last_of('/')), 0700)) return false;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+  return fd_ >= 0 && platform::win::WriteFully(fd_, kHeader);
+}
+
+bool ManifestWriter::Record(const Entry& entry) {
+  if (fd_ < 0 || !Recordable(entry.path) || !Recordable(entry.name) || !platform::win::WriteFully(fd_, Line(entry))) return false;
+  entries_.push_back(entry);
+  return true;
+}
+
+bool ReadManifest(const std::string& path, std::vector<Entry>* entries, std::string* why) {
+  std::ifstream in(path);
+  if (!in) {
+    *why = "no record of the installation at " + path;
+    return false;
+  }
+  entries->clear();
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    Entry e;
+    if (!ParseLine(line, &e)) {
+      *why = path + " line " + std::to_string(number) + " is damaged: " + line;
+      return false;
+    }
+    entries->push_back(e);
+  }
+  return true;
+}
+
+bool WriteManifest(const std::string& path, const std::vector<Entry>& entries) {
+  std::string text = kHeader;
+  for (const Entry& e : entries) text += Line(e);
+  const std::string fresh = path + ".new";
+  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = platform::win::WriteFully(fd, text) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(fresh.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(fresh.c_str());
+  return ok;
+}
+
+}  // namespace platform::setup

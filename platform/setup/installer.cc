@@ -1,0 +1,175 @@
+#include "platform/setup/installer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/setup/install_manifest.h"
+#include "platform/setup/product_code.h"
+#include "platform/setup/removal.h"
+#include "platform/setup/results.h"
+#include "platform/win/administrator.h"
+#include "platform/win/registry_key_name.h"
+#include "platform/win/system_root.h"
+#include "platform/win/win32_registry.h"
+
+namespace platform::setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The deliverables, where the build puts them; those not built are skipped.
+struct Deliverable {
+  const char* name;
+  const char* built_at;
+};
+constexpr Deliverable kDeliverables[] = {
+    {"tlwatch", "tracker/tlwatch"},
+    {"granularize", "granularize/granularize"},
+    {"libTallyvane.so", "addin/libTallyvane.so"},
+    {"libMailsnap.so", "mailcapture/libMailsnap.so"},
+    {"uninstaller", "uninstaller/uninstaller"},
+};
+
+constexpr const char* kProductKey = "Software\\hollowMeridian\\Tallyvane";
+
+// The installation values besides "Install Directory". Mode flags are texts
+// "true"/"false"; the e-mail guard is not expected until Outlook refuses a call.
+struct InstallValue {
+  const char* name;
+  const char* text;
+};
+constexpr InstallValue kValues[] = {
+    {"Outlook Security Popups", "false"},
+    {"Tallyvane Mode", "true"},
+    {"Tallynet Mode", "false"},
+};
+
+class Installation {
+ public:
+  Installation(std::ostream& err) : err_(err) {}
+
+  bool Begin(const std::string& manifest) { return manifest_.Create(manifest); }
+
+  // Creates `folder` and its missing parents, recording each one made.
+  bool MakeFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder && !MakeFolder(folder.parent_path())) return false;
+    if (!fs::create_directory(folder, ec)) return Fail("cannot create " + folder.string() + ": " + ec.message());
+    return Record({EntryKind::kFolder, folder.string(), ""});
+  }
+
+  bool CopyFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return Fail(to.string() + " is in the way; it was not installed here");
+    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
+      return Fail("cannot copy " + from.string() + ": " + ec.message());
+    }
+    return Record({EntryKind::kFile, to.string(), ""});
+  }
+
+  bool CopyTree(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      const fs::path target = to / fs::relative(it->path(), from);
+      if (it->is_directory() && !MakeFolder(target)) return false;
+      if (it->is_regular_file() && !CopyFile(it->path(), target)) return false;
+    }
+    return !ec || Fail("cannot read " + from.string() + ": " + ec.message());
+  }
+
+  // Creates the key level by level, recording the levels it made.
+  bool MakeKey(const std::string& path) {
+    for (size_t end = 0; end != std::string::npos;) {
+      end = path.find('\\', end + 1);
+      const std::string level = path.substr(0, end);
+      HKEY key = nullptr;
+      DWORD disposition = 0;
+      LSTATUS s = RegCreateKeyExA(HKEY_LOCAL_MACHINE, level.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  &disposition);
+      if (s != ERROR_SUCCESS) return Fail("cannot create the registry key " + level + ": error " + std::to_string(s));
+      RegCloseKey(key);
+      if (disposition == REG_CREATED_NEW_KEY && !Record({EntryKind::kKey, FullName(level), ""})) return false;
+    }
+    return true;
+  }
+
+  bool SetValue(const std::string& path, const std::string& name, const std::string& text) {
+    HKEY key = nullptr;
+    LSTATUS s = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key);
+    if (s == ERROR_SUCCESS) {
+      s = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>(text.size() + 1));
+      RegCloseKey(key);
+    }
+    if (s != ERROR_SUCCESS) return Fail("cannot set \"" + name + "\": error " + std::to_string(s));
+    return Record({EntryKind::kValue, FullName(path), name});
+  }
+
+  // Takes back everything recorded, and the record itself.
+  void RollBack(const std::string& manifest) {
+    for (const std::string& problem : RemoveEntries(manifest_.entries()).problems) err_ << problem << "\n";
+    std::remove(manifest.c_str());
+  }
+
+ private:
+  static std::string FullName(const std::string& path) {
+    return platform::win::registry::FullKeyName(HKEY_LOCAL_MACHINE, path);
+  }
+  bool Record(const Entry& e) {
+    return manifest_.Record(e) || Fail("cannot record " + e.path + " in the installation record");
+  }
+  bool Fail(const std::string& why) {
+    err_ << "tallyvane-setup: " << why << "\n";
+    return false;
+  }
+
+  std::ostream& err_;
+  ManifestWriter manifest_;
+};
+
+}  // namespace
+
+InstallOptions DefaultInstallOptions() {
+  return {TV_BUILD_DIR, TV_RESOURCES_DIR, platform::win::SystemRootPath("Program Files/Tallyvane"), ProductCode()};
+}
+
+int Install(const InstallOptions& options, std::ostream& out, std::ostream& err) {
+  if (!platform::win::UserIsAdministrator()) {
+    err << "tallyvane-setup: installing needs an administrator (TALLYVANE_ADMIN=0 says this user is not one)\n";
+    return kInstallFailure;
+  }
+  const fs::path folder = fs::absolute(options.install_dir).lexically_normal();
+  const std::string manifest = ManifestPath(NormalizedProductCode(options.product_code));
+  Installation install(err);
+  if (!install.Begin(manifest)) {
+    if (errno == EEXIST) {
+      err << "tallyvane-setup: Tallyvane " << options.product_code << " is installed already; remove it first with"
+          << " msiexec /x " << options.product_code << "\n";
+      return kAlreadyInstalled;
+    }
+    err << "tallyvane-setup: cannot write " << manifest << ": " << std::strerror(errno) << "\n";
+    return kInstallFailure;
+  }
+  bool ok = install.MakeFolder(folder);
+  for (const Deliverable& d : kDeliverables) {
+    const fs::path built = fs::path(options.build_dir) / d.built_at;
+    if (ok && fs::is_regular_file(built)) ok = install.CopyFile(built, folder / d.name);
+  }
+  if (ok && fs::is_directory(options.resources_dir)) ok = install.CopyTree(options.resources_dir, folder);
+  ok = ok && install.MakeKey(kProductKey) && install.SetValue(kProductKey, "Install Directory", folder.string() + "/");
+  for (const InstallValue& v : kValues) ok = ok && install.SetValue(kProductKey, v.name, v.text);
+  if (!ok) {
+    install.RollBack(manifest);
+    err << "tallyvane-setup: nothing was installed\n";
+    return kInstallFailure;
+  }
+  out << "Tallyvane " << options.product_code << " is installed in " << folder.string() << "\n";
+  return kSuccess;
+}
+
+}  // namespace platform::setup

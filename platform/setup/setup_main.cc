@@ -1,0 +1,20 @@
+// tallyvane-setup install [--prefix DIR] | uninstall
+#include <iostream>
+#include <string>
+
+#include "platform/setup/installer.h"
+#include "platform/setup/msiexec.h"
+#include "platform/setup/results.h"
+
+int main(int argc, char** argv) {
+  using namespace platform::setup;
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "install" && (argc == 2 || (argc == 4 && std::string(argv[2]) == "--prefix"))) {
+    InstallOptions options = DefaultInstallOptions();
+    if (argc == 4) options.install_dir = argv[3];
+    return Install(options, std::cout, std::cerr);
+  }
+  if (command == "uninstall" && argc == 2) return RemoveProduct(DefaultInstallOptions().product_code, std::cout, std::cerr);
+  std::cerr << "Usage: tallyvane-setup install [--prefix DIR]\n       tallyvane-setup uninstall\n";
+  return kInvalidCommandLine;
+}

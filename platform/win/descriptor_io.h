@@ -1,0 +1,16 @@
+// Whole reads and writes on a file descriptor, retrying short transfers and
+// interrupted calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::win {
+
+// Appends everything up to the end of the file to *out; false (errno set) on error.
+bool ReadFully(int fd, std::string* out);
+
+// Writes all of `data`; false (errno set) on error.
+bool WriteFully(int fd, std::string_view data);
+
+}  // namespace platform::win
