@@ -30,11 +30,28 @@ int64_t granuleStart(int64_t S, int64_t G) { return S / G * G; }
 
 void foldInSlot(SlotList& levelList, SlotPtr s, int level) {
   TRACE_FUNCTION("[granularize]", "foldInSlot");
+  // Untraced, the test comes first and a list's own slot turns into the
+  // combination in place; both give what the traced path gives.
+  const bool traced = TraceOverall::wants(0);
+  const KeyInfoPtr table = Slot::keyInfo();
+  const bool activeS = !traced && s->isActive(*table);
   for (auto it = levelList.begin(); it != levelList.end(); ++it) {
-    SlotPtr combined = boost::make_shared<Slot>();
-    if (!Slot::combineSlots(*it, s, combined, true, level)) continue;
-    TRACE(0, "new slot " << timeInterval(*s) << " has been combined with existing slot " << timeInterval(**it)
-                         << "; replace with " << timeInterval(*combined));
+    SlotPtr combined;
+    if (traced) {
+      combined = boost::make_shared<Slot>();
+      if (!Slot::combineSlots(*it, s, combined, true, level)) continue;
+      TRACE(0, "new slot " << timeInterval(*s) << " has been combined with existing slot " << timeInterval(**it)
+                           << "; replace with " << timeInterval(*combined));
+    } else if (it->use_count() == 1) {
+      if (!Slot::foldTogether(**it, *s, level, activeS, true, *table)) continue;
+      levelList.splice(levelList.end(), levelList, it);
+      return;
+    } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table)) {
+      continue;
+    } else {
+      combined = boost::make_shared<Slot>();
+      Slot::combineSlots(*it, s, combined, true, level);
+    }
     levelList.erase(it);
     levelList.push_back(combined);
     return;
@@ -63,6 +80,9 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
     return;
   }
   int64_t g = granuleStart(S, G);
+  // The clipped copy of a slot is a new record only where a level list keeps
+  // it; otherwise the same one is filled again, reusing its storage.
+  SlotPtr clipped = boost::make_shared<Slot>();
   TRACE(1, "Start with first of " << list.size() << " slots, " << S << " rounded down to " << g);
 
   while (cursor != list.end()) {
@@ -82,7 +102,8 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
         } else {
           TRACE(0, "slot put into current granule is [" << S << "," << E << ")");
         }
-        SlotPtr clipped = boost::make_shared<Slot>(s);
+        if (clipped.use_count() > 1) clipped = boost::make_shared<Slot>();
+        *clipped = s;
         clipped->clip(g, g + G);
         for (int level = 0; level <= topLevel && level <= 3; nextSpecificityLevel(level)) {
           foldInSlot(levels[level], clipped, level);

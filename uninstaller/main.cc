@@ -7,6 +7,5 @@
 int main(int argc, char** argv) {
   std::string command_line;
   for (int i = 1; i < argc; ++i) command_line += (i > 1 ? " " : "") + std::string(argv[i]);
-  constexpr int kShowNormal = 1;  // the show command a program started normally gets
-  return WinMain(GetModuleHandleA(nullptr), nullptr, command_line.data(), kShowNormal);
+  return WinMain(GetModuleHandleA(nullptr), nullptr, command_line.data(), SW_SHOWNORMAL);
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "uninstaller/shell_open.h"
 
 namespace {
 // The installation package's product code, fixed when the program is built.
@@ -13,6 +12,6 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const std::string parameters = std::string(" /x ") + kProductCode;
   // Whether the installer could be started is not examined: there is nobody
   // to tell, and the removal itself runs in the installer's own process.
-  openWithShell("msiexec", parameters.c_str(), "C:\\");
+  ShellExecuteA(nullptr, "open", "msiexec", parameters.c_str(), "C:\\", SW_SHOWNORMAL);
   return 0;
 }

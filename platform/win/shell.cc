@@ -1,18 +1,15 @@
 // ShellExecute (shell32): recorded on the desktop, then carried out without
 // a shell, with an argument vector, where something can carry it out.
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "platform/win/sim/shared_desktop.h"
+#include "platform/win/spawn.h"
 #include "platform/win/win32_shell.h"
 
-extern char** environ;
 
 namespace {
 
@@ -60,19 +57,6 @@ std::string MsiexecStandIn() {
   return IsProgram(configured) ? configured : std::string();
 }
 
-// Starts argv[0] with `argv`; a thread reaps it so that no zombie stays.
-bool Start(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  std::thread([pid] {
-    int status;
-    ::waitpid(pid, &status, 0);
-  }).detach();
-  return true;
-}
 
 // The argument vector that carries the request out; empty when nothing is
 // configured to, and `*missing` when a program should start but is absent.
@@ -112,7 +96,7 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
   bool missing = text(file).empty();
   std::vector<std::string> argv;
   if (!missing) argv = Plan(text(file), parameters, &missing);
-  if (missing || (!argv.empty() && !Start(argv))) {
+  if (missing || (!argv.empty() && !platform::win::SpawnDetached(argv))) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return HandleFromNumber<HINSTANCE>(SE_ERR_FNF);
   }

@@ -13,6 +13,7 @@
 
 #include "platform/setup/install_manifest.h"
 #include "platform/setup/installer.h"
+#include "platform/setup/msiexec.h"
 #include "platform/setup/results.h"
 #include "tests/platform_win/temp_system_root.h"
 #include "tests/platform_win/wait_for.h"
@@ -83,6 +84,9 @@ TEST_F(UninstallerTest, RemovesAnInstallationThroughTheRealMsiexec) {
   ASSERT_EQ(platform::setup::Install(options, out, err), platform::setup::kSuccess) << err.str();
   ASSERT_TRUE(fs::exists(fs::path(options.install_dir) / "uninstaller"));
   const std::string manifest = platform::setup::ManifestPath(options.product_code);
+  // In the build tree msiexec does not stand beside the uninstaller as it
+  // does in an installation: name it.
+  ::setenv("TALLYVANE_MSIEXEC", platform::setup::MsiexecPath().c_str(), 1);
 
   EXPECT_EQ(RunProgram({}), 0);
   // msiexec runs on after the uninstaller; give it a generous while.

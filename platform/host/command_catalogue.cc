@@ -1,0 +1,109 @@
+#include "platform/host/command_catalogue.h"
+
+#include <algorithm>
+
+namespace platform::host {
+
+const std::vector<CommandSpec>& Commands() {
+  using enum CommandId;
+  static const std::vector<CommandSpec> table = {
+      // The session.
+      {kStart, "start", 0, 0, "", "start",
+       "load the add-ins, connect them and log on (lines before it prepare the store)"},
+      {kQuit, "quit", 0, 0, "", "quit", "shut down: OnBeginShutdown, windows close, OnDisconnection"},
+      {kHelp, "help", 0, 1, "", "help [<command>]", "list the commands, or show one"},
+      {kPump, "pump", 0, 0, "", "pump", "deliver every queued event"},
+      {kLater, "later", 1, kAnyNumber, "", "later <command ...>",
+       "queue a command as an event: it runs at the next pump (a progress dialog's Update)"},
+      {kAddinDisconnect, "addin disconnect", 1, 1, "", "addin disconnect <ProgID>",
+       "the user switches an add-in off while windows are open"},
+      // Windows.
+      {kExplorerOpen, "explorer open", 0, 1, "", "explorer open [<folder>]", "open an explorer (default Inbox)"},
+      {kExplorerClose, "explorer close", 0, 1, "", "explorer close [<n>]", "close explorer n (default the active one)"},
+      {kExplorerActivate, "explorer activate", 1, 1, "", "explorer activate <n>", "bring explorer n to the front"},
+      {kExplorerEvent, "explorer event", 1, 1, "window", "explorer event Activate|BeforeMaximize|BeforeMinimize",
+       "fire one of the explorer's window events"},
+      {kExplorerFolder, "explorer folder", 1, 1, "window", "explorer folder <folder>",
+       "switch the explorer's folder (FolderSwitch is queued)"},
+      {kExplorerView, "explorer view", 1, 1, "window", "explorer view <view>", "switch the explorer's view"},
+      {kExplorerSelect, "explorer select", 0, kAnyNumber, "window", "explorer select [<subject> ...]",
+       "select items of the current folder by subject (SelectionChange is queued)"},
+      {kExplorerPane, "explorer pane", 1, 1, "window", "explorer pane on|off", "show or hide the reading pane"},
+      {kInspectorOpen, "inspector open", 1, 1, "folder", "inspector open <subject> [folder=<folder>]",
+       "open an item's window"},
+      {kInspectorClose, "inspector close", 0, 2, "", "inspector close [<n>] [window-only]",
+       "close item window n as the user does (default the active one)"},
+      {kInspectorActivate, "inspector activate", 1, 1, "", "inspector activate <n>", "bring item window n to the front"},
+      {kInspectorSave, "inspector save", 0, 1, "", "inspector save [<n>]", "save the item of window n as the user does"},
+      {kWindows, "windows", 0, 0, "", "windows", "list the open windows with their folder and view"},
+      // Command bars.
+      {kClick, "click", 1, 1, "window bar", "click <caption or tag> [window=explorer:<n>|inspector:<n>] [bar=<name>]",
+       "press a command-bar button"},
+      {kPick, "pick", 2, 2, "window bar", "pick <caption or tag> <entry> [window=...] [bar=<name>]",
+       "pick an entry of a command-bar combo box"},
+      {kBars, "bars", 0, 0, "window", "bars [window=...]", "show the window's command bars as a tree"},
+      // Dialogs and message boxes.
+      {kDialogShow, "dialog show", 0, 0, "form", "dialog show [form=<caption>]", "print the front dialog"},
+      {kDialogSet, "dialog set", 2, 2, "form", "dialog set <control> <value>", "set a control's value"},
+      {kDialogPick, "dialog pick", 2, 2, "form", "dialog pick <control> <entry>", "pick a combo box entry"},
+      {kDialogType, "dialog type", 2, 2, "form", "dialog type <control> <text>", "type into a text or combo box"},
+      {kDialogTick, "dialog tick", 1, 2, "form", "dialog tick <control> [on|off]", "tick (or untick) a check box"},
+      {kDialogClick, "dialog click", 1, 1, "form", "dialog click <button>", "click a button"},
+      {kDialogEnter, "dialog enter", 0, 0, "form", "dialog enter", "press Enter (the default button)"},
+      {kDialogEscape, "dialog escape", 0, 0, "form", "dialog escape", "press Esc (the cancel button)"},
+      {kDialogClose, "dialog close", 0, 0, "form", "dialog close", "click the close box"},
+      {kAnswer, "answer", 1, kAnyNumber, "", "answer ok|yes|no|cancel ...",
+       "queue answers for the next message boxes"},
+      {kProgressCancel, "progress cancel", 1, 1, "", "progress cancel <k>",
+       "press Cancel at the k-th Update of the next progress dialog"},
+      // The store.
+      {kMailDeliver, "mail deliver", 0, 0, "subject body html from from-name to cc bcc folder sent",
+       "mail deliver subject=<text> [from=<address>] [to=<a;b>] ...", "place a mail in the Inbox (or folder=)"},
+      {kAppointmentAdd, "appointment add", 0, 0,
+       "subject start end duration allday class folder body categories sound recurs interval days dayofmonth "
+       "month instance from until",
+       "appointment add subject=<text> start=<time> end=<time> ...", "store an appointment (default Calendar)"},
+      {kItemSet, "item set", 3, 3, "folder type", "item set <subject> <property> <value> [folder=] [type=]",
+       "set an item's property or user property and save it"},
+      {kItemDelete, "item delete", 1, 1, "folder", "item delete <subject> [folder=<folder>]", "delete an item"},
+      {kFolderAdd, "folder add", 1, 2, "", "folder add <path> [mail|calendar|journal]", "create a folder"},
+      {kFolderRename, "folder rename", 2, 2, "", "folder rename <path> <new name>", "rename a folder"},
+      {kFolderMove, "folder move", 2, 2, "", "folder move <path> <new parent>", "move a folder"},
+      // Recorders.
+      {kDump, "dump", 1, 1, "", "dump <folder>",
+       "print a folder as a table: subject, start, end, duration, user properties"},
+      {kOutbox, "outbox", 0, 0, "", "outbox", "print the mails displayed and sent"},
+      // The environment.
+      {kClockAdvance, "clock advance", 1, 1, "", "clock advance <n>s|m|h|d", "move the clock forward"},
+      {kClockSet, "clock set", 1, 1, "", "clock set <yyyy-mm-dd hh:mm[:ss]>", "set the clock"},
+      {kGuard, "guard", 1, 1, "", "guard off|refuse[:<k>]", "set the e-mail security guard"},
+      {kFail, "fail", 2, 2, "number description from times", "fail <kind> <member> [number=] [description=] "
+       "[from=<k>] [times=<n>]", "make a member raise an error"},
+      {kFailClear, "fail clear", 0, 0, "", "fail clear", "remove every injected failure"},
+  };
+  return table;
+}
+
+const CommandSpec* FindCommand(std::string_view name) {
+  const auto& table = Commands();
+  auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec& s) { return s.name == name; });
+  return it == table.end() ? nullptr : &*it;
+}
+
+const CommandSpec& CommandFor(CommandId id) {
+  const auto& table = Commands();
+  return *std::find_if(table.begin(), table.end(), [&](const CommandSpec& s) { return s.id == id; });
+}
+
+bool AcceptsOption(const CommandSpec& spec, std::string_view option) {
+  std::string_view rest = spec.options;
+  while (!rest.empty()) {
+    size_t blank = rest.find(' ');
+    if (rest.substr(0, blank) == option) return true;
+    if (blank == std::string_view::npos) break;
+    rest.remove_prefix(blank + 1);
+  }
+  return false;
+}
+
+}  // namespace platform::host

@@ -1,0 +1,45 @@
+// outlook-host: the stand-in for the mail-and-calendar program. See
+// host_options.h for the command line and the README for session scripts.
+#include <unistd.h>
+
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/host/failure_text.h"
+#include "platform/host/host_options.h"
+#include "platform/host/host_session.h"
+#include "platform/host/script_runner.h"
+
+int main(int argc, char** argv) {
+  using namespace platform::host;
+  HostOptions options;
+  try {
+    options = ReadHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::cerr << "outlook-host: " << e.what() << '\n' << HostUsage();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << HostUsage();
+    return 0;
+  }
+  std::ifstream script;
+  if (options.script) {
+    script.open(*options.script);
+    if (!script) {
+      std::cerr << "outlook-host: cannot read the script " << *options.script << '\n';
+      return 2;
+    }
+  }
+  try {
+    HostSession host(options, std::cout);
+    if (options.script) return PlayScript(host, script, std::cerr);
+    return RunInteractive(host, std::cin, std::cerr, isatty(STDIN_FILENO) != 0);
+  } catch (const std::exception& e) {
+    std::cerr << "outlook-host: " << FailureText(e) << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,89 @@
+#include "platform/host/script_runner.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/host/failure_text.h"
+#include "platform/host/host_session.h"
+#include "platform/host/interpreter.h"
+#include "platform/host/script_error.h"
+#include "platform/host/script_parser.h"
+
+namespace platform::host {
+namespace {
+
+ScriptCommand ImplicitCommand(CommandId id) {
+  ScriptCommand command;
+  command.spec = &CommandFor(id);
+  return command;
+}
+
+// Runs `step`; on failure writes it to `err` and returns false.
+template <typename Step>
+bool Report(std::ostream& err, Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (const ScriptError& e) {
+    err << e.what() << '\n';
+  } catch (const std::exception& e) {
+    err << FailureText(e) << '\n';
+  }
+  return false;
+}
+
+// Shuts the host down through the interpreter, so that commands still held
+// back by `later` get their pump first.
+bool Finish(HostSession& host, Interpreter& interpreter, std::ostream& err) {
+  if (host.stopped()) return true;
+  return Report(err, [&] { interpreter.Run(ImplicitCommand(CommandId::kQuit)); });
+}
+
+}  // namespace
+
+int PlayScript(HostSession& host, std::istream& script, std::ostream& err) {
+  std::vector<ScriptCommand> commands;
+  if (!Report(err, [&] { commands = ParseScript(script); })) {
+    host.Stop();
+    return 1;
+  }
+  Interpreter interpreter(host);
+  bool has_start = std::any_of(commands.begin(), commands.end(),
+                               [](const ScriptCommand& c) { return c.id() == CommandId::kStart; });
+  bool ok = has_start || Report(err, [&] { interpreter.Run(ImplicitCommand(CommandId::kStart)); });
+  for (size_t i = 0; ok && i < commands.size(); ++i) {
+    if (host.stopped()) {
+      err << "line " << commands[i].line << ": the session has already quit\n";
+      ok = false;
+      break;
+    }
+    ok = Report(err, [&] { interpreter.Run(commands[i]); });
+  }
+  bool finished = Finish(host, interpreter, err);
+  host.Stop();
+  return ok && finished ? 0 : 1;
+}
+
+int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool prompt) {
+  Interpreter interpreter(host);
+  if (!Report(err, [&] { interpreter.Run(ImplicitCommand(CommandId::kStart)); })) {
+    host.Stop();
+    return 1;
+  }
+  std::string line;
+  int number = 0;
+  while (!host.stopped()) {
+    if (prompt) host.out() << "> " << std::flush;
+    if (!std::getline(in, line)) break;
+    ++number;
+    Report(err, [&] {
+      if (auto command = ParseLine(line, number)) interpreter.Run(*command);
+    });
+  }
+  bool finished = Finish(host, interpreter, err);
+  host.Stop();
+  return finished ? 0 : 1;
+}
+
+}  // namespace platform::host

@@ -1,0 +1,25 @@
+// The two ways a session is driven: a script file played from start to end,
+// or commands typed at the terminal.
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+namespace platform::host {
+
+class HostSession;
+
+// Parses the whole script first (a bad line stops it before anything runs),
+// starts the host before the first line unless the script has its own
+// `start`, runs the lines and stops the host at `quit` or the end.
+// Returns 0, or 1 after writing the failing line's error to `err` (the host
+// is still shut down in order).
+int PlayScript(HostSession& host, std::istream& script, std::ostream& err);
+
+// Starts the host, then reads and runs one line at a time; a bad or failing
+// line prints its error and the session goes on. Ends at `quit` or the end
+// of input. `prompt` writes "> " before each line (for a terminal).
+// Returns 0, or 1 when starting or stopping failed.
+int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool prompt);
+
+}  // namespace platform::host
