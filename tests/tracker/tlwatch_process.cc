@@ -29,9 +29,16 @@ pid_t startTlwatch(const std::string& clockFile, const std::vector<std::string>&
   std::vector<char*> envPointers;
   for (std::string& e : env) envPointers.push_back(e.data());
   envPointers.push_back(nullptr);
+  // A group of its own, which the programs it starts (a crash's relaunch
+  // helper, the new copy) stay in, so that endGroup reaches them all.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argvPointers[0], nullptr, nullptr, argvPointers.data(), envPointers.data()) != 0) return -1;
-  return pid;
+  const int rc = posix_spawn(&pid, argvPointers[0], nullptr, &attributes, argvPointers.data(), envPointers.data());
+  posix_spawnattr_destroy(&attributes);
+  return rc == 0 ? pid : -1;
 }
 
 int waitForExit(pid_t pid, int timeoutMs, int tickMs) {
@@ -51,6 +58,10 @@ int waitForExit(pid_t pid, int timeoutMs, int tickMs) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return -1;
+}
+
+void endGroup(pid_t pid) {
+  if (pid > 0) kill(-pid, SIGKILL);
 }
 
 }  // namespace tracker_test

@@ -22,4 +22,8 @@ pid_t startTlwatch(const std::string& clockFile, const std::vector<std::string>&
 // `tickMs` is above 0, for programs that wait in clock time.
 int waitForExit(pid_t pid, int timeoutMs, int tickMs = 0);
 
+// Kills what is left of a program from startTlwatch and of every program it
+// started: the end of a test leaves nothing running.
+void endGroup(pid_t pid);
+
 }  // namespace tracker_test

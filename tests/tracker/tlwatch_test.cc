@@ -4,10 +4,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "common/slot.h"
 #include "platform/win/clock.h"
@@ -35,7 +38,10 @@ class TlwatchTest : public TrackerTest {
     sim::SetForeground(word_);
   }
   ~TlwatchTest() override {
-    for (pid_t pid : started_) waitForExit(pid, 1);
+    for (pid_t pid : started_) {
+      endGroup(pid);
+      waitForExit(pid, 1);
+    }
   }
 
   // Starts tlwatch and waits for its tray window.
@@ -136,6 +142,44 @@ TEST_F(TlwatchTest, UnknownOptionShowsTheUsage) {
     SCOPED_TRACE(c.args[0]);
     EXPECT_EQ(waitForExit(start(c.args), kWaitMs), c.status);
   }
+}
+
+// The crash key ends the run through the crash report; a minute later a new
+// copy is running.
+TEST_F(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
+  setUserValue("Crash Key", "WordDocName");
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+  clk::Advance(1000000);  // the first sample holds the key
+  EXPECT_EQ(waitForExit(pid, kWaitMs), 128 + SIGABRT);
+  std::string report;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("DMP", 0) == 0 && entry.file_size() > 0) report = name;
+  }
+  ASSERT_FALSE(report.empty());
+  const auto lines = linesOf(report);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].rfind("Uncaught W32 exception e06d7363 <unknown> addr=", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("EAX=", 0), 0u);
+  EXPECT_EQ(lines[2], "Stack data:\r");
+  EXPECT_EQ(lines[3].size(), 1024u * 2 + 255 + 1);
+  EXPECT_EQ(lines[4], "Code data up to IP:\r");
+
+  setUserValue("Crash Key", "");
+  const int64_t crashed = clk::NowMicros();
+  HWND relaunched = nullptr;
+  while (relaunched == nullptr && clk::NowMicros() - crashed < 180 * 1000000LL) {
+    clk::Advance(1000000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    relaunched = FindWindowEx(nullptr, nullptr, kTrayClass, kTrayTitle);
+  }
+  ASSERT_NE(relaunched, nullptr);
+  EXPECT_GE(clk::NowMicros() - crashed, 60 * 1000000LL);
+  PostMessage(relaunched, WM_DESTROY, 0, 0);
+  for (int i = 0; i < 1000 && IsWindow(relaunched); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(IsWindow(relaunched));
 }
 
 std::string contentsOf(const std::string& name) {
