@@ -41,10 +41,10 @@ struct Day {
   std::string email;
 };
 
-Day makeDay(const char* name, const GeneratedDay& spec) {
+Day makeDay(const char* name, const GeneratedDay& shape) {
   Day day{(workFolder() / (std::string(name) + "_slots.out")).string(),
           (workFolder() / (std::string(name) + "_email.out")).string()};
-  writeGeneratedDay(spec, day.slots, day.email);
+  writeGeneratedDay(shape, day.slots, day.email);
   return day;
 }
 
