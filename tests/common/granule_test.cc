@@ -257,4 +257,41 @@ TEST_F(GranuleTest, TracingDoesNotChangeTheGranules) {
   EXPECT_GT(records(quiet).size(), 3u);
 }
 
+// Levels that combine alike share their folding; a table in which level 1
+// differs (through a key no slot holds) must give the same granules.
+TEST_F(GranuleTest, SharedFoldingOfAlikeLevelsChangesNothing) {
+  const char* comboWords[] = {"identical_match", "ignore_keepfirst", "ignore_keeplast", "number_add",
+                              "number_average", "string_append", "drop"};
+  std::ostringstream keys;
+  const KeyInfo builtIn;
+  for (const auto& [key, row] : builtIn.rows()) {
+    keys << "|Key:" << key << "|Combo:" << comboWords[row.combo] << "|SpecificityLevel:" << row.specificityLevel
+         << "|ActivityIndicator:" << (row.activityIndicator ? "y" : "n") << "|InternalOnly:" << (row.internalOnly ? "y" : "n")
+         << "|\n";
+  }
+  keys << "|Key:NoSlotHasThis|SpecificityLevel:1|\n";
+  testing_support::writeFile("level_one_keys.txt", keys.str());
+
+  std::mt19937 random(11);
+  const char* apps[] = {"P", "Q", "R"};
+  const char* windows[] = {"A", "B"};
+  SlotList first, second;
+  for (int time = 0; time < 3000;) {
+    int length = 1 + static_cast<int>(random() % 60);
+    SlotPtr slot = activity(time, time + length, apps[random() % 3], windows[random() % 2]);
+    if (random() % 5 == 0) slot->erase("KeyEntry");
+    first.push_back(slot);
+    second.push_back(boost::make_shared<Slot>(*slot));
+    time += length;
+  }
+  granularizerSettings.specificityScaleFactor = {1, 1.3, 1.2, 1};
+  const std::string shared = run(first, false);
+  previousPrimaries().clear();
+  Slot::setKeyFile(std::string("level_one_keys.txt"));
+  ASSERT_FALSE(Slot::keyInfo()->combinesAlike(0, 1));
+  const std::string separate = run(second, false);
+  EXPECT_EQ(shared, separate);
+  EXPECT_NE(shared.find("<Specificity>1</Specificity>"), std::string::npos);
+}
+
 }  // namespace
