@@ -13,7 +13,6 @@ std::string OneLine(std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
       case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char hex[8];
@@ -54,6 +53,7 @@ void WriteTable(std::ostream& out, const std::vector<std::string>& header,
       line += row[i];
       if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
     }
+    line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
   };
   write(header);
