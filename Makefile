@@ -25,7 +25,7 @@ asan-test: deps
 fuzz-test: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 test: unit-test asan-test fuzz-test

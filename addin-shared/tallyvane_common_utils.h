@@ -43,6 +43,15 @@ class TallyvaneCommonUtils {
   // `filename` in the data folder; "" when the folder cannot be had.
   std::string GetDataFilePath(const std::string& filename);
 
+  // Whether Outlook refuses mail and recipient calls from code without a
+  // prompt: by the installation value "Outlook Security Popups", else by
+  // Outlook's version (2002 and earlier), else by the administrator
+  // security policy.
+  bool EmailObjectGuardInPlace();
+  // Records in the installation value that the guard was met, so the next
+  // start answers True at once. A refused write is logged.
+  void MarkEmailObjectGuardInPlace();
+
   std::string mTraceInfo;
 
  private:

@@ -30,11 +30,28 @@ int64_t granuleStart(int64_t S, int64_t G) { return S / G * G; }
 
 void foldInSlot(SlotList& levelList, SlotPtr s, int level) {
   TRACE_FUNCTION("[granularize]", "foldInSlot");
+  // Untraced, the test comes first and a list's own slot turns into the
+  // combination in place; both give what the traced path gives.
+  const bool traced = TraceOverall::wants(0);
+  const KeyInfoPtr table = Slot::keyInfo();
+  const bool activeS = !traced && s->isActive(*table);
   for (auto it = levelList.begin(); it != levelList.end(); ++it) {
-    SlotPtr combined = boost::make_shared<Slot>();
-    if (!Slot::combineSlots(*it, s, combined, true, level)) continue;
-    TRACE(0, "new slot " << timeInterval(*s) << " has been combined with existing slot " << timeInterval(**it)
-                         << "; replace with " << timeInterval(*combined));
+    SlotPtr combined;
+    if (traced) {
+      combined = boost::make_shared<Slot>();
+      if (!Slot::combineSlots(*it, s, combined, true, level)) continue;
+      TRACE(0, "new slot " << timeInterval(*s) << " has been combined with existing slot " << timeInterval(**it)
+                           << "; replace with " << timeInterval(*combined));
+    } else if (it->use_count() == 1) {
+      if (!Slot::foldTogether(**it, *s, level, activeS, true, *table)) continue;
+      levelList.splice(levelList.end(), levelList, it);
+      return;
+    } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table)) {
+      continue;
+    } else {
+      combined = boost::make_shared<Slot>();
+      Slot::combineSlots(*it, s, combined, true, level);
+    }
     levelList.erase(it);
     levelList.push_back(combined);
     return;
@@ -63,6 +80,25 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
     return;
   }
   int64_t g = granuleStart(S, G);
+  // A level below the top whose keys combine as on the level before it
+  // would fold the same slots the same way: it takes that level's list
+  // (the same records) just before the granule is written. Only the top
+  // level's records are written besides the chosen level's, so sharing
+  // records below it shows nowhere.
+  std::array<bool, 4> likeLevelBefore{};
+  const KeyInfoPtr table = Slot::keyInfo();
+  for (int level = 1; level < topLevel && level <= 3; ++level) {
+    likeLevelBefore[level] = table->combinesAlike(level - 1, level);
+  }
+  auto writeGranule = [&](int64_t start) {
+    for (int level = 1; level < topLevel && level <= 3; ++level) {
+      if (likeLevelBefore[level]) levels[level] = levels[level - 1];
+    }
+    outputGranule(levels, topLevel, start, G, out);
+  };
+  // The clipped copy of a slot is a new record only where a level list keeps
+  // it; otherwise the same one is filled again, reusing its storage.
+  SlotPtr clipped = boost::make_shared<Slot>();
   TRACE(1, "Start with first of " << list.size() << " slots, " << S << " rounded down to " << g);
 
   while (cursor != list.end()) {
@@ -82,16 +118,17 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
         } else {
           TRACE(0, "slot put into current granule is [" << S << "," << E << ")");
         }
-        SlotPtr clipped = boost::make_shared<Slot>(s);
+        if (clipped.use_count() > 1) clipped = boost::make_shared<Slot>();
+        *clipped = s;
         clipped->clip(g, g + G);
         for (int level = 0; level <= topLevel && level <= 3; nextSpecificityLevel(level)) {
-          foldInSlot(levels[level], clipped, level);
+          if (!likeLevelBefore[level]) foldInSlot(levels[level], clipped, level);
         }
       }
       done = E <= g + G;
       if (E >= g + G) {
         TRACE(1, "Output complete granule [" << g << "," << g + G << ")");
-        outputGranule(levels, topLevel, g, G, out);
+        writeGranule(g);
         g += G;
         if (done) {
           keep = std::next(cursor);
@@ -115,14 +152,14 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
     if (cursor != list.end() && S < P) {
       TRACE(3, "slot time gone back from " << P << " to " << S);
       keep = cursor;
-      outputGranule(levels, topLevel, g, G, out);
+      writeGranule(g);
       holdBack = true;
       cursor = list.end();
     }
   }
   if (!holdBack) {
     TRACE(1, "Output incomplete last granule [" << g << "," << g + G << ")");
-    outputGranule(levels, topLevel, g, G, out);
+    writeGranule(g);
     keep = list.end();
   }
   const size_t before = list.size();

@@ -63,6 +63,7 @@ KeyInfo::KeyInfo() {
   for (const Row& r : kBuiltIn) {
     rows_[r.key] = KeyInfoEntry{r.type, r.combo, r.level, r.activity, r.position, r.description, r.internal};
   }
+  indexRows();
 }
 
 KeyInfo::KeyInfo(const std::string& keyFile) {
@@ -90,19 +91,60 @@ KeyInfo::KeyInfo(const std::string& keyFile) {
     if (const std::string* internal = field(*line, "InternalOnly")) parseYesNo(entry.internalOnly, *internal);
     rows_[*key] = entry;
   }
+  indexRows();
+}
+
+void KeyInfo::indexRows() {
+  for (const auto& [key, row] : rows_) {
+    index_.emplace_back(key, &row);
+    if (row.activityIndicator) activityKeys_.push_back(key);
+  }
+  auto fallback = rows_.find("DEFAULT");
+  default_ = fallback == rows_.end() ? nullptr : &fallback->second;
+  defaultMarksActivity_ = default_ != nullptr && default_->activityIndicator;
 }
 
 const KeyInfoEntry* KeyInfo::find(const std::string& key) const {
-  static const std::string kDefault = "DEFAULT";
   auto it = rows_.find(key);
-  if (it == rows_.end()) it = rows_.find(kDefault);
-  return it == rows_.end() ? nullptr : &it->second;
+  return it == rows_.end() ? default_ : &it->second;
+}
+
+ComboKind KeyInfo::comboOf(const KeyInfoEntry* row, int specificityLevel) {
+  if (row == nullptr) return specificityLevel >= 3 ? IDENTICAL_MATCH : DROP;
+  return specificityLevel >= row->specificityLevel ? row->combo : DROP;
 }
 
 ComboKind KeyInfo::getCombo(const std::string& key, int specificityLevel) const {
-  const KeyInfoEntry* row = find(key);
-  if (row == nullptr) return specificityLevel >= 3 ? IDENTICAL_MATCH : DROP;
-  return specificityLevel >= row->specificityLevel ? row->combo : DROP;
+  return comboOf(find(key), specificityLevel);
+}
+
+KeyInfo::Walker::Walker(const KeyInfo& table) : table_(table) {}
+
+ComboKind KeyInfo::Walker::getCombo(const std::string& key, int specificityLevel) {
+  const auto& index = table_.index_;
+  int order = 1;
+  while (next_ < index.size() && (order = compareKeys(index[next_].first, key)) < 0) ++next_;
+  return comboOf(order == 0 ? index[next_].second : table_.default_, specificityLevel);
+}
+
+bool KeyInfo::combinesAlike(int levelA, int levelB) const {
+  for (const auto& [key, row] : rows_) {
+    if (comboOf(&row, levelA) != comboOf(&row, levelB)) return false;
+  }
+  // Keys without a row of their own.
+  return comboOf(default_, levelA) == comboOf(default_, levelB);
+}
+
+bool KeyInfo::holdsActivityIndicator(const SlotMap& keys) const {
+  for (const std::string& key : activityKeys_) {
+    if (keys.count(key) != 0) return true;
+  }
+  if (defaultMarksActivity_) {
+    for (const auto& entry : keys) {
+      if (rows_.count(entry.first) == 0) return true;
+    }
+  }
+  return false;
 }
 
 bool KeyInfo::isActivityIndicator(const std::string& key) const {

@@ -7,7 +7,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "common/key_order.h"
 #include "common/version.h"
 
 TV_VERSION_RECORD(keyinfo_h)
@@ -46,6 +48,8 @@ class KeyInfo {
   // "ActivityIndicator", "InternalOnly". Raises MessageError "Failed to open "
   // + name when the file cannot be opened.
   explicit KeyInfo(const std::string& keyFile);
+  KeyInfo(const KeyInfo&) = delete;  // holds a pointer into its own rows
+  KeyInfo& operator=(const KeyInfo&) = delete;
 
   // The key's combine kind at a level: the row's kind at or above its level,
   // DROP below; without a row the DEFAULT row's; without either
@@ -54,12 +58,38 @@ class KeyInfo {
   bool isActivityIndicator(const std::string& key) const;
   bool isInternalOnly(const std::string& key) const;
 
-  const std::map<std::string, KeyInfoEntry>& rows() const { return rows_; }
+  // Whether every key combines the same way at both levels, so that folding
+  // slots at one gives what folding them at the other gives.
+  bool combinesAlike(int levelA, int levelB) const;
+
+  // Whether any of the keys is an activity indicator.
+  bool holdsActivityIndicator(const SlotMap& keys) const;
+
+  const std::map<std::string, KeyInfoEntry, KeyOrder>& rows() const { return rows_; }
+
+  // getCombo for a run of keys in increasing order, walking the table
+  // alongside them instead of searching it for each key.
+  class Walker {
+   public:
+    explicit Walker(const KeyInfo& table);
+    ComboKind getCombo(const std::string& key, int specificityLevel);
+
+   private:
+    const KeyInfo& table_;
+    size_t next_ = 0;  // in table_.index_
+  };
 
  private:
   const KeyInfoEntry* find(const std::string& key) const;
+  static ComboKind comboOf(const KeyInfoEntry* row, int specificityLevel);
+  void indexRows();
 
-  std::map<std::string, KeyInfoEntry> rows_;
+  std::map<std::string, KeyInfoEntry, KeyOrder> rows_;
+  // The rows again, in a flat array for the walkers.
+  std::vector<std::pair<std::string, const KeyInfoEntry*>> index_;
+  const KeyInfoEntry* default_ = nullptr;  // the DEFAULT row, if any
+  std::vector<std::string> activityKeys_;  // keys whose own row marks activity
+  bool defaultMarksActivity_ = false;     // keys without a row mark activity
 };
 
 // Sets `flag` from a yes/no word ("y", "Y", "yes", "YES", "t", "T", "true",

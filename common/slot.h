@@ -31,6 +31,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/key_order.h"
 #include "common/keyinfo.h"
 #include "common/version.h"
 
@@ -41,7 +42,7 @@ typedef boost::shared_ptr<Slot> SlotPtr;
 typedef std::list<SlotPtr> SlotList;
 typedef std::shared_ptr<const KeyInfo> KeyInfoPtr;
 
-class Slot : public std::map<std::string, std::string> {
+class Slot : public SlotMap {
  public:
   Slot() = default;
   // Builds the slot from one line of either text form; never fails: text
@@ -70,6 +71,7 @@ class Slot : public std::map<std::string, std::string> {
   // ("N"/"n" is active); else any activity-indicator key; else AppType 1 on
   // Vista or later.
   bool isActive() const;
+  bool isActive(const KeyInfo& table) const;  // under a table the caller holds
 
   // Appends the slots of the lines from the stream's position to its end and
   // leaves the stream at the end of the last complete line, so a later call
@@ -94,6 +96,13 @@ class Slot : public std::map<std::string, std::string> {
   // checkActivity, slots of different activity never combine. A false
   // result may leave part of the combination in ab.
   static bool combineSlots(SlotPtr a, SlotPtr b, SlotPtr ab, bool checkActivity, int specificityLevel);
+  // The granularizer's untraced fold: combineSlots(a, b, none, true, level)
+  // under the given table, with b's activity known; with becomeCombination
+  // a slot that combines then holds what a fresh result slot would (a is
+  // left as it was otherwise). REQUIRES for becomeCombination: nothing else
+  // relies on a's old content.
+  static bool foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activeB, bool becomeCombination,
+                           const KeyInfo& table);
   // Reduces every inactive slot of the list to its times and "Idle" "Y". A
   // slot without both times is left as it is (traced).
   static void anonymizeIdle(SlotList& slots);

@@ -1,7 +1,8 @@
 // Whether a slot shows activity, combining two slots, and anonymizing idle
 // slots.
-#include <limits>
+#include <vector>
 
+#include "common/message_error.h"
 #include "common/slot.h"
 #include "common/trace.h"
 #include "common/utils.h"
@@ -20,26 +21,33 @@ const std::string kEmpty;
 bool isActiveUnder(const Slot& slot, const KeyInfo& table) {
   auto idle = slot.find(kIdle);
   if (idle != slot.end()) return idle->second == "N" || idle->second == "n";
-  for (const auto& [key, value] : slot) {
-    if (table.isActivityIndicator(key)) return true;
-  }
+  if (table.holdsActivityIndicator(slot)) return true;
   auto appType = slot.find(kAppType);
   return appType != slot.end() && leadingInteger(appType->second) == 1 && vistaOrLater.load();
 }
 
-void assignInto(Slot* ab, const std::string& key, const std::string& value) {
-  if (ab == nullptr) return;
-  std::string& target = (*ab)[key];
-  if (&target != &value) target = value;
-}
+// A slot's length for NUMBER_AVERAGE, read when first needed.
+class Length {
+ public:
+  int64_t get(const Slot& slot) {
+    if (!endRead_) endRead_ = true, hasEnd_ = slot.findEndTime(end_);
+    if (!hasEnd_) throw MessageError("Failed to find EndTime for slot");
+    if (!startRead_) startRead_ = true, hasStart_ = slot.findStartTime(start_);
+    if (!hasStart_) throw MessageError("Failed to find StartTime for slot");
+    return end_ - start_;
+  }
+
+ private:
+  bool startRead_ = false, hasStart_ = false;
+  bool endRead_ = false, hasEnd_ = false;
+  int64_t start_ = 0, end_ = 0;
+};
 
 // The average of nA over a's length and nB over b's, weighted by the
 // lengths; false (nothing to assign) when the lengths add up to nothing or
 // the arithmetic would overflow.
-bool weightedAverage(const Slot& a, const Slot& b, int64_t nA, int64_t nB, int64_t& wA, int64_t& wB,
+bool weightedAverage(int64_t durA, int64_t durB, int64_t nA, int64_t nB, int64_t& wA, int64_t& wB,
                      int64_t& average) {
-  int64_t durA = a.getEndTime() - a.getStartTime();
-  int64_t durB = b.getEndTime() - b.getStartTime();
   int64_t total, weights;
   if (__builtin_mul_overflow(nA, durA, &wA) || __builtin_mul_overflow(nB, durB, &wB) ||
       __builtin_add_overflow(wA, wB, &weights) || __builtin_add_overflow(durA, durB, &total) || total == 0) {
@@ -49,98 +57,220 @@ bool weightedAverage(const Slot& a, const Slot& b, int64_t nA, int64_t nB, int64
   return true;
 }
 
-}  // namespace
+// How a combination turns a into what a fresh result slot would hold,
+// noted while the keys are walked and carried out only when they combine.
+class FoldPlan {
+ public:
+  void clear() {
+    assignments_.clear();
+    drops_.clear();
+    additions_.clear();
+  }
+  void assign(Slot::iterator key, const std::string& value) { assignments_.push_back({key, &value, {}}); }
+  void assign(Slot::iterator key, std::string&& value) { assignments_.push_back({key, nullptr, std::move(value)}); }
+  void drop(Slot::iterator key) { drops_.push_back(key); }
+  void add(Slot::iterator hint, Slot::const_iterator from) { additions_.push_back({hint, from}); }
 
-bool Slot::isActive() const { return isActiveUnder(*this, *keyInfo()); }
+  void carryOut(Slot& a) {
+    for (Assignment& next : assignments_) {
+      if (next.value == nullptr) {
+        next.key->second = std::move(next.computed);
+      } else if (next.value != &next.key->second) {
+        next.key->second = *next.value;
+      }
+    }
+    for (const Addition& next : additions_) a.emplace_hint(next.hint, next.from->first, next.from->second);
+    for (Slot::iterator key : drops_) a.erase(key);
+  }
 
-bool Slot::combineSlots(SlotPtr a, SlotPtr b, SlotPtr ab, bool checkActivity, int specificityLevel) {
-  TRACE_FUNCTION("Slot", "combineSlots");
-  TRACE(0, "specificityLevel = " << specificityLevel);
-  KeyInfoPtr table = keyInfo();
-  bool activeA = isActiveUnder(*a, *table);
-  bool activeB = isActiveUnder(*b, *table);
+ private:
+  struct Assignment {
+    Slot::iterator key;
+    const std::string* value;  // null for a computed value
+    std::string computed;
+  };
+  struct Addition {
+    Slot::iterator hint;
+    Slot::const_iterator from;
+  };
+  std::vector<Assignment> assignments_;
+  std::vector<Slot::iterator> drops_;
+  std::vector<Addition> additions_;
+};
+
+// Where the combined values go: nowhere (a test), into a result slot (which
+// may be a or b), or into a plan for a itself.
+struct Target {
+  Slot* into = nullptr;
+  FoldPlan* plan = nullptr;
+};
+
+// combineSlots' steps 2 onwards, with the slots' activity already known.
+bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int specificityLevel, bool activeA,
+             bool activeB, const KeyInfo& table) {
+  // Runs once per slot, level and candidate: the detail traces cost one test.
+  const bool traced = TraceOverall::wants(0);
+#define COMBINE_DETAIL(message)                                   \
+  do {                                                            \
+    if (traced) TRACE_AS("Slot", "combineSlots", 0, message);     \
+  } while (0)
+  COMBINE_DETAIL("specificityLevel = " << specificityLevel);
   if (checkActivity && activeA != activeB) {
-    TRACE(0, "checking activity and active A:" << activeA << " != B:" << activeB << " so return FALSE");
+    COMBINE_DETAIL("checking activity and active A:" << activeA << " != B:" << activeB << " so return FALSE");
     return false;
   }
-  Slot* result = ab.get();
+  Slot* const result = target.into;
+  FoldPlan* const plan = target.plan;
+  const bool wanted = result != nullptr || plan != nullptr;  // values are needed, not only the answer
   auto traceResult = [&](const std::string& key) {
-    if (result == nullptr) return;
+    if (result == nullptr || !traced) return;
     auto it = result->find(key);
     if (it != result->end()) {
-      TRACE(0, "result for key:" << key << " is valueAB:" << it->second);
+      COMBINE_DETAIL("result for key:" << key << " is valueAB:" << it->second);
     } else {
-      TRACE(0, "result for key:" << key << " is no value");
+      COMBINE_DETAIL("result for key:" << key << " is no value");
     }
   };
+  Length lengthA, lengthB;
 
   // a's keys, with b's value of each found by walking b alongside (both are
-  // in key order). ab may be a or b itself: no node of a or b is removed.
-  auto bIt = b->begin();
-  for (auto aIt = a->begin(); aIt != a->end(); ++aIt) {
+  // in key order). ab may be a or b itself: no node of a or b is removed
+  // before the end.
+  KeyInfo::Walker combosOfA(table);
+  auto bIt = b.begin();
+  for (auto aIt = a.begin(); aIt != a.end(); ++aIt) {
     const std::string& key = aIt->first;
     const std::string& valueA = aIt->second;
-    while (bIt != b->end() && bIt->first < key) ++bIt;
-    const std::string& valueB = bIt != b->end() && bIt->first == key ? bIt->second : kEmpty;
-    ComboKind kind = table->getCombo(key, specificityLevel);
-    TRACE(0, comboName(kind) << " key:" << key << " has valueA:" << valueA << ", valueB:" << valueB);
+    int order = 1;
+    while (bIt != b.end() && (order = compareKeys(bIt->first, key)) < 0) ++bIt;
+    const std::string& valueB = order == 0 ? bIt->second : kEmpty;
+    ComboKind kind = combosOfA.getCombo(key, specificityLevel);
+    COMBINE_DETAIL(comboName(kind) << " key:" << key << " has valueA:" << valueA << ", valueB:" << valueB);
+    const std::string* value = nullptr;
+    std::string computed;
     switch (kind) {
       case IDENTICAL_MATCH:
         if (valueA != valueB) {
-          TRACE(0, "not IDENTICAL so return FALSE");
+          COMBINE_DETAIL("not IDENTICAL so return FALSE");
           return false;
         }
-        assignInto(result, key, valueA);
+        value = &valueA;
         break;
-      case IGNORE_KEEPFIRST: assignInto(result, key, valueA.empty() ? valueB : valueA); break;
-      case IGNORE_KEEPLAST: assignInto(result, key, valueB.empty() ? valueA : valueB); break;
+      case IGNORE_KEEPFIRST: value = valueA.empty() ? &valueB : &valueA; break;
+      case IGNORE_KEEPLAST: value = valueB.empty() ? &valueA : &valueB; break;
       case NUMBER_ADD: {
+        // Numbers of up to 18 characters cannot overflow: a test without a
+        // result need not read them.
+        if (!wanted && valueA.size() <= 18 && valueB.size() <= 18) break;
         int64_t nA = leadingInteger(valueA);
         int64_t nB = leadingInteger(valueB);
         int64_t sum;
         if (__builtin_add_overflow(nA, nB, &sum)) {
-          TRACE(3, "Add of numbers " << nA << " + " << nB << " failed");
+          TRACE_AS("Slot", "combineSlots", 3, "Add of numbers " << nA << " + " << nB << " failed");
           return false;
         }
-        assignInto(result, key, intToString(sum));
+        if (!wanted) break;
+        computed = intToString(sum);
+        value = &computed;
         break;
       }
       case NUMBER_AVERAGE: {
         int64_t wA = 0, wB = 0, average = 0;
-        if (!weightedAverage(*a, *b, leadingInteger(valueA), leadingInteger(valueB), wA, wB, average)) {
-          TRACE(3, "Average of numbers " << wA << " + " << wB << " failed");
+        const int64_t durA = lengthA.get(a);
+        if (!weightedAverage(durA, lengthB.get(b), leadingInteger(valueA), leadingInteger(valueB), wA, wB, average)) {
+          TRACE_AS("Slot", "combineSlots", 3, "Average of numbers " << wA << " + " << wB << " failed");
           return false;
         }
-        assignInto(result, key, intToString(average));
+        if (!wanted) break;
+        computed = intToString(average);
+        value = &computed;
         break;
       }
-      case STRING_APPEND: assignInto(result, key, valueA + valueB); break;
-      case DROP: break;
+      case STRING_APPEND:
+        if (!wanted) break;
+        computed = valueA + valueB;
+        value = &computed;
+        break;
+      case DROP:
+        if (plan != nullptr) plan->drop(aIt);
+        break;
+    }
+    if (value != nullptr && plan != nullptr && value != &valueA) {
+      if (value == &computed) {
+        plan->assign(aIt, std::move(computed));
+      } else {
+        plan->assign(aIt, *value);
+      }
+    } else if (value != nullptr && result != nullptr) {
+      std::string& slotValue = (*result)[key];
+      if (&slotValue != value) slotValue = *value;
     }
     traceResult(key);
   }
 
   // b's keys that a lacks: a lone value is taken over unchanged.
-  auto aIt = a->begin();
-  for (auto it = b->begin(); it != b->end(); ++it) {
+  KeyInfo::Walker combosOfB(table);
+  auto aIt = a.begin();
+  for (auto it = b.begin(); it != b.end(); ++it) {
     const std::string& key = it->first;
-    while (aIt != a->end() && aIt->first < key) ++aIt;
-    if (aIt != a->end() && aIt->first == key) continue;
+    int order = 1;
+    while (aIt != a.end() && (order = compareKeys(aIt->first, key)) < 0) ++aIt;
+    if (order == 0) continue;
     const std::string& valueB = it->second;
-    ComboKind kind = table->getCombo(key, specificityLevel);
+    ComboKind kind = combosOfB.getCombo(key, specificityLevel);
     if (kind == IDENTICAL_MATCH) {
-      TRACE(0, "IDENTICAL key:" << key << " has valueA missing, valueB:" << valueB << " so return FALSE");
+      COMBINE_DETAIL("IDENTICAL key:" << key << " has valueA missing, valueB:" << valueB << " so return FALSE");
       return false;
     }
     if (kind == DROP) {
-      TRACE(0, "DROP key:" << key << " has valueA missing, valueB:" << valueB);
+      COMBINE_DETAIL("DROP key:" << key << " has valueA missing, valueB:" << valueB);
     } else {
-      TRACE(0, "combo:" << static_cast<int>(kind) << " key:" << key << " has valueA missing, valueB:" << valueB);
-      assignInto(result, key, valueB);
+      COMBINE_DETAIL("combo:" << static_cast<int>(kind) << " key:" << key << " has valueA missing, valueB:" << valueB);
+      if (plan != nullptr) {
+        plan->add(aIt, it);
+      } else if (result != nullptr) {
+        std::string& slotValue = (*result)[key];
+        if (&slotValue != &valueB) slotValue = valueB;
+      }
     }
     traceResult(key);
   }
-  TRACE(0, "return TRUE");
+  COMBINE_DETAIL("return TRUE");
+  return true;
+#undef COMBINE_DETAIL
+}
+
+}  // namespace
+
+bool Slot::isActive() const { return isActiveUnder(*this, *keyInfo()); }
+bool Slot::isActive(const KeyInfo& table) const { return isActiveUnder(*this, table); }
+
+bool Slot::combineSlots(SlotPtr a, SlotPtr b, SlotPtr ab, bool checkActivity, int specificityLevel) {
+  TRACE_FUNCTION("Slot", "combineSlots");
+  KeyInfoPtr table = keyInfo();
+  bool activeA = isActiveUnder(*a, *table);
+  bool activeB = isActiveUnder(*b, *table);
+  return combine(*a, *b, Target{ab.get(), nullptr}, checkActivity, specificityLevel, activeA, activeB, *table);
+}
+
+bool Slot::foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activeB, bool becomeCombination,
+                        const KeyInfo& table) {
+  // Most slots differ in their first keys: the keys are tested first and the
+  // activity only where they agree. a is changed only after both, so the
+  // answer is the same; so is an error, which only an activity mismatch
+  // would forestall.
+  thread_local FoldPlan plan;
+  plan.clear();
+  bool keysAgree;
+  try {
+    keysAgree = combine(a, b, Target{nullptr, becomeCombination ? &plan : nullptr}, false, specificityLevel, true,
+                        true, table);
+  } catch (...) {
+    if (isActiveUnder(a, table) != activeB) return false;
+    throw;
+  }
+  if (!keysAgree || isActiveUnder(a, table) != activeB) return false;
+  if (becomeCombination) plan.carryOut(a);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "common/utils.h"
 
-#include <cctype>
 #include <cstdio>
 #include <limits>
 
@@ -36,7 +35,7 @@ std::tm localFields(int64_t time) {
 
 int64_t leadingInteger(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   // Accumulated as a negative number, whose range is the wider one.

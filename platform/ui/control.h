@@ -3,6 +3,9 @@
 // combo_box.h) are raised only by the user's actions (the User* calls of
 // the harness), never by code that sets a value, so a dialog can fill
 // itself without running its own handlers.
+//
+// REQUIRES: a control is used only while its form exists (the form makes
+// and owns it; hold the form, not its controls).
 #pragma once
 
 #include <string>

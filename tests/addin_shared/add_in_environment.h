@@ -16,6 +16,7 @@
 #include "platform/locale/locale.h"
 #include "platform/win/clock.h"
 #include "platform/win/system_root.h"
+#include "platform/win/win32_registry.h"
 
 class AddInEnvironment : public ::testing::Test {
  protected:
@@ -57,6 +58,17 @@ class AddInEnvironment : public ::testing::Test {
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // A REG_DWORD value, which the add-in itself never writes.
+  static void PutDword(HKEY hive, const std::string& key, const std::string& name, DWORD value) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(hive, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(opened, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof(value));
+    RegCloseKey(opened);
   }
 
   static void WriteFile(const std::string& path, const std::string& content) {

@@ -2,12 +2,19 @@
 //   desktop_peer post CLASS TITLE MESSAGE   finds the window, posts MESSAGE;
 //                                           exit 0, 2 (no window), 3 (post failed)
 //   desktop_peer type COUNT                 types COUNT keys on the desktop
+//   desktop_peer record CLASS TITLE LOG     as serve, with the hooks installed and a
+//                                           one-second timer; appends each message
+//                                           to LOG ("timer <clock s>", "kbd",
+//                                           "mouse <wParam>")
 //   desktop_peer serve CLASS TITLE          makes the window and runs its loop
 //                                           until a posted WM_DESTROY; exits with
 //                                           its wParam, leaving the window behind
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/hook/tlhook.h"
+#include "platform/win/clock.h"
 #include "platform/win/sim/settle.h"
 #include "platform/win/sim/sim.h"
 #include "platform/win/win32.h"
@@ -24,15 +31,31 @@ int Post(const char* cls, const char* title, UINT msg) {
   return PostMessage(hwnd, msg, 0, 0) ? 0 : 3;
 }
 
-int Serve(const char* cls, const char* title) {
+void Record(std::FILE* log, const MSG& m) {
+  // The clock stands still until this program is idle, so its reading is
+  // the second the tick belongs to.
+  if (m.message == WM_TIMER) std::fprintf(log, "timer %lld\n", static_cast<long long>(platform::win::clock::Time()));
+  if (m.message == platform::hook::kKeyboardNotification) std::fprintf(log, "kbd\n");
+  if (m.message == platform::hook::kMouseNotification) std::fprintf(log, "mouse %x\n", static_cast<unsigned>(m.wParam));
+  std::fflush(log);
+}
+
+int Serve(const char* cls, const char* title, const char* log_path) {
   WNDCLASS wc{};
   wc.lpfnWndProc = PeerProc;
   wc.lpszClassName = cls;
   if (RegisterClass(&wc) == 0) return 4;
-  if (CreateWindowEx(0, cls, title, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr) == nullptr) return 5;
+  HWND hwnd = CreateWindowEx(0, cls, title, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (hwnd == nullptr) return 5;
+  std::FILE* log = nullptr;
+  if (log_path != nullptr) {
+    log = std::fopen(log_path, "w");
+    if (log == nullptr || !installHooks(hwnd) || !SetTimer(hwnd, 1234, 1000, nullptr)) return 7;
+  }
   MSG m;
   while (GetMessage(&m, nullptr, 0, 0) > 0) {
     if (m.message == WM_DESTROY) std::_Exit(static_cast<int>(m.wParam));
+    if (log != nullptr) Record(log, m);
     DispatchMessage(&m);
   }
   return 6;
@@ -48,6 +71,7 @@ int main(int argc, char** argv) {
     platform::win::sim::Type(std::atoi(argv[2]));
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2], argv[3], nullptr);
+  if (argc == 5 && std::strcmp(argv[1], "record") == 0) return Serve(argv[2], argv[3], argv[4]);
   return 64;
 }

@@ -10,6 +10,7 @@
 #include "platform/office/command_bar_combo_box.h"
 #include "platform/office/command_bar_controls.h"
 #include "platform/office/command_bar_popup.h"
+#include "platform/office/describe_bars.h"
 #include "tests/platform_office/expect_error.h"
 
 namespace platform::office {
@@ -191,6 +192,20 @@ TEST_F(ExplorerBarsTest, BarsThatAreNotReadyRaiseForTheFirstReads) {
   EXPECT_EQ(ErrorNumberOf([&] { bars_->Item("Standard"); }), kErrAutomation);
   EXPECT_EQ(ErrorNumberOf([&] { bars_->Count(); }), kErrAutomation);
   EXPECT_EQ(bars_->Item("Standard"), standard_);
+}
+
+TEST_F(ExplorerBarsTest, TreesDescribeThemselvesForDumps) {
+  auto menu = As<CommandBarPopup>(standard_->Controls()->Add(kControlPopup, std::nullopt, std::nullopt, 1, true));
+  menu->SetCaption("&Tallyvane");
+  menu->SetTag("&Tallyvane1");
+  menu->Controls()->Add(kControlButton, std::nullopt, std::nullopt, std::nullopt, true)->SetVisible(false);
+  standard_->FindControl({.id = kIdHelpButton})->SetEnabled(false);
+  EXPECT_EQ(DescribeBars({standard_->Snapshot(false)}),
+            "\"Standard\" visible position 1\n"
+            "  1 pop-up \"&Tallyvane\" tag \"&Tallyvane1\" temporary\n"
+            "    1 button \"\" temporary hidden\n"
+            "  2 button id 5497 \"Open Series\"\n"
+            "  3 button id 984 \"Help\" disabled\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/ui/combo_box.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/describe_form.h"
 #include "platform/ui/recorder.h"
 #include "platform/ui/screen.h"
 #include "tests/platform_office/expect_error.h"
@@ -119,6 +120,21 @@ TEST_F(FormTest, CodeUnloadIsToldApartAndTheUserCannotTouchAHiddenForm) {
   dialog_.OK->SetEnabled(false);
   EXPECT_EQ(ErrorNumberOf([&] { dialog_.UserPressEnter(); }), office::kErrInvalidCall);
   EXPECT_EQ(ErrorNumberOf([&] { dialog_.Find<TextBox>("SaveandCloseButton"); }), office::kErrSubscript);
+}
+
+TEST_F(FormTest, AFormDescribesItsShownControls) {
+  dialog_.Show();
+  dialog_.Project->AddItem("Alpha");
+  dialog_.Project->SetListIndex(0);
+  dialog_.ApplyPast->SetCaption("&Back apply");
+  dialog_.Days->SetEnabled(false);
+  dialog_.Cancel->SetVisible(false);
+  EXPECT_EQ(DescribeForm(dialog_),
+            "SettingsForm \"Settings\" shown\n"
+            "  SaveandCloseButton: button \"\" default\n"
+            "  DaysText: text box \"7\" disabled\n"
+            "  ApplyPastCheck: check box \"&Back apply\" = 0\n"
+            "  ProjectComboBox: combo box \"Alpha\" entry 0 of 1\n");
 }
 
 }  // namespace

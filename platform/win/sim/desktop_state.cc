@@ -286,7 +286,7 @@ void DesktopState::RemoveWindowTree(uint32_t handle) {
   if (is_doomed(foreground)) foreground = 0;
 }
 
-std::string Serialize(const DesktopState& s) {
+std::string SerializeDesktop(const DesktopState& s) {
   std::ostringstream out;
   out << kHeader << '\n';
   Record(out, "next") << s.next_handle;
@@ -319,7 +319,7 @@ std::string Serialize(const DesktopState& s) {
   return out.str();
 }
 
-DesktopState Parse(const std::string& text) {
+DesktopState ParseDesktop(const std::string& text) {
   DesktopState s;
   size_t start = 0;
   bool first = true;

@@ -132,7 +132,7 @@ std::vector<std::string> SplitFields(const std::string& line);
 // The text form: one record per line, fields separated by tabs, with
 // backslash escapes for tab, line feed, carriage return and backslash.
 // Parsing skips lines it cannot read, so a damaged file loses only those.
-std::string Serialize(const DesktopState& state);
-DesktopState Parse(const std::string& text);
+std::string SerializeDesktop(const DesktopState& state);
+DesktopState ParseDesktop(const std::string& text);
 
 }  // namespace platform::win::sim

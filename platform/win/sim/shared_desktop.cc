@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/win/sim/change_counter.h"
 #include "platform/win/system_root.h"
 
 namespace platform::win::sim {
@@ -19,12 +20,17 @@ namespace {
 
 constexpr char kStateFile[] = "state";
 
+constexpr char kCounterFile[] = "generation";
+// How many reads pass between checks that the counter file is still ours.
+constexpr unsigned kRecheckEvery = 1024;
+
 struct Cache {
   std::mutex mu;
-  std::string path;
-  int fd = -1;  // pins the parsed file's inode
-  dev_t dev = 0;
-  ino_t ino = 0;
+  std::string path;  // of the state file the cache belongs to
+  ChangeCounter counter;
+  bool loaded = false;
+  uint64_t seen = 0;  // the counter's value when `state` was loaded
+  unsigned reads = 0;
   std::shared_ptr<const DesktopState> state = std::make_shared<DesktopState>();
 };
 
@@ -57,38 +63,58 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Replaces the cached state with the one in `fd` (taking ownership).
-void Remember(Cache& c, const std::string& path, int fd, std::shared_ptr<const DesktopState> s) {
-  struct stat st;
-  if (c.fd >= 0) ::close(c.fd);
-  c.fd = -1;
-  c.path = path;
-  c.state = std::move(s);
-  if (fd >= 0 && ::fstat(fd, &st) == 0) {
-    c.fd = fd;
-    c.dev = st.st_dev;
-    c.ino = st.st_ino;
-  } else if (fd >= 0) {
-    ::close(fd);
+// Points the cache at the desktop of `path` (another system root forgets
+// everything), and maps its counter when it exists or `create` says so.
+// REQUIRES c.mu held.
+bool Bind(Cache& c, const std::string& path, bool create) {
+  if (c.path != path) {
+    c.counter.Unmap();
+    c.path = path;
+    c.loaded = false;
+    c.state = std::make_shared<DesktopState>();
   }
+  const std::string counter = DesktopPath(kCounterFile);
+  if (c.counter.mapped() && ++c.reads % kRecheckEvery == 0 && !c.counter.StillNames(counter)) {
+    c.counter.Unmap();
+    c.loaded = false;
+  }
+  return c.counter.mapped() || c.counter.Map(counter, create);
 }
 
-// Loads the state file at `path` into the cache unless the cache holds it.
+// The newest state, loaded again only when the counter moved.
+// REQUIRES c.mu held.
 std::shared_ptr<const DesktopState> Load(Cache& c, const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    Remember(c, path, -1, std::make_shared<DesktopState>());
+  if (!Bind(c, path, false)) {
+    // No writer has made this desktop yet.
+    c.state = std::make_shared<DesktopState>();
     return c.state;
   }
-  if (c.fd >= 0 && c.path == path && c.dev == st.st_dev && c.ino == st.st_ino) return c.state;
+  const uint64_t now = c.counter.Read();
+  if (c.loaded && now == c.seen) return c.state;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   std::string text;
-  if (fd < 0 || !ReadAll(fd, &text)) {
+  if (fd < 0 && errno == ENOENT) {
+    c.state = std::make_shared<DesktopState>();
+  } else if (fd < 0 || !ReadAll(fd, &text)) {
     if (fd >= 0) ::close(fd);
     return c.state;  // keep what we had rather than show an empty desktop
+  } else {
+    ::close(fd);
+    c.state = std::make_shared<DesktopState>(ParseDesktop(text));
   }
-  Remember(c, path, fd, std::make_shared<DesktopState>(Parse(text)));
+  c.seen = now;
+  c.loaded = true;
   return c.state;
+}
+
+// After a write under the desktop lock: tells every reader, and keeps what
+// was written. REQUIRES c.mu held and the desktop lock.
+void Published(Cache& c, const std::string& path, std::shared_ptr<const DesktopState> state) {
+  if (!Bind(c, path, true)) return;
+  c.counter.Bump();
+  c.seen = c.counter.Read();
+  c.loaded = true;
+  c.state = std::move(state);
 }
 
 void PruneEnded(DesktopState& s) {
@@ -167,14 +193,15 @@ bool Update(const std::function<bool(DesktopState&)>& change) {
   if (!change(next)) return false;
   const std::string tmp = path + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0 || !WriteAll(fd, Serialize(next)) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  bool written = fd >= 0 && WriteAll(fd, SerializeDesktop(next));
+  if (fd >= 0) ::close(fd);
+  if (!written || ::rename(tmp.c_str(), path.c_str()) != 0) {
     SetLastErrorFromErrno();
-    if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
     return false;
   }
   g.lock();
-  Remember(c, path, fd, std::make_shared<DesktopState>(std::move(next)));
+  Published(c, path, std::make_shared<DesktopState>(std::move(next)));
   return true;
 }
 
@@ -183,7 +210,9 @@ void ClearDesktop() {
   for (const char* name : {kStateFile, "shell.log", "posts.log"}) ::unlink(DesktopPath(name).c_str());
   Cache& c = cache();
   std::lock_guard<std::mutex> g(c.mu);
-  Remember(c, std::string(), -1, std::make_shared<DesktopState>());
+  // Map afresh: this root's folder may have been removed and made again.
+  c.counter.Unmap();
+  Published(c, DesktopPath(kStateFile), std::make_shared<DesktopState>());
 }
 
 uint64_t ProcessStartTime(pid_t pid) {

@@ -3,10 +3,10 @@
 // whether the process behind a real window is still alive.
 //
 // Writers take an exclusive lock on desktop/state.lock, read the newest
-// state, change it, write a new file and rename it over desktop/state, so a
-// reader never sees half a state. Readers keep the file they parsed open;
-// while they hold it its inode cannot be reused, so one stat() tells them
-// whether a newer state has been renamed in.
+// state, change it, write a new file, rename it over desktop/state (so a
+// reader never sees half a state) and bump the change counter in
+// desktop/generation. Readers parse the state again only when the counter
+// moved (see change_counter.h).
 // Thread-safe.
 #pragma once
 

@@ -1,0 +1,67 @@
+// The add-ins' trace log: timestamped lines written into a current file in
+// the data folder, which is moved aside as the previous file once it grows
+// past 300000 bytes, so at most two files exist. The Tallyvane add-in
+// writes "WorkLogTrace1.out" and "WorkLogTrace2.out", the e-mail capture
+// add-in "MailsnapLog1.out" and "MailsnapLog2.out", each through its own
+// instance.
+//
+// File form: a new file starts with "Tallyvane Version: <version>" and an
+// empty line; then come written blocks, each the buffered lines joined by
+// CR LF plus one CR LF. A line is: thread id, a space, the present date
+// and time in the locale's general date form, ": ", the context tag, a
+// space and the text.
+//
+// The log never reports its own failures: a block that cannot be written
+// is dropped. Outlook's thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "addin-shared/log_sink.h"
+
+class TallyvaneCommonUtils;
+namespace platform::fso { class FileSystemObject; }
+
+class TallyvaneDebugLog : public LogSink {
+ public:
+  // Buffer length in characters used by SetBufferedTrace(true).
+  static constexpr int32_t kBufferedFlushLength = 2500;
+
+  TallyvaneDebugLog();
+  ~TallyvaneDebugLog() override;
+
+  // Keeps `utils` (which resolves file names in the data folder), the
+  // version text and the current and previous file names. `flushlength`
+  // 0 writes every line at once; above 0, lines wait until the buffer is
+  // longer than that. Writes nothing.
+  void Initialize(TallyvaneCommonUtils* utils, const std::string& ver, const std::string& nam1,
+                  const std::string& nam2, int32_t flushlength = 0);
+  // Adds the session's start line.
+  void Start();
+  // Adds the stop line, writes the buffer and lets go of the utilities;
+  // later lines are dropped.
+  void Terminate();
+  void Out(const std::string& context, const std::string& text) override;
+  void SetBufferedTrace(bool buffer);
+  // Writes the buffer as one block (an empty buffer as one empty line) and
+  // empties it, also when the write failed.
+  void FlushIt();
+
+  std::string mTraceInfo;
+  int32_t mFlushLength = 0;
+
+ private:
+  void AddTraceLine(const std::string& context, const std::string& text);
+  // The current file's path, after creating or rotating the file as needed.
+  std::string GetTraceFilePath();
+  void CreateWithHeader(const std::string& path);
+
+  TallyvaneCommonUtils* utils_ = nullptr;
+  std::string version_;
+  std::string current_name_;
+  std::string previous_name_;
+  std::string buffer_;
+  std::unique_ptr<platform::fso::FileSystemObject> file_system_;
+};

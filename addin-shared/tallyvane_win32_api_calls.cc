@@ -1,0 +1,100 @@
+#include "addin-shared/tallyvane_win32_api_calls.h"
+
+#include <vector>
+
+#include "platform/win/win32.h"
+
+namespace {
+
+// Opens `key` create-or-open; null when no key was obtained.
+HKEY OpenOrCreate(HKEY hive, const std::string& key, REGSAM access) {
+  HKEY opened = nullptr;
+  if (RegCreateKeyExA(hive, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                      &opened, nullptr) != ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return opened;
+}
+
+RegistryData ReadOpenValue(HKEY opened, const std::string& name) {
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  if (RegQueryValueExA(opened, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    return std::string();
+  }
+  if (type == REG_SZ) {
+    std::vector<BYTE> buffer(size);
+    if (size == 0) return std::string();
+    if (RegQueryValueExA(opened, name.c_str(), nullptr, &type, buffer.data(), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ) {
+      return std::string();
+    }
+    std::string text(buffer.begin(), buffer.begin() + size);
+    // Drop the terminating NUL only when it is there: a value stored
+    // without one keeps its last character.
+    if (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+  }
+  if (type == REG_DWORD) {
+    DWORD number = 0;
+    size = sizeof(number);
+    if (RegQueryValueExA(opened, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number),
+                         &size) != ERROR_SUCCESS ||
+        type != REG_DWORD) {
+      return std::string();
+    }
+    return static_cast<int32_t>(number);
+  }
+  return std::string();
+}
+
+std::string TrimSpaces(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string RegistryDataText(const RegistryData& data) {
+  if (const int32_t* number = std::get_if<int32_t>(&data)) return std::to_string(*number);
+  return std::get<std::string>(data);
+}
+
+RegistryData RegistryRead(HKEY hive, const std::string& key, const std::string& name,
+                          REGSAM access) {
+  HKEY opened = OpenOrCreate(hive, key, access);
+  if (opened == nullptr) return std::string();
+  RegistryData result = ReadOpenValue(opened, name);
+  RegCloseKey(opened);
+  return result;
+}
+
+LSTATUS RegistryWriteString(HKEY hive, const std::string& key, const std::string& name,
+                            const std::string& text) {
+  HKEY opened = OpenOrCreate(hive, key, kRegistryAccessAll);
+  if (opened == nullptr) return ERROR_ACCESS_DENIED;
+  std::string data = TrimSpaces(text);
+  LSTATUS status = RegSetValueExA(opened, name.c_str(), 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(data.c_str()),
+                                  static_cast<DWORD>(data.size() + 1));
+  RegCloseKey(opened);
+  return status;
+}
+
+void RegistryDeleteValue(HKEY hive, const std::string& key, const std::string& name) {
+  HKEY opened = OpenOrCreate(hive, key, kRegistryAccessAll);
+  if (opened == nullptr) return;
+  RegDeleteValueA(opened, name.c_str());
+  RegCloseKey(opened);
+}
+
+DWORD CurrentThreadId() { return GetCurrentThreadId(); }
+
+void ShellOpen(const std::string& target) {
+  ShellExecuteA(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void ShellOpenFile(const std::string& target) { ShellOpen(target); }

@@ -1,0 +1,49 @@
+// The add-in's six calls into the Windows registry, the thread id and the
+// shell. None reports a failure: a read that fails gives "", a write or
+// delete that fails leaves the registry as it was, a shell open that fails
+// does nothing visible. Stateless; Outlook's thread.
+//
+// Keys are opened create-or-open, so reading under a missing key creates it
+// where the access mask and the user's rights allow. Access masks are the
+// registry's rights: 63 = query, set, create sub-key, enumerate, notify and
+// create link; 1 = query only. Text is UTF-8 throughout, the stand-in's
+// ANSI code page, so it passes unconverted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "platform/win/win32_registry.h"
+
+// A registry value as the add-in reads it: REG_SZ text, or a REG_DWORD
+// number. Missing values, other types and failed reads give "".
+using RegistryData = std::variant<std::string, int32_t>;
+
+// The value as text: a number in decimal.
+std::string RegistryDataText(const RegistryData& data);
+
+// The access mask for writes, and the add-in's default for reads.
+constexpr REGSAM kRegistryAccessAll = 63;
+constexpr REGSAM kRegistryAccessQuery = 1;
+
+RegistryData RegistryRead(HKEY hive, const std::string& key, const std::string& name,
+                          REGSAM access);
+
+// Stores `text` without its leading and trailing spaces as REG_SZ.
+// Returns ERROR_SUCCESS when stored, else the registry's error (callers
+// that only need the value stored ignore it).
+LSTATUS RegistryWriteString(HKEY hive, const std::string& key, const std::string& name,
+                            const std::string& text);
+
+void RegistryDeleteValue(HKEY hive, const std::string& key, const std::string& name);
+
+// The calling thread's id; 0 when it cannot be had.
+DWORD CurrentThreadId();
+
+// Opens a file, folder, program or URL with its default verb, shown
+// normally: a URL in the browser, an HTML file in its viewer, a program
+// started. The shell's result is not examined. The two are one call under
+// the two names the add-in's callers use.
+void ShellOpen(const std::string& target);
+void ShellOpenFile(const std::string& target);

@@ -1,0 +1,58 @@
+// TallyvaneUtils: registry values with defaults.
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/product_key.h"
+#include "addin/hub/tallyvane_utils.h"
+
+namespace {
+
+const std::string& KeyOrProductKey(const std::string& key) {
+  static const std::string product_key = kProductKey;
+  return key.empty() ? product_key : key;
+}
+
+}  // namespace
+
+RegistryData TallyvaneUtils::GetRegistryValue(const std::string& value, const std::string& key,
+                                              HKEY area, REGSAM access) {
+  GuardedSteps steps(log_, mTraceInfo, "GetRegistryValue error ", " ", label_);
+  RegistryData result = std::string();
+  steps.Run([&] { result = RegistryRead(area, KeyOrProductKey(key), value, access); });
+  return result;
+}
+
+bool TallyvaneUtils::GetBoolRegistryValue(bool defValue, const std::string& value,
+                                          const std::string& key, HKEY area) {
+  GuardedSteps steps(log_, mTraceInfo, "GetBoolRegistryValue error ", " ", label_);
+  bool result = defValue;
+  steps.Run([&] {
+    // Compared with case: "True" is neither flag and gives the default.
+    std::string text =
+        RegistryDataText(RegistryRead(area, KeyOrProductKey(key), value, kRegistryAccessAll));
+    if (text == "true") result = true;
+    if (text == "false") result = false;
+  });
+  return result;
+}
+
+void TallyvaneUtils::SetRegistryValue(const std::string& value, const std::string& strvalue,
+                                      const std::string& key, HKEY area) {
+  GuardedSteps steps(log_, mTraceInfo, "SetRegistryValue error ", " ", label_);
+  steps.Trace("SetRegistryValue: " + value + " to " + strvalue);
+  steps.Run([&] { RegistryWriteString(area, KeyOrProductKey(key), value, strvalue); });
+}
+
+void TallyvaneUtils::DeleteRegistryValue(const std::string& value, const std::string& key,
+                                         HKEY area) {
+  GuardedSteps steps(log_, mTraceInfo, "DelRegistryValue error ", " ", label_);
+  steps.Trace("DeleteRegistryValue: " + value);
+  steps.Run([&] { RegistryDeleteValue(area, KeyOrProductKey(key), value); });
+}
+
+void TallyvaneUtils::SetBoolRegistryValue(const std::string& value, bool strvalue,
+                                          const std::string& key, HKEY area) {
+  GuardedSteps steps(log_, mTraceInfo, "SetBoolRegistryValue error ", " ", label_);
+  steps.Trace("SetBoolRegistryValue: " + value + " to " + (strvalue ? "True" : "False"));
+  steps.Run([&] {
+    RegistryWriteString(area, KeyOrProductKey(key), value, strvalue ? "true" : "false");
+  });
+}

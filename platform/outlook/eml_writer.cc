@@ -1,0 +1,183 @@
+#include "platform/outlook/eml_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/outlook/error.h"
+#include "platform/win/clock.h"
+#include "platform/win/system_root.h"
+
+namespace platform::outlook {
+namespace {
+
+const char kCrLf[] = "\r\n";
+
+std::string Base64(const std::string& data) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t line = 0;
+  for (size_t i = 0; i < data.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(data[i]) << 16;
+    if (i + 1 < data.size()) n |= static_cast<uint8_t>(data[i + 1]) << 8;
+    if (i + 2 < data.size()) n |= static_cast<uint8_t>(data[i + 2]);
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < data.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < data.size() ? kAlphabet[n & 63] : '=';
+    if (++line == 19) {  // 76 characters a line
+      out += kCrLf;
+      line = 0;
+    }
+  }
+  if (line != 0) out += kCrLf;
+  return out;
+}
+
+std::string WithoutLineBreaks(const std::string& s) {
+  std::string out;
+  for (char c : s) out += (c == '\r' || c == '\n') ? ' ' : c;
+  return out;
+}
+
+bool IsPlainAscii(const std::string& s) {
+  for (unsigned char c : s) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// An RFC 2047 encoded word per piece of at most 45 bytes, cut at character
+// boundaries.
+std::string EncodedWords(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = std::min(text.size(), i + 45);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string b64 = Base64(text.substr(i, end - i));
+    b64.erase(b64.find_last_not_of(kCrLf) + 1);
+    if (!out.empty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + b64 + "?=";
+    i = end;
+  }
+  return out;
+}
+
+std::string HeaderText(const std::string& text) {
+  std::string flat = WithoutLineBreaks(text);
+  return IsPlainAscii(flat) ? flat : EncodedWords(flat);
+}
+
+std::string Mailbox(const RecipientRecord& r) {
+  std::string address = WithoutLineBreaks(r.address);
+  if (r.name.empty() || r.name == r.address) return address;
+  std::string name = WithoutLineBreaks(r.name);
+  if (!IsPlainAscii(name)) return EncodedWords(name) + " <" + address + ">";
+  std::string quoted;
+  for (char c : name) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return "\"" + quoted + "\" <" + address + ">";
+}
+
+std::string AddressList(const ItemRecord& mail, int type) {
+  std::string list;
+  for (const auto& r : mail.recipients) {
+    if (r.type != type) continue;
+    if (!list.empty()) list += ",\r\n ";
+    list += Mailbox(r);
+  }
+  return list;
+}
+
+std::string FileNameParameter(const std::string& name) {
+  std::string flat = WithoutLineBreaks(name);
+  if (IsPlainAscii(flat) && flat.find_first_of("\"\\") == std::string::npos) return "filename=\"" + flat + "\"";
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string encoded = "filename*=UTF-8''";
+  for (unsigned char c : flat) {
+    if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 15];
+    }
+  }
+  return encoded;
+}
+
+std::string TextPart(const char* subtype, const std::string& text) {
+  return std::string("Content-Type: text/") + subtype + "; charset=UTF-8\r\n" +
+         "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(text);
+}
+
+std::string RfcDateNow() {
+  time_t now = platform::win::clock::Time();
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buffer[64];
+  std::strftime(buffer, sizeof buffer, "%a, %d %b %Y %H:%M:%S %z", &tm);
+  return buffer;
+}
+
+}  // namespace
+
+std::string ComposeEml(const ItemRecord& mail, const std::string& date, const std::string& boundary_seed) {
+  const std::string mixed = "=_mixed_" + boundary_seed;
+  const std::string alternative = "=_alternative_" + boundary_seed;
+  std::string m;
+  m += "From: " + HeaderText(mail.sender_name) + kCrLf;
+  if (auto to = AddressList(mail, 1); !to.empty()) m += "To: " + to + kCrLf;
+  if (auto cc = AddressList(mail, 2); !cc.empty()) m += "Cc: " + cc + kCrLf;
+  if (auto bcc = AddressList(mail, 3); !bcc.empty()) m += "Bcc: " + bcc + kCrLf;
+  m += "Subject: " + HeaderText(mail.subject) + kCrLf;
+  m += "Date: " + date + kCrLf;
+  m += "MIME-Version: 1.0\r\n";
+  m += "Content-Type: multipart/mixed; boundary=\"" + mixed + "\"\r\n\r\n";
+  m += "--" + mixed + kCrLf;
+  if (mail.html_body.empty()) {
+    m += TextPart("plain", mail.body);
+  } else {
+    m += "Content-Type: multipart/alternative; boundary=\"" + alternative + "\"\r\n\r\n";
+    m += "--" + alternative + kCrLf + TextPart("plain", mail.body);
+    m += "--" + alternative + kCrLf + TextPart("html", mail.html_body);
+    m += "--" + alternative + "--\r\n";
+  }
+  for (const auto& a : mail.attachments) {
+    m += "--" + mixed + kCrLf;
+    m += "Content-Type: application/octet-stream\r\n";
+    m += "Content-Disposition: attachment; " + FileNameParameter(a.file_name) + kCrLf;
+    m += "Content-Transfer-Encoding: base64\r\n\r\n";
+    m += Base64(std::string(a.bytes.begin(), a.bytes.end()));
+  }
+  m += "--" + mixed + "--\r\n";
+  return m;
+}
+
+std::string WriteEml(const std::string& folder, const ItemRecord& mail) {
+  if (!platform::win::MakeDirectories(folder, 0700)) Raise("MailItem", "Send", "cannot create " + folder);
+  int64_t micros = platform::win::clock::NowMicros();
+  std::string text = ComposeEml(mail, RfcDateNow(), std::to_string(micros));
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string path = platform::win::JoinPath(
+        folder, "mail-" + std::to_string(micros) + (attempt ? "-" + std::to_string(attempt) : "") + ".eml");
+    // "x": never replace a file that is there already.
+    FILE* f = std::fopen(path.c_str(), "wbx");
+    if (!f) continue;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+      std::remove(path.c_str());
+      Raise("MailItem", "Send", "cannot write " + path);
+    }
+    return path;
+  }
+  Raise("MailItem", "Send", "cannot create a new file in " + folder);
+}
+
+}  // namespace platform::outlook

@@ -1,0 +1,51 @@
+// Failure injection for tests and the host's script: any member of any object
+// kind ("AppointmentItem", "Save"), optionally of one object only, can be made
+// to raise a chosen number and description once, N times, always, or from
+// the k-th call on. Calls are counted per rule from the moment it is set.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/outlook/error.h"
+
+namespace platform::outlook {
+
+struct Fault {
+  long number = kErrorCallFailed;
+  std::string description = "injected failure";
+  int from_call = 1;  // the first failing call, counted from 1
+  int times = -1;     // how many calls fail from then on; -1 = all of them
+
+  static Fault Once(long number, std::string description) { return {number, std::move(description), 1, 1}; }
+  static Fault Times(int n, long number, std::string description) { return {number, std::move(description), 1, n}; }
+  static Fault Always(long number, std::string description) { return {number, std::move(description), 1, -1}; }
+  static Fault FromCall(int k, long number, std::string description) {
+    return {number, std::move(description), k, -1};
+  }
+};
+
+class FaultInjector {
+ public:
+  // `target` limits the rule to one object (compared by address); null
+  // means every object of the kind.
+  void Inject(std::string kind, std::string member, Fault fault, const void* target = nullptr);
+  void Clear();
+
+  // Counts the call and throws the Error of the first rule that fires.
+  void Check(std::string_view kind, std::string_view member, const void* object);
+
+ private:
+  struct Rule {
+    std::string kind;
+    std::string member;
+    const void* target;
+    Fault fault;
+    int calls = 0;
+    int failed = 0;
+  };
+  std::vector<Rule> rules_;
+};
+
+}  // namespace platform::outlook

@@ -1,0 +1,173 @@
+#include "platform/outlook/filter.h"
+
+#include <strings.h>
+
+#include <cctype>
+
+#include "platform/locale/automation_date.h"
+#include "platform/locale/date_parse.h"
+#include "platform/outlook/error.h"
+
+namespace platform::outlook {
+namespace {
+
+// More terms than any add-in writes; keeps the SQL (and its cache) small.
+constexpr size_t kMaxTerms = 16;
+
+struct Column {
+  const char* name;
+  FilterColumn column;
+  bool is_date;
+  const char* sql;
+};
+
+const Column kColumns[] = {
+    {"Start", FilterColumn::kStart, true, "start_min"},
+    {"End", FilterColumn::kEnd, true, "end_min"},
+    {"ReminderPlaySound", FilterColumn::kReminderPlaySound, false, "reminder_play_sound"},
+    {"IsRecurring", FilterColumn::kIsRecurring, false, "is_recurring"},
+};
+
+const char* OperatorSql(FilterOp op) {
+  switch (op) {
+    case FilterOp::kEqual: return "=";
+    case FilterOp::kLess: return "<";
+    case FilterOp::kLessOrEqual: return "<=";
+    case FilterOp::kGreater: return ">";
+    case FilterOp::kGreaterOrEqual: return ">=";
+  }
+  return "=";
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, const char* call) : text_(text), call_(call) {}
+
+  Filter Parse() {
+    Filter filter;
+    SkipBlanks();
+    if (AtEnd()) Fail("the filter is empty");
+    for (;;) {
+      if (filter.terms.size() == kMaxTerms) Fail("more than " + std::to_string(kMaxTerms) + " terms");
+      filter.terms.push_back(Term());
+      SkipBlanks();
+      if (AtEnd()) return filter;
+      if (!Keyword("and")) Fail("expected \"and\" or the end");
+    }
+  }
+
+ private:
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+
+  void SkipBlanks() {
+    while (!AtEnd() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+  }
+
+  [[noreturn]] void Fail(const std::string& why) const {
+    Raise("Items", call_,
+          "cannot read the filter \"" + std::string(text_) + "\": " + why + " (at character " +
+              std::to_string(pos_ + 1) + ")");
+  }
+
+  // A word (letters only) equal to `word` in any case, followed by a blank.
+  bool Keyword(const char* word) {
+    size_t n = std::char_traits<char>::length(word);
+    if (text_.size() - pos_ <= n || strncasecmp(text_.data() + pos_, word, n) != 0) return false;
+    char after = text_[pos_ + n];
+    if (!std::isspace(static_cast<unsigned char>(after)) && after != '[') return false;
+    pos_ += n;
+    SkipBlanks();
+    return true;
+  }
+
+  FilterTerm Term() {
+    if (Peek() != '[') Fail("expected [Property]");
+    size_t close = text_.find(']', pos_);
+    if (close == std::string_view::npos) Fail("the property name has no closing ]");
+    std::string_view name = text_.substr(pos_ + 1, close - pos_ - 1);
+    const Column* column = nullptr;
+    for (const auto& c : kColumns) {
+      if (name.size() == std::char_traits<char>::length(c.name) && strncasecmp(name.data(), c.name, name.size()) == 0) {
+        column = &c;
+      }
+    }
+    if (!column) Fail("unknown property [" + std::string(name) + "]");
+    pos_ = close + 1;
+    SkipBlanks();
+    FilterOp op = Operator();
+    SkipBlanks();
+    FilterTerm term{column->column, op, 0};
+    term.value = column->is_date ? DateValue() : BooleanValue(op);
+    return term;
+  }
+
+  FilterOp Operator() {
+    static const struct {
+      const char* symbol;
+      FilterOp op;
+    } kOperators[] = {{"<=", FilterOp::kLessOrEqual}, {">=", FilterOp::kGreaterOrEqual},
+                      {"<", FilterOp::kLess},         {">", FilterOp::kGreater},
+                      {"=", FilterOp::kEqual}};
+    if (text_.substr(pos_, 2) == "<>") Fail("the operator <> is not supported");
+    for (const auto& o : kOperators) {
+      size_t n = std::char_traits<char>::length(o.symbol);
+      if (text_.substr(pos_, n) == o.symbol) {
+        pos_ += n;
+        return o.op;
+      }
+    }
+    Fail("expected one of = < <= > >=");
+  }
+
+  int64_t DateValue() {
+    char quote = Peek();
+    if (quote != '"' && quote != '\'') Fail("a date must be quoted");
+    size_t close = text_.find(quote, pos_ + 1);
+    if (close == std::string_view::npos) Fail("the date has no closing quote");
+    std::string_view value = text_.substr(pos_ + 1, close - pos_ - 1);
+    try {
+      int64_t minutes = platform::locale::ToMinutes(platform::locale::ParseDateTime(value));
+      pos_ = close + 1;
+      return minutes;
+    } catch (const platform::locale::ParseError& e) {
+      Fail(e.what());
+    }
+  }
+
+  int64_t BooleanValue(FilterOp op) {
+    if (op != FilterOp::kEqual) Fail("a True/False property is compared with = only");
+    size_t start = pos_;
+    while (!AtEnd() && std::isalpha(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    std::string_view word = text_.substr(start, pos_ - start);
+    if (word.size() == 4 && strncasecmp(word.data(), "true", 4) == 0) return 1;
+    if (word.size() == 5 && strncasecmp(word.data(), "false", 5) == 0) return 0;
+    pos_ = start;
+    Fail("expected True or False");
+  }
+
+  std::string_view text_;
+  const char* call_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+Filter ParseFilter(std::string_view text, const char* call) { return Parser(text, call).Parse(); }
+
+std::string FilterSql(const Filter& filter, int first_parameter) {
+  std::string sql;
+  int parameter = first_parameter;
+  for (const auto& term : filter.terms) {
+    if (!sql.empty()) sql += " AND ";
+    for (const auto& c : kColumns) {
+      if (c.column == term.column) sql += c.sql;
+    }
+    sql += ' ';
+    sql += OperatorSql(term.op);
+    sql += " ?" + std::to_string(parameter++);
+  }
+  return sql;
+}
+
+}  // namespace platform::outlook

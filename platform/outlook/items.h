@@ -1,0 +1,63 @@
+// The items of a folder (live: Count and Item follow later saves, moves and
+// deletions) or the result of Restrict (a snapshot of the matches, in source
+// order). Store order is creation order unless Sort was called.
+//
+// ItemAdd is queued (delivered at the next pump) when an item is first stored
+// in the folder, moved or sent into it; every live collection of the folder
+// raises it, a Restrict result never does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/outlook/events.h"
+#include "platform/outlook/session_object.h"
+
+namespace platform::outlook {
+
+class Item;
+
+class Items : public SessionObject, public std::enable_shared_from_this<Items> {
+ public:
+  // A live collection of the folder's items.
+  static std::shared_ptr<Items> ForFolder(const std::shared_ptr<Session>& session, int64_t folder_id);
+
+  int Count();
+  std::shared_ptr<platform::outlook::Item> Item(int index);  // from 1
+  // The first item whose Subject equals `subject`; raises when none does.
+  std::shared_ptr<platform::outlook::Item> Item(const std::string& subject);
+  std::shared_ptr<platform::outlook::Item> GetFirst();  // null when empty
+  // A new unsaved item of the folder. The class is `message_class` when a
+  // form of it is published or it is a standard or fixture class, else the
+  // folder's default.
+  std::shared_ptr<platform::outlook::Item> Add(const std::string& message_class = "");
+  // The matches, in this collection's order; raises on a bad filter.
+  std::shared_ptr<Items> Restrict(const std::string& filter);
+  // The oldest match (store order), or null.
+  std::shared_ptr<platform::outlook::Item> Find(const std::string& filter);
+  // Sorts in place by "[Start]", ascending and stable; another property raises.
+  void Sort(const std::string& property);
+  bool IncludeRecurrences();
+
+  Event<const std::shared_ptr<platform::outlook::Item>&> OnItemAdd;
+
+  // Internal: keeps the shared_ptr constructor reachable for make_shared.
+  struct Token {};
+  Items(Token, std::weak_ptr<Session> session, int64_t folder_id, std::optional<std::vector<int64_t>> snapshot);
+
+ private:
+  const std::vector<int64_t>& Ids(Session& session);
+  std::vector<int64_t> Matches(Session& session, const std::string& filter, const char* call);
+
+  int64_t folder_id_;
+  bool live_;
+  bool sorted_ = false;
+  std::vector<int64_t> ids_;
+  uint64_t loaded_version_ = 0;
+  bool loaded_ = false;
+};
+
+}  // namespace platform::outlook

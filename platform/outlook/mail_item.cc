@@ -1,0 +1,98 @@
+#include "platform/outlook/mail_item.h"
+
+#include "platform/locale/clock_dates.h"
+#include "platform/outlook/attachments.h"
+#include "platform/outlook/eml_writer.h"
+#include "platform/outlook/error.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/folder_store.h"
+#include "platform/outlook/inspector.h"
+#include "platform/outlook/recipients.h"
+#include "platform/outlook/session.h"
+#include "platform/win/system_root.h"
+
+namespace platform::outlook {
+namespace {
+
+MailLogEntry Snapshot(MailLogEntry::Kind kind, const ItemRecord& r) {
+  return {kind, r.recipients, r.subject, r.body, r.html_body, r.attachments, ""};
+}
+
+}  // namespace
+
+std::string MailItem::EntryID() {
+  Guarded("EntryID");
+  return record().id == 0 ? "" : ItemEntryId(record().id);
+}
+
+std::string MailItem::HTMLBody() {
+  Enter("HTMLBody");
+  return record().html_body;
+}
+
+void MailItem::SetHTMLBody(const std::string& html) { SetField(&ItemRecord::html_body, html, "HTMLBody"); }
+
+std::shared_ptr<Recipients> MailItem::Recipients() {
+  auto session = Enter("Recipients");
+  return std::make_shared<platform::outlook::Recipients>(session,
+                                                         std::static_pointer_cast<MailItem>(shared_from_this()));
+}
+
+std::shared_ptr<Attachments> MailItem::Attachments() {
+  auto session = Enter("Attachments");
+  return std::make_shared<platform::outlook::Attachments>(session,
+                                                          std::static_pointer_cast<MailItem>(shared_from_this()));
+}
+
+platform::locale::Date MailItem::SentOn() {
+  Enter("SentOn");
+  return record().sent_on;
+}
+
+std::string MailItem::SenderName() {
+  Enter("SenderName");
+  return record().sender_name;
+}
+
+std::string MailItem::SenderEmailAddress() {
+  Guarded("SenderEmailAddress");
+  return record().sender_email;
+}
+
+void MailItem::SetSender(const std::string& name, const std::string& address) {
+  Enter("SetSender");
+  mutable_record().sender_name = name;
+  mutable_record().sender_email = address;
+}
+
+void MailItem::SetSentOn(platform::locale::Date sent_on) { SetField(&ItemRecord::sent_on, sent_on, "SentOn"); }
+
+void MailItem::Displayed() {
+  auto session = session_ref().lock();
+  if (session) session->mail_log().push_back(Snapshot(MailLogEntry::Kind::kDisplayed, record()));
+}
+
+void MailItem::Send() {
+  auto session = Enter("Send");
+  session->guard().Check(Kind(), "Send");
+  auto self = shared_from_this();
+  if (record().recipients.empty()) Raise(Kind(), "Send", "the mail has no recipient");
+  auto sent_items = DefaultFolderId(session->db(), kFolderSentMail);
+  if (!sent_items) Raise(Kind(), "Send", "the store has no Sent Items folder");
+  ItemRecord& r = mutable_record();
+  r.sent_on = platform::locale::Now();
+  r.sender_name = session->SenderName();
+  MailLogEntry entry = Snapshot(MailLogEntry::Kind::kSent, r);
+  entry.eml_path = WriteEml(platform::win::JoinPath(session->ProfileFolder(), "outbox"), r);
+  r.folder_id = *sent_items;
+  Store(false);
+  session->mail_log().push_back(entry);
+  // The mail in Sent Items is a new object; this one is released.
+  int64_t id = r.id;
+  session->Forget(id);
+  if (auto window = this->window(); window && window->state() != WindowState::kClosed) window->FinishClose();
+  MarkGone("the mail has been sent");
+  session->QueueItemAdd(*sent_items, session->ItemFor(id));
+}
+
+}  // namespace platform::outlook

@@ -1,0 +1,26 @@
+// The mail-and-calendar object model as one include for the host and the
+// add-ins: Application::Open is the way in (see application.h).
+#pragma once
+
+#include "platform/outlook/application.h"
+#include "platform/outlook/appointment_item.h"
+#include "platform/outlook/attachments.h"
+#include "platform/outlook/error.h"
+#include "platform/outlook/explorer.h"
+#include "platform/outlook/explorers.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/folders.h"
+#include "platform/outlook/form_description.h"
+#include "platform/outlook/form_page.h"
+#include "platform/outlook/inspector.h"
+#include "platform/outlook/inspectors.h"
+#include "platform/outlook/item_casts.h"
+#include "platform/outlook/items.h"
+#include "platform/outlook/journal_item.h"
+#include "platform/outlook/mail_item.h"
+#include "platform/outlook/name_space.h"
+#include "platform/outlook/recipients.h"
+#include "platform/outlook/recurrence_pattern.h"
+#include "platform/outlook/selection.h"
+#include "platform/outlook/user_properties.h"
+#include "platform/outlook/views.h"

@@ -1,0 +1,57 @@
+#include "platform/outlook/recipients.h"
+
+#include "platform/outlook/error.h"
+#include "platform/outlook/mail_item.h"
+#include "platform/outlook/session.h"
+
+namespace platform::outlook {
+
+std::shared_ptr<MailItem> Recipients::Owner(const char* member) const {
+  return EnterOwner(mail_, *this, member);
+}
+
+int Recipients::Count() { return static_cast<int>(Owner("Count")->record().recipients.size()); }
+
+std::shared_ptr<Recipient> Recipients::Item(int index) {
+  auto mail = Owner("Item");
+  CheckIndex(Kind(), index, mail->record().recipients.size());
+  return std::make_shared<Recipient>(session_ref(), mail, index - 1);
+}
+
+std::shared_ptr<Recipient> Recipients::Add(const std::string& address) {
+  auto mail = Owner("Add");
+  session_ref().lock()->guard().Check(Kind(), "Add");
+  if (address.empty()) Raise(Kind(), "Add", "a recipient needs an address");
+  mail->mutable_record().recipients.push_back({1, address, address});
+  return std::make_shared<Recipient>(session_ref(), mail, static_cast<int>(mail->record().recipients.size()) - 1);
+}
+
+std::shared_ptr<Recipient> Recipients::AddResolved(const std::string& name, const std::string& address, int type) {
+  auto mail = Owner("AddResolved");
+  mail->mutable_record().recipients.push_back({type, name, address});
+  return std::make_shared<Recipient>(session_ref(), mail, static_cast<int>(mail->record().recipients.size()) - 1);
+}
+
+RecipientRecord& Recipient::Find(const char* member) const {
+  auto mail = EnterOwner(mail_, *this, member);
+  auto& recipients = mail->mutable_record().recipients;
+  if (index_ >= static_cast<int>(recipients.size())) Raise(Kind(), member, "the recipient no longer exists");
+  return recipients[index_];
+}
+
+int Recipient::Type() { return Find("Type").type; }
+
+void Recipient::SetType(int type) {
+  if (type < 1 || type > 3) Raise(Kind(), "Type", "the type must be 1 (To), 2 (Cc) or 3 (Bcc)");
+  Find("Type").type = type;
+}
+
+std::string Recipient::Name() { return Find("Name").name; }
+
+std::string Recipient::Address() {
+  RecipientRecord& r = Find("Address");
+  session_ref().lock()->guard().Check(Kind(), "Address");
+  return r.address;
+}
+
+}  // namespace platform::outlook

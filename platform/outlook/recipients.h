@@ -1,0 +1,48 @@
+// The recipients of a mail, in order. Add(address) makes a To recipient whose
+// Name and Address are the address; it is guarded, as is Recipient.Address.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/outlook/item_record.h"
+#include "platform/outlook/session_object.h"
+
+namespace platform::outlook {
+
+class MailItem;
+class Recipient;
+
+class Recipients : public SessionObject {
+ public:
+  Recipients(std::weak_ptr<Session> session, std::shared_ptr<MailItem> mail)
+      : SessionObject(std::move(session), "Recipients"), mail_(std::move(mail)) {}
+
+  int Count();
+  std::shared_ptr<Recipient> Item(int index);  // from 1
+  std::shared_ptr<Recipient> Add(const std::string& address);
+  // Harness: a resolved recipient of any type (1 To, 2 Cc, 3 Bcc), unguarded.
+  std::shared_ptr<Recipient> AddResolved(const std::string& name, const std::string& address, int type);
+
+ private:
+  std::shared_ptr<MailItem> Owner(const char* member) const;
+  std::shared_ptr<MailItem> mail_;
+};
+
+class Recipient : public SessionObject {
+ public:
+  Recipient(std::weak_ptr<Session> session, std::shared_ptr<MailItem> mail, int index)
+      : SessionObject(std::move(session), "Recipient"), mail_(std::move(mail)), index_(index) {}
+
+  int Type();
+  void SetType(int type);
+  std::string Name();
+  std::string Address();  // guarded
+
+ private:
+  RecipientRecord& Find(const char* member) const;
+  std::shared_ptr<MailItem> mail_;
+  int index_;  // from 0
+};
+
+}  // namespace platform::outlook

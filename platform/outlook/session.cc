@@ -1,0 +1,182 @@
+#include "platform/outlook/session.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "platform/events/event_queue.h"
+#include "platform/outlook/error.h"
+#include "platform/outlook/explorers.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/folder_store.h"
+#include "platform/outlook/inspectors.h"
+#include "platform/outlook/item.h"
+#include "platform/outlook/item_store.h"
+#include "platform/outlook/items.h"
+#include "platform/outlook/name_space.h"
+#include "platform/outlook/store_schema.h"
+#include "platform/outlook/view_store.h"
+#include "platform/outlook/views.h"
+#include "platform/win/system_root.h"
+
+namespace platform::outlook {
+namespace {
+
+// A profile name becomes a folder name: nothing that could leave the
+// profiles folder or hide in it.
+bool IsSafeProfileName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > 128) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == '/' || c == '\\' || c == 0x7F) return false;
+  }
+  return true;
+}
+
+struct DefaultFolder {
+  const char* name;
+  int number;
+  int item_type;
+};
+
+// In the order the folder list shows them.
+const DefaultFolder kDefaultFolders[] = {
+    {"Deleted Items", kFolderDeletedItems, kItemMail}, {"Inbox", kFolderInbox, kItemMail},
+    {"Outbox", kFolderOutbox, kItemMail},              {"Sent Items", kFolderSentMail, kItemMail},
+    {"Calendar", kFolderCalendar, kItemAppointment},   {"Contacts", kFolderContacts, kItemContact},
+    {"Journal", kFolderJournal, kItemJournal},         {"Notes", kFolderNotes, kItemNote},
+    {"Tasks", kFolderTasks, kItemTask},                {"Drafts", kFolderDrafts, kItemMail},
+};
+
+}  // namespace
+
+std::shared_ptr<Session> Session::Open(const std::string& profile) {
+  if (!IsSafeProfileName(profile)) Raise("Application", "Open", "\"" + profile + "\" is not a usable profile name");
+  std::shared_ptr<Session> s(new Session());
+  s->profile_folder_ = platform::win::SystemRootPath("profiles/" + profile);
+  if (!platform::win::MakeDirectories(s->profile_folder_, 0700)) {
+    Raise("Application", "Open", "cannot create the profile folder " + s->profile_folder_);
+  }
+  std::string path = platform::win::JoinPath(s->profile_folder_, "store.sqlite");
+  s->db_ = std::make_unique<Database>(path);
+  if (PrepareSchema(*s->db_, path)) s->CreateDefaultStore();
+  s->name_space_ = std::make_shared<NameSpace>(s);
+  s->explorers_ = std::make_shared<Explorers>(s);
+  s->inspectors_ = std::make_shared<Inspectors>(s);
+  return s;
+}
+
+Session::~Session() = default;
+
+void Session::CreateDefaultStore() {
+  Transaction t(*db_);
+  int64_t top = CreateStore(*db_, "Personal Folders");
+  int64_t store_id = LoadFolder(*db_, top)->store_id;
+  for (const auto& f : kDefaultFolders) {
+    int64_t id = CreateFolder(*db_, store_id, top, f.name, f.item_type, f.number);
+    AddStandardViews(*db_, id, f.item_type);
+  }
+  t.Commit();
+}
+
+std::shared_ptr<Item> Session::ItemFor(int64_t id) {
+  auto found = items_.find(id);
+  if (found != items_.end()) {
+    if (auto live = found->second.lock()) return live;
+  }
+  std::optional<ItemRecord> record = LoadItem(*db_, id);
+  if (!record) return nullptr;
+  auto form = PublishedForm(record->message_class);
+  auto item = MakeItem(shared_from_this(), std::move(*record), std::move(form));
+  items_[id] = item;
+  return item;
+}
+
+void Session::Adopt(const std::shared_ptr<Item>& item) { items_[item->record().id] = item; }
+
+void Session::Forget(int64_t id) { items_.erase(id); }
+
+std::shared_ptr<MAPIFolder> Session::FolderFor(int64_t id) {
+  auto found = folders_.find(id);
+  if (found != folders_.end()) {
+    if (auto live = found->second.lock()) return live;
+  }
+  if (!LoadFolder(*db_, id)) return nullptr;
+  auto folder = std::make_shared<MAPIFolder>(shared_from_this(), id);
+  folders_[id] = folder;
+  return folder;
+}
+
+void Session::SetStoreReadable(int64_t store_id, bool readable) {
+  if (readable) {
+    unreadable_stores_.erase(store_id);
+  } else {
+    unreadable_stores_.insert(store_id);
+  }
+}
+
+uint64_t Session::FolderVersion(int64_t folder_id) const {
+  auto found = folder_versions_.find(folder_id);
+  return found == folder_versions_.end() ? 0 : found->second;
+}
+
+void Session::FolderChanged(int64_t folder_id) { ++folder_versions_[folder_id]; }
+
+uint64_t Session::FolderEdits(int64_t folder_id) const {
+  auto found = folder_edits_.find(folder_id);
+  return found == folder_edits_.end() ? 0 : found->second;
+}
+
+void Session::WatchFolder(int64_t folder_id, const std::shared_ptr<Items>& items) {
+  watchers_.emplace(folder_id, items);
+}
+
+void Session::QueueItemAdd(int64_t folder_id, const std::shared_ptr<Item>& item) {
+  std::weak_ptr<Session> weak = weak_from_this();
+  platform::events::Post(
+      [weak, folder_id, item] {
+        auto self = weak.lock();
+        if (!self) return;
+        std::vector<std::shared_ptr<Items>> receivers;
+        auto range = self->watchers_.equal_range(folder_id);
+        for (auto it = range.first; it != range.second;) {
+          if (auto live = it->second.lock()) {
+            receivers.push_back(live);
+            ++it;
+          } else {
+            it = self->watchers_.erase(it);
+          }
+        }
+        for (const auto& items : receivers) items->OnItemAdd.Fire(item);
+      },
+      "ItemAdd");
+}
+
+std::shared_ptr<const FormDefinition> Session::PublishedForm(const std::string& message_class) {
+  auto cached = forms_.find(message_class);
+  if (cached != forms_.end()) return cached->second;
+  std::shared_ptr<const FormDefinition> form;
+  if (auto record = LoadForm(*db_, message_class)) form = ParseFormDefinition(record->definition, record->message_class);
+  forms_[message_class] = form;
+  return form;
+}
+
+void Session::Publish(const std::shared_ptr<const FormDefinition>& form, const std::string& display_name) {
+  PublishForm(*db_, {form->message_class, display_name, form->text});
+  forms_.clear();
+}
+
+bool Session::IsKnownClass(const std::string& message_class) const {
+  static const char* const kStandard[] = {"IPM.Note",    "IPM.Appointment", "IPM.Contact",
+                                          "IPM.Task",    "IPM.Activity",    "IPM.StickyNote"};
+  for (const char* standard : kStandard) {
+    if (strcasecmp(message_class.c_str(), standard) == 0) return true;
+  }
+  return fixture_classes_.count(message_class) > 0;
+}
+
+std::string Session::SenderName() const {
+  const char* user = std::getenv("USER");
+  return user && *user ? user : "user";
+}
+
+}  // namespace platform::outlook

@@ -1,0 +1,84 @@
+// A thin RAII layer over SQLite for the store: one connection, prepared
+// statements with bound parameters only (no text is ever spliced into SQL),
+// and transactions that roll back unless committed. Failures throw Error with
+// SQLite's message and the statement's purpose.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::outlook {
+
+class Statement {
+ public:
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Parameters count from 1, as SQLite numbers them.
+  Statement& Bind(int index, int64_t value);
+  Statement& Bind(int index, double value);
+  Statement& Bind(int index, std::string_view text);
+  Statement& BindBlob(int index, const std::vector<uint8_t>& bytes);
+  Statement& BindNull(int index);
+
+  // True while a row is available.
+  bool Step();
+  // Runs a statement that returns no rows.
+  void Run();
+  // Clears bindings and rewinds, ready for the next use.
+  void Reset();
+
+  int64_t Int(int column) const;
+  double Real(int column) const;
+  std::string Text(int column) const;
+  std::vector<uint8_t> Blob(int column) const;
+  bool IsNull(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+};
+
+class Database {
+ public:
+  // Opens (creating) the file; throws Error when it cannot be opened.
+  explicit Database(const std::string& path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs constant SQL (schema, pragmas); never pass outside text here.
+  void Exec(const char* sql);
+
+  // A statement prepared once and kept; it comes back reset.
+  Statement& Prepare(const char* sql);
+
+  int64_t LastInsertId() const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::map<std::string, std::unique_ptr<Statement>> statements_;
+};
+
+// BEGIN IMMEDIATE on construction, ROLLBACK on destruction unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  void Commit();
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+}  // namespace platform::outlook

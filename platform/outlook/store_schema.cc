@@ -1,0 +1,98 @@
+#include "platform/outlook/store_schema.h"
+
+#include <string>
+
+#include "platform/outlook/error.h"
+
+namespace platform::outlook {
+namespace {
+
+const char kSchema[] = R"sql(
+CREATE TABLE stores (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  next_folder_no INTEGER NOT NULL DEFAULT 1);
+CREATE TABLE folders (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  store_id INTEGER NOT NULL REFERENCES stores(id),
+  parent_id INTEGER REFERENCES folders(id),
+  local_no INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  item_type INTEGER NOT NULL,
+  default_folder INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX folders_parent ON folders(parent_id);
+CREATE TABLE items (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  folder_id INTEGER NOT NULL REFERENCES folders(id),
+  message_class TEXT NOT NULL,
+  subject TEXT NOT NULL, body TEXT NOT NULL, html_body TEXT NOT NULL,
+  start_min INTEGER NOT NULL, end_min INTEGER NOT NULL,
+  all_day INTEGER NOT NULL, is_recurring INTEGER NOT NULL,
+  reminder_set INTEGER NOT NULL, reminder_play_sound INTEGER NOT NULL,
+  mileage TEXT NOT NULL, billing_information TEXT NOT NULL, companies TEXT NOT NULL,
+  categories TEXT NOT NULL, net_meeting_doc_path TEXT NOT NULL, journal_type TEXT NOT NULL,
+  sent_on REAL NOT NULL, sender_name TEXT NOT NULL, sender_email TEXT NOT NULL,
+  rec_type INTEGER NOT NULL, rec_interval INTEGER NOT NULL, rec_day_of_week_mask INTEGER NOT NULL,
+  rec_day_of_month INTEGER NOT NULL, rec_month_of_year INTEGER NOT NULL, rec_instance INTEGER NOT NULL,
+  rec_pattern_start REAL NOT NULL, rec_pattern_end REAL NOT NULL);
+CREATE INDEX items_folder_start ON items(folder_id, start_min);
+CREATE INDEX items_folder_end ON items(folder_id, end_min);
+CREATE TABLE user_properties (
+  item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  name TEXT NOT NULL, type INTEGER NOT NULL,
+  text_value TEXT, real_value REAL,
+  PRIMARY KEY (item_id, position)) WITHOUT ROWID;
+CREATE TABLE recipients (
+  item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  type INTEGER NOT NULL, name TEXT NOT NULL, address TEXT NOT NULL,
+  PRIMARY KEY (item_id, position)) WITHOUT ROWID;
+CREATE TABLE attachments (
+  item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  file_name TEXT NOT NULL, data BLOB NOT NULL,
+  PRIMARY KEY (item_id, position));
+CREATE TABLE folder_fields (
+  folder_id INTEGER NOT NULL REFERENCES folders(id),
+  name TEXT NOT NULL, type INTEGER NOT NULL,
+  PRIMARY KEY (folder_id, name)) WITHOUT ROWID;
+CREATE TABLE views (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  folder_id INTEGER NOT NULL REFERENCES folders(id),
+  name TEXT NOT NULL, view_type INTEGER NOT NULL, xml TEXT NOT NULL);
+CREATE INDEX views_folder ON views(folder_id);
+CREATE TABLE forms (
+  message_class TEXT PRIMARY KEY COLLATE NOCASE,
+  display_name TEXT NOT NULL,
+  definition TEXT NOT NULL);
+)sql";
+
+int UserVersion(Database& db) {
+  Statement& s = db.Prepare("PRAGMA user_version");
+  return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+}  // namespace
+
+bool PrepareSchema(Database& db, const std::string& path) {
+  // WAL keeps readers and the one writer apart; NORMAL syncs at checkpoints,
+  // which keeps every commit atomic across a crash of the process.
+  db.Exec("PRAGMA journal_mode=WAL");
+  db.Exec("PRAGMA synchronous=NORMAL");
+  db.Exec("PRAGMA foreign_keys=ON");
+  int version = UserVersion(db);
+  if (version > kStoreSchemaVersion) {
+    Raise("Store", "open",
+          path + " was written by a newer version (schema " + std::to_string(version) + "; this program reads up to " +
+              std::to_string(kStoreSchemaVersion) + ")");
+  }
+  if (version == kStoreSchemaVersion) return false;
+  static_assert(kStoreSchemaVersion == 1, "migrate older schemas here before raising the version");
+  Transaction t(db);
+  db.Exec(kSchema);
+  db.Exec("PRAGMA user_version=1");
+  t.Commit();
+  return true;
+}
+
+}  // namespace platform::outlook

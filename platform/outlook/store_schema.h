@@ -1,0 +1,23 @@
+// The layout of store.sqlite and its version. A new file gets the current
+// schema; a file of an older version would be migrated here; a file written
+// by a newer version is refused rather than misread.
+//
+// Tables: stores (one per top folder), folders (tree per store, with the
+// default-folder number of the default ones), items (every property, Start
+// and End as whole minutes, indexed by folder with Start and with End),
+// user_properties, recipients, attachments (bytes copied at Add), folder_fields,
+// views (per folder) and forms (published per profile, by message class).
+#pragma once
+
+#include "platform/outlook/sqlite_db.h"
+
+namespace platform::outlook {
+
+constexpr int kStoreSchemaVersion = 1;
+
+// Sets the connection up and brings the schema to kStoreSchemaVersion.
+// Returns true when the store was empty (the caller fills in the defaults).
+// Throws Error for a newer schema.
+bool PrepareSchema(Database& db, const std::string& path);
+
+}  // namespace platform::outlook

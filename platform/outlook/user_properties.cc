@@ -1,0 +1,91 @@
+#include "platform/outlook/user_properties.h"
+
+#include <strings.h>
+
+#include "platform/outlook/error.h"
+#include "platform/outlook/folder_store.h"
+#include "platform/outlook/item.h"
+#include "platform/outlook/session.h"
+
+namespace platform::outlook {
+
+int FindUserProperty(const std::vector<UserPropertyRecord>& properties, const std::string& name) {
+  for (size_t i = 0; i < properties.size(); ++i) {
+    if (strcasecmp(properties[i].name.c_str(), name.c_str()) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::shared_ptr<Item> UserProperties::Owner(const char* member) const {
+  return EnterOwner(item_, *this, member);
+}
+
+int UserProperties::Count() { return static_cast<int>(Owner("Count")->record().user_properties.size()); }
+
+std::shared_ptr<UserProperty> UserProperties::Item(int index) {
+  auto item = Owner("Item");
+  const auto& properties = item->record().user_properties;
+  CheckIndex(Kind(), index, properties.size());
+  return std::make_shared<UserProperty>(session_ref(), item, properties[index - 1].name);
+}
+
+std::shared_ptr<UserProperty> UserProperties::Item(const std::string& name) {
+  auto item = Owner("Item");
+  int index = FindUserProperty(item->record().user_properties, name);
+  if (index < 0) return nullptr;
+  return std::make_shared<UserProperty>(session_ref(), item, item->record().user_properties[index].name);
+}
+
+std::shared_ptr<UserProperty> UserProperties::Required(const std::string& name) {
+  auto found = Item(name);
+  if (!found) Raise(Kind(), "Item", "the item has no property named \"" + name + "\"");
+  return found;
+}
+
+std::shared_ptr<UserProperty> UserProperties::Add(const std::string& name, int type, bool add_to_folder_fields,
+                                                  int /*display_format*/) {
+  auto item = Owner("Add");
+  if (type != kOlText && type != kOlDateTime && type != kOlYesNo) {
+    Raise(Kind(), "Add", "unsupported property type " + std::to_string(type));
+  }
+  if (name.empty()) Raise(Kind(), "Add", "a property needs a name");
+  auto& properties = item->mutable_record().user_properties;
+  if (FindUserProperty(properties, name) >= 0) {
+    Raise(Kind(), "Add", "the item already has a property named \"" + name + "\"");
+  }
+  properties.push_back({name, type, EmptyValue(type)});
+  if (add_to_folder_fields && item->record().folder_id != 0) {
+    AddFolderField(session_ref().lock()->db(), item->record().folder_id, name, type);
+  }
+  return std::make_shared<UserProperty>(session_ref(), item, name);
+}
+
+UserPropertyRecord& UserProperty::Find(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const {
+  owner = EnterOwner(item_, *this, member);
+  int index = FindUserProperty(owner->record().user_properties, name_);
+  if (index < 0) Raise(Kind(), member, "the property \"" + name_ + "\" no longer exists");
+  return owner->mutable_record().user_properties[index];
+}
+
+std::string UserProperty::Name() {
+  std::shared_ptr<platform::outlook::Item> owner;
+  return Find("Name", owner).name;
+}
+
+int UserProperty::Type() {
+  std::shared_ptr<platform::outlook::Item> owner;
+  return Find("Type", owner).type;
+}
+
+Variant UserProperty::Value() {
+  std::shared_ptr<platform::outlook::Item> owner;
+  return Find("Value", owner).value;
+}
+
+void UserProperty::SetValue(const Variant& value) {
+  std::shared_ptr<platform::outlook::Item> owner;
+  UserPropertyRecord& p = Find("Value", owner);
+  p.value = CoerceVariant(value, p.type, "Value");
+}
+
+}  // namespace platform::outlook

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "common/granularize.h"
+#include "common/granule.h"
+#include "common/settings.h"
+#include "common/slot.h"
+#include "common/trace.h"
+#include "common/utils.h"
+#include "platform/win/clock.h"
+#include "tests/common/test_folder.h"
+
+namespace {
+
+namespace clock = platform::win::clock;
+namespace fs = std::filesystem;
+using testing_support::appendFile;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+const std::string kFixtures = std::string(TV_SOURCE_DIR) + "/tests/fixtures/granularize/";
+
+int64_t localTime(int day, int seconds) {
+  std::tm f{};
+  f.tm_year = day / 10000 - 1900;
+  f.tm_mon = day / 100 % 100 - 1;
+  f.tm_mday = day % 100;
+  f.tm_sec = seconds;
+  f.tm_isdst = -1;
+  return std::mktime(&f);
+}
+
+int run(std::vector<std::string> args) {
+  args.insert(args.begin(), "granularize");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return granularize_main(static_cast<int>(argv.size()), argv.data());
+}
+
+class GranularizeRunTest : public ::testing::Test {
+ protected:
+  GranularizeRunTest() {
+    granularizerSettings = GranularizerSettings();
+    previousPrimaries().clear();
+    clearGranularizeStop();
+  }
+  ~GranularizeRunTest() override {
+    granularizerSettings = GranularizerSettings();
+    clockOffset = 0;
+    clearGranularizeStop();
+    clock::UseReal();
+  }
+
+  // Waits (at most ten seconds of real time) for `done`, moving manual time
+  // on a second at a time so that passes and pauses go by.
+  static bool waitWhileTimePasses(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000; ++i) {
+      if (done()) return true;
+      clock::Advance(1000000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+
+  static std::future<int> runInBackground(std::vector<std::string> args) {
+    return std::async(std::launch::async, [args] { return run(args); });
+  }
+};
+
+TEST_F(GranularizeRunTest, GoldenFiles) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* slots;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"-e", kFixtures + "workday_email.out"}, "workday_slots.out", "workday_granules.out"},
+      {{"-g", "10", "-n", "2", "-i"}, "backwards_slots.out", "backwards_granules.out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slots);
+    granularizerSettings = GranularizerSettings();
+    previousPrimaries().clear();
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-o", "golden.out", kFixtures + c.slots});
+    ASSERT_EQ(run(args), 0);
+    EXPECT_EQ(readFile("golden.out"), readFile(kFixtures + c.expected));
+  }
+}
+
+TEST_F(GranularizeRunTest, DefaultFilesAreTodaysAndOutputIsStandardOutput) {
+  writeFile("tracker_slots20060630.out", "|StartTime:100|EndTime:400|AppName:P|KeyEntry:x|OutlookSubject:S|\n");
+  writeFile("tracker_email20060630.out", "|StartTime:50|OutlookSubject:S|OutlookFrom:Ann|\r\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"-D", "2006-06-30 15:45:21"}), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.substr(0, 18), "<header></header>\n");
+  EXPECT_NE(out.find("<StartTime>0</StartTime><EndTime>300</EndTime><AppName>P</AppName><Duration>200</Duration>"
+                     "<KeyEntry>x</KeyEntry><OutlookFrom>Ann</OutlookFrom>"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("<StartTime>0</StartTime><EndTime>600</EndTime><Continuation>1</Continuation>"),
+            std::string::npos);
+}
+
+TEST_F(GranularizeRunTest, MissingSlotFileEndsTheRunWithOne) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"-D", "1999-12-31 10:00:00"}), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\n*** Terminating with exception: Failed to open tracker_slots19991231.out\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "<header></header>\n");
+}
+
+TEST_F(GranularizeRunTest, GranuleFileThatCannotBeOpenedIsAnError) {
+  writeFile("some_slots.out", "|StartTime:1|EndTime:2|\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"-o", "no_such_folder/granules.out", "some_slots.out"}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to open no_such_folder/granules.out"),
+            std::string::npos);
+}
+
+TEST_F(GranularizeRunTest, CrashKeyEndsTheRunWithTwo) {
+  writeFile("crash_slots.out", "|StartTime:1|EndTime:2|Boom:1|KeyEntry:x|\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"-X", "Boom", "-o", "crash.out", "crash_slots.out"}), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n*** Terminating with unknown exception\n");
+  EXPECT_EQ(run({"-X", "Boom", "-o", "crash.out", "crash_slots.out"}), 2);  // a later run in the process too
+}
+
+TEST_F(GranularizeRunTest, UsageTextForBadCommandLines) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"-h"}, {"-q"}, {"a", "b", "c"}, {"-g", "0"}, {"-g", "-5"}, {"-l", "4"}, {"-l", "-1"}, {"-D", "yesterday"}, {"-o"}};
+  for (const auto& args : bad) {
+    SCOPED_TRACE(args[0]);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Usage: granularize [options] [slotsfile]\n", 0), 0u);
+  }
+}
+
+TEST_F(GranularizeRunTest, UsageTextShowsTheValuesInForce) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"-g", "10", "-x", "2,2,2", "-E", "Subject", "-h"}), 1);
+  const std::string usage = testing::internal::GetCapturedStderr();
+  EXPECT_NE(usage.find("\n -g n : size of granules in minutes (default: 10)\n"), std::string::npos);
+  EXPECT_NE(usage.find("(default: '2,2,2,2.2')"), std::string::npos);
+  EXPECT_NE(usage.find("\n -E key  : key to match up extra information with (default: Subject)\n"), std::string::npos);
+  EXPECT_NE(usage.find("\n -X K : provide name of a key that induces a deliberate crash\n"), std::string::npos);
+}
+
+TEST_F(GranularizeRunTest, ScaleFactorTexts) {
+  struct Case {
+    const char* text;
+    std::array<double, 4> factors;
+  };
+  const Case cases[] = {{"2,2,2", {2, 2, 2, 2.2}}, {"1;1;2;3", {1, 1, 2, 3}}, {"abc", {1, 1, 1.8, 2.2}},
+                        {" 3 , 4", {3, 4, 1.8, 2.2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::array<double, 4> factors = {1, 1, 1.8, 2.2};
+    readScaleFactors(c.text, factors);
+    EXPECT_EQ(factors, c.factors);
+  }
+}
+
+TEST_F(GranularizeRunTest, ASecondRunDoesTheSameJob) {
+  writeFile("again_slots.out", "|StartTime:0|EndTime:250|AppName:P|KeyEntry:x|\n");
+  ASSERT_EQ(run({"-o", "again1.out", "again_slots.out", "ignored"}), 0);
+  previousPrimaries().clear();
+  ASSERT_EQ(run({"-o", "again2.out", "again_slots.out", "ignored"}), 0);
+  EXPECT_EQ(readFile("again1.out"), readFile("again2.out"));
+  EXPECT_NE(readFile("again1.out").find("<Duration>250</Duration>"), std::string::npos);
+}
+
+// A monitoring run follows its slot file as it grows, a line written in two
+// halves included, and writes its last granule when asked to stop.
+TEST_F(GranularizeRunTest, MonitoringFollowsTheFileUntilStopped) {
+  const int day = 20240312;
+  clock::UseManual(localTime(day, 9 * 3600) * 1000000);
+  const std::string slots = "tracker_slots" + std::to_string(day) + ".out";
+  const std::string granules = "follow" + std::to_string(day) + ".out";
+  writeFile(slots, "|StartTime:32400|EndTime:32700|AppName:P|KeyEntry:x|\n");
+  writeFile("tracker_granules20000101.out", "old");  // long past the clean-up threshold
+
+  std::future<int> result = runInBackground({"-f", "10", "-o", "follow%d.out"});
+  ASSERT_TRUE(waitWhileTimePasses([&] { return readFile(granules).find("</slot>") != std::string::npos; }));
+  EXPECT_FALSE(fs::exists("tracker_granules20000101.out"));
+
+  appendFile(slots, "|StartTime:32700|EndTime:32760|AppName:P|Key");
+  const int64_t halfWritten = clock::NowMicros();
+  ASSERT_TRUE(waitWhileTimePasses([&] { return clock::NowMicros() > halfWritten + 30 * 1000000; }));
+  appendFile(slots, "Entry:x|\n|StartTime:32760|EndTime:32800|AppName:P|KeyEntry:y|\n");
+  ASSERT_TRUE(waitWhileTimePasses([&] { return clock::NowMicros() > halfWritten + 60 * 1000000; }));
+
+  requestGranularizeStop();
+  ASSERT_TRUE(waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(result.get(), 0);
+  EXPECT_EQ(readFile(granules),
+            "<header></header>\n"
+            "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><AppName>P</AppName><Duration>300</Duration>"
+            "<KeyEntry>x</KeyEntry><Specificity>3</Specificity></slot>\n"
+            "<slot><StartTime>32400</StartTime><EndTime>33000</EndTime><Continuation>1</Continuation>"
+            "<AppName>P</AppName><Duration>400</Duration><KeyEntry>y</KeyEntry><Specificity>3</Specificity></slot>\n");
+}
+
+// Across midnight the old day's last granule goes into the old day's file,
+// and the new day's slots into a new granule file.
+TEST_F(GranularizeRunTest, MonitoringMovesOnToTheNextDay) {
+  const int day = 20240331, next = 20240401;
+  clock::UseManual(localTime(day, 86400 - 30) * 1000000);
+  writeFile("tracker_slots" + std::to_string(day) + ".out", "|StartTime:86100|EndTime:86340|AppName:P|KeyEntry:x|\n");
+  writeFile("tracker_email" + std::to_string(day) + ".out", "|StartTime:1|OutlookSubject:old|\n");
+
+  std::future<int> result = runInBackground({"-f", "10", "-o", "day%d.out"});
+  ASSERT_TRUE(waitWhileTimePasses([&] { return dateOf(clock::Time()) == next; }));
+  // The new day's file appears only a while after midnight.
+  ASSERT_TRUE(waitWhileTimePasses([&] { return readFile("day" + std::to_string(day) + ".out").find("86100") != std::string::npos; }));
+  writeFile("tracker_slots" + std::to_string(next) + ".out", "|StartTime:0|EndTime:300|AppName:Q|KeyEntry:x|\n");
+  ASSERT_TRUE(waitWhileTimePasses([&] { return readFile("day" + std::to_string(next) + ".out").find("</slot>") != std::string::npos; }));
+  requestGranularizeStop();
+  ASSERT_TRUE(waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(result.get(), 0);
+
+  EXPECT_EQ(readFile("day" + std::to_string(day) + ".out"),
+            "<header></header>\n<slot><StartTime>86100</StartTime><EndTime>86400</EndTime><AppName>P</AppName>"
+            "<Duration>240</Duration><KeyEntry>x</KeyEntry><Specificity>3</Specificity></slot>\n");
+  EXPECT_EQ(readFile("day" + std::to_string(next) + ".out"),
+            "<header></header>\n<slot><StartTime>0</StartTime><EndTime>300</EndTime><AppName>Q</AppName>"
+            "<Duration>300</Duration><KeyEntry>x</KeyEntry><Specificity>3</Specificity></slot>\n");
+}
+
+}  // namespace

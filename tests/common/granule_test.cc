@@ -1,0 +1,297 @@
+#include "common/granule.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <random>
+#include <sstream>
+
+#include "common/settings.h"
+#include "common/trace.h"
+#include "tests/common/test_folder.h"
+
+namespace {
+
+using testing_support::ptrOf;
+
+// An active slot of application `app` in window `window`.
+SlotPtr activity(int start, int end, const char* app, const char* window) {
+  SlotPtr slot = ptrOf({{"AppName", app}, {"AppType", "2"}, {"HWND", window}, {"KeyEntry", "x"}, {"WindowText", window}});
+  slot->setNumber("StartTime", start);
+  slot->setNumber("EndTime", end);
+  return slot;
+}
+
+std::vector<SlotMap> records(const std::string& text) {
+  std::vector<SlotMap> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(Slot(line));
+  return result;
+}
+
+class GranuleTest : public ::testing::Test {
+ protected:
+  GranuleTest() {
+    Slot::setKeyFile(std::nullopt);
+    granularizerSettings = GranularizerSettings();
+    previousPrimaries().clear();
+  }
+  ~GranuleTest() override { granularizerSettings = GranularizerSettings(); }
+
+  std::string run(SlotList& list, bool holdBack) {
+    std::ostringstream out;
+    granularize(list, 300, holdBack, out);
+    return out.str();
+  }
+};
+
+// The worked example: P in two windows and Q; level 2 wins, with details.
+TEST_F(GranuleTest, WorkedExampleOfTwoGranules) {
+  SlotList list{activity(32400, 32580, "P", "T1"), activity(32580, 32640, "P", "T2"),
+                activity(32640, 32700, "Q", "Q1"), activity(32700, 32850, "P", "T1"),
+                activity(32850, 32970, "P", "T2"), activity(32970, 33000, "Q", "Q1")};
+  EXPECT_EQ(run(list, false),
+            "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><AppName>P</AppName><AppType>2</AppType>"
+            "<Duration>240</Duration><KeyEntry>x</KeyEntry><Specificity>2</Specificity></slot>\n"
+            "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><Detail>1</Detail><AppName>P</AppName>"
+            "<AppType>2</AppType><Duration>180</Duration><HWND>T1</HWND><KeyEntry>x</KeyEntry>"
+            "<WindowText>T1</WindowText></slot>\n"
+            "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><Detail>1</Detail><AppName>P</AppName>"
+            "<AppType>2</AppType><Duration>60</Duration><HWND>T2</HWND><KeyEntry>x</KeyEntry>"
+            "<WindowText>T2</WindowText></slot>\n"
+            "<slot><StartTime>32400</StartTime><EndTime>33000</EndTime><Continuation>1</Continuation>"
+            "<AppName>P</AppName><AppType>2</AppType><Duration>510</Duration><KeyEntry>x</KeyEntry>"
+            "<Specificity>2</Specificity></slot>\n"
+            "<slot><StartTime>32700</StartTime><EndTime>33000</EndTime><Detail>1</Detail><AppName>P</AppName>"
+            "<AppType>2</AppType><Duration>150</Duration><HWND>T1</HWND><KeyEntry>x</KeyEntry>"
+            "<WindowText>T1</WindowText></slot>\n"
+            "<slot><StartTime>32700</StartTime><EndTime>33000</EndTime><Detail>1</Detail><AppName>P</AppName>"
+            "<AppType>2</AppType><Duration>120</Duration><HWND>T2</HWND><KeyEntry>x</KeyEntry>"
+            "<WindowText>T2</WindowText></slot>\n");
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(GranuleTest, HoldBackKeepsTheGranuleThatMayStillGrow) {
+  SlotList list{activity(0, 100, "P", "T"), activity(100, 400, "P", "T")};
+  std::vector<SlotMap> written = records(run(list, true));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0]["Duration"], "300");
+  EXPECT_EQ(written[0]["Specificity"], "3");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ((*list.front())["StartTime"], "300");  // moved up to the granule in progress
+
+  written = records(run(list, false));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], (SlotMap{{"StartTime", "0"}, {"EndTime", "600"}, {"Continuation", "1"}, {"AppName", "P"},
+                                 {"AppType", "2"}, {"Duration", "400"}, {"HWND", "T"}, {"KeyEntry", "x"},
+                                 {"Specificity", "3"}, {"WindowText", "T"}}));
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(GranuleTest, SlotSpanningGranulesCountsInEachAndEmptyGranulesBreakChains) {
+  SlotList list{activity(200, 700, "P", "T"), activity(1300, 1400, "P", "T")};
+  std::vector<SlotMap> written = records(run(list, false));
+  ASSERT_EQ(written.size(), 4u);
+  std::vector<std::string> summary;
+  for (SlotMap& r : written) summary.push_back(r["StartTime"] + "-" + r["EndTime"] + ":" + r["Duration"] + (r.count("Continuation") ? "c" : ""));
+  EXPECT_EQ(summary, (std::vector<std::string>{"0-300:100", "0-600:400c", "0-900:500c", "1200-1500:100"}));
+}
+
+TEST_F(GranuleTest, TimeGoingBackWritesTheGranuleInProgressAndKeepsTheRest) {
+  SlotList list{activity(600, 700, "P", "T"), activity(100, 200, "Q", "T")};
+  std::vector<SlotMap> written = records(run(list, false));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0]["StartTime"], "600");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ((*list.front())["AppName"], "Q");
+}
+
+TEST_F(GranuleTest, BadSlotsAreSkipped) {
+  SlotPtr noEnd = activity(100, 200, "Q", "T");
+  noEnd->erase("EndTime");
+  SlotPtr noStart = activity(200, 250, "Q", "T");
+  noStart->erase("StartTime");
+  SlotPtr absurd = activity(250, 260, "Q", "T");
+  (*absurd)["EndTime"] = "99999999999999999999";
+  SlotList list{noStart, activity(0, 100, "P", "T"), noEnd, absurd, activity(260, 300, "P", "T")};
+  std::vector<SlotMap> written = records(run(list, false));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0]["AppName"], "P");
+  EXPECT_EQ(written[0]["Duration"], "140");
+  EXPECT_TRUE(list.empty());
+
+  SlotList timeless{noStart};
+  EXPECT_EQ(run(timeless, false), "");
+  EXPECT_TRUE(timeless.empty());
+}
+
+TEST_F(GranuleTest, CrashKeyStopsBeforeItsSlot) {
+  granularizerSettings.crashKey = "Boom";
+  SlotPtr crash = activity(310, 320, "P", "T");
+  (*crash)["Boom"] = "";
+  SlotList list{activity(0, 300, "P", "T"), crash};
+  std::ostringstream out;
+  EXPECT_THROW(granularize(list, 300, false, out), std::runtime_error);
+  EXPECT_EQ(records(out.str()).size(), 1u);  // the granule completed before it
+  EXPECT_EQ(list.size(), 2u);
+}
+
+TEST_F(GranuleTest, OutputSelection) {
+  struct Case {
+    const char* name;
+    std::function<void(GranularizerSettings&)> set;
+    std::vector<SlotPtr> slots;
+    std::vector<std::string> expected;  // AppName/HWND:Duration:Specificity, "+d" for details
+  };
+  auto idle = [](int start, int end) {
+    SlotPtr slot = ptrOf({{"AppName", "I"}, {"Idle", "Y"}});
+    slot->setNumber("StartTime", start);
+    slot->setNumber("EndTime", end);
+    return slot;
+  };
+  const std::vector<SlotPtr> example = {activity(0, 180, "P", "T1"), activity(180, 240, "P", "T2"),
+                                        activity(240, 300, "Q", "Q1")};
+  const Case cases[] = {
+      {"one slot fills the granule", nullptr, {activity(0, 300, "P", "T")}, {"P/T:300:3"}},
+      {"teeny below 3 seconds", [](GranularizerSettings& s) { s.maxSlotsPerGranule = 2; },
+       {activity(0, 2, "Q", "A"), activity(2, 300, "P", "T")}, {"P/T:298:3"}},
+      {"3 seconds are not teeny", [](GranularizerSettings& s) { s.maxSlotsPerGranule = 2; },
+       {activity(0, 3, "Q", "A"), activity(3, 300, "P", "T")}, {"P/T:297:3", "Q/A:3:3"}},
+      {"coverage threshold", [](GranularizerSettings& s) { s.granuleCoveredThresholdPercent = 50; },
+       {activity(0, 200, "P", "T1"), activity(200, 260, "P", "T2"), activity(260, 300, "P", "T3")},
+       {"P/:300:2", "P/T1:200:+d"}},
+      {"all details within the threshold", nullptr,
+       {activity(0, 200, "P", "T1"), activity(200, 260, "P", "T2"), activity(260, 300, "P", "T3")},
+       {"P/:300:2", "P/T1:200:+d", "P/T2:60:+d", "P/T3:40:+d"}},
+      {"no primaries", [](GranularizerSettings& s) { s.maxSlotsPerGranule = 0; }, {activity(0, 300, "P", "T")}, {}},
+      {"ties go to the higher level", [](GranularizerSettings& s) { s.specificityScaleFactor = {1, 1, 1, 1}; },
+       example, {"P/:240:2", "P/T1:180:+d", "P/T2:60:+d"}},
+      {"level 1 chosen shows no details past secondSlotsLevel",
+       [](GranularizerSettings& s) {
+         s.specificityScaleFactor = {1, 2, 1, 1};
+         s.secondSlotsLevel = 0;
+       },
+       example, {"P/:240:1"}},
+      {"idle time is ignored", nullptr, {idle(0, 300)}, {}},
+      {"idle time counts when kept", [](GranularizerSettings& s) { s.dropIdle = false; }, {idle(0, 300)},
+       {"I/:300:3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    granularizerSettings = GranularizerSettings();
+    previousPrimaries().clear();
+    if (c.set) c.set(granularizerSettings);
+    SlotList list;
+    for (const SlotPtr& slot : c.slots) list.push_back(boost::make_shared<Slot>(*slot));
+    std::vector<std::string> seen;
+    for (SlotMap& r : records(run(list, false))) {
+      seen.push_back(r["AppName"] + "/" + r["HWND"] + ":" + r["Duration"] + ":" +
+                     (r.count("Detail") ? "+d" : r["Specificity"]));
+    }
+    EXPECT_EQ(seen, c.expected);
+  }
+}
+
+TEST_F(GranuleTest, EachOfSeveralPrimariesMayContinueOnItsOwn) {
+  granularizerSettings.maxSlotsPerGranule = 2;
+  SlotList list{activity(0, 200, "P", "T"), activity(200, 300, "Q", "U"), activity(300, 500, "P", "T"),
+                activity(500, 600, "R", "V")};
+  std::vector<std::string> seen;
+  for (SlotMap& r : records(run(list, false))) {
+    seen.push_back(r["AppName"] + ":" + r["StartTime"] + ":" + r["Duration"] + (r.count("Continuation") ? "c" : ""));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"P:0:200", "Q:0:100", "P:0:400c", "R:300:100"}));
+}
+
+// Folding only joins slots: at every level the seconds of the active slots
+// of a granule add up to the seconds they cover.
+TEST_F(GranuleTest, FoldingPreservesActiveSeconds) {
+  std::mt19937 random(17);
+  const char* apps[] = {"P", "Q", "R"};
+  const char* windows[] = {"A", "B", "C", "D"};
+  for (int round = 0; round < 50; ++round) {
+    LevelLists levels;
+    int64_t covered = 0;
+    for (int64_t time = 0; time < 300;) {
+      int64_t length = 1 + random() % 40;
+      if (time + length > 300) length = 300 - time;
+      SlotPtr slot = activity(static_cast<int>(time), static_cast<int>(time + length), apps[random() % 3],
+                              windows[random() % 4]);
+      if (random() % 3 == 0) (*slot)["MouseMsgs"] = std::to_string(random() % 5);
+      slot->clip(0, 300);
+      for (int level = 0; level <= 3; ++level) foldInSlot(levels[level], slot, level);
+      covered += length;
+      time += length;
+    }
+    for (int level = 0; level <= 3; ++level) {
+      int64_t total = 0;
+      for (const SlotPtr& slot : levels[level]) total += slot->getDuration();
+      ASSERT_EQ(total, covered) << "round " << round << " level " << level;
+    }
+    ASSERT_LE(levels[0].size(), 3u);
+  }
+}
+
+// The untraced fold takes shortcuts; what it writes must be what the fully
+// traced one writes.
+TEST_F(GranuleTest, TracingDoesNotChangeTheGranules) {
+  std::mt19937 random(3);
+  const char* apps[] = {"P", "Q"};
+  const char* windows[] = {"A", "B", "C"};
+  SlotList first, second;
+  for (int time = 0; time < 900;) {
+    int length = 1 + static_cast<int>(random() % 30);
+    SlotPtr slot = activity(time, time + length, apps[random() % 2], windows[random() % 3]);
+    if (random() % 4 == 0) (*slot)["Idle"] = "Y";
+    first.push_back(slot);
+    second.push_back(boost::make_shared<Slot>(*slot));
+    time += length;
+  }
+  const int level = TraceOverall::instance().getLevel();
+  const std::string quiet = run(first, false);
+  previousPrimaries().clear();
+  TraceOverall::instance().setLevel(-1);
+  const std::string traced = run(second, false);
+  TraceOverall::instance().setLevel(level);
+  EXPECT_EQ(quiet, traced);
+  EXPECT_GT(records(quiet).size(), 3u);
+}
+
+// Levels that combine alike share their folding; a table in which level 1
+// differs (through a key no slot holds) must give the same granules.
+TEST_F(GranuleTest, SharedFoldingOfAlikeLevelsChangesNothing) {
+  const char* comboWords[] = {"identical_match", "ignore_keepfirst", "ignore_keeplast", "number_add",
+                              "number_average", "string_append", "drop"};
+  std::ostringstream keys;
+  const KeyInfo builtIn;
+  for (const auto& [key, row] : builtIn.rows()) {
+    keys << "|Key:" << key << "|Combo:" << comboWords[row.combo] << "|SpecificityLevel:" << row.specificityLevel
+         << "|ActivityIndicator:" << (row.activityIndicator ? "y" : "n") << "|InternalOnly:" << (row.internalOnly ? "y" : "n")
+         << "|\n";
+  }
+  keys << "|Key:NoSlotHasThis|SpecificityLevel:1|\n";
+  testing_support::writeFile("level_one_keys.txt", keys.str());
+
+  std::mt19937 random(11);
+  const char* apps[] = {"P", "Q", "R"};
+  const char* windows[] = {"A", "B"};
+  SlotList first, second;
+  for (int time = 0; time < 3000;) {
+    int length = 1 + static_cast<int>(random() % 60);
+    SlotPtr slot = activity(time, time + length, apps[random() % 3], windows[random() % 2]);
+    if (random() % 5 == 0) slot->erase("KeyEntry");
+    first.push_back(slot);
+    second.push_back(boost::make_shared<Slot>(*slot));
+    time += length;
+  }
+  granularizerSettings.specificityScaleFactor = {1, 1.3, 1.2, 1};
+  const std::string shared = run(first, false);
+  previousPrimaries().clear();
+  Slot::setKeyFile(std::string("level_one_keys.txt"));
+  ASSERT_FALSE(Slot::keyInfo()->combinesAlike(0, 1));
+  const std::string separate = run(second, false);
+  EXPECT_EQ(shared, separate);
+  EXPECT_NE(shared.find("<Specificity>1</Specificity>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "common/slot.h"
+#include "tests/common/test_folder.h"
+
+namespace {
+
+using testing_support::ptrOf;
+
+SlotPtr mailSlot(const char* start, const char* end, const char* subject) {
+  return ptrOf({{"StartTime", start}, {"EndTime", end}, {"OutlookFolder", "Drafts"}, {"OutlookSubject", subject}});
+}
+
+SlotPtr extra(const char* start, const char* subject, const char* from) {
+  return ptrOf({{"StartTime", start}, {"OutlookFolder", "Inbox"}, {"OutlookTo", "me"}, {"OutlookCc", ""},
+                {"OutlookFrom", from}, {"OutlookSubject", subject}, {"OutlookEntryID", "00AB"}});
+}
+
+class AddExtraInfoTest : public ::testing::Test {
+ protected:
+  AddExtraInfoTest() { Slot::setKeyFile(std::nullopt); }
+};
+
+TEST_F(AddExtraInfoTest, TakesTheLatestExtraAtOrBeforeTheSlotsEnd) {
+  SlotList slots{mailSlot("550", "600", "Budget")};
+  Slot::addExtraInfo(slots, {extra("500", "Budget", "Ann"), extra("700", "Other", "Bob")}, "OutlookSubject");
+  EXPECT_EQ(SlotMap(*slots.front()), (SlotMap{{"StartTime", "550"},
+                                              {"EndTime", "600"},
+                                              {"OutlookFolder", "Inbox"},
+                                              {"OutlookTo", "me"},
+                                              {"OutlookCc", ""},
+                                              {"OutlookFrom", "Ann"},
+                                              {"OutlookSubject", "Budget"},
+                                              {"OutlookEntryID", "00AB"}}));
+}
+
+TEST_F(AddExtraInfoTest, ComparesOnlyTheLatestExtra) {
+  SlotList slots{mailSlot("550", "600", "Budget")};
+  Slot::addExtraInfo(slots, {extra("400", "Budget", "Ann"), extra("500", "Other", "Bob")}, "OutlookSubject");
+  EXPECT_EQ(slots.front()->count("OutlookFrom"), 0u);
+}
+
+TEST_F(AddExtraInfoTest, WalksBackwardsOnceOverBothLists) {
+  SlotList slots{mailSlot("0", "50", "Budget"),            // ends before the first extra: the walk ends there
+                 mailSlot("100", "200", "Budget"),
+                 ptrOf({{"StartTime", "200"}, {"EndTime", "300"}}),  // no subject: skipped, cursor stays
+                 mailSlot("300", "400", "Budget"),
+                 ptrOf({{"StartTime", "400"}, {"OutlookSubject", "Budget"}}),  // no EndTime: skipped
+                 mailSlot("400", "500", "Budget")};
+  SlotList extras{extra("80", "Budget", "Ann"), ptrOf({{"OutlookSubject", "Budget"}}), extra("450", "Other", "Bob")};
+  Slot::addExtraInfo(slots, extras, "OutlookSubject");
+  std::vector<std::string> from;
+  for (const SlotPtr& slot : slots) from.push_back(slot->count("OutlookFrom") ? (*slot)["OutlookFrom"] : "-");
+  EXPECT_EQ(from, (std::vector<std::string>{"-", "Ann", "-", "Ann", "-", "-"}));
+  EXPECT_EQ(extras.back()->count("EndTime"), 0u);
+}
+
+TEST_F(AddExtraInfoTest, NoExtrasChangeNothing) {
+  SlotList slots{mailSlot("0", "50", "Budget")};
+  Slot::addExtraInfo(slots, {}, "OutlookSubject");
+  EXPECT_EQ(slots.front()->size(), 4u);
+}
+
+}  // namespace

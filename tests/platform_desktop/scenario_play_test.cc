@@ -1,0 +1,133 @@
+// Scenarios played step by step: in this process under a manual clock, and
+// against another program under a shared file clock.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "peer_process.h"
+#include "platform/hook/tlhook.h"
+#include "platform/win/clock.h"
+#include "platform/win/sim/scenario.h"
+#include "platform/win/sim/settle.h"
+#include "platform/win/sim/sim.h"
+#include "platform/win/sim/temp_desktop.h"
+#include "platform/win/win32.h"
+
+namespace {
+
+using namespace platform::win;
+using namespace platform::win::sim::scenario;
+
+constexpr char kScenario[] =
+    "day 2024-03-11\n"
+    "09:00:00 window 0x1001 class=OpusApp title=\"Report.doc - Microsoft Word\" pid=1200 tid=1201\n"
+    "09:00:00 process 1200 path=\"C:\\\\Program Files\\\\Office\\\\WINWORD.EXE\"\n"
+    "09:00:00 foreground 0x1001\n"
+    "09:00:01 type 3\n"
+    "09:00:02 window 0x1001 title=\"Budget.doc - Microsoft Word\"\n"
+    "09:00:03 click 1\n"
+    "09:00:04 foreground none\n";
+
+int64_t NineAm() {
+  std::tm tm{};
+  tm.tm_year = 124;
+  tm.tm_mon = 2;
+  tm.tm_mday = 11;
+  tm.tm_hour = 9;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&tm));
+}
+
+LRESULT QuietProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProc(hwnd, msg, wparam, lparam);
+}
+
+std::string Title(HWND hwnd) {
+  char buf[256];
+  GetWindowText(hwnd, buf, sizeof buf);
+  return buf;
+}
+
+TEST(ScenarioPlay, ManualClockGivesStatesAndHookMessages) {
+  sim::TempDesktop desktop;
+  clock::UseManual(0);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = QuietProc;
+  wc.lpszClassName = "Watcher";
+  RegisterClass(&wc);
+  HWND mine = CreateWindowEx(0, "Watcher", "w", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(installHooks(mine), 0);
+
+  ParseResult parsed = Parse(kScenario);
+  ASSERT_TRUE(parsed.ok());
+  Player player(parsed.scenario, PlayerOptions{0, 0, nullptr});
+  player.Begin();
+  // What the watcher sees at each second: foreground title and hook counts.
+  std::vector<std::string> seen;
+  while (player.Step()) {
+    int keys = 0, mouse = 0;
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      keys += m.message == platform::hook::kKeyboardNotification;
+      mouse += m.message == platform::hook::kMouseNotification;
+    }
+    HWND fg = GetForegroundWindow();
+    seen.push_back(std::to_string(player.now() - NineAm()) + " " + (fg ? Title(fg) : "-") + " k" +
+                   std::to_string(keys) + " m" + std::to_string(mouse));
+  }
+  const std::vector<std::string> want = {
+      "1 Report.doc - Microsoft Word k0 m0",
+      "2 Report.doc - Microsoft Word k3 m0",
+      "3 Budget.doc - Microsoft Word k0 m0",
+      "4 Budget.doc - Microsoft Word k0 m2",
+  };
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(GetForegroundWindow(), nullptr) << "the last step is applied too";
+  char path[64];
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 1200);
+  ASSERT_NE(process, nullptr);
+  EXPECT_GT(GetModuleBaseName(process, nullptr, path, sizeof path), 0u);
+  EXPECT_STREQ(path, "WINWORD.EXE");
+  removeHooks(nullptr);
+}
+
+// The way integration tests drive a separately running program: a shared
+// file clock that only the player moves, and a settle after each second, so
+// every second's input is handled before that second's timer tick.
+TEST(ScenarioPlay, FileClockDrivesAnotherProgramStepByStep) {
+  sim::TempDesktop desktop;
+  const std::string clock_file = desktop.ClockFile();
+  const std::string log = desktop.root() + "/peer.log";
+  ASSERT_TRUE(clock::WriteClockFile(clock_file, NineAm() * 1000000));
+  clock::UseFile(clock_file);
+  ::setenv("TALLYVANE_CLOCK", ("file:" + clock_file).c_str(), 1);
+  pid_t peer = tv_test::StartProgram({tv_test::PeerPath(), "record", "Watcher", "Peer", log});
+  ::unsetenv("TALLYVANE_CLOCK");
+  ASSERT_GT(peer, 0);
+  HWND theirs = sim::WaitForWindow("Watcher", "Peer", 5000);
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_TRUE(sim::WaitForIdle(NineAm() * 1000000, 5000).empty());
+
+  ParseResult parsed = Parse(kScenario);
+  ASSERT_TRUE(parsed.ok());
+  std::vector<std::string> warnings;
+  Player player(parsed.scenario, PlayerOptions{5000, 0, [&](const std::string& w) { warnings.push_back(w); }});
+  player.PlayAll();
+  PostMessage(theirs, WM_DESTROY, 0, 0);
+  EXPECT_EQ(tv_test::WaitForExit(peer, 10000), 0);
+  clock::UseManual(0);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto at = [&](int s) { return "timer " + std::to_string(NineAm() + s); };
+  const std::vector<std::string> want = {at(1), "kbd", "kbd", "kbd", at(2), at(3), "mouse 201", "mouse 202", at(4)};
+  EXPECT_EQ(lines, want);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/events/event_queue.h"
+#include "platform/outlook/attachments.h"
+#include "platform/outlook/error.h"
+#include "platform/outlook/inspectors.h"
+#include "platform/outlook/recipients.h"
+#include "tests/platform_outlook/outlook_fixture.h"
+
+namespace platform::outlook::testing {
+namespace {
+
+class MailTest : public OutlookTest {
+ protected:
+  std::shared_ptr<MailItem> NewMail() { return AsMailItem(app_->CreateItem(kOlMailItem)); }
+
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    std::string path = root_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(MailTest, SendWritesAnEmlMovesToSentItemsAndReleasesTheMail) {
+  auto mail = NewMail();
+  EXPECT_GT(platform::locale::Split(mail->SentOn()).year, 2100);  // unsent
+  EXPECT_EQ(mail->EntryID(), "");
+  mail->Recipients()->Add("boss@example.com");
+  mail->SetSubject("Daily report\r\nBcc: intruder@example.com");
+  mail->SetBody("See attached.");
+  std::string csv = WriteFile("report.csv", "Project,Minutes\r\nAcme,30\r\n");
+  mail->Attachments()->Add(csv);
+  std::filesystem::remove(csv);  // copied at Add
+  auto sent_items = ns_->GetDefaultFolder(5)->Items();
+  int added = 0;
+  auto on_add = sent_items->OnItemAdd.Subscribe([&](const std::shared_ptr<Item>& i) {
+    ++added;
+    EXPECT_EQ(i->Subject(), "Daily report\r\nBcc: intruder@example.com");
+  });
+  mail->Send();
+  EXPECT_THROW(mail->Subject(), Error);
+  platform::events::Drain();
+  EXPECT_EQ(added, 1);
+
+  ASSERT_EQ(app_->MailLog().size(), 1u);
+  const MailLogEntry& sent = app_->MailLog()[0];
+  EXPECT_EQ(sent.kind, MailLogEntry::Kind::kSent);
+  ASSERT_EQ(sent.attachments.size(), 1u);
+  EXPECT_EQ(std::string(sent.attachments[0].bytes.begin(), sent.attachments[0].bytes.end()),
+            "Project,Minutes\r\nAcme,30\r\n");
+  EXPECT_EQ(std::filesystem::path(sent.eml_path).parent_path(), std::filesystem::path(root_) / "profiles/Test/outbox");
+  std::string eml = Read(sent.eml_path);
+  EXPECT_NE(eml.find("To: boss@example.com\r\n"), std::string::npos);
+  EXPECT_NE(eml.find("filename=\"report.csv\""), std::string::npos);
+  // The line break in the subject cannot start a header of its own.
+  EXPECT_EQ(eml.find("\r\nBcc:"), std::string::npos);
+
+  auto stored = AsMailItem(sent_items->Item(1));
+  EXPECT_LT(platform::locale::Split(stored->SentOn()).year, 2100);
+  EXPECT_EQ(stored->Attachments()->Item(1)->Size(), 26);
+}
+
+TEST_F(MailTest, SendNeedsARecipientAndAttachingNeedsAFile) {
+  auto mail = NewMail();
+  EXPECT_THROW(mail->Send(), Error);
+  EXPECT_THROW(mail->Attachments()->Add(root_ + "/missing.csv"), Error);
+  EXPECT_TRUE(app_->MailLog().empty());
+}
+
+TEST_F(MailTest, DisplayOpensAMailWindowAndRecordsIt) {
+  auto mail = NewMail();
+  mail->Recipients()->Add("me@example.com");
+  auto window = mail->Display();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(app_->Inspectors()->Count(), 1);
+  ASSERT_EQ(app_->MailLog().size(), 1u);
+  EXPECT_EQ(app_->MailLog()[0].kind, MailLogEntry::Kind::kDisplayed);
+  EXPECT_EQ(app_->MailLog()[0].recipients.at(0).address, "me@example.com");
+}
+
+TEST_F(MailTest, PropertyChangeFollowsEveryWrite) {
+  auto mail = NewMail();
+  std::vector<std::string> changed;
+  auto sub = mail->OnPropertyChange.Subscribe([&](const std::string& name) { changed.push_back(name); });
+  mail->SetSubject("a");
+  mail->SetBody("b");
+  mail->SetHTMLBody("<p>b</p>");
+  EXPECT_EQ(changed, (std::vector<std::string>{"Subject", "Body", "HTMLBody"}));
+}
+
+TEST_F(MailTest, TheGuardRefusesEveryGuardedMember) {
+  auto received = AsMailItem(ns_->GetDefaultFolder(6)->Items()->Add());
+  received->SetSender("Ann", "ann@example.com");
+  received->Recipients()->AddResolved("Bob", "/O=ORG/CN=BOB", 2);
+  received->Store();
+  auto appointment = Appointment("with body", FromParts(2009, 1, 5, 9, 0, 0), 30);
+  auto mail = NewMail();
+  const struct {
+    const char* member;
+    std::function<void()> call;
+  } guarded[] = {
+      {"Recipients.Add", [&] { mail->Recipients()->Add("x@example.com"); }},
+      {"Send", [&] { mail->Send(); }},
+      {"AppointmentItem.Body", [&] { appointment->Body(); }},
+      {"SenderEmailAddress", [&] { received->SenderEmailAddress(); }},
+      {"MailItem.EntryID", [&] { received->EntryID(); }},
+      {"Recipient.Address", [&] { received->Recipients()->Item(1)->Address(); }},
+  };
+  app_->SetGuard({true, 1});
+  for (const auto& g : guarded) {
+    SCOPED_TRACE(g.member);
+    try {
+      g.call();
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Number(), kErrorGuardRefused);
+    }
+  }
+  // Unguarded members go on.
+  EXPECT_EQ(received->SenderName(), "Ann");
+  EXPECT_EQ(received->Recipients()->Item(1)->Name(), "Bob");
+  EXPECT_EQ(received->Recipients()->Item(1)->Type(), 2);
+  EXPECT_EQ(appointment->EntryID().empty(), false);
+  app_->SetGuard({false, 1});
+  EXPECT_EQ(received->SenderEmailAddress(), "ann@example.com");
+}
+
+TEST_F(MailTest, TheGuardCanRefuseFromTheKthCall) {
+  auto received = AsMailItem(ns_->GetDefaultFolder(6)->Items()->Add());
+  received->SetSender("Ann", "ann@example.com");
+  app_->SetGuard({true, 3});
+  EXPECT_NO_THROW(received->SenderEmailAddress());
+  EXPECT_NO_THROW(received->SenderEmailAddress());
+  EXPECT_THROW(received->SenderEmailAddress(), Error);
+}
+
+}  // namespace
+}  // namespace platform::outlook::testing

@@ -1,0 +1,123 @@
+#include <sqlite3.h>
+
+#include "platform/outlook/error.h"
+#include "platform/outlook/folders.h"
+#include "platform/outlook/recurrence_pattern.h"
+#include "platform/outlook/user_properties.h"
+#include "platform/outlook/views.h"
+#include "tests/platform_outlook/outlook_fixture.h"
+
+namespace platform::outlook::testing {
+namespace {
+
+class StoreTest : public OutlookTest {
+ protected:
+  std::string StorePath() const { return root_ + "/profiles/Test/store.sqlite"; }
+};
+
+TEST_F(StoreTest, ANewProfileHasTheDefaultFolders) {
+  const struct {
+    int number;
+    const char* name;
+    int item_type;
+  } defaults[] = {{3, "Deleted Items", 0}, {4, "Outbox", 0},   {5, "Sent Items", 0}, {6, "Inbox", 0},
+                  {9, "Calendar", 1},      {10, "Contacts", 2}, {11, "Journal", 4},   {12, "Notes", 5},
+                  {13, "Tasks", 3},        {16, "Drafts", 0}};
+  for (const auto& d : defaults) {
+    SCOPED_TRACE(d.name);
+    auto folder = ns_->GetDefaultFolder(d.number);
+    EXPECT_EQ(folder->Name(), d.name);
+    EXPECT_EQ(folder->DefaultItemType(), d.item_type);
+    EXPECT_EQ(folder->FolderPath(), std::string("\\\\Personal Folders\\") + d.name);
+  }
+  EXPECT_THROW(ns_->GetDefaultFolder(7), Error);
+  EXPECT_EQ(ns_->Folders()->Count(), 1);
+}
+
+TEST_F(StoreTest, EverythingSurvivesReopeningTheStore) {
+  auto worklog = calendar_->Folders()->Add("Work Log", 9);
+  std::string worklog_id = worklog->EntryID();
+  auto item = AsAppointmentItem(worklog->Items()->Add());
+  item->SetSubject("[Acme] Editor, notes");
+  item->SetStart(FromParts(2009, 1, 5, 9, 0, 0));
+  item->SetDuration(25);
+  item->SetIsRecurring(true);
+  item->GetRecurrencePattern()->SetDayOfWeekMask(2 | 8);
+  item->UserProperties()->Add("Project", kOlText)->SetValue(std::string("Acme"));
+  item->Save();
+  std::string id = item->EntryID();
+  auto view = worklog->Views()->Add("Tallyvane List", kOlTableView, 0);
+  view->SetXML("<view><viewname>Tallyvane List</viewname></view>");
+  view->Save();
+  item.reset();
+  worklog.reset();
+
+  Reopen();
+  auto found = ns_->GetItemFromID(id);
+  auto reopened = AsAppointmentItem(found);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->Subject(), "[Acme] Editor, notes");
+  EXPECT_EQ(reopened->Duration(), 25);
+  EXPECT_TRUE(reopened->IsRecurring());
+  EXPECT_EQ(reopened->GetRecurrencePattern()->DayOfWeekMask(), 10);
+  EXPECT_EQ(std::get<std::string>(reopened->UserProperties()->Item("Project")->Value()), "Acme");
+  auto folder = reopened->Parent();
+  EXPECT_EQ(folder->EntryID(), worklog_id);
+  EXPECT_EQ(folder->FolderPath(), "\\\\Personal Folders\\Calendar\\Work Log");
+  EXPECT_EQ(folder->Views()->Item("Tallyvane List")->XML(), "<view><viewname>Tallyvane List</viewname></view>");
+  EXPECT_EQ(folder->Views()->Item("Day/Week/Month")->ViewType(), kOlCalendarView);
+}
+
+TEST_F(StoreTest, FolderIdsAreStoreLocalAndPathsFollowRenamesAndMoves) {
+  auto other = ns_->AddStore("Business Contact Manager");
+  auto projects = other->Folders()->Add("Business Projects", 11);
+  auto first_default = ns_->Folders()->Item(1)->Folders()->Item(1);
+  EXPECT_EQ(projects->EntryID(), first_default->EntryID());  // same number in another store
+  EXPECT_NE(projects->StoreID(), first_default->StoreID());
+  EXPECT_EQ(ns_->Folders()->Item("business contact manager")->Name(), "Business Contact Manager");
+  EXPECT_THROW(ns_->Folders()->Item("Archive"), Error);
+
+  auto log = calendar_->Folders()->Add("Log");
+  log->SetName("Work Log");
+  log->MoveTo(ns_->GetDefaultFolder(6));
+  EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Inbox\\Work Log");
+  EXPECT_THROW(ns_->GetDefaultFolder(6)->Folders()->Add("work log"), Error);  // names are unique
+  EXPECT_THROW(ns_->Folders()->Add("Top"), Error);                            // stores are not folders
+  EXPECT_THROW(log->MoveTo(projects), Error);                                 // nor leave their store
+}
+
+TEST_F(StoreTest, AnUnreadableStoreRaisesOnIdsFoldersAndItems) {
+  ns_->SetStoreReadable(calendar_, false);
+  EXPECT_THROW(calendar_->EntryID(), Error);
+  EXPECT_THROW(calendar_->Folders(), Error);
+  EXPECT_THROW(calendar_->Items(), Error);
+  EXPECT_EQ(calendar_->Name(), "Calendar");
+  ns_->SetStoreReadable(calendar_, true);
+  EXPECT_NO_THROW(calendar_->EntryID());
+}
+
+TEST_F(StoreTest, AStoreOfANewerSchemaIsRefused) {
+  calendar_.reset();
+  ns_.reset();
+  app_.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(StorePath().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  try {
+    Application::Open("Test");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("newer version (schema 99"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(StoreTest, AProfileNameCannotLeaveTheProfilesFolder) {
+  for (const char* name : {"", "..", "../escape", "a/b", "a\\b"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(Application::Open(name), Error);
+  }
+}
+
+}  // namespace
+}  // namespace platform::outlook::testing

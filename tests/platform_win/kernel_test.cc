@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "platform/win/win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(KernelMutexTest, IsReentrantForItsOwnerAndExcludesOthers) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  ASSERT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);  // again, same thread
+
+  std::atomic<DWORD> other{0};
+  std::atomic<bool> released{false};
+  std::thread waiter([&] {
+    EXPECT_FALSE(ReleaseMutex(mutex));  // not the owner
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+    other = WaitForSingleObject(mutex, INFINITE);
+    EXPECT_TRUE(released.load());
+    ReleaseMutex(mutex);
+  });
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(other.load(), 0u);  // one wait is still held
+  released = true;
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  waiter.join();
+  EXPECT_EQ(other.load(), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(mutex));
+  EXPECT_FALSE(CloseHandle(mutex));
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_FAILED);
+  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "named"), nullptr);
+}
+
+TEST(KernelProcessTest, NumbersOfProcessAndThread) {
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
+  DWORD main = GetCurrentThreadId();
+  DWORD other = 0;
+  std::thread([&] { other = GetCurrentThreadId(); }).join();
+  EXPECT_NE(main, other);
+}
+
+TEST(FindFileTest, ListsTheFolderAndDeletesFilesButNotFolders) {
+  fs::path folder = fs::temp_directory_path() / ("tv-find-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "sub");
+  std::ofstream(folder / "a.out") << "x";
+  std::ofstream(folder / "b.txt") << "x";
+  std::set<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA((folder.string() + "/*").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    names.insert(data.cFileName);
+    if (std::string(data.cFileName) == "sub") {
+      EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    }
+  } while (FindNextFileA(search, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_EQ(names, (std::set<std::string>{".", "..", "a.out", "b.txt", "sub"}));
+
+  EXPECT_EQ(FindFirstFileA((folder.string() + "/*.none").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  EXPECT_TRUE(DeleteFileA((folder / "a.out").c_str()));
+  EXPECT_FALSE(DeleteFileA((folder / "a.out").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(DeleteFileA((folder / "sub").c_str()));
+  EXPECT_TRUE(fs::exists(folder / "sub"));
+  fs::remove_all(folder);
+}
+
+}  // namespace
