@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/events/event_queue.h"
+#include "platform/host/addin_set.h"
 #include "platform/host/command_handlers.h"
 #include "platform/host/host_session.h"
 #include "platform/host/script_values.h"
@@ -34,6 +35,8 @@ void Help(HostSession& host, const ScriptCommand& command) {
          "or '...'.\n";
 }
 
+void AddinDisconnect(HostSession& host, const ScriptCommand& command) { host.addins().Disconnect(command.args[0]); }
+
 void Pump(HostSession&, const ScriptCommand&) { platform::events::Drain(); }
 
 // A real or scaled clock cannot be moved: the host takes it over as a
@@ -61,7 +64,7 @@ const std::vector<HandlerBinding>& SessionHandlers() {
   using enum CommandId;
   static const std::vector<HandlerBinding> table = {
       {kStart, Start}, {kQuit, Quit},          {kHelp, Help},
-      {kPump, Pump},   {kClockAdvance, ClockAdvance}, {kClockSet, ClockSet},
+      {kPump, Pump},   {kAddinDisconnect, AddinDisconnect},   {kClockAdvance, ClockAdvance}, {kClockSet, ClockSet},
   };
   return table;
 }
