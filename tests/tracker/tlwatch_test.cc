@@ -1,6 +1,13 @@
 // The real tlwatch against a temporary system root, in time moved by the
 // test through a shared clock file.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 #include "common/slot.h"
 #include "platform/win/clock.h"
@@ -129,6 +136,51 @@ TEST_F(TlwatchTest, UnknownOptionShowsTheUsage) {
     SCOPED_TRACE(c.args[0]);
     EXPECT_EQ(waitForExit(start(c.args), kWaitMs), c.status);
   }
+}
+
+std::string contentsOf(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Killed at random moments and started again each time: no slot line written
+// before a kill is lost, a line cut off by a kill stops nothing, and the
+// granule file of the last run holds every granule of the day's slots.
+TEST_F(TlwatchTest, KilledAndRestartedLosesNoLine) {
+  const std::string slotFile = "tracker_slots20100622.out";
+  std::mt19937 random(20100622);
+  pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  for (int kill = 0; kill < 6; ++kill) {
+    SCOPED_TRACE(kill);
+    const int seconds = std::uniform_int_distribution<int>(60, 300)(random);
+    for (int i = 0; i < seconds; ++i) {
+      if (i % 3 != 0) sim::Type(1);
+      if (i % 97 == 0) sim::SetForeground(i % 2 == 0 ? notepad_ : word_);
+      clk::Advance(1000000);
+      if (i + 1 < seconds) sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+    }
+    const std::string before = contentsOf(slotFile);
+    ::kill(pid, SIGKILL);  // maybe in the middle of the last tick
+    waitForExit(pid, kWaitMs);
+    const std::string after = contentsOf(slotFile);
+    ASSERT_EQ(after.compare(0, before.size(), before), 0);
+    if (kill == 2) std::ofstream(slotFile, std::ios::app | std::ios::binary) << "|StartTime:3";  // a torn line
+    pid = start();
+    ASSERT_NE(trayWindow(), nullptr);
+    sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+  }
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+
+  // The console granularizer over the same slots gives the same granules.
+  const std::string granularize = std::string(TV_BINARY_DIR) + "/granularize/granularize";
+  ASSERT_EQ(std::system((granularize + " -o expected.out " + slotFile + " 2>/dev/null").c_str()), 0);
+  const std::string granules = contentsOf("tracker_granules20100622.out");
+  EXPECT_EQ(granules, contentsOf("expected.out"));
+  EXPECT_GT(std::count(granules.begin(), granules.end(), '\n'), 4);
 }
 
 }  // namespace
