@@ -11,7 +11,7 @@ const std::vector<CommandSpec>& Commands() {
       {kStart, "start", 0, 0, "", "start",
        "load the add-ins, connect them and log on (lines before it prepare the store)"},
       {kQuit, "quit", 0, 0, "", "quit", "shut down: OnBeginShutdown, windows close, OnDisconnection"},
-      {kHelp, "help", 0, 1, "", "help [<command>]", "list the commands, or show one"},
+      {kHelp, "help", 0, 2, "", "help [<command>]", "list the commands, or show one or a group"},
       {kPump, "pump", 0, 0, "", "pump", "deliver every queued event"},
       {kLater, "later", 0, 0, "", "later <command ...>",
        "queue a command as an event when the next line starts: it runs at that line's first pump", true},
