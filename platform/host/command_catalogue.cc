@@ -15,6 +15,8 @@ const std::vector<CommandSpec>& Commands() {
       {kPump, "pump", 0, 0, "", "pump", "deliver every queued event"},
       {kLater, "later", 0, 0, "", "later <command ...>",
        "queue a command as an event when the next line starts: it runs at that line's first pump", true},
+      {kAddinConnect, "addin connect", 1, 1, "", "addin connect <ProgID>",
+       "the user switches a registered add-in on during the session (it gets no logon)"},
       {kAddinDisconnect, "addin disconnect", 1, 1, "", "addin disconnect <ProgID>",
        "the user switches an add-in off while windows are open"},
       // Windows.
@@ -48,9 +50,9 @@ const std::vector<CommandSpec>& Commands() {
       {kBars, "bars", 0, 0, "window", "bars [window=...]", "show the window's command bars as a tree"},
       {kControlRemove, "control remove", 1, 1, "window bar", "control remove <caption, tag or id> [window=] [bar=]",
        "take a control off the window's bars (a fixture without it)"},
-      {kControlPlant, "control plant", 1, 1, "window bar tag before",
-       "control plant <caption> [tag=] [bar=Standard] [before=<n>] [window=]",
-       "put a button on the window's bars, as one left over from an earlier session"},
+      {kControlPlant, "control plant", 0, 1, "window bar tag before id",
+       "control plant [<caption>] [id=<built-in id>] [tag=] [bar=Standard] [before=<n>] [window=]",
+       "put a control on the window's bars: a built-in one, or a button left over from an earlier session"},
       // Dialogs and message boxes.
       {kDialogShow, "dialog show", 0, 0, "form", "dialog show [form=<caption>]", "print the front dialog"},
       {kDialogSet, "dialog set", 2, 2, "form", "dialog set <control> <value>", "set a control's value"},
@@ -61,6 +63,8 @@ const std::vector<CommandSpec>& Commands() {
       {kDialogEnter, "dialog enter", 0, 0, "form", "dialog enter", "press Enter (the default button)"},
       {kDialogEscape, "dialog escape", 0, 0, "form", "dialog escape", "press Esc (the cancel button)"},
       {kDialogClose, "dialog close", 0, 0, "form", "dialog close", "click the close box"},
+      {kDialogLog, "dialog log", 0, 0, "", "dialog log",
+       "print what happened in dialogs so far: shown, hidden, clicks, typing, progress values"},
       {kAnswer, "answer", 1, kAnyNumber, "prompt", "answer ok|yes|no|cancel ... [prompt=<text>]",
        "queue answers for the next message boxes (with prompt=, only for boxes whose prompt holds it)"},
       {kAt, "at", 2, 2, "", "at <form> <k> <command ...>",
@@ -68,7 +72,8 @@ const std::vector<CommandSpec>& Commands() {
        true},
       // The store.
       {kMailDeliver, "mail deliver", 0, 0, "subject body html from from-name to cc bcc folder sent",
-       "mail deliver subject=<text> [from=<address>] [to=<a;b>] ...", "place a mail in the Inbox (or folder=)"},
+       "mail deliver subject=<text> [from=<address>] [to=<a;b>] [sent=<date>|never] ...",
+       "place a mail in the Inbox (or folder=)"},
       {kAppointmentAdd, "appointment add", 0, 0,
        "subject start end duration allday class folder body categories sound recurs interval days dayofmonth "
        "month instance from until",

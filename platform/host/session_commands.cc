@@ -46,6 +46,8 @@ void Help(HostSession& host, const ScriptCommand& command) {
   }
 }
 
+void AddinConnect(HostSession& host, const ScriptCommand& command) { host.ConnectAddInLate(command.args[0]); }
+
 void AddinDisconnect(HostSession& host, const ScriptCommand& command) { host.addins().Disconnect(command.args[0]); }
 
 void Pump(HostSession&, const ScriptCommand&) { platform::events::Drain(); }
@@ -75,7 +77,7 @@ const std::vector<HandlerBinding>& SessionHandlers() {
   using enum CommandId;
   static const std::vector<HandlerBinding> table = {
       {kStart, Start}, {kQuit, Quit},          {kHelp, Help},
-      {kPump, Pump},   {kAddinDisconnect, AddinDisconnect},   {kClockAdvance, ClockAdvance}, {kClockSet, ClockSet},
+      {kPump, Pump},   {kAddinConnect, AddinConnect}, {kAddinDisconnect, AddinDisconnect},   {kClockAdvance, ClockAdvance}, {kClockSet, ClockSet},
   };
   return table;
 }
