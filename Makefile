@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build test unit-test asan-test fuzz-test bench demo clean
+.PHONY: deps build test unit-test asan-test tsan-test fuzz-test bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,6 +21,12 @@ asan-test: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -LE nosanitize
 
+# The tests labelled "threads" again under ThreadSanitizer.
+tsan-test: deps
+	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_TSAN=ON -DTV_BENCH=OFF
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -L threads
+
 # Every libFuzzer target for a short fixed time, under ASan and UBSan.
 fuzz-test: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
@@ -28,7 +34,7 @@ fuzz-test: deps
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
-test: unit-test asan-test fuzz-test
+test: unit-test asan-test tsan-test fuzz-test
 
 bench: build
 	scripts/run-benchmarks.sh build

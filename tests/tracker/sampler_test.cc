@@ -1,0 +1,219 @@
+// The sampler in manual time: what the day's slot file receives as the
+// foreground window, the activity and the clock change.
+#include "tracker/sampler.h"
+
+#include <gtest/gtest.h>
+
+#include "common/settings.h"
+#include "common/slot.h"
+#include "common/utils.h"
+#include "platform/win/clock.h"
+#include "tracker/slot_file.h"
+#include "tracker/tray_state.h"
+#include "tracker_fixture.h"
+
+namespace tracker_test {
+namespace {
+
+namespace sim = platform::win::sim;
+namespace clk = platform::win::clock;
+
+class SamplerTest : public TrackerTest {
+ protected:
+  SamplerTest() {
+    Slot::setKeyFile(std::nullopt);
+    granularizerSettings.granuleSize = 300;
+    word_ = addProgramWindow(50, "C:\\Office\\WINWORD.EXE", "OpusApp", "Report.doc - Microsoft Word");
+    notepad_ = addProgramWindow(51, "C:\\Windows\\notepad.exe", "Notepad", "todo.txt - Notepad");
+    sim::SetForeground(word_);
+  }
+  ~SamplerTest() override {
+    tracker::flushPendingSlot();  // nothing pending into the next test
+    tracker::trayState().overrideProject.clear();
+    tracker::closeSlotFile();
+  }
+
+  // Starts sampling at `start` (UTC) with the slot file of its day open.
+  void startAt(int64_t start) {
+    clk::Set(start * 1000000);
+    tracker::setSlotFileDay(intToString(dateOf(start)));
+    ASSERT_TRUE(tracker::openSlotFile(tracker::slotFileDay()));
+    tracker::processTimerPop(false, true);  // a fresh start: nothing pending
+  }
+
+  // `n` ticks one second apart.
+  static void tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      clk::Advance(1000000);
+      tracker::processTimerPop(false, false);
+    }
+  }
+
+  // What the hook library reports between two ticks.
+  static void keys() { tracker::processKbdMsg(MSG{}); }
+  static void mouseMoves(int count, POINT to) {
+    sim::SetCursor(to);
+    MSG move = {};
+    move.wParam = WM_MOUSEMOVE;
+    for (int i = 0; i < count; ++i) tracker::processMouseMsg(move);
+  }
+
+  static std::vector<std::string> slots(const std::string& day) { return linesOf("tracker_slots" + day + ".out"); }
+
+  // "start-end" of a slot line.
+  static std::string times(const std::string& line) {
+    const Slot slot(line);
+    return std::to_string(slot.getStartTime()) + "-" + std::to_string(slot.getEndTime());
+  }
+
+  HWND word_ = nullptr;
+  HWND notepad_ = nullptr;
+};
+
+TEST_F(SamplerTest, LikeSecondsFoldIntoOneLine) {
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  tick(3);
+  EXPECT_TRUE(slots("20100622").empty());  // still pending
+  sim::SetForeground(notepad_);
+  tick();
+  const auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(times(lines[0]), "32409-32413");
+  const Slot slot(lines[0]);
+  EXPECT_EQ(slot.at("AppType"), "2");
+  EXPECT_EQ(slot.at("WordDocName"), "Report.doc");
+  EXPECT_EQ(slot.at("WindowText"), "Report.doc - Microsoft Word");
+  EXPECT_EQ(slot.count("Project"), 0u);
+}
+
+TEST_F(SamplerTest, ActivityChangeEndsTheSlot) {
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  tick(2);
+  keys();
+  tick();  // an active second does not fold into idle ones
+  mouseMoves(1, POINT{200, 200});
+  tick();  // moves and keys are both activity: these fold
+  sim::SetForeground(notepad_);
+  tick();
+  const auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(times(lines[0]), "32409-32412");
+  EXPECT_EQ(Slot(lines[0]).count("KeyEntry"), 0u);
+  EXPECT_EQ(times(lines[1]), "32412-32414");
+  EXPECT_EQ(Slot(lines[1]).at("KeyEntry"), "x");
+  EXPECT_EQ(Slot(lines[1]).at("MouseMoves"), "1");
+}
+
+TEST_F(SamplerTest, NoSlotReachesOverAGranuleBoundary) {
+  startAt(utc(2010, 6, 22, 10, 4, 57));
+  tick(4);  // 10:04:56 .. 10:05:01
+  sim::SetForeground(notepad_);
+  tick();
+  const auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(times(lines[0]), "36296-36300");
+  EXPECT_EQ(times(lines[1]), "36300-36301");
+}
+
+TEST_F(SamplerTest, MidnightStartsTheNewDayInItsOwnFile) {
+  startAt(utc(2010, 6, 22, 23, 59, 57));
+  tick(5);  // .. 00:00:02
+  sim::SetForeground(notepad_);
+  tick();
+  const auto oldDay = slots("20100622");
+  ASSERT_EQ(oldDay.size(), 1u);
+  EXPECT_EQ(times(oldDay[0]), "86396-86399");
+  const auto newDay = slots("20100623");
+  ASSERT_EQ(newDay.size(), 1u);
+  EXPECT_EQ(times(newDay[0]), "0-2");  // nothing after midnight is lost
+  EXPECT_EQ(tracker::slotFileDay(), "20100623");
+}
+
+TEST_F(SamplerTest, AnomalousGapWritesThePendingSlotAndDropsOnlyTheGap) {
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  tick(3);
+  clk::Advance(76 * 1000000);  // more than a quarter granule: the machine slept
+  tracker::processTimerPop(false, false);
+  sim::SetForeground(notepad_);
+  tick();
+  const auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(times(lines[0]), "32409-32413");
+  EXPECT_EQ(times(lines[1]), "32488-32489");
+}
+
+TEST_F(SamplerTest, GapOfAQuarterGranuleIsSampled) {
+  startAt(utc(2010, 6, 22, 9, 1, 0));
+  clk::Advance(75 * 1000000);
+  tracker::processTimerPop(false, false);
+  sim::SetForeground(notepad_);
+  tick();
+  const auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(times(lines[0]), "32459-32535");
+}
+
+TEST_F(SamplerTest, FlushWritesAndDiscardDrops) {
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  tick(2);
+  clk::Advance(1000000);
+  tracker::processTimerPop(true, false);  // disabling: the pending slot goes out
+  ASSERT_EQ(slots("20100622").size(), 1u);
+  EXPECT_EQ(times(slots("20100622")[0]), "32409-32413");
+  clk::Advance(60 * 1000000);
+  tracker::processTimerPop(false, true);  // enabling again: nothing of the pause
+  sim::SetForeground(notepad_);
+  tick();
+  const auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(times(lines[1]), "32472-32473");
+}
+
+TEST_F(SamplerTest, OverrideProjectIsAddedWhenTheSlotIsWritten) {
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  tick(2);
+  tracker::trayState().overrideProject = "Apollo";
+  tracker::flushPendingSlot();
+  const auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Slot(lines[0]).at("Project"), "Apollo");
+}
+
+TEST_F(SamplerTest, SmallCursorMovesAreNoActivity) {
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  mouseMoves(1, POINT{0, 0});  // the last position with moves is now (0,0)
+  tick();
+  tracker::flushPendingSlot();
+  struct Case {
+    POINT to;
+    bool moves;
+  } cases[] = {{{3, 3}, false}, {{3, 7}, true}, {{6, 7}, false}, {{10, 7}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.to.x) + "," + std::to_string(c.to.y));
+    mouseMoves(2, c.to);
+    tick();
+    tracker::flushPendingSlot();
+    const auto lines = slots("20100622");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Slot(lines.back()).count("MouseMoves"), c.moves ? 1u : 0u);
+  }
+}
+
+TEST_F(SamplerTest, OwnerWindowIsRecordedAboveTheOwnedOne) {
+  sim::Window dialog;
+  dialog.class_name = "#32770";
+  dialog.title = "Save As";
+  dialog.pid = 50;
+  dialog.owner = platform::win::NumberFromHandle(word_);
+  dialog.rect = RECT{0, 0, 300, 200};
+  const HWND saveAs = sim::AddWindow(dialog);
+  sim::SetForeground(saveAs);
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  tracker::flushPendingSlot();
+  const Slot slot(slots("20100622").at(0));
+  EXPECT_EQ(slot.at("WindowText"), "Report.doc - Microsoft Word");
+  EXPECT_EQ(slot.at("OwnedWindowText"), "Save As");
+}
+
+}  // namespace
+}  // namespace tracker_test

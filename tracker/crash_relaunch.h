@@ -1,0 +1,13 @@
+// After a crash the tracker starts again a minute later. The crash filter
+// may only do async-signal-safe work and the process ends right after it,
+// so the minute is waited by a small helper program started from the
+// filter: `tlwatch-relaunch <folder>` waits, then opens folder/tlwatch.exe.
+#pragma once
+
+namespace tracker {
+
+// Builds the helper's argument vector for the installation folder. Main
+// thread, at start-up, before the crash filter is installed.
+void prepareCrashRelaunch(const char* installFolder);
+
+}  // namespace tracker

@@ -1,0 +1,112 @@
+#include "tracker/granularizer_thread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "common/granularize.h"
+#include "common/trace.h"
+#include "platform/win/clock.h"
+#include "tracker/registry_settings.h"
+
+TV_VERSION_RECORD(granularizer_thread_cc)
+
+namespace tracker {
+namespace {
+
+constexpr int kMaxRuns = 10;
+constexpr int64_t kRestartPauseMicros = 5 * 1000 * 1000;
+// How long the end of the process waits for the thread's last pass. A pass
+// takes milliseconds; the pause between passes ends as soon as the stop is
+// asked for. Real time, whatever the platform clock does.
+constexpr auto kStopWait = std::chrono::seconds(10);
+
+struct ThreadControl {
+  std::mutex mu;
+  std::condition_variable changed;
+  bool stopRequested = false;
+  bool finished = false;
+  HANDLE thread = nullptr;  // null: not started, or stopped
+};
+
+ThreadControl& control() {
+  static auto* c = new ThreadControl;  // outlives every exit handler
+  return *c;
+}
+
+// Waits out the pause after a failed run; false when a stop was asked for.
+bool pauseBeforeRestart() {
+  ThreadControl& c = control();
+  std::unique_lock<std::mutex> lock(c.mu);
+  const int64_t deadline = platform::win::clock::NowMicros() + kRestartPauseMicros;
+  return !platform::win::clock::WaitUntil(lock, c.changed, deadline, [&c] { return c.stopRequested; });
+}
+
+bool stopRequested() {
+  std::lock_guard<std::mutex> lock(control().mu);
+  return control().stopRequested;
+}
+
+void stopAtExit() { stopGranularizerThread(); }
+
+}  // namespace
+
+unsigned granularize_starter(void*) {
+  TRACE_FUNCTION("[tracker]", "granularize_starter");
+  readGranularizerTuning(traceFunction_);
+  const char* const argv[] = {"granularize", "-f", "10", "-o", "tracker_granules%d.out", nullptr};
+  TRACE(2, "in new thread for granularize functionality, options " << argv[1] << " " << argv[2] << " "
+                                                                    << argv[3] << " " << argv[4]);
+  int failedRuns = 0;
+  int result = 0;
+  do {
+    result = granularize_main(5, argv, KeyTableChoice::kKeepCurrent);
+    TRACE(2, "granularize function has terminated, rc=" << result);
+    if (result != 0) {
+      ++failedRuns;
+      TRACE(2, "granularize terminated unexpectedly (time " << failedRuns
+                                                            << "): waiting then restarting granularize");
+      if (!pauseBeforeRestart()) break;
+    }
+  } while (result != 0 && failedRuns < kMaxRuns && !stopRequested());
+  TRACE(2, "end of granularize thread");
+  {
+    std::lock_guard<std::mutex> lock(control().mu);
+    control().finished = true;
+  }
+  control().changed.notify_all();
+  return static_cast<unsigned>(result);
+}
+
+void startGranularizerThread() {
+  TRACE_FUNCTION("[tracker]", "startGranularizerThread");
+  ThreadControl& c = control();
+  unsigned id = 0;
+  c.thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, granularize_starter, nullptr, 0, &id));
+  TRACE(2, "granularize thread handle=" << c.thread << ", id=" << id);
+  // Every end of the process, also std::exit from deep inside the tray,
+  // stops the thread before the globals go.
+  std::atexit(stopAtExit);
+}
+
+void stopGranularizerThread() {
+  ThreadControl& c = control();
+  if (c.thread == nullptr) return;
+  TRACE_FUNCTION("[tracker]", "stopGranularizerThread");
+  requestGranularizeStop();
+  std::unique_lock<std::mutex> lock(c.mu);
+  c.stopRequested = true;
+  c.changed.notify_all();
+  const bool finished = c.changed.wait_for(lock, kStopWait, [&c] { return c.finished; });
+  lock.unlock();
+  if (finished) {
+    platform::win::JoinThreadFor(c.thread, INFINITE);
+    TRACE(2, "granularize thread has stopped");
+  } else {
+    TRACE(3, "granularize thread did not stop in time");
+  }
+  c.thread = nullptr;
+}
+
+}  // namespace tracker

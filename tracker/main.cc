@@ -1,0 +1,20 @@
+// tlwatch: the process entry on this platform hands the command line, as the
+// text after the program name, to the tracker's WinMain.
+#include <string>
+#include <vector>
+
+#include "common/version.h"
+#include "tracker/tracker_main.h"
+
+TV_VERSION_RECORD(main_cc)
+
+int main(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  std::vector<char> text(commandLine.begin(), commandLine.end());
+  text.push_back('\0');
+  return tracker::WinMain(nullptr, nullptr, text.data(), SW_SHOWNORMAL);
+}
