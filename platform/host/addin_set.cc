@@ -34,6 +34,23 @@ void AddInSet::Connect(const std::shared_ptr<platform::outlook::Application>& ap
   });
 }
 
+void AddInSet::ConnectLate(const std::string& prog_id, const std::shared_ptr<platform::outlook::Application>& app) {
+  if (std::any_of(loaded_.begin(), loaded_.end(), [&](const auto& a) { return a->Registration().prog_id == prog_id; })) {
+    throw std::invalid_argument("the add-in " + prog_id + " is loaded already");
+  }
+  loaded_.push_back(platform::office::LoadRegisteredAddIn(prog_id));
+  LoadedAddIn* add_in = loaded_.back().get();
+  Custom custom;
+  try {
+    add_in->Connection().OnConnection(app, platform::office::ConnectMode::kAfterStartup, add_in->Instance(), custom);
+  } catch (const std::exception& e) {
+    failed_(prog_id + " OnConnection: " + FailureText(e) + "; the add-in is unloaded");
+    Unload(add_in);
+    return;
+  }
+  AddInsUpdate();
+}
+
 void AddInSet::AddInsUpdate() {
   Tell("OnAddInsUpdate", [](LoadedAddIn& a, Custom& custom) { a.Connection().OnAddInsUpdate(custom); });
 }

@@ -35,6 +35,10 @@ class AddInSet {
   void AddInsUpdate();
   void StartupComplete();
   void BeginShutdown();
+  // The user switches a registered add-in on during the session: it is
+  // loaded, told OnConnection (after start-up), then every add-in hears
+  // OnAddInsUpdate. Throws when it is loaded already or cannot be loaded.
+  void ConnectLate(const std::string& prog_id, const std::shared_ptr<platform::outlook::Application>& app);
   // OnDisconnection (host shut-down) to every add-in, then unloads them.
   void DisconnectAll();
   // The user switches one add-in off: OnDisconnection (user closed), then

@@ -10,6 +10,7 @@
 #include "platform/host/script_values.h"
 #include "platform/host/session_lookup.h"
 #include "platform/host/text_table.h"
+#include "platform/office/built_in_controls.h"
 #include "platform/office/command_bar.h"
 #include "platform/office/command_bar_button.h"
 #include "platform/office/command_bar_combo_box.h"
@@ -22,14 +23,16 @@ namespace {
 namespace office = platform::office;
 
 void Click(HostSession& host, const ScriptCommand& command) {
-  auto button = std::dynamic_pointer_cast<office::CommandBarButton>(FindControl(host, command, command.args[0]));
-  if (!button) throw std::invalid_argument("\"" + command.args[0] + "\" is not a button");
-  button->UserClick();
+  auto button = std::dynamic_pointer_cast<office::CommandBarButton>(
+      FindControl(host, command, command.args[0], office::kControlButton));
+  if (!button) throw std::logic_error("a button control that is no CommandBarButton");
+  if (button->UserClick() && button->BuiltIn()) host.out() << "the button's own command was cancelled\n";
 }
 
 void Pick(HostSession& host, const ScriptCommand& command) {
-  auto combo = std::dynamic_pointer_cast<office::CommandBarComboBox>(FindControl(host, command, command.args[0]));
-  if (!combo) throw std::invalid_argument("\"" + command.args[0] + "\" is not a combo box");
+  auto combo = std::dynamic_pointer_cast<office::CommandBarComboBox>(
+      FindControl(host, command, command.args[0], office::kControlComboBox));
+  if (!combo) throw std::logic_error("a combo-box control that is no CommandBarComboBox");
   for (int i = 1; i <= combo->ListCount(); ++i) {
     if (combo->List(i) == command.args[1]) return combo->UserPick(i);
   }
@@ -93,12 +96,24 @@ void ControlRemove(HostSession& host, const ScriptCommand& command) {
   FindControl(host, command, name)->Delete();
 }
 
+// A built-in control by its id, else a plain button; either stored, not
+// temporary, as a left-over from an earlier session is.
 void ControlPlant(HostSession& host, const ScriptCommand& command) {
   auto bar = CommandWindowBars(host, command)->Item(command.Option("bar").value_or("Standard"));
   std::optional<int> before;
   if (auto v = command.Option("before")) before = ReadNumber(*v, 1, bar->Controls()->Count() + 1);
-  auto control = bar->Controls()->Add(office::kControlButton, std::nullopt, std::nullopt, before, false);
-  control->SetCaption(command.args[0]);
+  int type = office::kControlButton;
+  std::optional<int> id;
+  if (auto v = command.Option("id")) {
+    id = ReadNumber(*v, 1, 1000000);
+    auto built_in = office::BuiltInControl(*id);
+    if (!built_in) throw std::invalid_argument("no built-in control has the id " + *v);
+    type = built_in->type;
+  } else if (command.args.empty()) {
+    throw std::invalid_argument("give a caption or id=");
+  }
+  auto control = bar->Controls()->Add(type, id, std::nullopt, before, false);
+  if (!command.args.empty()) control->SetCaption(command.args[0]);
   if (auto tag = command.Option("tag")) control->SetTag(*tag);
 }
 

@@ -8,11 +8,13 @@
 #include "platform/host/command_handlers.h"
 #include "platform/host/host_session.h"
 #include "platform/host/script_values.h"
+#include "platform/host/text_table.h"
 #include "platform/host/ui_text.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/recorder.h"
 #include "platform/ui/screen.h"
 
 namespace platform::host {
@@ -80,6 +82,13 @@ void DialogEscape(HostSession&, const ScriptCommand& command) { CommandForm(comm
 
 void DialogClose(HostSession&, const ScriptCommand& command) { CommandForm(command).UserClose(); }
 
+void DialogLog(HostSession& host, const ScriptCommand&) {
+  for (const auto& r : ui::Recorded()) {
+    host.out() << r.form << (r.control.empty() ? "" : "." + r.control) << ' ' << r.action
+               << (r.value.empty() ? "" : " \"" + OneLine(r.value) + "\"") << '\n';
+  }
+}
+
 void Answer(HostSession&, const ScriptCommand& command) {
   std::vector<ui::Answer> answers;
   for (const auto& word : command.args) answers.push_back(ReadAnswer(word));
@@ -93,7 +102,7 @@ const std::vector<HandlerBinding>& DialogHandlers() {
   static const std::vector<HandlerBinding> table = {
       {kDialogShow, DialogShow},   {kDialogSet, DialogSet},     {kDialogPick, DialogPick},
       {kDialogType, DialogType},   {kDialogTick, DialogTick},   {kDialogClick, DialogClick},
-      {kDialogEnter, DialogEnter}, {kDialogEscape, DialogEscape}, {kDialogClose, DialogClose},
+      {kDialogEnter, DialogEnter}, {kDialogEscape, DialogEscape}, {kDialogClose, DialogClose}, {kDialogLog, DialogLog},
       {kAnswer, Answer},
   };
   return table;

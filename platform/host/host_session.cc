@@ -84,6 +84,11 @@ platform::ui::Answer HostSession::AskOnTerminal(const platform::ui::MessageBoxRe
   }
 }
 
+void HostSession::ConnectAddInLate(const std::string& prog_id) {
+  app();  // raises once the session has ended
+  addins_->ConnectLate(prog_id, app_);
+}
+
 outlook::Application& HostSession::app() {
   if (!app_) throw std::logic_error("the session has ended");
   return *app_;

@@ -61,6 +61,10 @@ class HostSession {
   // stopped; also right without Start().
   void Stop();
 
+  // `addin connect`: needs the Application's own handle, which only the
+  // session holds.
+  void ConnectAddInLate(const std::string& prog_id);
+
   platform::outlook::Application& app();
   platform::outlook::NameSpace& ns();
   AddInSet& addins() { return *addins_; }

@@ -66,13 +66,12 @@ std::string StripAccelerator(const std::string& caption) {
 }
 
 std::shared_ptr<office::CommandBarControl> SearchControls(const std::shared_ptr<office::CommandBarControls>& controls,
-                                                         const std::string& name) {
+                                                         const std::string& name, int type) {
   for (const auto& control : *controls) {
-    if (control->Caption() == name || StripAccelerator(control->Caption()) == name || control->Tag() == name) {
-      return control;
-    }
+    bool named = control->Caption() == name || StripAccelerator(control->Caption()) == name || control->Tag() == name;
+    if (named && (type == 0 || control->Type() == type)) return control;
     if (auto popup = std::dynamic_pointer_cast<office::CommandBarPopup>(control)) {
-      if (auto found = SearchControls(popup->Controls(), name)) return found;
+      if (auto found = SearchControls(popup->Controls(), name, type)) return found;
     }
   }
   return nullptr;
@@ -161,14 +160,17 @@ std::shared_ptr<office::CommandBars> CommandWindowBars(HostSession& host, const 
 }
 
 std::shared_ptr<office::CommandBarControl> FindControl(HostSession& host, const ScriptCommand& command,
-                                                      const std::string& name) {
+                                                      const std::string& name, int type) {
   auto bars = CommandWindowBars(host, command);
   auto bar_name = command.Option("bar");
   for (const auto& bar : *bars) {
     if (bar_name && bar->Name() != *bar_name) continue;
-    if (auto found = SearchControls(bar->Controls(), name)) return found;
+    if (auto found = SearchControls(bar->Controls(), name, type)) return found;
   }
-  throw std::invalid_argument("no control with the caption or tag \"" + name + "\"" +
+  std::string kind = type == office::kControlButton     ? "button"
+                     : type == office::kControlComboBox ? "combo box"
+                                                        : "control";
+  throw std::invalid_argument("no " + kind + " with the caption or tag \"" + name + "\"" +
                               (bar_name ? " on the bar \"" + *bar_name + "\"" : std::string()));
 }
 

@@ -56,10 +56,10 @@ std::shared_ptr<platform::outlook::Explorer> CommandExplorer(HostSession& host, 
 // The command bars of the window= option's window, else of the active one.
 std::shared_ptr<platform::office::CommandBars> CommandWindowBars(HostSession& host, const ScriptCommand& command);
 
-// The first control, bar by bar and into pop-ups, whose caption (also with
-// its & accelerator left out) or tag is `name`; only on the bar= option's
-// bar when given.
+// The first control of `type` (0: any), bar by bar and into pop-ups, whose
+// caption (also with its & accelerator left out) or tag is `name`; only on
+// the bar= option's bar when given.
 std::shared_ptr<platform::office::CommandBarControl> FindControl(HostSession& host, const ScriptCommand& command,
-                                                                 const std::string& name);
+                                                                 const std::string& name, int type = 0);
 
 }  // namespace platform::host

@@ -64,7 +64,13 @@ void MailDeliver(HostSession& host, const ScriptCommand& command) {
   } else if (auto from_name = command.Option("from-name")) {
     mail->SetSender(*from_name, "");
   }
-  mail->SetSentOn(command.Option("sent") ? ReadDate(*command.Option("sent")) : platform::locale::Now());
+  // A new mail is unsent until told otherwise; delivered mail was sent now.
+  std::string sent = command.Option("sent").value_or("");
+  if (sent.empty()) {
+    mail->SetSentOn(platform::locale::Now());
+  } else if (sent != "never") {
+    mail->SetSentOn(ReadDate(sent));
+  }
   mail->Store();
 }
 

@@ -67,11 +67,16 @@ TEST_F(HostContractTest, AnAddInSwitchedOffByTheUserHearsNothingMore) {
   EXPECT_EQ(AddInLog().size(), 5u);
 }
 
-TEST_F(HostContractTest, OnlyAddInsThatLoadAtStartUpAreLoaded) {
+TEST_F(HostContractTest, OnlyAddInsThatLoadAtStartUpAreLoadedOthersWhenTheUserSaysSo) {
   ASSERT_EQ(platform::office::RegisterAddIn({"HostTest.Connect", "Host test", "", 2, HOST_TEST_ADDIN_PATH}),
             ERROR_SUCCESS);
   ASSERT_EQ(Play("quit\n"), 0) << err_.str();
   EXPECT_EQ(AddInLog(), Lines{});
+
+  // Connected after the logon, it never hears of the logon.
+  ASSERT_EQ(Play("addin connect HostTest.Connect\n"), 0) << err_.str();
+  EXPECT_EQ(AddInLog(), (Lines{"OnConnection HostTest.Connect mode 0 explorers 1", "OnAddInsUpdate", "OnBeginShutdown",
+                               "Explorer Close, 0 left", "OnDisconnection mode 0"}));
 }
 
 TEST_F(HostContractTest, EventsQueuedBeforeAnOperationRunInsideItsProgressUpdates) {
