@@ -31,7 +31,7 @@ tsan-test: deps
 fuzz-test: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 test: unit-test asan-test tsan-test fuzz-test

@@ -4,13 +4,17 @@
 #include <utility>
 
 #include "platform/office/automation_error.h"
+#include "platform/outlook/error.h"
 
 namespace {
 
-// Reads the number and description of the exception being handled.
+// Reads the number and description of the exception being handled: the
+// Outlook stand-in's errors and the other automation objects' errors.
 StepFailure DescribeCurrentException() {
   try {
     throw;
+  } catch (const platform::outlook::Error& e) {
+    return {static_cast<int32_t>(e.Number()), e.what()};
   } catch (const platform::office::AutomationError& e) {
     return {e.Number(), e.what()};
   } catch (const std::exception& e) {

@@ -8,14 +8,14 @@
 TallyvaneCommonUtils::TallyvaneCommonUtils() = default;
 TallyvaneCommonUtils::~TallyvaneCommonUtils() = default;
 
-void TallyvaneCommonUtils::Initialize(LogSink* applog, const std::string& fnam,
+// The folder word is not kept: the data folder's name is the platform's to
+// decide, one rule for every deliverable, and both add-ins pass that same
+// word, "Tallyvane".
+void TallyvaneCommonUtils::Initialize(LogSink* applog, const std::string& /*fnam*/,
                                       const std::string& version) {
   file_system_ = std::make_unique<platform::fso::FileSystemObject>();
   mTraceInfo = "TallyvaneCommonUtils";
   log_ = applog;
-  // The folder's name is the platform's to decide, one rule for every
-  // deliverable; both add-ins pass that same word, "Tallyvane".
-  (void)fnam;
   version_ = version;
   folder_path_.clear();
 }

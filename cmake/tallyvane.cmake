@@ -31,3 +31,14 @@ function(tv_fuzzer name)
   target_link_libraries(${name} PRIVATE ${TV_DEPS})
   set_property(GLOBAL APPEND PROPERTY TV_FUZZERS ${name})
 endfunction()
+
+# tv_add_subfolders(): adds every direct subfolder that has a CMakeLists.txt,
+# so that a new folder needs no edit of its parent.
+macro(tv_add_subfolders)
+  file(GLOB tv_children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(tv_child ${tv_children})
+    if(IS_DIRECTORY ${tv_child} AND EXISTS ${tv_child}/CMakeLists.txt)
+      add_subdirectory(${tv_child})
+    endif()
+  endforeach()
+endmacro()

@@ -32,9 +32,9 @@ inline int getopt(GetoptState& state, int argc, const char* const argv[], const 
   if (arg == nullptr || arg[0] != '-') return -1;
   char letter = arg[1];
   ++state.optind;
-  const char* spec = letter == '\0' || letter == ':' ? nullptr : std::strchr(optstring, letter);
-  if (spec == nullptr) return '?';
-  if (spec[1] == ':') {
+  const char* entry = letter == '\0' || letter == ':' ? nullptr : std::strchr(optstring, letter);
+  if (entry == nullptr) return '?';
+  if (entry[1] == ':') {
     if (state.optind >= argc) return '?';
     state.optarg = argv[state.optind++];
   }

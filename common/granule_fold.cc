@@ -80,6 +80,22 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
     return;
   }
   int64_t g = granuleStart(S, G);
+  // A level below the top whose keys combine as on the level before it
+  // would fold the same slots the same way: it takes that level's list
+  // (the same records) just before the granule is written. Only the top
+  // level's records are written besides the chosen level's, so sharing
+  // records below it shows nowhere.
+  std::array<bool, 4> likeLevelBefore{};
+  const KeyInfoPtr table = Slot::keyInfo();
+  for (int level = 1; level < topLevel && level <= 3; ++level) {
+    likeLevelBefore[level] = table->combinesAlike(level - 1, level);
+  }
+  auto writeGranule = [&](int64_t start) {
+    for (int level = 1; level < topLevel && level <= 3; ++level) {
+      if (likeLevelBefore[level]) levels[level] = levels[level - 1];
+    }
+    outputGranule(levels, topLevel, start, G, out);
+  };
   // The clipped copy of a slot is a new record only where a level list keeps
   // it; otherwise the same one is filled again, reusing its storage.
   SlotPtr clipped = boost::make_shared<Slot>();
@@ -106,13 +122,13 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
         *clipped = s;
         clipped->clip(g, g + G);
         for (int level = 0; level <= topLevel && level <= 3; nextSpecificityLevel(level)) {
-          foldInSlot(levels[level], clipped, level);
+          if (!likeLevelBefore[level]) foldInSlot(levels[level], clipped, level);
         }
       }
       done = E <= g + G;
       if (E >= g + G) {
         TRACE(1, "Output complete granule [" << g << "," << g + G << ")");
-        outputGranule(levels, topLevel, g, G, out);
+        writeGranule(g);
         g += G;
         if (done) {
           keep = std::next(cursor);
@@ -136,14 +152,14 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
     if (cursor != list.end() && S < P) {
       TRACE(3, "slot time gone back from " << P << " to " << S);
       keep = cursor;
-      outputGranule(levels, topLevel, g, G, out);
+      writeGranule(g);
       holdBack = true;
       cursor = list.end();
     }
   }
   if (!holdBack) {
     TRACE(1, "Output incomplete last granule [" << g << "," << g + G << ")");
-    outputGranule(levels, topLevel, g, G, out);
+    writeGranule(g);
     keep = list.end();
   }
   const size_t before = list.size();

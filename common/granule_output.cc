@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/granule.h"
+#include "common/message_error.h"
 #include "common/settings.h"
 #include "common/trace.h"
 
@@ -39,6 +40,19 @@ std::vector<RankedSlot> rank(const SlotList& levelList) {
   return ranked;
 }
 
+// combineSlots with the activity test, for a record that a key table may have
+// stripped of its times (a level that drops StartTime): a weighted average
+// cannot read them, and such a record is passed over instead of ending the
+// run.
+bool combinesWith(const SlotPtr& first, const SlotPtr& second, const SlotPtr& result, int level) {
+  try {
+    return Slot::combineSlots(first, second, result, true, level);
+  } catch (const MessageError& e) {
+    TRACE_AS("[granularize]", "outputGranule", 3, "slot passed over: " << e.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string timeInterval(const Slot& slot) {
@@ -59,7 +73,7 @@ bool isContinuation(SlotList& previous, SlotPtr& s) {
   TRACE_FUNCTION("[granularize]", "isContinuation");
   for (const SlotPtr& q : previous) {
     SlotPtr combined = boost::make_shared<Slot>();
-    if (!Slot::combineSlots(q, s, combined, true, granularizerSettings.specificityLevel)) continue;
+    if (!combinesWith(q, s, combined, granularizerSettings.specificityLevel)) continue;
     int64_t previousEnd, start;
     if (!q->findEndTime(previousEnd) || !s->findStartTime(start) || previousEnd != start) continue;
     TRACE(0, "new slot " << timeInterval(*s) << " is a continuation of previous primary slot " << timeInterval(*q));
@@ -136,7 +150,7 @@ void outputGranule(LevelLists& lists, int topLevel, [[maybe_unused]] int64_t g, 
       TRACE(1, "output the " << details.size() << " detailed contents for top specificity level " << top);
       for (const SlotPtr& d : details) {
         for (const SlotPtr& p : newPrimaries) {
-          if (!Slot::combineSlots(p, d, boost::make_shared<Slot>(), true, chosen)) continue;
+          if (!combinesWith(p, d, boost::make_shared<Slot>(), chosen)) continue;
           TRACE(0, "  " << *d);
           writeXml(out, *d, &kDetail);
         }

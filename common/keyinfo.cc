@@ -127,6 +127,14 @@ ComboKind KeyInfo::Walker::getCombo(const std::string& key, int specificityLevel
   return comboOf(order == 0 ? index[next_].second : table_.default_, specificityLevel);
 }
 
+bool KeyInfo::combinesAlike(int levelA, int levelB) const {
+  for (const auto& [key, row] : rows_) {
+    if (comboOf(&row, levelA) != comboOf(&row, levelB)) return false;
+  }
+  // Keys without a row of their own.
+  return comboOf(default_, levelA) == comboOf(default_, levelB);
+}
+
 bool KeyInfo::holdsActivityIndicator(const SlotMap& keys) const {
   for (const std::string& key : activityKeys_) {
     if (keys.count(key) != 0) return true;

@@ -58,6 +58,10 @@ class KeyInfo {
   bool isActivityIndicator(const std::string& key) const;
   bool isInternalOnly(const std::string& key) const;
 
+  // Whether every key combines the same way at both levels, so that folding
+  // slots at one gives what folding them at the other gives.
+  bool combinesAlike(int levelA, int levelB) const;
+
   // Whether any of the keys is an activity indicator.
   bool holdsActivityIndicator(const SlotMap& keys) const;
 

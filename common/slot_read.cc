@@ -15,14 +15,16 @@ bool isTagNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-void assign(Slot& slot, std::string_view key, std::string_view value) {
-  slot.insert_or_assign(slot.end(), std::string(key), std::string(value));
+// Keys mostly come in key order: each is placed after the one before.
+void assign(Slot& slot, Slot::iterator& hint, std::string_view key, std::string_view value) {
+  hint = std::next(slot.insert_or_assign(hint, std::string(key), std::string(value)));
 }
 
 // At the head of every pair the cursor stands on a '|'. A pair without its
 // closing '|' (the line's unterminated end) is dropped.
 void readPipePairs(std::string_view line, size_t pos, Slot& slot) {
   const size_t n = line.size();
+  Slot::iterator hint = slot.end();
   for (;;) {
     if (++pos >= n) return;
     size_t colon = line.find(':', pos);
@@ -35,7 +37,7 @@ void readPipePairs(std::string_view line, size_t pos, Slot& slot) {
     if (bar == kEnd) return;
     size_t valueEnd = bar;
     while (valueEnd > pos && line[valueEnd - 1] == ' ') --valueEnd;
-    assign(slot, key, line.substr(pos, valueEnd - pos));
+    assign(slot, hint, key, line.substr(pos, valueEnd - pos));
     pos = bar;
   }
 }
@@ -76,6 +78,7 @@ std::string_view readElementText(std::string_view text, size_t& pos, std::string
 // Every "slot" element's inner elements become keys, their text unchanged
 // (no entity is decoded); other elements contribute nothing.
 void readXmlElements(std::string_view line, size_t pos, Slot& slot) {
+  Slot::iterator hint = slot.end();
   while (pos < line.size()) {
     std::string_view name = nextTagName(line, pos);
     std::string_view text = readElementText(line, pos, name);
@@ -84,7 +87,7 @@ void readXmlElements(std::string_view line, size_t pos, Slot& slot) {
     while (inner < text.size()) {
       std::string_view key = nextTagName(text, inner);
       std::string_view value = readElementText(text, inner, key);
-      if (!key.empty()) assign(slot, key, value);
+      if (!key.empty()) assign(slot, hint, key, value);
     }
   }
 }

@@ -1,9 +1,11 @@
-// TallyvaneUtils: set-up, installation files, the old-file clean-up and
-// fields of slot elements.
+// TallyvaneUtils: set-up, installation files, a problem report's
+// attachments, the old-file clean-up and fields of slot elements.
 #include "addin/hub/tallyvane_utils.h"
 
+#include <iterator>
+#include <vector>
+
 #include "addin-shared/guarded_steps.h"
-#include "addin-shared/product_key.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin/hub/tallyvane_config.h"
@@ -11,8 +13,22 @@
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
+#include "platform/outlook/attachments.h"
+#include "platform/outlook/mail_item.h"
 #include "platform/win/system_root.h"
 #include "platform/xml/dom_node.h"
+
+namespace {
+
+// The diagnostics a problem report carries, in attachment order: the
+// tracker's trace files, the e-mail capture add-in's log, this add-in's
+// log; the day's granule and slot files follow.
+constexpr const char* kDiagnosticFiles[] = {
+    "trace1", "trace2", "MailsnapLog1.out", "MailsnapLog2.out", "WorkLogTrace1.out",
+    "WorkLogTrace2.out",
+};
+
+}  // namespace
 
 TallyvaneUtils::TallyvaneUtils() = default;
 TallyvaneUtils::~TallyvaneUtils() = default;
@@ -69,6 +85,29 @@ std::string TallyvaneUtils::GetPathToUserGuideFile(const std::string& filename) 
                                    filename);
   });
   return path;
+}
+
+void TallyvaneUtils::AttachDiagsFiles(platform::outlook::MailItem& item, Date day, bool /*All*/) {
+  GuardedSteps steps(log_, mTraceInfo, "Attachdiagsfiles error ", " ", label_);
+  std::string day_text;
+  steps.Run("attach files", [&] { day_text = platform::locale::FormatDate(day, "yyyymmdd"); });
+  std::string folder;
+  steps.Run("GDF", [&] {
+    auto data_folder = Required(Required(main_).CommonUtils()).GetDataFolder();
+    if (!data_folder) throw step_error::PathNotFound();
+    folder = data_folder->Path();
+  });
+  if (folder.empty()) return;
+  std::vector<std::string> names(std::begin(kDiagnosticFiles), std::end(kDiagnosticFiles));
+  names.push_back("tracker_granules" + day_text + ".out");
+  names.push_back("tracker_slots" + day_text + ".out");
+  steps.SetLabel("get files");
+  for (const std::string& name : names) {
+    steps.Run([&] {
+      std::string path = platform::win::JoinPath(folder, name);
+      if (Required(file_system_.get()).FileExists(path)) item.Attachments()->Add(path);
+    });
+  }
 }
 
 void TallyvaneUtils::CleanUpOldFiles() {

@@ -22,6 +22,7 @@
 #include "platform/locale/automation_date.h"
 
 namespace platform::fso { class FileSystemObject; }
+namespace platform::outlook { class MailItem; }
 namespace platform::ui { class ComboBox; }
 namespace platform::xml { class DOMNode; }
 
@@ -46,6 +47,10 @@ class TallyvaneUtils {
   std::string GetInstallFolderName();
   std::string GetPathToInstallFile(const std::string& filename);
   std::string GetPathToUserGuideFile(const std::string& filename);
+
+  // Attaches the trace files, both add-ins' logs and the slot and granule
+  // files of `day` that exist in the data folder. `All` changes nothing.
+  void AttachDiagsFiles(platform::outlook::MailItem& item, Date day, bool All);
 
   // Deletes the data folder's files whose name holds "tracker_" and that
   // were created on a calendar day before the one mSavedDataDays ago.

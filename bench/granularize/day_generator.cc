@@ -26,7 +26,7 @@ const Activity kActivities[] = {
     {"OUTLOOK", 5, 0x3d0022, "Project kick-off | agenda - Message", "OutlookFolder", "Inbox", "Project kick-off | agenda"},
     {"OUTLOOK", 5, 0x3d0010, "Inbox - Microsoft Outlook", "OutlookFolder", "Inbox", nullptr},
     {"IEXPLORE", 1, 0x4e0001, "Intranet - Windows Internet Explorer", "BaseURL", "http://intranet.example.com", nullptr},
-    {"firefox", 6, 0x4f0002, "Release notes & known issues - Mozilla Firefox", "BaseURL", "https://docs.example.org", nullptr},
+    {"firefox", 6, 0x4f0002, "Release notes & FAQ - Mozilla Firefox", "BaseURL", "https://docs.example.org", nullptr},
     {"chrome", 10, 0x500003, "Tickets <open> - Google Chrome", "BaseURL", "https://tracker.example.net", nullptr},
     {"notepad", 8, 0x610004, "todo.txt - Notepad", nullptr, nullptr, nullptr},
     {"explorer", 9, 0x720005, "C:\\Projects\\Tallyvane", nullptr, nullptr, nullptr},

@@ -3,7 +3,9 @@
 // of one monitoring pass, which must follow the new lines, not the day.
 //
 // Targets: a worst-case day (86,400 one-second slots) within 2x the
-// baseline; a typical day (5,000 slots) under 20 ms.
+// baseline; a typical day (5,000 slots) under 20 ms. best_ms is the best
+// run of the process; cold_ms its first, which also pays for growing the
+// heap (the whole day is held in memory, as a single pass needs it).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -39,10 +41,10 @@ struct Day {
   std::string email;
 };
 
-Day makeDay(const char* name, const GeneratedDay& spec) {
+Day makeDay(const char* name, const GeneratedDay& shape) {
   Day day{(workFolder() / (std::string(name) + "_slots.out")).string(),
           (workFolder() / (std::string(name) + "_email.out")).string()};
-  writeGeneratedDay(spec, day.slots, day.email);
+  writeGeneratedDay(shape, day.slots, day.email);
   return day;
 }
 
@@ -75,20 +77,23 @@ double awkBaseline(const std::string& file) {
 void granularizeDay(benchmark::State& state, const Day& day) {
   const std::string output = (workFolder() / "granules.out").string();
   const char* argv[] = {"granularize", "-e", day.email.c_str(), "-o", output.c_str(), day.slots.c_str()};
-  double best = 1e9;
+  double best = 1e9, cold = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     if (granularize_main(6, argv) != 0) state.SkipWithError("granularize failed");
-    best = std::min(best, secondsSince(start));
+    const double took = secondsSince(start);
+    if (cold == 0) cold = took;
+    best = std::min(best, took);
   }
   const double baseline = awkBaseline(day.slots);
+  state.counters["cold_ms"] = cold * 1e3;
   state.counters["best_ms"] = best * 1e3;
   state.counters["awk_ms"] = baseline * 1e3;
   state.counters["ratio_to_awk"] = baseline > 0 ? best / baseline : 0;
 }
 
 void BM_GranularizeWorstCaseDay(benchmark::State& state) { granularizeDay(state, worstCaseDay()); }
-BENCHMARK(BM_GranularizeWorstCaseDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GranularizeWorstCaseDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 void BM_GranularizeTypicalDay(benchmark::State& state) { granularizeDay(state, typicalDay()); }
 BENCHMARK(BM_GranularizeTypicalDay)->Unit(benchmark::kMillisecond)->UseRealTime();

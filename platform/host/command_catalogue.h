@@ -15,6 +15,7 @@ enum class CommandId {
   kHelp,
   kPump,
   kLater,
+  kAddinConnect,
   kAddinDisconnect,
   kExplorerOpen,
   kExplorerClose,
@@ -24,14 +25,18 @@ enum class CommandId {
   kExplorerView,
   kExplorerSelect,
   kExplorerPane,
+  kExplorerBeside,
   kInspectorOpen,
   kInspectorClose,
   kInspectorActivate,
   kInspectorSave,
+  kInspectorEdit,
   kWindows,
   kClick,
   kPick,
   kBars,
+  kControlRemove,
+  kControlPlant,
   kDialogShow,
   kDialogSet,
   kDialogPick,
@@ -41,8 +46,9 @@ enum class CommandId {
   kDialogEnter,
   kDialogEscape,
   kDialogClose,
+  kDialogLog,
   kAnswer,
-  kProgressCancel,
+  kAt,
   kMailDeliver,
   kAppointmentAdd,
   kItemSet,
@@ -50,6 +56,8 @@ enum class CommandId {
   kFolderAdd,
   kFolderRename,
   kFolderMove,
+  kStoreAdd,
+  kStoreReadable,
   kDump,
   kOutbox,
   kClockAdvance,
@@ -65,11 +73,12 @@ inline constexpr int kAnyNumber = -1;
 struct CommandSpec {
   CommandId id;
   std::string_view name;      // "explorer open"
-  int min_args;
+  int min_args;               // with `nests`: the arguments before the command
   int max_args;               // kAnyNumber: no upper bound
   std::string_view options;   // accepted option names, blank-separated
   std::string_view usage;     // "explorer open [<folder>]"
   std::string_view summary;   // one line for `help`
+  bool nests = false;         // the rest of the line is a command it holds
 };
 
 const std::vector<CommandSpec>& Commands();

@@ -19,7 +19,19 @@ struct HandlerBinding {
   CommandHandler run;
 };
 
-// start, quit, help, pump, the clock.
+// start, quit, help, pump, add-ins, the clock.
 const std::vector<HandlerBinding>& SessionHandlers();
+// Explorers and item windows.
+const std::vector<HandlerBinding>& WindowHandlers();
+// Command-bar controls and trees.
+const std::vector<HandlerBinding>& BarHandlers();
+// Dialogs and message-box answers.
+const std::vector<HandlerBinding>& DialogHandlers();
+// Mail, appointments, item properties, folders and stores.
+const std::vector<HandlerBinding>& StoreHandlers();
+// Folder dumps and the mail log.
+const std::vector<HandlerBinding>& RecorderHandlers();
+// The guard and injected failures.
+const std::vector<HandlerBinding>& EnvironmentHandlers();
 
 }  // namespace platform::host

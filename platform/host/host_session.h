@@ -7,14 +7,34 @@
 // Single-threaded: the host's thread only.
 #pragma once
 
+#include <functional>
+#include <istream>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/host/host_options.h"
+#include "platform/outlook/events.h"
+#include "platform/ui/message_box.h"
+
+namespace platform::office {
+class InspectorBarStore;
+}
+namespace platform::outlook {
+class Application;
+class NameSpace;
+}
 
 namespace platform::host {
 
+class AddInSet;
+
 class HostSession {
  public:
+  // Opens the profile's store (created when new). Throws the object model's
+  // error when it cannot.
   HostSession(HostOptions options, std::ostream& out);
   ~HostSession();
   HostSession(const HostSession&) = delete;
@@ -24,17 +44,50 @@ class HostSession {
   std::ostream& out() { return out_; }
   const HostOptions& options() const { return options_; }
 
+  // Message boxes that no `answer` line prepared are asked on `terminal`
+  // (interactive use); without one they fail the step that showed them.
+  void AskUnscriptedBoxesOn(std::istream* terminal) { terminal_ = terminal; }
+
   bool started() const { return started_; }
   bool stopped() const { return stopped_; }
 
-  // Throws std::logic_error when already started or stopped.
+  // Opens the start windows, loads the registered add-ins and connects
+  // them: OnConnection, OnAddInsUpdate, OnStartupComplete, each to every
+  // add-in in load order, then MapiLogonComplete once. Throws
+  // std::logic_error when already started or stopped.
   void Start();
-  // Harmless when already stopped; also right without Start().
+  // OnBeginShutdown, item windows and explorers close, OnDisconnection, the
+  // add-ins are unloaded and the store closed. Harmless when already
+  // stopped; also right without Start().
   void Stop();
 
+  // `addin connect`: needs the Application's own handle, which only the
+  // session holds.
+  void ConnectAddInLate(const std::string& prog_id);
+
+  platform::outlook::Application& app();
+  platform::outlook::NameSpace& ns();
+  AddInSet& addins() { return *addins_; }
+
+  // A failure noticed outside the command that caused it (an unscripted
+  // message box); the interpreter fails the step with the first one.
+  void FailStep(const std::string& message);
+  std::optional<std::string> TakeStepFailure();
+
  private:
+  void AttachBarsToNewWindows();
+  // Runs a shut-down step; a failure is noted for the step and Stop goes on.
+  void Try(const std::function<void()>& step);
+  platform::ui::Answer AskOnTerminal(const platform::ui::MessageBoxRecord& box);
+
   HostOptions options_;
   std::ostream& out_;
+  std::istream* terminal_ = nullptr;
+  std::shared_ptr<platform::outlook::Application> app_;
+  std::shared_ptr<platform::office::InspectorBarStore> inspector_bars_;
+  std::unique_ptr<AddInSet> addins_;
+  std::vector<platform::outlook::Subscription> window_hooks_;
+  std::optional<std::string> step_failure_;
   bool started_ = false;
   bool stopped_ = false;
 };

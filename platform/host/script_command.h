@@ -20,7 +20,7 @@ struct ScriptCommand {
   bool expect_failure = false;  // the line began with "!"
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> options;  // in the order written, names unique
-  std::shared_ptr<const ScriptCommand> deferred;              // the command that `later` queues
+  std::shared_ptr<const ScriptCommand> deferred;              // the command `later` or `at` holds
 
   CommandId id() const { return spec->id; }
 

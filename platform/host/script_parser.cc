@@ -26,8 +26,9 @@ std::string ExpectedCount(const CommandSpec& spec) {
   return std::to_string(spec.min_args) + " to " + std::to_string(spec.max_args) + " arguments";
 }
 
-// Builds the command that starts at words[first]. For `later` the expected
-// failure belongs to the queued command, which is the one that can fail.
+// Builds the command that starts at words[first]. For a command that holds
+// another (`later`, `at`) the expected failure belongs to the held command,
+// which is the one that can fail.
 ScriptCommand ParseCommand(const std::vector<Word>& words, size_t first, int line, bool expect_failure) {
   if (!IsCommandWord(words[first])) throw ScriptError(line, "a line must start with a command name");
   const CommandSpec* spec = nullptr;
@@ -45,13 +46,21 @@ ScriptCommand ParseCommand(const std::vector<Word>& words, size_t first, int lin
 
   ScriptCommand command;
   command.spec = spec;
-  command.expect_failure = expect_failure && spec->id != CommandId::kLater;
+  command.expect_failure = expect_failure && !spec->nests;
   command.line = line;
-  if (spec->id == CommandId::kLater) {
-    if (next == words.size()) throw ScriptError(line, "later needs a command to queue");
-    auto deferred = ParseCommand(words, next, line, expect_failure);
-    if (deferred.id() == CommandId::kLater) throw ScriptError(line, "later cannot queue another later");
-    command.deferred = std::make_shared<const ScriptCommand>(std::move(deferred));
+  if (spec->nests) {
+    for (int i = 0; i < spec->min_args; ++i, ++next) {
+      if (next == words.size() || !words[next].option.empty()) {
+        throw ScriptError(line, std::string(spec->name) + " needs " + ArgumentCount(spec->min_args) +
+                                    " before its command (usage: " + std::string(spec->usage) + ")");
+      }
+      command.args.push_back(words[next].text);
+    }
+    if (next == words.size()) throw ScriptError(line, std::string(spec->name) + " needs a command to hold");
+    auto held = ParseCommand(words, next, line, expect_failure);
+    if (held.spec->nests) throw ScriptError(line, std::string(spec->name) + " cannot hold another " +
+                                                      std::string(held.spec->name));
+    command.deferred = std::make_shared<const ScriptCommand>(std::move(held));
     return command;
   }
 

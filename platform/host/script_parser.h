@@ -5,8 +5,8 @@
 //   ! explorer view "No such view"    "!" first: the line must fail
 //
 // The command is matched against the catalogue (two-word names first), its
-// argument count and option names are checked, and `later` reads the rest
-// of the line as the command it queues.
+// argument count and option names are checked, and `later` and `at` read
+// the rest of the line as the command they hold.
 #pragma once
 
 #include <istream>

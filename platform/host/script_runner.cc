@@ -66,6 +66,7 @@ int PlayScript(HostSession& host, std::istream& script, std::ostream& err) {
 }
 
 int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool prompt) {
+  host.AskUnscriptedBoxesOn(&in);
   Interpreter interpreter(host);
   if (!Report(err, [&] { interpreter.Run(ImplicitCommand(CommandId::kStart)); })) {
     host.Stop();

@@ -17,8 +17,9 @@ class HostSession;
 int PlayScript(HostSession& host, std::istream& script, std::ostream& err);
 
 // Starts the host, then reads and runs one line at a time; a bad or failing
-// line prints its error and the session goes on. Ends at `quit` or the end
-// of input. `prompt` writes "> " before each line (for a terminal).
+// line prints its error and the session goes on; a message box that no
+// `answer` line prepared is asked on `in` too. Ends at `quit` or the end of
+// input. `prompt` writes "> " before each line (for a terminal).
 // Returns 0, or 1 when starting or stopping failed.
 int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool prompt);
 

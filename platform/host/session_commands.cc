@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/events/event_queue.h"
+#include "platform/host/addin_set.h"
 #include "platform/host/command_handlers.h"
 #include "platform/host/host_session.h"
 #include "platform/host/script_values.h"
@@ -17,22 +18,37 @@ void Start(HostSession& host, const ScriptCommand&) { host.Start(); }
 
 void Quit(HostSession& host, const ScriptCommand&) { host.Stop(); }
 
-void Help(HostSession& host, const ScriptCommand& command) {
-  std::ostream& out = host.out();
-  if (!command.args.empty()) {
-    const CommandSpec* spec = FindCommand(command.args[0]);
-    if (!spec) throw std::invalid_argument("no command \"" + command.args[0] + "\"");
-    out << spec->usage << "\n  " << spec->summary << '\n';
-    return;
-  }
+void ListCommands(std::ostream& out, std::string_view group) {
   size_t width = 0;
   for (const CommandSpec& spec : Commands()) width = std::max(width, spec.name.size());
   for (const CommandSpec& spec : Commands()) {
+    if (!spec.name.starts_with(group)) continue;
     out << spec.name << std::string(width + 2 - spec.name.size(), ' ') << spec.summary << '\n';
   }
-  out << "A line starting with ! must fail. Quote text with \"...\" (escapes \\n \\r \\t \\\" \\\\ \\xHH) "
-         "or '...'.\n";
 }
+
+// "help", "help explorer" (the group), "help explorer open" (one command).
+void Help(HostSession& host, const ScriptCommand& command) {
+  std::ostream& out = host.out();
+  std::string name = command.args.empty() ? "" : command.args[0];
+  if (command.args.size() > 1) name += " " + command.args[1];
+  if (name.empty()) {
+    ListCommands(out, "");
+    out << "A line starting with ! must fail. Quote text with \"...\" (escapes \\n \\r \\t \\\" \\\\ \\xHH) "
+           "or '...'.\n";
+  } else if (const CommandSpec* spec = FindCommand(name)) {
+    out << spec->usage << "\n  " << spec->summary << '\n';
+  } else if (std::any_of(Commands().begin(), Commands().end(),
+                         [&](const CommandSpec& s) { return s.name.starts_with(name + " "); })) {
+    ListCommands(out, name + " ");
+  } else {
+    throw std::invalid_argument("no command \"" + name + "\"");
+  }
+}
+
+void AddinConnect(HostSession& host, const ScriptCommand& command) { host.ConnectAddInLate(command.args[0]); }
+
+void AddinDisconnect(HostSession& host, const ScriptCommand& command) { host.addins().Disconnect(command.args[0]); }
 
 void Pump(HostSession&, const ScriptCommand&) { platform::events::Drain(); }
 
@@ -61,7 +77,7 @@ const std::vector<HandlerBinding>& SessionHandlers() {
   using enum CommandId;
   static const std::vector<HandlerBinding> table = {
       {kStart, Start}, {kQuit, Quit},          {kHelp, Help},
-      {kPump, Pump},   {kClockAdvance, ClockAdvance}, {kClockSet, ClockSet},
+      {kPump, Pump},   {kAddinConnect, AddinConnect}, {kAddinDisconnect, AddinDisconnect},   {kClockAdvance, ClockAdvance}, {kClockSet, ClockSet},
   };
   return table;
 }

@@ -202,10 +202,4 @@ std::string Render(const Pattern& pattern, Date date, const Locale& l) {
   return out;
 }
 
-bool HasTimeFields(const Pattern& pattern) {
-  return std::any_of(pattern.begin(), pattern.end(), [](const PatternPart& p) {
-    return IsHour(p.field) || p.field == Field::kMinute || p.field == Field::kMinute2;
-  });
-}
-
 }  // namespace platform::locale

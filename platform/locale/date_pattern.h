@@ -41,7 +41,4 @@ Pattern CompileFixedPattern(std::string_view pattern, const Locale& locale);
 
 std::string Render(const Pattern& pattern, Date date, const Locale& locale);
 
-// True when the pattern shows a time of day.
-bool HasTimeFields(const Pattern& pattern);
-
 }  // namespace platform::locale

@@ -96,27 +96,15 @@ std::string FormControl::Text() {
 
 void FormControl::SetText(const std::string& text) { SetValue(text); }
 
-std::vector<std::string> FormControl::List() {
-  Owner("List");
+std::vector<std::string>& FormControl::ListOf(const char* member) {
+  Owner(member);
+  if (definition_.kind != "combobox") Raise(Kind(), member, "the control " + definition_.name + " has no list");
   return list_;
 }
 
-void FormControl::SetList(const std::vector<std::string>& entries) {
-  Owner("List");
-  if (definition_.kind != "combobox") Raise(Kind(), "List", "the control " + definition_.name + " has no list");
-  list_ = entries;
-}
-
-void FormControl::AddItem(const std::string& entry) {
-  Owner("AddItem");
-  if (definition_.kind != "combobox") Raise(Kind(), "AddItem", "the control " + definition_.name + " has no list");
-  list_.push_back(entry);
-}
-
-void FormControl::Clear() {
-  Owner("Clear");
-  if (definition_.kind != "combobox") Raise(Kind(), "Clear", "the control " + definition_.name + " has no list");
-  list_.clear();
-}
+std::vector<std::string> FormControl::List() { return ListOf("List"); }
+void FormControl::SetList(const std::vector<std::string>& entries) { ListOf("List") = entries; }
+void FormControl::AddItem(const std::string& entry) { ListOf("AddItem").push_back(entry); }
+void FormControl::Clear() { ListOf("Clear").clear(); }
 
 }  // namespace platform::outlook

@@ -50,6 +50,8 @@ class FormControl : public SessionObject {
   // The type the value has: the bound property's, a field's, or the kind's.
   int ValueType(Item& item) const;
   std::shared_ptr<Item> Owner(const char* member) const;
+  // The choices of a combo box; raises for another kind of control.
+  std::vector<std::string>& ListOf(const char* member);
   FormControlDefinition definition_;
   std::shared_ptr<Item> item_;
   Variant unbound_value_;

@@ -68,8 +68,10 @@ BOOL FindClose(HANDLE search);
 // Deletes a file; a folder or a missing name fails.
 BOOL DeleteFileA(LPCSTR name);
 
-#define CreateMutex CreateMutexA
-#define FindFirstFile FindFirstFileA
-#define FindNextFile FindNextFileA
-#define DeleteFile DeleteFileA
+// The unsuffixed names product code is written with, as references rather
+// than macros, so that members of the same name elsewhere stay untouched.
+inline constexpr auto& CreateMutex = CreateMutexA;
+inline constexpr auto& FindFirstFile = FindFirstFileA;
+inline constexpr auto& FindNextFile = FindNextFileA;
+inline constexpr auto& DeleteFile = DeleteFileA;
 typedef WIN32_FIND_DATAA WIN32_FIND_DATA;

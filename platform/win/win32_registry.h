@@ -67,12 +67,14 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR value_name, LPDWORD value_nam
                       LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD data_size);
 LSTATUS RegCloseKey(HKEY key);
 
-#define RegOpenKeyEx RegOpenKeyExA
-#define RegCreateKeyEx RegCreateKeyExA
-#define RegQueryValueEx RegQueryValueExA
-#define RegSetValueEx RegSetValueExA
-#define RegDeleteValue RegDeleteValueA
-#define RegDeleteKey RegDeleteKeyA
-#define RegDeleteTree RegDeleteTreeA
-#define RegEnumKeyEx RegEnumKeyExA
-#define RegEnumValue RegEnumValueA
+// The unsuffixed names product code is written with, as references rather
+// than macros, so that members of the same name elsewhere stay untouched.
+inline constexpr auto& RegOpenKeyEx = RegOpenKeyExA;
+inline constexpr auto& RegCreateKeyEx = RegCreateKeyExA;
+inline constexpr auto& RegQueryValueEx = RegQueryValueExA;
+inline constexpr auto& RegSetValueEx = RegSetValueExA;
+inline constexpr auto& RegDeleteValue = RegDeleteValueA;
+inline constexpr auto& RegDeleteKey = RegDeleteKeyA;
+inline constexpr auto& RegDeleteTree = RegDeleteTreeA;
+inline constexpr auto& RegEnumKeyEx = RegEnumKeyExA;
+inline constexpr auto& RegEnumValue = RegEnumValueA;

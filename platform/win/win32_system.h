@@ -34,7 +34,9 @@ typedef OSVERSIONINFOA* LPOSVERSIONINFOA;
 #define VER_PLATFORM_WIN32_NT 2
 // FALSE (ERROR_INSUFFICIENT_BUFFER) unless dwOSVersionInfoSize is set.
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
-#define GetVersionEx GetVersionExA
+// The unsuffixed names product code is written with, as references rather
+// than macros, so that members of the same name elsewhere stay untouched.
+inline constexpr auto& GetVersionEx = GetVersionExA;
 
 // ---- Own module and icons (system_module.cc) --------------------------------
 // Paths are Linux paths: folders are separated by '/', not '\'.
@@ -46,8 +48,10 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size);
 // NULL, or the own executable's full path (".exe" at its end is ignored),
 // gives the own module's handle; any other name null and ERROR_MOD_NOT_FOUND.
 HMODULE GetModuleHandleA(LPCSTR module_name);
-#define GetModuleFileName GetModuleFileNameA
-#define GetModuleHandle GetModuleHandleA
+// The unsuffixed names product code is written with, as references rather
+// than macros, so that members of the same name elsewhere stay untouched.
+inline constexpr auto& GetModuleFileName = GetModuleFileNameA;
+inline constexpr auto& GetModuleHandle = GetModuleHandleA;
 
 // Icons (LoadIcon, LoadImage) are user32's: see win32_user.h.
 
@@ -58,9 +62,11 @@ DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 // An existing folder gives FALSE with ERROR_ALREADY_EXISTS, as documented.
 BOOL CreateDirectoryA(LPCSTR path, void* security);
-#define GetEnvironmentVariable GetEnvironmentVariableA
-#define SetCurrentDirectory SetCurrentDirectoryA
-#define CreateDirectory CreateDirectoryA
+// The unsuffixed names product code is written with, as references rather
+// than macros, so that members of the same name elsewhere stay untouched.
+inline constexpr auto& GetEnvironmentVariable = GetEnvironmentVariableA;
+inline constexpr auto& SetCurrentDirectory = SetCurrentDirectoryA;
+inline constexpr auto& CreateDirectory = CreateDirectoryA;
 
 // ---- Unique temporary files (system_temp_file.cc) ---------------------------
 // With unique 0: creates an empty file "<path>/<prefix, 3 characters><1 to 4
@@ -69,7 +75,9 @@ BOOL CreateDirectoryA(LPCSTR path, void* security);
 // the last error on failure. With a non-zero unique: only makes the name.
 // Async-signal-safe, so an exception filter may call it.
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR temp_file_name);
-#define GetTempFileName GetTempFileNameA
+// The unsuffixed names product code is written with, as references rather
+// than macros, so that members of the same name elsewhere stay untouched.
+inline constexpr auto& GetTempFileName = GetTempFileNameA;
 
 // ---- Threads (system_thread.cc) ---------------------------------------------
 // Starts `start(arg)` on a new thread at once (the default stack; a non-zero

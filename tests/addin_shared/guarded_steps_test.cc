@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/office/automation_error.h"
+#include "platform/outlook/error.h"
 #include "tests/addin_shared/recording_log.h"
 
 namespace {
@@ -53,10 +54,10 @@ TEST(GuardedStepsTest, LabelCarriesOverAndSharedLabelIsWrittenInPlace) {
 TEST(GuardedStepsTest, AttemptReportsTheFailureWithoutALine) {
   RecordingLog log;
   GuardedSteps steps(&log, "Tag", "Op error ", ":");
-  EXPECT_FALSE(steps.Attempt(Fail));
+  EXPECT_FALSE(steps.Attempt([] { platform::outlook::Raise("MailItem", "Send", "guard refused", 287); }));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(steps.failure().number, 287);
-  EXPECT_EQ(steps.failure().description, "refused");
+  EXPECT_EQ(steps.failure().description, "MailItem.Send: guard refused");
 }
 
 TEST(GuardedStepsTest, WithoutALogFailuresAreOnlySkipped) {

@@ -203,6 +203,42 @@ TEST_F(GranuleTest, EachOfSeveralPrimariesMayContinueOnItsOwn) {
   EXPECT_EQ(seen, (std::vector<std::string>{"P:0:200", "Q:0:100", "P:0:400c", "R:300:100"}));
 }
 
+// A key table whose level 0 drops StartTime makes the second granule's
+// continuation a record without it (StartTime below its level, "Specificity"
+// without a row: both dropped). The third granule's continuation test then
+// cannot weigh "Rate" by that record's length: the record is passed over,
+// so the third granule starts no chain and the run goes on.
+TEST_F(GranuleTest, PreviousPrimaryWithoutItsTimesIsPassedOver) {
+  testing_support::writeFile("no_start_keys.txt",
+                             "|Key:StartTime|Combo:ignore_keepfirst|SpecificityLevel:1|\n"
+                             "|Key:EndTime|Combo:ignore_keeplast|\n"
+                             "|Key:Duration|Combo:number_add|\n"
+                             "|Key:AppName|\n"
+                             "|Key:Rate|Combo:number_average|\n"
+                             "|Key:KeyEntry|Combo:ignore_keeplast|ActivityIndicator:y|\n");
+  Slot::setKeyFile(std::string("no_start_keys.txt"));
+  granularizerSettings.specificityLevel = 0;
+  auto rated = [](int start, int end, const char* rate) {
+    SlotPtr slot = ptrOf({{"AppName", "P"}, {"KeyEntry", "x"}, {"Rate", rate}});
+    slot->setNumber("StartTime", start);
+    slot->setNumber("EndTime", end);
+    return slot;
+  };
+  SlotList list{rated(0, 300, "10"), rated(300, 600, "20"), rated(600, 800, "30")};
+  std::string written;
+  EXPECT_NO_THROW(written = run(list, false));
+  Slot::setKeyFile(std::nullopt);
+  EXPECT_EQ(written,
+            "<slot><StartTime>0</StartTime><EndTime>300</EndTime><AppName>P</AppName><Duration>300</Duration>"
+            "<KeyEntry>x</KeyEntry><Rate>10</Rate><Specificity>0</Specificity></slot>\n"
+            // (10 x 300 + 20 x 300) / 600 = 15
+            "<slot><EndTime>600</EndTime><Continuation>1</Continuation><AppName>P</AppName><Duration>600</Duration>"
+            "<KeyEntry>x</KeyEntry><Rate>15</Rate></slot>\n"
+            "<slot><StartTime>600</StartTime><EndTime>900</EndTime><AppName>P</AppName><Duration>200</Duration>"
+            "<KeyEntry>x</KeyEntry><Rate>30</Rate><Specificity>0</Specificity></slot>\n");
+  EXPECT_TRUE(list.empty());
+}
+
 // Folding only joins slots: at every level the seconds of the active slots
 // of a granule add up to the seconds they cover.
 TEST_F(GranuleTest, FoldingPreservesActiveSeconds) {
@@ -255,6 +291,43 @@ TEST_F(GranuleTest, TracingDoesNotChangeTheGranules) {
   TraceOverall::instance().setLevel(level);
   EXPECT_EQ(quiet, traced);
   EXPECT_GT(records(quiet).size(), 3u);
+}
+
+// Levels that combine alike share their folding; a table in which level 1
+// differs (through a key no slot holds) must give the same granules.
+TEST_F(GranuleTest, SharedFoldingOfAlikeLevelsChangesNothing) {
+  const char* comboWords[] = {"identical_match", "ignore_keepfirst", "ignore_keeplast", "number_add",
+                              "number_average", "string_append", "drop"};
+  std::ostringstream keys;
+  const KeyInfo builtIn;
+  for (const auto& [key, row] : builtIn.rows()) {
+    keys << "|Key:" << key << "|Combo:" << comboWords[row.combo] << "|SpecificityLevel:" << row.specificityLevel
+         << "|ActivityIndicator:" << (row.activityIndicator ? "y" : "n") << "|InternalOnly:" << (row.internalOnly ? "y" : "n")
+         << "|\n";
+  }
+  keys << "|Key:NoSlotHasThis|SpecificityLevel:1|\n";
+  testing_support::writeFile("level_one_keys.txt", keys.str());
+
+  std::mt19937 random(11);
+  const char* apps[] = {"P", "Q", "R"};
+  const char* windows[] = {"A", "B"};
+  SlotList first, second;
+  for (int time = 0; time < 3000;) {
+    int length = 1 + static_cast<int>(random() % 60);
+    SlotPtr slot = activity(time, time + length, apps[random() % 3], windows[random() % 2]);
+    if (random() % 5 == 0) slot->erase("KeyEntry");
+    first.push_back(slot);
+    second.push_back(boost::make_shared<Slot>(*slot));
+    time += length;
+  }
+  granularizerSettings.specificityScaleFactor = {1, 1.3, 1.2, 1};
+  const std::string shared = run(first, false);
+  previousPrimaries().clear();
+  Slot::setKeyFile(std::string("level_one_keys.txt"));
+  ASSERT_FALSE(Slot::keyInfo()->combinesAlike(0, 1));
+  const std::string separate = run(second, false);
+  EXPECT_EQ(shared, separate);
+  EXPECT_NE(shared.find("<Specificity>1</Specificity>"), std::string::npos);
 }
 
 }  // namespace

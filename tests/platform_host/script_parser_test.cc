@@ -64,7 +64,7 @@ TEST(ScriptParserTest, SkipsBlankAndCommentLines) {
   }
 }
 
-TEST(ScriptParserTest, LaterQueuesTheRestOfTheLine) {
+TEST(ScriptParserTest, LaterAndAtHoldTheRestOfTheLine) {
   auto later = ParseLine("! later explorer select A \"B C\"", 3);
   ASSERT_TRUE(later.has_value());
   EXPECT_EQ(later->id(), CommandId::kLater);
@@ -75,6 +75,13 @@ TEST(ScriptParserTest, LaterQueuesTheRestOfTheLine) {
   EXPECT_EQ(later->deferred->args, (std::vector<std::string>{"A", "B C"}));
   EXPECT_TRUE(later->deferred->expect_failure);
   EXPECT_EQ(later->deferred->line, 3);
+
+  auto at = ParseLine("at ProgressBarForm 3 dialog click LoadCancel", 4);
+  ASSERT_TRUE(at.has_value());
+  EXPECT_EQ(at->args, (std::vector<std::string>{"ProgressBarForm", "3"}));
+  ASSERT_NE(at->deferred, nullptr);
+  EXPECT_EQ(at->deferred->id(), CommandId::kDialogClick);
+  EXPECT_EQ(at->deferred->args, (std::vector<std::string>{"LoadCancel"}));
 }
 
 TEST(ScriptParserTest, RejectsBadLinesWithAReason) {
@@ -98,8 +105,12 @@ TEST(ScriptParserTest, RejectsBadLinesWithAReason) {
       {"dump \"\\x00\"", "\\x00 is not allowed"},
       {std::string("dump a\x01", 7) + "b", "control character 0x01"},
       {std::string("dump a\0b", 8), "control character 0x00"},
-      {"later", "later needs a command"},
-      {"later later pump", "cannot queue another later"},
+      {"later", "later needs a command to hold"},
+      {"later later pump", "later cannot hold another later"},
+      {"at ProgressBarForm 2 later pump", "at cannot hold another later"},
+      {"at ProgressBarForm", "at needs 2 arguments before its command"},
+      {"at ProgressBarForm k=3 pump", "at needs 2 arguments before its command"},
+      {"at ProgressBarForm 3", "at needs a command to hold"},
       {"later frob", "unknown command \"frob\""},
       {"later dump", "dump takes 1 argument"},
   };

@@ -44,8 +44,8 @@ TEST_F(ScriptRunnerTest, ALineThatShouldFailButDoesNotIsAnError) {
 }
 
 TEST_F(ScriptRunnerTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
-  EXPECT_EQ(Play("help pump\nhelp pump extra\n"), 1);
-  EXPECT_EQ(err_.str().rfind("line 2: help takes 0 to 1 arguments, got 2", 0), 0u) << err_.str();
+  EXPECT_EQ(Play("help pump\ndump\n"), 1);
+  EXPECT_EQ(err_.str().rfind("line 2: dump takes 1 argument, got 0", 0), 0u) << err_.str();
   EXPECT_EQ(out_.str(), "");
 }
 

@@ -112,6 +112,15 @@ TEST_F(SetupTest, InstallThenRemoveLeavesTheSystemAsItWas) {
   EXPECT_EQ(Msiexec({"/x", kCode}), kUnknownProduct);  // gone means gone
 }
 
+// The project's own resources folder sits beside the programs once
+// installed: no name in it may stand where a program goes.
+TEST_F(SetupTest, TheProjectsResourcesInstallBesideThePrograms) {
+  options_.resources_dir = TV_SOURCE_DIR "/resources";
+  ASSERT_EQ(Install(), kSuccess) << err_.str();
+  EXPECT_TRUE(fs::is_regular_file(Installed("uninstaller")));
+  ASSERT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+}
+
 TEST_F(SetupTest, WhatTheUserAddedAfterwardsStays) {
   ASSERT_EQ(Install(), kSuccess) << err_.str();
   WriteFile(Installed("notes.txt"), "mine");

@@ -1,5 +1,7 @@
 #include "platform/win/sim/shared_desktop.h"
 
+#include "platform/win/descriptor_io.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -40,29 +42,6 @@ Cache& cache() {
   return c;
 }
 
-bool ReadAll(int fd, std::string* out) {
-  out->clear();
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out->append(buf, static_cast<size_t>(n));
-  }
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Points the cache at the desktop of `path` (another system root forgets
 // everything), and maps its counter when it exists or `create` says so.
 // REQUIRES c.mu held.
@@ -95,7 +74,7 @@ std::shared_ptr<const DesktopState> Load(Cache& c, const std::string& path) {
   std::string text;
   if (fd < 0 && errno == ENOENT) {
     c.state = std::make_shared<DesktopState>();
-  } else if (fd < 0 || !ReadAll(fd, &text)) {
+  } else if (fd < 0 || !ReadFully(fd, &text)) {
     if (fd >= 0) ::close(fd);
     return c.state;  // keep what we had rather than show an empty desktop
   } else {
@@ -193,7 +172,7 @@ bool Update(const std::function<bool(DesktopState&)>& change) {
   if (!change(next)) return false;
   const std::string tmp = path + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool written = fd >= 0 && WriteAll(fd, SerializeDesktop(next));
+  bool written = fd >= 0 && WriteFully(fd, SerializeDesktop(next));
   if (fd >= 0) ::close(fd);
   if (!written || ::rename(tmp.c_str(), path.c_str()) != 0) {
     SetLastErrorFromErrno();
@@ -254,7 +233,7 @@ void AppendLog(const std::string& name, const std::vector<std::string>& fields) 
   MakeDesktopFolder();
   int fd = ::open(DesktopPath(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  WriteAll(fd, JoinFields(fields) + "\n");
+  WriteFully(fd, JoinFields(fields) + "\n");
   ::close(fd);
 }
 

@@ -1,0 +1,40 @@
+// The world around the session: the e-mail security guard and failures
+// injected into any member of the object model.
+#include <string>
+#include <vector>
+
+#include "platform/host/command_handlers.h"
+#include "platform/host/host_session.h"
+#include "platform/host/script_values.h"
+#include "platform/outlook/application.h"
+
+namespace platform::host {
+namespace {
+
+namespace outlook = platform::outlook;
+
+void Guard(HostSession& host, const ScriptCommand& command) {
+  std::optional<int> refuse_from = ReadGuard(command.args[0]);
+  host.app().SetGuard({refuse_from.has_value(), refuse_from.value_or(1)});
+}
+
+void Fail(HostSession& host, const ScriptCommand& command) {
+  outlook::Fault fault;
+  if (auto v = command.Option("number")) fault.number = ReadNumber(*v, 1, 2147483647);
+  if (auto v = command.Option("description")) fault.description = *v;
+  if (auto v = command.Option("from")) fault.from_call = ReadNumber(*v, 1, 1000000000);
+  if (auto v = command.Option("times")) fault.times = ReadNumber(*v, 1, 1000000000);
+  host.app().Faults().Inject(command.args[0], command.args[1], fault);
+}
+
+void FailClear(HostSession& host, const ScriptCommand&) { host.app().Faults().Clear(); }
+
+}  // namespace
+
+const std::vector<HandlerBinding>& EnvironmentHandlers() {
+  using enum CommandId;
+  static const std::vector<HandlerBinding> table = {{kGuard, Guard}, {kFail, Fail}, {kFailClear, FailClear}};
+  return table;
+}
+
+}  // namespace platform::host

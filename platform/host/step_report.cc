@@ -1,0 +1,27 @@
+#include "platform/host/step_report.h"
+
+#include <algorithm>
+
+#include "platform/host/ui_text.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/screen.h"
+
+namespace platform::host {
+
+void StepReport::Begin() {
+  boxes_ = platform::ui::MessageBoxes().size();
+  open_.assign(platform::ui::OpenForms().begin(), platform::ui::OpenForms().end());
+}
+
+void StepReport::End(std::ostream& out) {
+  const auto& boxes = platform::ui::MessageBoxes();
+  // The records may have been reset meanwhile (a session that ended).
+  for (size_t i = std::min(boxes_, boxes.size()); i < boxes.size(); ++i) out << MessageBoxLine(boxes[i]) << '\n';
+  for (const platform::ui::Form* form : platform::ui::OpenForms()) {
+    if (std::find(open_.begin(), open_.end(), form) == open_.end()) WriteForm(out, *form);
+  }
+  Begin();
+}
+
+}  // namespace platform::host

@@ -1,0 +1,154 @@
+// The host as the add-ins and the session scripts meet it: an add-in loaded
+// through its registration hears the connection events in the program's
+// order, events queued before an operation run inside its progress
+// dialog's Update, message boxes take the answers a script prepared, and a
+// store outlives the host that wrote it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_session.h"
+#include "platform/host/script_runner.h"
+#include "platform/office/add_in_loader.h"
+#include "platform/office/add_in_registration.h"
+#include "temp_system_root.h"
+
+namespace platform::host {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class HostContractTest : public ::testing::Test {
+ protected:
+  HostContractTest() { ::setenv("HOST_TEST_ADDIN_LOG", log_path_.c_str(), 1); }
+  ~HostContractTest() override { ::unsetenv("HOST_TEST_ADDIN_LOG"); }
+
+  void RegisterTestAddIn() {
+    std::string why;
+    ASSERT_EQ(platform::office::RegisterLibrary(HOST_TEST_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
+  }
+
+  int Play(const std::string& script) {
+    HostSession host(HostOptions{}, out_);
+    std::istringstream in(script);
+    return PlayScript(host, in, err_);
+  }
+
+  Lines AddInLog() const {
+    Lines lines;
+    std::ifstream in(log_path_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  testing::TempSystemRoot root_;
+  std::string log_path_ = root_.path() + "/addin.log";
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(HostContractTest, ARegisteredAddInHearsTheConnectionEventsInOrder) {
+  RegisterTestAddIn();
+  ASSERT_EQ(Play("explorer open Calendar\nquit\n"), 0) << err_.str();
+  EXPECT_EQ(AddInLog(), (Lines{"OnConnection HostTest.Connect mode 1 explorers 1", "OnAddInsUpdate",
+                               "OnStartupComplete", "MapiLogonComplete", "NewExplorer", "OnBeginShutdown",
+                               "Explorer Close, 1 left", "Explorer Close, 0 left", "OnDisconnection mode 0"}));
+}
+
+TEST_F(HostContractTest, AnAddInSwitchedOffByTheUserHearsNothingMore) {
+  RegisterTestAddIn();
+  ASSERT_EQ(Play("addin disconnect HostTest.Connect\nexplorer open\n"), 0) << err_.str();
+  EXPECT_EQ(AddInLog().back(), "OnDisconnection mode 1");
+  EXPECT_EQ(AddInLog().size(), 5u);
+}
+
+TEST_F(HostContractTest, OnlyAddInsThatLoadAtStartUpAreLoadedOthersWhenTheUserSaysSo) {
+  ASSERT_EQ(platform::office::RegisterAddIn({"HostTest.Connect", "Host test", "", 2, HOST_TEST_ADDIN_PATH}),
+            ERROR_SUCCESS);
+  ASSERT_EQ(Play("quit\n"), 0) << err_.str();
+  EXPECT_EQ(AddInLog(), Lines{});
+
+  // Connected after the logon, it never hears of the logon.
+  ASSERT_EQ(Play("addin connect HostTest.Connect\n"), 0) << err_.str();
+  EXPECT_EQ(AddInLog(), (Lines{"OnConnection HostTest.Connect mode 0 explorers 1", "OnAddInsUpdate", "OnBeginShutdown",
+                               "Explorer Close, 0 left", "OnDisconnection mode 0"}));
+}
+
+TEST_F(HostContractTest, EventsQueuedBeforeAnOperationRunInsideItsProgressUpdates) {
+  RegisterTestAddIn();
+  ASSERT_EQ(Play("later mail deliver subject=Late\n"
+                 "click \"Run Operation\"\n"
+                 "at ProgressBarForm 3 dialog click LoadCancel\n"
+                 "click \"Run Operation\"\n"),
+            0)
+      << err_.str();
+  Lines log = AddInLog();
+  Lines operations(log.begin() + 4, log.end() - 3);  // after the logon, before the shut-down
+  EXPECT_EQ(operations, (Lines{"work 1", "ItemAdd Late", "work 2", "work 3", "work 4", "work 5", "work 1", "work 2",
+                               "work 3", "cancelled at 3"}));
+}
+
+TEST_F(HostContractTest, MessageBoxesTakeTheAnswersTheScriptPrepared) {
+  RegisterTestAddIn();
+  EXPECT_EQ(Play("answer yes\nclick Ask\nclick Ask\nclick Ask\n"), 1);
+  EXPECT_EQ(err_.str().rfind("line 3: click: a message box that no answer line prepared: ", 0), 0u) << err_.str();
+  Lines log = AddInLog();
+  Lines answers(log.begin() + 4, log.end() - 3);
+  EXPECT_EQ(answers, (Lines{"answer Yes", "answer No"})) << "line 4 must not run";
+  EXPECT_NE(out_.str().find("message box \"Tallyvane\" [Yes/No]: Proceed? -> Yes\n"), std::string::npos)
+      << out_.str();
+}
+
+// The program itself, run twice on one system root.
+class HostProgramTest : public ::testing::Test {
+ protected:
+  // Runs outlook-host on `script`; returns its exit code and output.
+  int Run(const std::string& script, std::string& output) {
+    std::string script_path = root_.path() + "/session.txt";
+    std::ofstream(script_path) << script;
+    std::string command = "timeout 60 " + std::string(OUTLOOK_HOST_PATH) + " --script " + script_path + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    output.clear();
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  testing::TempSystemRoot root_;
+};
+
+TEST_F(HostProgramTest, ItemsAndFoldersOutliveARestart) {
+  std::string first;
+  ASSERT_EQ(Run("folder add Projects calendar\n"
+                "appointment add folder=Projects subject=\"Design review\" start=\"2009-01-05 09:00\" "
+                "end=\"2009-01-05 10:30\"\n"
+                "item set \"Design review\" Project Acme folder=Projects\n"
+                "mail deliver subject=\"Minutes\\r\\nsecond line\" from=ann@example.com to=bob@example.com\n"
+                "dump Projects\n"
+                "dump Inbox\n",
+                first),
+            0)
+      << first;
+  std::string second;
+  ASSERT_EQ(Run("dump Projects\ndump Inbox\n", second), 0) << second;
+  EXPECT_EQ(second, first);
+  EXPECT_NE(second.find("Design review  2009-01-05 09:00  2009-01-05 10:30  90        Acme"), std::string::npos)
+      << second;
+  EXPECT_NE(second.find("Minutes\\r\\nsecond line"), std::string::npos) << second;
+}
+
+TEST_F(HostProgramTest, AFailingLineEndsTheProgramWithItsNumber) {
+  std::string output;
+  EXPECT_EQ(Run("pump\n! explorer view \"No such view\"\nexplorer folder Nowhere\npump\n", output), 1);
+  EXPECT_NE(output.find("line 2: failed as expected: explorer view: "), std::string::npos) << output;
+  EXPECT_NE(output.find("line 3: explorer folder: no folder named \"Nowhere\""), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace platform::host
