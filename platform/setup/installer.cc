@@ -27,6 +27,7 @@ struct Deliverable {
 };
 constexpr Deliverable kDeliverables[] = {
     {"tlwatch", "tracker/tlwatch"},
+    {"tlwatch-relaunch", "tracker/tlwatch-relaunch"},
     {"granularize", "granularize/granularize"},
     {"libTallyvane.so", "addin/libTallyvane.so"},
     {"libMailsnap.so", "mailcapture/libMailsnap.so"},
