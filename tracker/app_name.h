@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "common/version.h"
 #include "platform/win/win32.h"
+
+TV_VERSION_RECORD(app_name_h)
 
 namespace tracker {
 

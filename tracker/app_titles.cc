@@ -1,5 +1,7 @@
 #include "tracker/app_titles.h"
 
+TV_VERSION_RECORD(app_titles_cc)
+
 namespace tracker {
 namespace {
 

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(app_titles_h)
+
 namespace tracker {
 
 // Slot keys and values in the order they are to be assigned.

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "common/slot.h"
+#include "common/version.h"
 #include "platform/win/win32.h"
+
+TV_VERSION_RECORD(appspecific_h)
 
 namespace tracker {
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+TV_VERSION_RECORD(command_line_cc)
+
 namespace tracker {
 namespace {
 

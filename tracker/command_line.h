@@ -3,6 +3,10 @@
 // entries, there is no quoting, and at most 16 entries are made.
 #pragma once
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(command_line_h)
+
 namespace tracker {
 
 constexpr int kMaxArguments = 16;

@@ -4,6 +4,10 @@
 // filter: `tlwatch-relaunch <folder>` waits, then opens folder/tlwatch.exe.
 #pragma once
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(crash_relaunch_h)
+
 namespace tracker {
 
 // Builds the helper's argument vector for the installation folder. Main

@@ -2,6 +2,10 @@
 // Tallynet Data", and a double click on the icon in Tallynet mode).
 #pragma once
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(data_page_h)
+
 namespace tracker {
 
 // Reads "Display URL" and, when it holds "%s", "Upload UserID" afresh each

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+TV_VERSION_RECORD(data_page_address_cc)
+
 #ifndef TV_TALLYNET_HOST
 #define TV_TALLYNET_HOST "tallynet.invalid"
 #endif

@@ -7,6 +7,10 @@
 #include <ostream>
 #include <string>
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(data_page_address_h)
+
 namespace tracker {
 
 // The address used when "Display URL" is absent or empty.

@@ -8,7 +8,10 @@
 
 #include <string>
 
+#include "common/version.h"
 #include "platform/win/win32.h"
+
+TV_VERSION_RECORD(dde_client_h)
 
 namespace tracker {
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+TV_VERSION_RECORD(hex_text_cc)
+
 namespace tracker {
 
 std::string hexText(uint32_t value, int width) {

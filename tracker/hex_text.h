@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/version.h"
 #include "platform/win/win32_types.h"
+
+TV_VERSION_RECORD(hex_text_h)
 
 namespace tracker {
 

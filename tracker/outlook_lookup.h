@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(outlook_lookup_h)
+
 namespace tracker {
 
 // The path of Outlook's program file, looked up once per process (versions

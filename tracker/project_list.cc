@@ -1,5 +1,7 @@
 #include "tracker/project_list.h"
 
+TV_VERSION_RECORD(project_list_cc)
+
 namespace tracker {
 
 std::vector<std::string> splitProjectList(const std::string& list) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(project_list_h)
+
 namespace tracker {
 
 // Splits a non-empty list at each '|'. Two '|' in a row give an empty name

@@ -2,7 +2,10 @@
 // ("Project List", "Current Project") before each showing.
 #pragma once
 
+#include "common/version.h"
 #include "platform/win/win32.h"
+
+TV_VERSION_RECORD(project_menu_h)
 
 namespace tracker {
 

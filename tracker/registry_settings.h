@@ -4,6 +4,9 @@
 #pragma once
 
 #include "common/trace.h"
+#include "common/version.h"
+
+TV_VERSION_RECORD(registry_settings_h)
 
 namespace tracker {
 

@@ -5,7 +5,10 @@
 // Main thread only.
 #pragma once
 
+#include "common/version.h"
 #include "platform/win/win32.h"
+
+TV_VERSION_RECORD(sampler_h)
 
 namespace tracker {
 

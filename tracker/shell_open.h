@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(shell_open_h)
+
 namespace tracker {
 
 // The outcome is not examined: a failed start is not reported.

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "common/slot.h"
+#include "common/version.h"
+
+TV_VERSION_RECORD(slot_file_h)
 
 namespace tracker {
 

@@ -3,7 +3,10 @@
 // keyboard and mouse hooks. Main thread only.
 #pragma once
 
+#include "common/version.h"
 #include "platform/win/win32.h"
+
+TV_VERSION_RECORD(tray_h)
 
 namespace tracker {
 

@@ -2,6 +2,10 @@
 // command chosen in it carried out.
 #pragma once
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(tray_menu_h)
+
 namespace tracker {
 
 // Shows the menu and carries out the choice. Returns true when the choice

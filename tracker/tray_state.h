@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "common/version.h"
 #include "platform/win/win32.h"
+
+TV_VERSION_RECORD(tray_state_h)
 
 namespace tracker {
 

@@ -1,5 +1,7 @@
 #include "tracker/window_path_step.h"
 
+TV_VERSION_RECORD(window_path_step_cc)
+
 namespace tracker {
 
 StepParse parseWindowPathStep(const std::string& path, WindowPathStep* step) {

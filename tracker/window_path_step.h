@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "common/version.h"
+
+TV_VERSION_RECORD(window_path_step_h)
+
 namespace tracker {
 
 enum class StepKind { kChild, kSibling };
