@@ -24,7 +24,7 @@ asan-test: deps
 # The tests labelled "threads" again under ThreadSanitizer.
 tsan-test: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_TSAN=ON -DTV_BENCH=OFF
-	cmake --build build-tsan -j $(JOBS)
+	cmake --build build-tsan -j $(JOBS) --target thread_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -L threads
 
 # Every libFuzzer target for a short fixed time, under ASan and UBSan.

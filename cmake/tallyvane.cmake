@@ -17,6 +17,9 @@ function(tv_test name)
   target_compile_definitions(${name} PRIVATE
     TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${TV_LABELS}")
+  if("threads" IN_LIST TV_LABELS)
+    set_property(GLOBAL APPEND PROPERTY TV_THREAD_TESTS ${name})
+  endif()
 endfunction()
 
 include(GoogleTest)
