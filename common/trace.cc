@@ -4,6 +4,7 @@
 
 #include "common/message_error.h"
 #include "platform/win/clock.h"
+#include "platform/win/descriptor_io.h"
 
 TV_VERSION_RECORD(trace_cc)
 
@@ -25,6 +26,80 @@ TraceShutdown traceShutdown;
 TraceShutdown::~TraceShutdown() {
   if (TraceOverall* t = facility.load()) t->shutdown();
 }
+
+constexpr int64_t kMicrosPerSecond = 1000000;
+
+// A trace line built on the stack for writeLineFromSignal, by plain
+// arithmetic: no allocation, no locale. Text beyond its size is cut.
+class SignalLine {
+ public:
+  void text(std::string_view s) {
+    for (char c : s) put(c);
+  }
+  // Decimal, padded with `fill` to at least `width` characters.
+  void number(uint64_t value, int width, char fill) {
+    char digits[20];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i) put(fill);
+    while (n > 0) put(digits[--n]);
+  }
+  // `s` in at least `width` columns, right- or left-justified.
+  void padded(std::string_view s, int width, bool right) {
+    const int pad = width > static_cast<int>(s.size()) ? width - static_cast<int>(s.size()) : 0;
+    if (right) blanks(pad);
+    text(s);
+    if (!right) blanks(pad);
+  }
+  // YYYY-MM-DD HH:MM:SS of seconds since the epoch (already in local time),
+  // by the proleptic Gregorian calendar.
+  void timeStamp(int64_t seconds) {
+    int64_t days = seconds / 86400;
+    int64_t rest = seconds % 86400;
+    if (rest < 0) {
+      rest += 86400;
+      --days;
+    }
+    days += 719468;  // counted from 0000-03-01, so a leap day ends each year
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    number(static_cast<uint64_t>(year), 4, '0');
+    put('-');
+    number(static_cast<uint64_t>(month), 2, '0');
+    put('-');
+    number(static_cast<uint64_t>(day), 2, '0');
+    put(' ');
+    number(static_cast<uint64_t>(rest / 3600), 2, '0');
+    put(':');
+    number(static_cast<uint64_t>(rest / 60 % 60), 2, '0');
+    put(':');
+    number(static_cast<uint64_t>(rest % 60), 2, '0');
+  }
+  void put(char c) {
+    if (length_ < sizeof buffer_ - 1) buffer_[length_++] = c;
+  }
+  // The line with its line feed, which is never cut.
+  std::string_view finish() {
+    buffer_[length_++] = '\n';
+    return {buffer_, length_};
+  }
+
+ private:
+  void blanks(int count) {
+    for (int i = 0; i < count; ++i) put(' ');
+  }
+  char buffer_[512];
+  size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -84,19 +159,24 @@ TraceOverall& TraceOverall::instance() {
 }
 
 void TraceOverall::open(int which, bool truncate) {
+  descriptor_ = -1;
   if (stream_ != nullptr) std::fclose(stream_);
   currentFile_ = which;
   stream_ = std::fopen(names_[which - 1].c_str(), truncate ? "wb" : "ab");
+  if (stream_ != nullptr) descriptor_ = fileno(stream_);
 }
 
 void TraceOverall::writeLine(int level, char marker, const char* tag, const char* name, int line,
                              std::string_view message) {
   TraceLock hold(mutex_);
-  if (writing_ || shutDown_ || getLevel() > level) return;
-  writing_ = true;
+  if (writingThread_.load() != 0 || shutDown_ || getLevel() > level) return;
+  writingThread_ = GetCurrentThreadId();
   std::tm local{};
-  time_t now = platform::win::clock::Time();
+  const int64_t nowMicros = platform::win::clock::NowMicros();
+  const time_t now = static_cast<time_t>(nowMicros / kMicrosPerSecond);
   localtime_r(&now, &local);
+  localTimeOffsetMicros_ =
+      nowMicros - platform::win::clock::SystemNowMicros() + local.tm_gmtoff * kMicrosPerSecond;
 
   std::ostringstream out;
   writeTimeStamp(out, local);
@@ -111,8 +191,35 @@ void TraceOverall::writeLine(int level, char marker, const char* tag, const char
     std::fwrite(text.data(), 1, text.size(), stream_);
     std::fflush(stream_);
   }
-  writing_ = false;
+  writingThread_ = 0;
   maybeSwitchFiles(false, true);
+}
+
+void TraceOverall::writeLineFromSignal(int level, const char* tag, const char* name, int line,
+                                       std::string_view message) {
+  const TraceOverall* t = TraceShutdown::facility.load();
+  if (t == nullptr || t->getLevel() > level || t->writingThread_.load() == GetCurrentThreadId()) return;
+  const int fd = t->descriptor_.load();
+  if (fd < 0) return;
+  SignalLine out;
+  out.timeStamp((platform::win::clock::SystemNowMicros() + t->localTimeOffsetMicros_.load()) / kMicrosPerSecond);
+  out.put(' ');
+  out.number(t->processId_, 5, ' ');
+  if (t->showThreadId_) {
+    out.put(':');
+    out.number(GetCurrentThreadId(), 0, ' ');
+  }
+  out.put(' ');
+  out.padded(tag, t->tagWidth_, true);
+  out.text("::");
+  out.padded(name, t->nameWidth_, false);
+  out.put(' ');
+  out.number(static_cast<uint64_t>(line), t->lineWidth_, ' ');
+  out.put(' ');
+  out.put(traceMarker(level));
+  out.put(' ');
+  out.text(message);
+  platform::win::WriteFully(fd, out.finish());
 }
 
 void TraceOverall::maybeSwitchFiles(bool writeHeader, bool truncate) {
@@ -137,6 +244,7 @@ void TraceOverall::maybeSwitchFiles(bool writeHeader, bool truncate) {
 
 void TraceOverall::shutdown() {
   TraceLock hold(mutex_);
+  descriptor_ = -1;
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
   shutDown_ = true;

@@ -61,6 +61,14 @@ class TraceOverall {
   void writeLine(int level, char marker, const char* tag, const char* name, int line,
                  std::string_view message);
 
+  // The same line for a signal handler (the crash filter): no lock, no
+  // allocation, no stdio. It goes straight to the open file with one write,
+  // so it cannot nest inside a line another thread is writing, but the file
+  // is not switched after it. Dropped when this thread was itself writing a
+  // line, when the level is filtered out, or before the facility exists.
+  static void writeLineFromSignal(int level, const char* tag, const char* name, int line,
+                                  std::string_view message);
+
   // After a line: gives up the current file once it passes sizeLimit, empties
   // (truncate) or appends to the other one, and writes the version header
   // into a newly started file or when writeHeader is set.
@@ -89,7 +97,13 @@ class TraceOverall {
   HANDLE mutex_ = nullptr;
   std::FILE* stream_ = nullptr;
   DWORD processId_ = 0;
-  bool writing_ = false;    // a line is being written (guarded by mutex_)
+  // Kept for writeLineFromSignal, which may read them without the mutex: the
+  // thread writing a line (0 when none), the stream's descriptor (-1 when
+  // none), and what turns the system clock's microseconds into the local time
+  // of the platform clock, as of the last line written.
+  std::atomic<DWORD> writingThread_{0};
+  std::atomic<int> descriptor_{-1};
+  std::atomic<int64_t> localTimeOffsetMicros_{0};
   bool switching_ = false;  // files are being switched (guarded by mutex_)
   bool shutDown_ = false;
 };

@@ -4,15 +4,17 @@
 #include <cstring>
 
 #include "common/trace.h"
+#include "platform/win/descriptor_io.h"
 
 TV_VERSION_RECORD(winutils_crash_cc)
 
 namespace {
 
-// The prepared report: its name and an unbuffered stream, so that a write
-// goes straight to the file without allocating.
+// The prepared report: its name, its stream, and the stream's descriptor,
+// which the filter writes through without stdio.
 char reportName[MAX_PATH] = {};
 std::FILE* report = nullptr;
+int reportDescriptor = -1;
 
 constexpr size_t kStackBytes = 1024;
 constexpr size_t kCodeBytes = 64;
@@ -57,7 +59,8 @@ const char* exceptionName(DWORD code) {
 }
 
 // A line built on the stack: the filter may not allocate. Text that does not
-// fit is cut.
+// fit is cut. It goes to the report file or, as a level 3 line of the
+// filter, to the trace.
 class ReportLine {
  public:
   ReportLine& text(const char* s) {
@@ -65,17 +68,8 @@ class ReportLine {
     return *this;
   }
   // Lower-case hexadecimal, zero-filled to `width` digits.
-  ReportLine& hex(uint64_t value, int width = 1) {
-    char digits[17];
-    int n = 0;
-    do {
-      digits[n++] = "0123456789abcdef"[value & 0xF];
-      value >>= 4;
-    } while (value != 0 && n < 16);
-    while (n < width && n < 16) digits[n++] = '0';
-    while (n > 0 && length_ < sizeof buffer_ - 2) buffer_[length_++] = digits[--n];
-    return *this;
-  }
+  ReportLine& hex(uint64_t value, int width = 1) { return number(value, 16, width); }
+  ReportLine& decimal(uint64_t value) { return number(value, 10, 1); }
   // Bytes as two digits each, a blank after every fourth.
   ReportLine& bytes(const unsigned char* data, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -84,16 +78,38 @@ class ReportLine {
     }
     return *this;
   }
+  // Bytes as characters, '.' for those that do not print.
+  ReportLine& characters(const unsigned char* data, size_t count) {
+    for (size_t i = 0; i < count && length_ < sizeof buffer_ - 2; ++i) buffer_[length_++] = printableOrDot(data[i]);
+    return *this;
+  }
   // Ends the line with CR LF, as a text file of this system has it, and
   // writes it.
   void write() {
     buffer_[length_++] = '\r';
     buffer_[length_++] = '\n';
-    if (report != nullptr) std::fwrite(buffer_, 1, length_, report);
+    if (reportDescriptor >= 0) platform::win::WriteFully(reportDescriptor, {buffer_, length_});
+    length_ = 0;
+  }
+  // Traces the line as written from `sourceLine` of the filter.
+  void trace(int sourceLine) {
+    TraceOverall::writeLineFromSignal(3, "[winutils]", "winException", sourceLine, {buffer_, length_});
     length_ = 0;
   }
 
  private:
+  ReportLine& number(uint64_t value, unsigned base, int width) {
+    char digits[20];
+    int n = 0;
+    do {
+      digits[n++] = "0123456789abcdef"[value % base];
+      value /= base;
+    } while (value != 0 && n < 20);
+    while (n < width && n < 20) digits[n++] = '0';
+    while (n > 0 && length_ < sizeof buffer_ - 2) buffer_[length_++] = digits[--n];
+    return *this;
+  }
+
   char buffer_[4 * kStackBytes];
   size_t length_ = 0;
 };
@@ -108,16 +124,28 @@ void writeRegisters(const CONTEXT& c) {
                    {" EIP=", c.Eip}, {" FLG=", c.EFlags}};
   for (const auto& r : registers) line.text(r.name).hex(r.value, 8);
   line.write();
+
+  line.text("EAX=").hex(c.Eax, 8).text("  EBX=").hex(c.Ebx, 8).text("  ECX=").hex(c.Ecx, 8);
+  line.text("  EDX=").hex(c.Edx, 8).text("  ESI=").hex(c.Esi, 8).trace(__LINE__);
+  line.text("EDI=").hex(c.Edi, 8).text("  EBP=").hex(c.Ebp, 8).text("  ESP=").hex(c.Esp, 8);
+  line.text("  EIP=").hex(c.Eip, 8).text("  FLAGS=").hex(c.EFlags, 8).trace(__LINE__);
 }
 
-// A section of memory, written only when the whole range can be read.
-void writeMemory(const char* heading, uint64_t from, size_t count) {
+// A section of memory, written only when the whole range can be read: the
+// title and the bytes to the file, the title with the count and rows of 16
+// bytes to the trace.
+void writeMemory(const char* title, uint64_t from, size_t count) {
+  constexpr size_t kRowBytes = 16;
   unsigned char bytes[kStackBytes];
   SIZE_T read = 0;
   if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<LPCVOID>(from), bytes, count, &read)) return;
   ReportLine line;
-  line.text(heading).write();
+  line.text(title).text(":").write();
   line.bytes(bytes, count).write();
+  line.text(title).text(" length ").decimal(read).trace(__LINE__);
+  for (size_t row = 0; row < count; row += kRowBytes) {
+    line.bytes(bytes + row, kRowBytes).text("  ").characters(bytes + row, kRowBytes).trace(__LINE__);
+  }
 }
 
 }  // namespace
@@ -133,11 +161,12 @@ void winPrepareCrashReport() {
     return;
   }
   report = std::fopen(reportName, "wb");
-  if (report != nullptr) std::setvbuf(report, nullptr, _IONBF, 0);
+  if (report != nullptr) reportDescriptor = fileno(report);
 }
 
 void winDiscardCrashReport() {
   if (report == nullptr) return;
+  reportDescriptor = -1;
   std::fclose(report);
   report = nullptr;
   DeleteFile(reportName);
@@ -147,19 +176,24 @@ LONG winException(EXCEPTION_POINTERS* info) {
   ReportLine line;
   const EXCEPTION_RECORD* record = info != nullptr ? info->ExceptionRecord : nullptr;
   if (record != nullptr) {
-    line.text("Uncaught W32 exception ").hex(record->ExceptionCode).text(" ");
-    line.text(exceptionName(record->ExceptionCode)).text(" addr=");
-    line.hex(reinterpret_cast<uintptr_t>(record->ExceptionAddress)).write();
+    const char* name = exceptionName(record->ExceptionCode);
+    const auto address = reinterpret_cast<uintptr_t>(record->ExceptionAddress);
+    line.text("Uncaught W32 exception code ").text(name).text("(").hex(record->ExceptionCode).text(")");
+    line.text(" flags/continuable ").hex(record->ExceptionFlags).text(" addr 0x").hex(address).trace(__LINE__);
+    line.text("Uncaught W32 exception ").hex(record->ExceptionCode).text(" ").text(name).text(" addr=");
+    line.hex(address).write();
   } else {
+    line.text("Uncaught W32 exception, no info").trace(__LINE__);
     line.text("Uncaught W32 exception, no info").write();
   }
   const CONTEXT* context = info != nullptr ? info->ContextRecord : nullptr;
   if (context != nullptr) {
     writeRegisters(*context);
-    writeMemory("Stack data:", context->Rsp, kStackBytes);
-    writeMemory("Code data up to IP:", context->Rip - kCodeBytes, kCodeBytes);
+    writeMemory("Stack data", context->Rsp, kStackBytes);
+    writeMemory("Code data up to IP", context->Rip - kCodeBytes, kCodeBytes);
   }
   // The report stays for people to read; nothing of the system reads it.
+  reportDescriptor = -1;
   report = nullptr;
   return winExceptionCompletion();
 }

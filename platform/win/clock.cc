@@ -75,6 +75,8 @@ State& configured() {
 
 }  // namespace
 
+int64_t SystemNowMicros() { return RealNowMicros(); }
+
 Mode CurrentMode() {
   State& s = configured();
   std::lock_guard<std::mutex> g(s.mu);

@@ -36,6 +36,10 @@ int64_t NowMicros();
 // Whole seconds since the epoch; the drop-in for time().
 time_t Time(time_t* out = nullptr);
 
+// Microseconds since the epoch on the system's own wall clock, whatever the
+// mode. Takes no lock and allocates nothing, so a signal handler may call it.
+int64_t SystemNowMicros();
+
 // Blocks the calling thread for `micros` of clock time (at most a short real
 // wait per step in manual and file mode, so a moved clock is noticed).
 void SleepMicros(int64_t micros);

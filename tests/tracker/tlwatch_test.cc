@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -67,6 +68,41 @@ class TlwatchTest : public TrackerTest {
       times.push_back(std::to_string(slot.getStartTime()) + "-" + std::to_string(slot.getEndTime()));
     }
     return times;
+  }
+
+  // The crash filter's trace lines: the exception, two register lines and
+  // the stack and code sections with their rows of 16 bytes, all of level 3,
+  // stamped with the time of the lines written before them.
+  static void expectCrashInTrace() {
+    const std::regex crashLine(R"((\d{4}-\d\d-\d\d \d\d:\d\d):\d\d +\d+:\d+ +\[winutils\]::winException +\d+ \* (.*))");
+    const std::regex rowForm("([0-9a-f]{8} ){3}[0-9a-f]{8}  .{16}");
+    std::string lastStamp;  // minute of the last line before the crash
+    std::vector<std::string> messages;
+    for (const std::string& line : linesOf("trace1")) {
+      std::smatch match;
+      if (!std::regex_match(line, match, crashLine)) {
+        ASSERT_EQ(line.find("winException"), std::string::npos) << line;
+        if (messages.empty()) lastStamp = line.substr(0, 16);
+        continue;
+      }
+      EXPECT_EQ(match[1].str(), lastStamp) << line;
+      messages.push_back(match[2]);
+    }
+    ASSERT_EQ(messages.size(), 1u + 2 + 1 + 64 + 1 + 4);
+    EXPECT_EQ(messages[0].rfind("Uncaught W32 exception code <unknown>(e06d7363) flags/continuable 1 addr 0x", 0), 0u);
+    EXPECT_EQ(messages[1].rfind("EAX=", 0), 0u);
+    EXPECT_EQ(messages[2].rfind("EDI=", 0), 0u);
+    EXPECT_EQ(messages[3], "Stack data length 1024");
+    EXPECT_EQ(messages[68], "Code data up to IP length 64");
+    for (size_t i = 0; i < messages.size(); ++i) {
+      if (i < 4 || i == 68) continue;
+      const std::string& row = messages[i];
+      ASSERT_TRUE(std::regex_match(row, rowForm)) << row;
+      for (int b = 0; b < 16; ++b) {  // the character column shows the same bytes
+        const int byte = std::stoi(row.substr(b * 2 + b / 4, 2), nullptr, 16);
+        EXPECT_EQ(row[37 + b], byte >= ' ' && byte <= '~' ? static_cast<char>(byte) : '.') << row;
+      }
+    }
   }
 
   HWND word_ = nullptr;
@@ -166,6 +202,7 @@ TEST_F(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   EXPECT_EQ(lines[2], "Stack data:\r");
   EXPECT_EQ(lines[3].size(), 1024u * 2 + 255 + 1);
   EXPECT_EQ(lines[4], "Code data up to IP:\r");
+  expectCrashInTrace();
 
   setUserValue("Crash Key", "");
   const int64_t crashed = clk::NowMicros();
