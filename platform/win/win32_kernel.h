@@ -68,10 +68,18 @@ BOOL FindClose(HANDLE search);
 // Deletes a file; a folder or a missing name fails.
 BOOL DeleteFileA(LPCSTR name);
 
+// Renames `existing` to `replacement`. Without MOVEFILE_REPLACE_EXISTING an
+// existing target fails with ERROR_ALREADY_EXISTS; with it the target is
+// replaced in one step, so readers see the old file or the new one, never a
+// mix. Other flags are refused (ERROR_INVALID_PARAMETER).
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
+
 // The unsuffixed names product code is written with, as references rather
 // than macros, so that members of the same name elsewhere stay untouched.
 inline constexpr auto& CreateMutex = CreateMutexA;
 inline constexpr auto& FindFirstFile = FindFirstFileA;
 inline constexpr auto& FindNextFile = FindNextFileA;
 inline constexpr auto& DeleteFile = DeleteFileA;
+inline constexpr auto& MoveFileEx = MoveFileExA;
 typedef WIN32_FIND_DATAA WIN32_FIND_DATA;

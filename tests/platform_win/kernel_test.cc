@@ -79,4 +79,34 @@ TEST(FindFileTest, ListsTheFolderAndDeletesFilesButNotFolders) {
   fs::remove_all(folder);
 }
 
+TEST(KernelFiles, MoveFileExReplacesOnlyWhenAsked) {
+  const fs::path folder = fs::temp_directory_path() / ("tv_move_" + std::to_string(GetCurrentProcessId()));
+  fs::create_directories(folder);
+  auto write = [&](const char* name, const char* text) { std::ofstream(folder / name) << text; };
+  auto read = [&](const char* name) {
+    std::ifstream in(folder / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string a = (folder / "a.tmp").string(), b = (folder / "b.out").string();
+  write("a.tmp", "new");
+  write("b.out", "old");
+
+  EXPECT_FALSE(MoveFileExA(a.c_str(), b.c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(read("b.out"), "old");
+  EXPECT_FALSE(MoveFileExA(a.c_str(), b.c_str(), 0x2));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  EXPECT_TRUE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(read("b.out"), "new");
+  EXPECT_FALSE(fs::exists(folder / "a.tmp"));
+  EXPECT_FALSE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  const std::string c = (folder / "c.out").string();
+  EXPECT_TRUE(MoveFileExA(b.c_str(), c.c_str(), 0));
+  EXPECT_EQ(read("c.out"), "new");
+  fs::remove_all(folder);
+}
+
 }  // namespace
