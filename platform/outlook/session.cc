@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/events/event_queue.h"
@@ -87,11 +88,20 @@ std::shared_ptr<Item> Session::ItemFor(int64_t id) {
   if (!record) return nullptr;
   auto form = PublishedForm(record->message_class);
   auto item = MakeItem(shared_from_this(), std::move(*record), std::move(form));
-  items_[id] = item;
+  Remember(id, item);
   return item;
 }
 
-void Session::Adopt(const std::shared_ptr<Item>& item) { items_[item->record().id] = item; }
+void Session::Adopt(const std::shared_ptr<Item>& item) { Remember(item->record().id, item); }
+
+void Session::Remember(int64_t id, const std::shared_ptr<Item>& item) {
+  items_[id] = item;
+  if (items_.size() < sweep_at_) return;
+  std::erase_if(items_, [](const auto& entry) { return entry.second.expired(); });
+  // Sweeping again only once the map has doubled keeps the cost per touched
+  // item constant while memory stays bounded by the items still alive.
+  sweep_at_ = std::max<size_t>(kFirstSweep, 2 * items_.size());
+}
 
 void Session::Forget(int64_t id) { items_.erase(id); }
 

@@ -76,6 +76,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void Adopt(const std::shared_ptr<Item>& item);
   // Drops an item from the map (deleted, or sent and so replaced).
   void Forget(int64_t id);
+  // Live objects held by the map: the entries of items nobody holds any
+  // more are swept out, so a session that touches many items stays flat.
+  size_t TrackedItemCount() const { return items_.size(); }
 
   std::shared_ptr<MAPIFolder> FolderFor(int64_t id);
 
@@ -112,6 +115,8 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   Session() = default;
   void CreateDefaultStore();
+  void Remember(int64_t id, const std::shared_ptr<Item>& item);
+  static constexpr size_t kFirstSweep = 256;
 
   std::string profile_folder_;
   std::unique_ptr<Database> db_;
@@ -123,6 +128,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<Explorers> explorers_;
   std::shared_ptr<Inspectors> inspectors_;
   std::unordered_map<int64_t, std::weak_ptr<Item>> items_;
+  size_t sweep_at_ = kFirstSweep;
   std::unordered_map<int64_t, std::weak_ptr<MAPIFolder>> folders_;
   std::set<int64_t> unreadable_stores_;
   std::unordered_map<int64_t, uint64_t> folder_versions_;

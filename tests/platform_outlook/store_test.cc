@@ -3,6 +3,7 @@
 #include "platform/outlook/error.h"
 #include "platform/outlook/folders.h"
 #include "platform/outlook/recurrence_pattern.h"
+#include "platform/outlook/session.h"
 #include "platform/outlook/user_properties.h"
 #include "platform/outlook/views.h"
 #include "tests/platform_outlook/outlook_fixture.h"
@@ -121,3 +122,20 @@ TEST_F(StoreTest, AProfileNameCannotLeaveTheProfilesFolder) {
 
 }  // namespace
 }  // namespace platform::outlook::testing
+
+// Every item the session ever touched used to leave an entry behind; a long
+// run over many items must keep only the ones still held.
+TEST_F(OutlookTest, SessionForgetsItemsNobodyHolds) {
+  auto items = calendar_->Items();
+  for (int i = 0; i < 2000; ++i) {
+    auto item = AsAppointmentItem(items->Add());
+    item->SetSubject("item " + std::to_string(i));
+    item->Save();
+  }
+  for (int i = 1; i <= items->Count(); ++i) EXPECT_FALSE(items->Item(i)->Subject().empty());
+  auto held = items->Item(1);
+  auto session = app_->session_ref().lock();
+  ASSERT_NE(session, nullptr);
+  EXPECT_LT(session->TrackedItemCount(), 600u);
+  EXPECT_EQ(session->ItemFor(held->record().id), held);
+}
