@@ -1,0 +1,142 @@
+// Changing activity items after they were made: merging a detail record
+// into an item, bringing the subject in line after a project or
+// description change, and copying an ordinary appointment into an
+// activity item.
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/worklog/tallyvane_work_log.h"
+#include "platform/locale/date_format.h"
+#include "platform/outlook/outlook.h"
+
+using platform::outlook::kOlDiscard;
+using platform::outlook::kOlText;
+using platform::outlook::VariantText;
+
+namespace {
+const char kLineBreak[] = "\r\n";
+}
+
+void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+                                             const std::string& newApplication, std::string& newProject,
+                                             const std::string& newContacts, Date, Date,
+                                             const std::optional<std::string>& newBody) {
+  if (terminated_) return;
+  GuardedSteps steps(log_, mTraceInfo, "ExtraCalendarInfo error ", ":", mStepLabel);
+  TallyvaneStrings& strings = Required(main_->Strings());
+  steps.Run([&] {
+    steps.Trace("add xtra info to: " + item->Subject() + "start " +
+                platform::locale::FormatDate(item->Start(), platform::locale::DateForm::kGeneralDate) + " end " +
+                platform::locale::FormatDate(item->End(), platform::locale::DateForm::kGeneralDate));
+  });
+  steps.SetLabel("new detail");
+  bool open = false;
+  steps.Run([&] { open = main_->IsInspector(item); });
+  if (open) return;
+  // A body the import could not read is left as it is, never replaced by
+  // the list of details alone.
+  if (newBody) steps.Run([&] { item->SetBody(strings.mDetailStart + kLineBreak + *newBody); });
+
+  std::shared_ptr<platform::outlook::UserProperties> properties;
+  std::shared_ptr<platform::outlook::UserProperty> description;
+  std::string old_description;
+  steps.Run("UserProps", [&] { properties = item->UserProperties(); });
+  steps.Run("attrib", [&] { description = Required(properties.get()).Required("Description"); });
+  steps.Run("value", [&] { old_description = VariantText(Required(description.get()).Value(), kOlText); });
+  bool first_detail = true;
+  steps.Run([&] {
+    if (description == nullptr) return;
+    first_detail = old_description.rfind(strings.mDescriptionVariousIncluding, 0) != 0 &&
+                   old_description.find("http:") == std::string::npos;
+  });
+  if (first_detail) {
+    steps.Trace("replace desc a: " + old_description);
+    std::string including = strings.mDescriptionVariousIncluding + newDescription;
+    steps.Run([&] { Required(description.get()).SetValue(including); });
+    steps.Run([&] {
+      auto people = Required(properties.get()).Required("People");
+      if (!newContacts.empty()) people->SetValue(newContacts + ";" + VariantText(people->Value(), kOlText));
+    });
+    std::string subject_text = CreateSubject("", newApplication, newDescription);
+    steps.Run([&] { newProject = AcceptedProject(newProject, subject_text); });
+    steps.Run([&] { Required(properties.get()).Required("Project")->SetValue(newProject); });
+    std::string project_value = newProject;
+    steps.Run([&] { project_value = VariantText(properties->Required("Project")->Value(), kOlText); });
+    RefreshCalendarItem(item, project_value, including, false);
+    HandleProjectSetorChange(item, newProject);
+  }
+  steps.Trace("save and close");
+  steps.Run([&] { item->Save(); });
+  steps.Run([&] { item->Close(kOlDiscard); });
+}
+
+void TallyvaneWorkLog::RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+                                           const std::string& newDescription, bool subjectOnly) {
+  if (terminated_) return;
+  GuardedSteps steps(log_, mTraceInfo, "RefreshCalendarItem error ", ":", mStepLabel);
+  std::shared_ptr<platform::outlook::UserProperties> properties;
+  std::string old_project, old_description;
+  steps.Run("get item properties", [&] { properties = item->UserProperties(); });
+  steps.Run("got item properties", [&] {
+    old_project = item->Mileage();
+    old_description = item->BillingInformation();
+  });
+  steps.Trace("RefreshCalendarItem : " + newDescription);
+  steps.SetLabel("compare values");
+  steps.Trace("old: " + old_project + " new: " + newProject);
+  bool project_changed = false;
+  if (!subjectOnly && newProject != old_project) {
+    steps.Trace("Project has changed");
+    steps.Run([&] { main_->UpdateorAddProject(newProject, "", "", "", "2", false, true); });
+    steps.Run([&] { item->SetMileage(newProject); });
+    project_changed = true;
+  }
+  std::string application;
+  steps.Run([&] { application = VariantText(Required(properties.get()).Required("Type")->Value(), kOlText); });
+  steps.Trace("RefreshCalendarItem oldDesc : " + old_description);
+  if (newDescription != old_description || project_changed) {
+    steps.Run([&] { item->SetSubject(CreateSubject(newProject, application, newDescription)); });
+    steps.Run([&] { item->SetBillingInformation(newDescription); });
+  }
+}
+
+WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display,
+                                                                  bool save) {
+  if (terminated_) return nullptr;
+  GuardedSteps steps(log_, mTraceInfo, "create dupe now error ", ":", mStepLabel);
+  Date start = 0, end = 0;
+  steps.Run([&] {
+    start = toDuplicate->Start();
+    end = toDuplicate->End();
+    steps.Trace("Create dupe now for: " + platform::locale::FormatDate(start, platform::locale::DateForm::kGeneralDate) +
+                " to " + platform::locale::FormatDate(end, platform::locale::DateForm::kGeneralDate));
+  });
+  std::string subject, project;
+  steps.Run([&] { subject = toDuplicate->Subject(); });
+  std::shared_ptr<platform::outlook::UserProperties> properties;
+  steps.Run("UserProps", [&] { properties = toDuplicate->UserProperties(); });
+  steps.Run("attrib", [&] {
+    auto property = Required(properties.get()).Item("Project");
+    if (property == nullptr) return;
+    project = VariantText(property->Value(), kOlText);
+    steps.Trace("existing project: " + project);
+    if (project.empty()) return;
+    // Drop the "[" project "] " that the subject starts with.
+    size_t prefix = project.size() + 3;
+    if (subject.size() < prefix) throw step_error::InvalidArgument("subject shorter than its project prefix");
+    subject = subject.substr(prefix);
+  });
+  int32_t minutes = static_cast<int32_t>(platform::locale::DiffMinutes(start, end));
+  AppointmentPtr copy = CreateCalendarItem(project, subject, "", "", minutes, start, end, "", display, save);
+  if (!main_->mSecurityPopups) {
+    if (!steps.Attempt([&] { Required(copy.get()).SetBody(toDuplicate->Body()); })) {
+      steps.Trace("create dupe now error " + steps.failure().description + ":" + mStepLabel);
+      if (steps.failure().number == platform::outlook::kErrorGuardRefused) {
+        NoteGuardRefusal(steps, "security exception on errorreport");
+      }
+    }
+  }
+  if (save) steps.Run([&] { Required(copy.get()).Save(); });
+  if (!display) steps.Run([&] { Required(copy.get()).Close(kOlDiscard); });
+  return copy;
+}

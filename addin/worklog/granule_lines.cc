@@ -1,0 +1,294 @@
+// Reading one granule file from the day's mark: each new line becomes a
+// new activity item, extends the last one, or is listed in its body.
+#include "addin-shared/entry_id.h"
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin/hub/progress_bar_form.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/hub/whole_number.h"
+#include "addin/worklog/tallyvane_data_handler.h"
+#include "platform/fso/text_stream.h"
+#include "platform/locale/code_page.h"
+#include "platform/locale/date_format.h"
+#include "platform/outlook/outlook.h"
+
+using platform::locale::Date;
+using platform::locale::DateForm;
+using platform::locale::FormatDate;
+
+namespace {
+
+constexpr size_t kLongestLine = 64 * 1024;
+constexpr int32_t kSecondsPerDay = 86400;
+constexpr int32_t kInactiveBrowserMinutes = 12;
+const std::string kLineBreak = "\r\n";
+
+// The second of the day a slot time names, when it is a whole number
+// within the day.
+std::optional<int32_t> SecondOfDay(const std::string& text) {
+  try {
+    int32_t second = WholeNumber(text);
+    if (second >= 0 && second <= kSecondsPerDay) return second;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+int32_t SecondsAfterMidnight(Date time) {
+  auto parts = platform::locale::Split(time);
+  return parts.hour * 3600 + parts.minute * 60 + parts.second;
+}
+
+// The body the import keeps of an item: what the import wrote, without
+// the head line the detail merge puts in front.
+std::optional<std::string> KeptBody(std::optional<std::string> body, const std::string& head) {
+  if (body && body->rfind(head + kLineBreak, 0) == 0) body->erase(0, head.size() + kLineBreak.size());
+  return body;
+}
+
+}  // namespace
+
+bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day, int32_t mark,
+                                     ProgressBarForm& progress, bool showProgress) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseFile error ", " ", mStepLabel);
+  GuardedSteps reads(log_, mTraceInfo, "File error ", " ", mStepLabel);
+  std::string line;
+  bool stop = !reads.Run("ReadLine", [&] { stream.ReadLine(); });
+  if (!stop) stop = !reads.Run("ReadLine", [&] { line = stream.ReadLine(); });
+  mLineCount = 1;
+  if (showProgress) {
+    steps.Run([&] {
+      progress.Initialise(Required(main_->Strings()).mLogName, "Loading activities...",
+                          "loading " + FormatDate(day, DateForm::kLongDate), "Cancel", 50, true);
+    });
+  }
+  bool show_now = false;
+  bool considered = false;
+  bool result = false;
+  while (!stop) {
+    result = ParseLine(line, day, mark, progress, show_now);
+    if (!considered && mItemWritten) {
+      considered = true;
+      show_now = showProgress;
+      if (show_now) {
+        steps.Run([&] { progress.Show(); });
+        steps.Trace("show progress");
+      }
+    }
+    if (result) break;
+    stop = !reads.Run("ReadLine 2", [&] { line = stream.ReadLine(); });
+  }
+  steps.Run("Close", [&] { stream.Close(); });
+  return result;
+}
+
+bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress,
+                                     bool showNow) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  TallyvaneStrings& strings = Required(main_->Strings());
+  if (line.size() > kLongestLine) {
+    steps.Trace("line over 64 KiB passed over");
+    return false;
+  }
+  // Bytes that are not UTF-8 read as the code page reads them; the line
+  // is kept.
+  std::optional<SlotFields> slot = SlotFields::Read(platform::locale::ThroughCodePage(line), strings.mUnknownString);
+  if (!slot) {
+    steps.Trace("no slot: line passed over: " + line);
+    return false;
+  }
+  std::optional<int32_t> start = SecondOfDay(slot->Text("StartTime"));
+  std::optional<int32_t> end = SecondOfDay(slot->Text("EndTime"));
+  if (!start || !end || *end < *start) {
+    steps.Trace("no valid StartTime and EndTime: line passed over: " + line);
+    return false;
+  }
+  int32_t e = *end;
+  bool detail = slot->Has("Detail");
+  bool continuation = slot->Has("Continuation");
+  if (e < mark || (e == mark && (continuation || !detail))) {
+    steps.SetLabel(".text");
+    return false;
+  }
+  steps.Trace("load line: " + line);
+  ActivityFields fields;
+  ExtractData(*slot, day, fields);
+  steps.SetLabel(".text");
+  ++mLineCount;
+
+  bool changed = false;
+  // The first new line of the day in this run may be one that a run which
+  // was killed before writing its mark already imported.
+  bool imported = false;
+  if (!detail && !day_checked_) {
+    day_checked_ = true;
+    imported = AlreadyImported(fields, continuation);
+    if (imported) steps.Trace("already in the work log: " + line);
+  }
+  if (!imported) {
+    bool stop = false;
+    if (continuation) {
+      stop = Continuation(fields, e, mark, changed);
+    } else if (detail) {
+      Detail(fields);
+    } else {
+      stop = NewActivity(fields, e, mark, changed);
+    }
+    if (stop) return true;
+  }
+
+  bool result = false;
+  steps.SetLabel("finish up");
+  mItemWritten = true;
+  mNewMark = e;
+  steps.Trace(" new Last count: " + std::to_string(mNewMark));
+  if (changed && !CommitMark(mNewMark)) return true;
+  if (showNow && mLineCount % 4 == 0) {
+    steps.Run([&] {
+      progress.Update(mLineCount / 4);
+      steps.Trace("update progress");
+      result = progress.IsCancelled();
+    });
+  }
+  // An add-in stopping meanwhile (the progress update lets events run)
+  // ends the read here, with this line finished and its mark kept.
+  return result || terminated_;
+}
+
+bool TallyvaneDataHandler::AlreadyImported(const ActivityFields& fields, bool continuation) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  WorkLog::AppointmentPtr item;
+  steps.Run([&] { item = main_->ReturnMatchingItem("End", fields.endTime); });
+  if (item == nullptr) return false;
+  bool same = false;
+  steps.Run([&] {
+    auto properties = item->UserProperties();
+    auto text = [&](const char* name) {
+      auto property = properties->Item(name);
+      return property ? platform::outlook::VariantText(property->Value(), platform::outlook::kOlText) : "";
+    };
+    same = text("Type") == fields.application && text("Description") == fields.description &&
+           (continuation || platform::locale::ToMinutes(item->Start()) ==
+                                platform::locale::ToMinutes(fields.startTime));
+  });
+  if (same) RememberLastItem(item);
+  return same;
+}
+
+void TallyvaneDataHandler::RememberLastItem(WorkLog::AppointmentPtr item) {
+  mLastItem = std::move(item);
+  mLastBody = mLastItem ? KeptBody(main_->GetBody(mLastItem), Required(main_->Strings()).mDetailStart) : std::nullopt;
+}
+
+void TallyvaneDataHandler::ForgetLastItem() {
+  mLastItem = nullptr;
+  mLastBody = std::nullopt;
+}
+
+WorkLog::AppointmentPtr TallyvaneDataHandler::LastItemEndingAt(Date end) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  if (mLastItem != nullptr) {
+    // The kept item is trusted only while it can be read, still ends where
+    // the line expects and still lies in the work log.
+    bool usable = false;
+    steps.Attempt([&] {
+      usable = platform::locale::ToMinutes(mLastItem->End()) == platform::locale::ToMinutes(end) &&
+               SameEntryID(mLastItem->Parent()->EntryID(), main_->GetCalendarID());
+    });
+    if (!usable) {
+      steps.Trace("unmatched last item against: " + FormatDate(end, DateForm::kGeneralDate));
+      ForgetLastItem();
+    }
+  }
+  if (mLastItem == nullptr) {
+    WorkLog::AppointmentPtr found;
+    steps.Run([&] { found = main_->ReturnMatchingItem("End", end); });
+    RememberLastItem(found);
+  }
+  return mLastItem;
+}
+
+bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int32_t mark,
+                                        bool& changed) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  TallyvaneStrings& strings = Required(main_->Strings());
+  int32_t granule = main_->mGranuleSize;
+  Date previous_end = platform::locale::AddMinutes(fields.endTime, -granule);
+  fields.startTime = previous_end;
+  if (end - mark < granule * 60) {
+    steps.Trace("overlapping continuation");
+    return NewActivity(fields, end, mark, changed);
+  }
+  WorkLog::AppointmentPtr item = LastItemEndingAt(previous_end);
+  steps.SetLabel("updateitem");
+  bool idle_browser = fields.application == strings.mApplicationIE && !fields.active;
+  if (item == nullptr) {
+    if (idle_browser) return false;
+    return NewActivity(fields, end, mark, changed);
+  }
+  steps.Run([&] { steps.Trace("continuation of " + item->Subject()); });
+  if (!steps.Test("check continue", [&] { return main_->IsContinuable(item); })) {
+    return NewActivity(fields, end, mark, changed);
+  }
+  int32_t duration = 0;
+  Date item_start = previous_end;
+  steps.Run("get duration", [&] {
+    item_start = item->Start();
+    duration = static_cast<int32_t>(item->Duration() + platform::locale::DiffMinutes(previous_end, fields.endTime));
+  });
+  steps.SetLabel("call update");
+  if (idle_browser && duration > kInactiveBrowserMinutes) {
+    steps.Trace("Inactive IE - stop reporting");
+    return false;
+  }
+  int32_t result = main_->UpdateCalendarItem(item, fields.project, fields.description, fields.application,
+                                             fields.contacts, duration, item_start, fields.endTime, "", false, true);
+  if (result == kItemWritten) {
+    changed = true;
+    return false;
+  }
+  steps.Trace("update failed with error: " + std::to_string(result));
+  return NewActivity(fields, end, mark, changed);
+}
+
+void TallyvaneDataHandler::Detail(ActivityFields& fields) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  steps.Trace("detail");
+  WorkLog::AppointmentPtr item = LastItemEndingAt(fields.endTime);
+  if (item == nullptr) return;
+  steps.Run([&] { steps.Trace("detail of " + item->Subject()); });
+  if (mLastBody && mLastBody->find(kLineBreak + fields.description + kLineBreak) == std::string::npos) {
+    // Each detail on a line of its own, also after a body that does not
+    // end in a line break (a page address).
+    if (mLastBody->size() < 2 || mLastBody->compare(mLastBody->size() - 2, 2, kLineBreak) != 0) {
+      *mLastBody += kLineBreak;
+    }
+    *mLastBody += fields.description + kLineBreak;
+  }
+  main_->ExtraCalendarItemInfo(item, fields.description, fields.application, fields.project, fields.contacts,
+                            fields.startTime, fields.endTime, mLastBody);
+}
+
+bool TallyvaneDataHandler::NewActivity(ActivityFields& fields, int32_t end, int32_t mark,
+                                       bool& changed) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  if (SecondsAfterMidnight(fields.startTime) < mark) {
+    steps.Trace("overlapping slot");
+    fields.startTime = platform::locale::AddSeconds(fields.endTime, -(end - mark));
+  }
+  steps.SetLabel("CreateCalendarItem");
+  steps.Trace("create item");
+  ForgetLastItem();
+  WorkLog::AppointmentPtr item =
+      main_->CreateCalendarItem(fields.project, fields.description, fields.application, fields.contacts,
+                             fields.duration, fields.startTime, fields.endTime, fields.body, false);
+  if (item == nullptr) {
+    steps.Trace("Item save attempt failed");
+    return true;
+  }
+  steps.Run([&] { steps.Trace("new last item at: " + FormatDate(item->Start(), DateForm::kGeneralDate)); });
+  mLastItem = item;
+  mLastBody = fields.body;
+  changed = true;
+  return false;
+}

@@ -1,0 +1,28 @@
+// The keys of one granule line, read by the slot-line reader the tracker
+// and the granularizer use, with the import's choices: a key given twice
+// keeps its first value, values have their XML escapes undone, and a key
+// the line lacks reads "None".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/key_order.h"
+
+class SlotFields {
+ public:
+  // The line's keys; null when the line holds no complete slot (no keys,
+  // or a last line the granularizer has not finished writing).
+  static std::optional<SlotFields> Read(std::string_view line, std::string unknown = "None");
+  // For tests: keys given as they are.
+  SlotFields(SlotMap keys, std::string unknown = "None") : keys_(std::move(keys)), unknown_(std::move(unknown)) {}
+
+  // The value; the unknown text when the line lacks the key.
+  const std::string& Text(const std::string& key) const;
+  bool Has(const std::string& key) const { return keys_.count(key) != 0; }
+
+ private:
+  SlotMap keys_;
+  std::string unknown_;
+};

@@ -1,0 +1,276 @@
+// The import driver: which days are pending, their marks in the
+// bookkeeping file, and the retirement of a past day's granule file.
+#include <algorithm>
+
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin-shared/tallyvane_common_utils.h"
+#include "addin/hub/progress_bar_form.h"
+#include "addin/hub/tallyvane_config.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/worklog/tallyvane_data_handler.h"
+#include "platform/fso/file_system_object.h"
+#include "platform/locale/clock_dates.h"
+#include "platform/locale/date_format.h"
+#include "platform/outlook/outlook.h"
+#include "platform/win/win32_kernel.h"
+
+using platform::locale::Date;
+using platform::locale::DateForm;
+using platform::locale::FormatDate;
+using platform::locale::FormatNumber;
+
+namespace {
+
+const char kRevision[] = "datahandler 2.1";
+
+std::string DayText(Date day) { return FormatDate(day, "yyyymmdd"); }
+int32_t DayNumber(Date day) { return std::stoi(DayText(day)); }
+
+// Clears a flag when the run ends, however it ends.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+}  // namespace
+
+TallyvaneDataHandler::TallyvaneDataHandler() = default;
+TallyvaneDataHandler::~TallyvaneDataHandler() = default;
+
+std::string TallyvaneDataHandler::GranuleFile(Date day) const {
+  return platform::fso::FileSystemObject().BuildPath(mDataFolder, "tracker_granules" + DayText(day) + ".out");
+}
+
+std::string TallyvaneDataHandler::RetiredFile(Date day) const {
+  return platform::fso::FileSystemObject().BuildPath(mDataFolder, "tracker_granules(done)" + DayText(day) + ".out");
+}
+
+bool TallyvaneDataHandler::GranuleFileExists(Date day) const {
+  return platform::fso::FileSystemObject().FileExists(GranuleFile(day));
+}
+
+void TallyvaneDataHandler::Initialize(WorkLogHub* main, std::shared_ptr<platform::outlook::Application>,
+                                      std::shared_ptr<platform::outlook::NameSpace>, LogSink* LogObj) {
+  main_ = main;
+  log_ = LogObj;
+  mTraceInfo = "TLDataHandler";
+  ForgetLastItem();
+  mBusy = false;
+  GuardedSteps steps(log_, mTraceInfo, "");
+  steps.Attempt([&] {
+    mDataFolder = Required(main_->CommonUtils()).GetDataFolderName();
+    mHistoryPath = platform::fso::FileSystemObject().BuildPath(mDataFolder, Required(main_->Strings()).mHistoryFile);
+  });
+  steps.Trace("unloaded?");
+  Date today = platform::locale::Today();
+  mEarliestDay = today;
+  int32_t days = 62;
+  steps.Attempt([&] { days = Required(main_->Config()).mSavedDataDays; });
+  for (int32_t n = 1; n <= days; ++n) {
+    Date day = platform::locale::AddDays(today, -n);
+    if (GranuleFileExists(day)) mEarliestDay = day;
+  }
+  steps.Trace(std::string("Initialize ") + kRevision);
+}
+
+void TallyvaneDataHandler::Terminate() {
+  // A run in progress reads this and stops after its line; nothing it
+  // uses is released here.
+  terminated_ = true;
+  mStepLabel.clear();
+}
+
+int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
+  if (terminated_ || mBusy) return 0;
+  BusyScope busy(mBusy);
+  GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
+  ProgressBarForm progress;
+  main_->SetBufferedTrace(true);
+
+  Date today = platform::locale::Today();
+  int32_t saved_days = 62;
+  steps.Run([&] { saved_days = Required(main_->Config()).mSavedDataDays; });
+  // Never more than the days whose files are kept, also when the clock
+  // jumped forward.
+  int32_t load_range = static_cast<int32_t>(
+      std::min<int64_t>(platform::locale::DiffDays(mEarliestDay, today), saved_days));
+  steps.Trace("earliest day: " + FormatDate(mEarliestDay, DateForm::kGeneralDate));
+  mEarliestDay = today;
+  mItemWritten = false;
+
+  std::optional<ImportMarks> marks = ReadMarks(steps);
+  if (!marks) {
+    // The malformed text could not be kept aside: nothing is written over
+    // it and nothing is imported in this run.
+    main_->SetBufferedTrace(false);
+    steps.Trace("Exiting syncdata");
+    return 0;
+  }
+  marks_ = std::move(*marks);
+
+  steps.SetLabel("looping through");
+  Date first = platform::locale::AddDays(today, -load_range);
+  std::vector<bool> exists;
+  for (Date d = first; d <= today; d = platform::locale::AddDays(d, 1)) exists.push_back(GranuleFileExists(d));
+  // A past day's file is retired only once a later day has a file: until
+  // then the tracker may still be writing it.
+  auto later_file_exists = [&](size_t index) {
+    return std::find(exists.begin() + static_cast<long>(index) + 1, exists.end(), true) != exists.end();
+  };
+  bool complete = true;
+  std::set<int32_t> pending_past;
+  platform::fso::FileSystemObject fso;
+  for (size_t i = 0; i < exists.size(); ++i) {
+    Date d = platform::locale::AddDays(first, static_cast<int64_t>(i));
+    if (i == 0) steps.Trace("first day loaded should be earliest: " + FormatDate(d, DateForm::kGeneralDate));
+    if (!exists[i]) continue;
+    bool past = d < today;
+    int32_t day = DayNumber(d);
+    std::shared_ptr<platform::fso::TextStream> stream;
+    if (!steps.Run([&] { stream = fso.OpenTextFile(GranuleFile(d), platform::fso::ForReading); })) {
+      if (past) {
+        pending_past.insert(day);
+        mEarliestDay = std::min(mEarliestDay, d);
+      }
+      continue;
+    }
+    std::optional<int32_t> found = marks_.Find(day);
+    int32_t mark = found.value_or(-1);
+    steps.Trace(found ? "dayoffset: " + std::to_string(day) : "Create zero ");
+    steps.Trace("Last count: " + std::to_string(mark));
+    mItemWritten = false;
+    mNewMark = mark;
+    day_number_ = day;
+    day_checked_ = false;
+    bool incomplete = ParseFile(*stream, d, mark, progress, true);
+    if (incomplete) complete = false;
+
+    bool retired = false;
+    if (past && !incomplete && later_file_exists(i)) {
+      steps.SetLabel("retire");
+      // One replacing rename: the day's file is either still pending under
+      // its plain name or retired, never lost in between.
+      if (MoveFileExA(GranuleFile(d).c_str(), RetiredFile(d).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        marks_.Remove(day);
+        retired = true;
+      } else {
+        steps.Trace("could not retire " + GranuleFile(d) + ": the day stays pending");
+      }
+    }
+    if (!retired) {
+      if (mItemWritten) {
+        steps.Trace("New Last second count: " + FormatNumber(mNewMark, "00000"));
+        marks_.Set(day, mNewMark);
+      }
+      if (past) {
+        pending_past.insert(day);
+        mEarliestDay = std::min(mEarliestDay, d);
+      }
+    }
+    if (incomplete) {
+      mEarliestDay = std::min(mEarliestDay, d);
+      break;
+    }
+  }
+
+  steps.SetLabel("Cleanup");
+  int32_t today_number = DayNumber(today);
+  if (complete && marks_.Find(today_number)) {
+    // After a complete run the text holds today's entry and the entries
+    // of past days that are still pending, nothing older.
+    marks_.RemoveUnless([&](const ImportMarks::Entry& entry) {
+      return entry.day == today_number || pending_past.count(entry.day) != 0;
+    });
+  }
+  WriteMarks(steps);
+  steps.Run([&] { progress.Unload(); });
+  main_->SetBufferedTrace(false);
+  steps.Trace("Exiting syncdata");
+  return load_range;
+}
+
+std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps) {
+  std::string text;
+  platform::fso::FileSystemObject fso;
+  std::shared_ptr<platform::fso::TextStream> stream;
+  if (!steps.Run("history", [&] { stream = fso.OpenTextFile(mHistoryPath, platform::fso::ForReading); })) {
+    steps.Trace("no history");
+    return ImportMarks();
+  }
+  if (!steps.Run([&] { text = stream->ReadAll(); }) &&
+      steps.failure().description.find("Input past end") != std::string::npos) {
+    steps.Trace("Finished file");
+  }
+  steps.Run([&] { stream->Close(); });
+  steps.Trace("history: " + text);
+  if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return marks;
+
+  std::string aside = mHistoryPath + ".malformed-" + FormatDate(platform::locale::Now(), "yyyymmddhhnnss");
+  steps.Trace("malformed bookkeeping, kept as " + aside + ": " + text);
+  if (!MoveFileExA(mHistoryPath.c_str(), aside.c_str(), 0)) {
+    steps.Trace("could not keep the malformed bookkeeping aside: import skipped");
+    return std::nullopt;
+  }
+  return RebuildMarks(steps);
+}
+
+ImportMarks TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps) {
+  // Each day's mark becomes the latest end among that day's activity
+  // items, so that the lines up to it count as imported.
+  ImportMarks marks;
+  steps.Run("rebuild marks", [&] {
+    auto folder = main_->GetWorkLog();
+    if (folder == nullptr) return;
+    auto items = folder->Items();
+    for (int i = 1; i <= items->Count(); ++i) {
+      auto item = platform::outlook::AsAppointmentItem(items->Item(i));
+      if (item == nullptr) continue;
+      steps.Run([&] {
+        auto day_property = item->UserProperties()->Item("Day");
+        if (day_property == nullptr) return;
+        platform::outlook::Variant value = day_property->Value();
+        auto* day = std::get_if<double>(&value);
+        if (day == nullptr) return;
+        Date midnight = platform::locale::DatePart(*day);
+        int64_t end = (platform::locale::ToMinutes(item->End()) - platform::locale::ToMinutes(midnight)) * 60;
+        int32_t number = DayNumber(midnight);
+        int32_t mark = ClampMark(end);
+        if (marks.Find(number).value_or(-1) < mark) marks.Set(number, mark);
+      });
+    }
+  });
+  steps.Trace("marks rebuilt from the work log: " + marks.Text());
+  return marks;
+}
+
+bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
+  // A temporary file in the data folder, then one replacing rename: the
+  // bookkeeping is never found half written.
+  std::string temporary = mHistoryPath + ".tmp";
+  platform::fso::FileSystemObject fso;
+  bool written = steps.Run("write history", [&] {
+    auto stream = fso.CreateTextFile(temporary, true);
+    stream->Write(marks_.Text());
+    stream->Close();
+  });
+  if (written && !MoveFileExA(temporary.c_str(), mHistoryPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    steps.Trace("SyncData error could not replace " + mHistoryPath);
+    written = false;
+  }
+  return written;
+}
+
+bool TallyvaneDataHandler::CommitMark(int32_t mark) {
+  GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
+  marks_.Set(day_number_, mark);
+  if (WriteMarks(steps)) return true;
+  steps.Trace("marks not written: the run stops");
+  return false;
+}

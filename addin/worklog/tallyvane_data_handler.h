@@ -1,0 +1,123 @@
+// The import of the tracker's granule files into the work log. Each day's
+// file, from the oldest still pending, is read from the day's mark in the
+// bookkeeping file: a primary granule makes an activity item, a
+// continuation extends the item the previous granule made, a detail
+// enriches it. A past day's file read to its end is retired once a later
+// day has a file of its own.
+//
+// Kill safety: the day's mark is written (atomically) right after each
+// line that gave an item a new end, and the first new line of a day in a
+// run is recognised when its item already exists, so the work log and the
+// marks differ by at most one line and nothing is imported twice.
+//
+// Every step is guarded and logged under "TLDataHandler"; nothing is
+// raised. Outlook's thread only; a run that an event enters again returns
+// at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "addin/hub/work_log_service.h"
+#include "addin/worklog/import_marks.h"
+#include "addin/worklog/slot_fields.h"
+
+class GuardedSteps;
+class ProgressBarForm;
+namespace platform::fso { class TextStream; }
+
+// What one granule line says of an activity.
+struct ActivityFields {
+  std::string description;
+  std::string application;
+  std::string contacts;
+  int32_t duration = 0;  // minutes, as minute boundaries crossed
+  platform::locale::Date startTime = 0;
+  platform::locale::Date endTime = 0;
+  std::string body;
+  std::string project;  // the slot's own project, or ""
+  bool active = false;  // the slot saw keyboard or mouse input
+};
+
+class TallyvaneDataHandler : public DataHandler {
+ public:
+  using Date = platform::locale::Date;
+
+  TallyvaneDataHandler();
+  ~TallyvaneDataHandler() override;
+
+  void Initialize(WorkLogHub* main, std::shared_ptr<platform::outlook::Application> AppObject,
+                  std::shared_ptr<platform::outlook::NameSpace> NSObject, LogSink* LogObj) override;
+  // Marks the handler ended. A run in progress finishes its line, writes
+  // its marks and returns.
+  void Terminate() override;
+
+  int32_t SyncData(int32_t loadRange, bool forceSync = false) override;
+
+  // The activity of one granule line of the day `dayDate`.
+  void ExtractData(const SlotFields& objXML, Date dayDate, ActivityFields& fields);
+  // `towrap` in double quotes; "None" and "" unchanged.
+  std::string wrapped(const std::string& towrap);
+  // A window title without the application's name.
+  std::string StripAppInfo(const std::string& description, const std::string& application);
+
+  std::string mTraceInfo;
+
+ private:
+  // Reads one open granule file from `mark` on; true when reading stopped
+  // early (cancelled, an item could not be made, the marks could not be
+  // written, the handler ended).
+  bool ParseFile(platform::fso::TextStream& stream, Date day, int32_t mark, ProgressBarForm& progress,
+                 bool showProgress);
+  bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showNow);
+
+  // The line kinds; each returns false when the line is handled, true
+  // when reading must stop. `changed` tells whether an item got a new end.
+  bool Continuation(ActivityFields& fields, int32_t end, int32_t mark, bool& changed);
+  void Detail(ActivityFields& fields);
+  bool NewActivity(ActivityFields& fields, int32_t end, int32_t mark, bool& changed);
+  // True when the work log already holds what the line would make: an
+  // item ending at the line's end with its application and description
+  // (and, for a new activity, its start). That item becomes the last item.
+  bool AlreadyImported(const ActivityFields& fields, bool continuation);
+  // The kept last item, when it still ends at `end` and lies in the work
+  // log; else the work log's item ending then, or null.
+  WorkLog::AppointmentPtr LastItemEndingAt(Date end);
+  void RememberLastItem(WorkLog::AppointmentPtr item);
+  void ForgetLastItem();
+
+  // Bookkeeping: reading (a malformed text is kept aside and the marks
+  // rebuilt from the work log) and the atomic write.
+  std::optional<ImportMarks> ReadMarks(GuardedSteps& steps);
+  ImportMarks RebuildMarks(GuardedSteps& steps);
+  bool WriteMarks(GuardedSteps& steps);
+  bool CommitMark(int32_t mark);
+
+  std::string GranuleFile(Date day) const;
+  std::string RetiredFile(Date day) const;
+  bool GranuleFileExists(Date day) const;
+
+  WorkLogHub* main_ = nullptr;
+  LogSink* log_ = nullptr;
+  bool terminated_ = false;
+
+  std::string mStepLabel;
+  int32_t mNewMark = -1;
+  int32_t mLineCount = 0;
+  bool mItemWritten = false;
+  WorkLog::AppointmentPtr mLastItem;
+  std::optional<std::string> mLastBody;  // null: the item's body is unknown
+  bool mBusy = false;
+  std::string mHistoryPath;
+  std::string mDataFolder;
+  Date mEarliestDay = 0;
+
+  // The run in progress: its marks, the day being read and whether that
+  // day's first new line was checked against the work log.
+  ImportMarks marks_;
+  int32_t day_number_ = 0;
+  bool day_checked_ = false;
+};

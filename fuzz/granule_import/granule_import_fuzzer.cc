@@ -1,0 +1,22 @@
+// The import's readers of outside text on any bytes: a granule line as the
+// import reads it, and the bookkeeping text. Nothing may crash; a
+// bookkeeping text that reads writes back to a text that reads the same.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "addin/worklog/import_marks.h"
+#include "addin/worklog/slot_fields.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (auto fields = SlotFields::Read(text)) {
+    (void)fields->Text("StartTime");
+    (void)fields->Text("EndTime");
+  }
+  if (auto marks = ImportMarks::Parse(text)) {
+    auto again = ImportMarks::Parse(marks->Text());
+    if (!again || again->Text() != marks->Text()) std::abort();
+  }
+  return 0;
+}

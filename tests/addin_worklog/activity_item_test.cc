@@ -1,0 +1,207 @@
+// Activity items: their fields and subject, the detail merge, and what
+// follows once a project is set on one.
+#include <gtest/gtest.h>
+
+#include "platform/locale/date_format.h"
+#include "platform/outlook/session.h"
+#include "tests/addin_worklog/work_log_fixture.h"
+
+namespace {
+
+using ActivityItemTest = WorkLogTest;
+using platform::outlook::AppointmentItem;
+using platform::outlook::VariantText;
+
+std::string Property(const std::shared_ptr<AppointmentItem>& item, const char* name) {
+  auto property = item->UserProperties()->Item(name);
+  return property ? VariantText(property->Value(), property->Type()) : "<none>";
+}
+
+TEST_F(ActivityItemTest, SubjectsJoinProjectApplicationAndDescription) {
+  struct Case {
+    const char *project, *application, *description, *subject;
+  } cases[] = {
+      {"Acme", "Microsoft Word", "Report", "[Acme] Microsoft Word, Report"},
+      {"No Project", "Microsoft Word", "None", "Microsoft Word"},
+      {"Acme", "", "Report", "[Acme] Report"},
+      {"Acme", "", "", "[Acme] "},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work_log->CreateSubject(c.project, c.application, c.description), c.subject);
+  EXPECT_EQ(work_log->CreateDurationString(45), "(0.5 min)");
+  EXPECT_EQ(work_log->CreateDurationString(630), "(10.5 min)");
+  EXPECT_EQ(work_log->CreateDurationString(50), "(1 min)");
+}
+
+TEST_F(ActivityItemTest, ANewItemCarriesItsFieldsAndProperties) {
+  hub->projects["Acme"] = {"report"};
+  auto item = work_log->CreateCalendarItem("", "\"Report.doc\"", "Microsoft Word", "Ann", 6, At(Day(2024, 5, 3), 23, 59),
+                                           At(Day(2024, 5, 4), 0, 5), "body text");
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->EntryID().empty());
+  EXPECT_EQ(item->Subject(), "[Acme] Microsoft Word, \"Report.doc\"");
+  EXPECT_EQ(item->Mileage(), "Acme");
+  EXPECT_EQ(item->BillingInformation(), "\"Report.doc\"");
+  EXPECT_EQ(item->Body(), "body text");
+  EXPECT_FALSE(item->ReminderSet());
+  EXPECT_EQ(Property(item, "Type"), "Microsoft Word");
+  EXPECT_EQ(std::get<double>(item->UserProperties()->Item("Day")->Value()), Day(2024, 5, 3));
+  EXPECT_EQ(Property(item, "StartTime"), "23:59");
+  EXPECT_EQ(Property(item, "People"), "Ann");
+  EXPECT_EQ(Property(item, "Keyword"), "<word or phrase to match an activity to this project>");
+  EXPECT_EQ(Property(item, "ApplyPast"), "False");
+  EXPECT_TRUE(work_log->IsOurItem(item));
+}
+
+TEST_F(ActivityItemTest, UpdatesKeepAProjectAndRespectOpenWindowsAndFailures) {
+  hub->projects["Beta"] = {"report"};
+  auto item = work_log->CreateCalendarItem("Acme", "\"Report.doc\"", "Microsoft Word", "", 5, At(today(), 9, 0),
+                                           At(today(), 9, 5), "");
+  item->SetReminderPlaySound(true);
+  EXPECT_EQ(work_log->UpdateCalendarItem(item, "", "\"Report.doc\"", "Microsoft Word", "", 10, At(today(), 9, 0),
+                                         At(today(), 9, 10), "", false, true),
+            kItemWritten);
+  EXPECT_EQ(Property(item, "Project"), "Acme");
+  EXPECT_FALSE(item->ReminderPlaySound());
+
+  hub->open_ids.insert(item->EntryID());
+  EXPECT_EQ(work_log->UpdateCalendarItem(item, "", "x", "y", "", 15, At(today(), 9, 0), At(today(), 9, 15), "", false,
+                                         true),
+            kItemOpenInWindow);
+  EXPECT_EQ(item->Duration(), 10);
+  hub->open_ids.clear();
+
+  app->Faults().Inject("AppointmentItem", "Save", platform::outlook::Fault::Once(440, "disk full"));
+  EXPECT_EQ(work_log->UpdateCalendarItem(item, "", "x", "y", "", 15, At(today(), 9, 0), At(today(), 9, 15), "", false,
+                                         true),
+            kItemSaveFailed);
+  EXPECT_TRUE(hub->Logged("save failed "));
+}
+
+TEST_F(ActivityItemTest, EmptyIdsNeverMatchAndGuardedBodiesAreNotRead) {
+  auto plain = platform::outlook::AsAppointmentItem(Folder()->Items()->Add("IPM.Appointment"));
+  EXPECT_FALSE(work_log->IsOurItem(plain));  // unsaved: its id is empty, as the kept one
+  auto item = work_log->CreateCalendarItem("", "d", "a", "", 5, At(today(), 9, 0), At(today(), 9, 5), "secret");
+  EXPECT_EQ(work_log->GetBody(item), std::optional<std::string>("secret"));
+  app->SetGuard({true, 1});
+  EXPECT_EQ(work_log->GetBody(item), std::nullopt);
+  EXPECT_TRUE(hub->mSecurityPopups);
+  EXPECT_TRUE(hub->Logged("security popup seen!"));
+}
+
+TEST_F(ActivityItemTest, TheFirstDetailRewritesTheItemAndLaterOnesOnlyItsBody) {
+  hub->projects["Beta"] = {"budget"};
+  auto item = work_log->CreateCalendarItem("Acme", "\"Report.doc\"", "Microsoft Word", "Ann", 5, At(today(), 9, 0),
+                                           At(today(), 9, 5), "");
+  std::string project;
+  work_log->ExtraCalendarItemInfo(item, "\"Budget.xls\"", "Microsoft Excel", project, "Bob", 0, 0,
+                                  std::string("\r\n\"Budget.xls\"\r\n"));
+  EXPECT_EQ(project, "Beta");
+  EXPECT_EQ(item->Body(), "Your activities include: \r\n\r\n\"Budget.xls\"\r\n");
+  EXPECT_EQ(Property(item, "Description"), "including: \"Budget.xls\"");
+  EXPECT_EQ(Property(item, "People"), "Bob;Ann");
+  EXPECT_EQ(Property(item, "Project"), "Beta");
+  EXPECT_EQ(item->Mileage(), "Beta");
+  EXPECT_EQ(item->Subject(), "[Beta] Microsoft Word, including: \"Budget.xls\"");
+
+  std::string second;
+  work_log->ExtraCalendarItemInfo(item, "\"Notes.txt\"", "Notepad", second, "Cy", 0, 0,
+                                  std::string("\r\n\"Budget.xls\"\r\n\"Notes.txt\"\r\n"));
+  EXPECT_EQ(Property(item, "Description"), "including: \"Budget.xls\"");
+  EXPECT_EQ(Property(item, "People"), "Bob;Ann");
+  EXPECT_EQ(item->Body(), "Your activities include: \r\n\r\n\"Budget.xls\"\r\n\"Notes.txt\"\r\n");
+
+  // A body the import could not read is left alone.
+  work_log->ExtraCalendarItemInfo(item, "\"Other\"", "Notepad", second, "", 0, 0, std::nullopt);
+  EXPECT_EQ(item->Body(), "Your activities include: \r\n\r\n\"Budget.xls\"\r\n\"Notes.txt\"\r\n");
+}
+
+TEST_F(ActivityItemTest, DuplicatesTakeTheProjectOutOfTheSubject) {
+  struct Case {
+    const char* subject;
+    const char* project;  // null: no such property
+    const char* description;
+    const char* kept_project;
+  } cases[] = {
+      {"[Acme] Planning", "Acme", "Planning", "Acme"},
+      {"Budget talk", nullptr, "Budget talk", "Beta"},
+      {"Hi", "Acme", "Hi", "Acme"},
+  };
+  hub->projects["Beta"] = {"budget"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    auto source = platform::outlook::AsAppointmentItem(app->GetNamespace("MAPI")->GetDefaultFolder(9)->Items()->Add());
+    source->SetSubject(c.subject);
+    source->SetStart(At(today(), 10, 0));
+    source->SetDuration(45);
+    source->SetBody("notes");
+    if (c.project) source->UserProperties()->Add("Project", 1)->SetValue(std::string(c.project));
+    source->Save();
+    auto copy = work_log->CreateCalendarDuplicate(source, false, true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Property(copy, "Description"), c.description);
+    EXPECT_EQ(Property(copy, "Project"), c.kept_project);
+    EXPECT_EQ(copy->Duration(), 45);
+    EXPECT_EQ(copy->Body(), "notes");
+  }
+}
+
+TEST_F(ActivityItemTest, LearnsARuleOnlyForNamedOfficeDocuments) {
+  struct Case {
+    const char* application;
+    const char* description;
+    bool sent;
+    bool learned;
+  } cases[] = {
+      {"Microsoft Word", "\"Report.doc\"", true, true},
+      {"Microsoft Excel", "\"Book 123\"", true, true},
+      {"Microsoft Powerpoint", "\"Presentation123\"", true, true},
+      {"Microsoft Word", "\"Document 1\"", false, false},
+      {"Microsoft Excel", "\"Book 3\"", false, false},
+      {"Microsoft Word", "\"Untitled long name\"", false, false},
+      {"Microsoft Powerpoint", "\"Presentation12\"", false, false},
+      {"Microsoft Word", "Report.doc - Microsoft Word", false, false},
+      {"microsoft word", "\"Report.doc\"", false, false},
+      {"Notepad", "\"todo.txt\"", false, false},
+      {"Microsoft Word", "\"a, b; c.doc\"", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    hub->projects.clear();
+    hub->sent_rules.clear();
+    auto item = work_log->CreateCalendarItem("Acme", c.description, c.application, "", 5, At(today(), 9, 0),
+                                             At(today(), 9, 5), "");
+    std::string keyword = "\"" + std::string(c.application) + ", " + c.description + "\"";
+    EXPECT_EQ(hub->sent_rules.size(), c.sent ? 1u : 0u);
+    EXPECT_EQ(hub->GetProjectSubRule("Acme") == keyword, c.learned);
+    if (c.sent && !c.learned) {
+      EXPECT_TRUE(hub->Logged("rule not learned: " + keyword));
+    }
+    // The same item again: a keyword the project has is not sent again.
+    hub->sent_rules.clear();
+    work_log->HandleProjectSetorChange(item, "Acme");
+    EXPECT_EQ(hub->sent_rules.size(), c.sent && !c.learned ? 1u : 0u);
+  }
+  // No project, or a name the store refuses: nothing is learned.
+  hub->sent_rules.clear();
+  auto item = work_log->CreateCalendarItem("", "\"Report.doc\"", "Microsoft Word", "", 5, At(today(), 9, 0),
+                                           At(today(), 9, 5), "");
+  work_log->HandleProjectSetorChange(item, "a|b");
+  EXPECT_TRUE(hub->sent_rules.empty());
+}
+
+TEST_F(ActivityItemTest, ApplyProjectToItemSetsOnlyAMatchingProject) {
+  hub->projects["Acme"] = {"report"};
+  hub->projects["Beta"] = {"budget"};
+  auto item = work_log->CreateCalendarItem("", "\"Report.doc\"", "Microsoft Word", "", 5, At(today(), 9, 0),
+                                           At(today(), 9, 5), "");
+  EXPECT_FALSE(work_log->ApplyProjectToItem("Acme", item));  // has it already
+  EXPECT_FALSE(work_log->ApplyProjectToItem("Beta", item));  // no match
+  hub->projects["Beta"].push_back("report");
+  EXPECT_TRUE(work_log->ApplyProjectToItem("Beta", item));
+  EXPECT_EQ(Property(item, "Project"), "Beta");
+  EXPECT_EQ(item->Mileage(), "Beta");
+  EXPECT_EQ(item->Subject(), "[Beta] Microsoft Word, \"Report.doc\"");
+}
+
+}  // namespace

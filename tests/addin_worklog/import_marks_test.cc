@@ -1,0 +1,41 @@
+#include "addin/worklog/import_marks.h"
+
+#include <gtest/gtest.h>
+
+TEST(ImportMarksTest, ReadsEveryWellFormedText) {
+  struct Case {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"", ""},
+      {"20061213_36300", "20061213_36300"},
+      {"20061213_36300|20061214_01800", "20061213_36300|20061214_01800"},
+      {"|20061212_64800|20061213_36300", "20061212_64800|20061213_36300"},
+      {"20061213_00005|20061213_00009", "20061213_00005"},  // a day's first entry counts
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto marks = ImportMarks::Parse(c.text);
+    ASSERT_TRUE(marks.has_value());
+    EXPECT_EQ(marks->Text(), c.written);
+  }
+  EXPECT_EQ(ImportMarks::Parse("|20061212_64800|20061213_36300")->Find(20061212), 64800);
+}
+
+TEST(ImportMarksTest, RefusesAnythingElse) {
+  for (const char* text : {"|", "20061213_3630", "20061213-36300", "2006121_363000", "20061213_36300|",
+                           "20061213_36300||20061214_01800", "20061213_9999x", "20061213_86400", "garbage",
+                           "20061213_36300\n", "\x01\x02"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(ImportMarks::Parse(text).has_value());
+  }
+}
+
+TEST(ImportMarksTest, SetMovesInPlaceAndRemoveDropsTheDay) {
+  ImportMarks marks = *ImportMarks::Parse("20240309_00100|20240310_00200");
+  marks.Set(20240309, 500);
+  marks.Set(20240311, 90000);  // beyond the day: the last second
+  EXPECT_EQ(marks.Text(), "20240309_00500|20240310_00200|20240311_86399");
+  marks.Remove(20240310);
+  EXPECT_EQ(marks.Text(), "20240309_00500|20240311_86399");
+}

@@ -1,0 +1,49 @@
+#include "addin/worklog/slot_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "common/slot.h"
+
+// What the granularizer writes, the import reads back unchanged.
+TEST(SlotFieldsTest, ReadsBackWhatTheGranularizerWrites) {
+  const std::string awkward[] = {"Q&A <draft> \"1\" 'x'", "a]]>b", std::string("ctl\x01\x7f", 5), "&amp; stays &amp;",
+                                 "caf\xc3\xa9"};
+  for (const auto& value : awkward) {
+    SCOPED_TRACE(value);
+    Slot slot;
+    slot["StartTime"] = "32400";
+    slot["EndTime"] = "32700";
+    slot["WindowText"] = value;
+    std::ostringstream out;
+    writeXml(out, slot);
+    std::string line = out.str();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    auto fields = SlotFields::Read(line);
+    ASSERT_TRUE(fields.has_value()) << line;
+    EXPECT_EQ(fields->Text("WindowText"), value);
+    EXPECT_EQ(fields->Text("StartTime"), "32400");
+  }
+}
+
+TEST(SlotFieldsTest, MissingKeysReadNoneAndARepeatedKeyKeepsItsFirstValue) {
+  auto fields = SlotFields::Read("<slot><StartTime>1</StartTime><AppName>A</AppName><AppName>B</AppName></slot>");
+  ASSERT_TRUE(fields.has_value());
+  EXPECT_EQ(fields->Text("AppName"), "A");
+  EXPECT_EQ(fields->Text("URL"), "None");
+  EXPECT_FALSE(fields->Has("URL"));
+  // Entities and numeric references are decoded; a stray "&" stays.
+  auto decoded = SlotFields::Read("<slot><WindowText>a &lt;b&gt; &#65;&#x42; & c</WindowText></slot>\r");
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->Text("WindowText"), "a <b> AB & c");
+}
+
+TEST(SlotFieldsTest, LinesWithoutACompleteSlotAreNotRead) {
+  for (const char* line : {"", "<header></header>", "garbage", "<slot></slot>",
+                           "<slot><StartTime>1</StartTime><EndTime>300</EndTime><AppName>Wo",
+                           "<slot><StartTime>1</StartTime><EndTime>3"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(SlotFields::Read(line).has_value());
+  }
+}

@@ -1,0 +1,182 @@
+// The import driver: pending days, marks, retirement and kill safety.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/ui/form.h"
+#include "platform/ui/screen.h"
+#include "tests/addin_worklog/work_log_fixture.h"
+
+namespace {
+
+using SyncDataTest = WorkLogTest;
+namespace fs = std::filesystem;
+
+constexpr int kNine = 9 * 3600;
+
+std::string Retired(const std::string& granule_file) {
+  std::string name = granule_file;
+  name.replace(name.rfind("tracker_granules") + 16, 0, "(done)");
+  return name;
+}
+
+TEST_F(SyncDataTest, TodayOnlyWithoutBookkeeping) {
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"), Word(kNine + 600, kNine + 900, "B.doc")});
+  EXPECT_EQ(import->SyncData(-5), 0);
+  EXPECT_EQ(LogItems().size(), 2u);
+  EXPECT_EQ(History(), "20240311_33300");
+  // Nothing new: nothing changes.
+  import->SyncData(0);
+  EXPECT_EQ(LogItems().size(), 2u);
+  EXPECT_EQ(History(), "20240311_33300");
+}
+
+TEST_F(SyncDataTest, AppendedLinesAreImportedAloneByTheNextRun) {
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc")});
+  import->SyncData(0);
+  WriteGranules(today(), {Word(kNine + 300, kNine + 600, "A.doc", "<Continuation>1</Continuation>"),
+                          Word(kNine + 900, kNine + 1200, "B.doc")},
+                true);
+  import->SyncData(0);
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].end, "09:10");
+  EXPECT_EQ(History(), "20240311_33600");
+}
+
+TEST_F(SyncDataTest, PastDaysAreRetiredOnlyOnceALaterDayHasAFile) {
+  Date sunday = Day(2024, 3, 10), saturday = Day(2024, 3, 9);
+  WriteGranules(saturday, {Word(kNine, kNine + 300, "Sat.doc")});
+  WriteGranules(sunday, {Word(kNine, kNine + 300, "Sun.doc")});
+  WriteFile(DataFile("TallyvaneHistory.out"), "|20240309_00000|20240310_00010|20240101_00100");
+  Restart();  // the start finds the oldest pending day
+  EXPECT_EQ(import->SyncData(0), 2);
+  // Saturday has a later file and is retired; Sunday waits for a later day.
+  EXPECT_FALSE(fs::exists(GranuleFile(saturday)));
+  EXPECT_TRUE(fs::exists(Retired(GranuleFile(saturday))));
+  EXPECT_TRUE(fs::exists(GranuleFile(sunday)));
+  EXPECT_EQ(History(), "20240310_32700|20240101_00100");
+  EXPECT_EQ(LogItems().size(), 2u);
+
+  // Today's file appears: Sunday is read again from its mark and retired,
+  // and the complete run leaves today's entry alone.
+  WriteGranules(today(), {Word(kNine, kNine + 300, "Mon.doc")});
+  EXPECT_EQ(import->SyncData(0), 1);
+  EXPECT_FALSE(fs::exists(GranuleFile(sunday)));
+  EXPECT_EQ(History(), "20240311_32700");
+  EXPECT_EQ(LogItems().size(), 3u);
+}
+
+TEST_F(SyncDataTest, ReadsAtMostTheKeptDaysAfterTheClockJumps) {
+  WriteGranules(Day(2024, 3, 1), {Word(kNine, kNine + 300, "Old.doc")});
+  Restart();
+  SetNow(2024, 9, 1, 9, 0, 0);  // half a year later
+  EXPECT_EQ(import->SyncData(0), 62);
+  EXPECT_EQ(LogItems().size(), 0u);
+  SetNow(2024, 3, 8, 9, 0, 0);  // and back before the file's day
+  EXPECT_LT(import->SyncData(0), 0);
+}
+
+TEST_F(SyncDataTest, AMalformedBookkeepingIsKeptAsideAndTheMarksRebuilt) {
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"), Word(kNine + 600, kNine + 900, "B.doc")});
+  import->SyncData(0);
+  WriteFile(DataFile("TallyvaneHistory.out"), "20240311_33300|rubbish\x01");
+  WriteGranules(today(), {Word(kNine + 1200, kNine + 1500, "C.doc")}, true);
+  import->SyncData(0);
+  EXPECT_EQ(LogItems().size(), 3u);  // nothing imported twice
+  EXPECT_EQ(History(), "20240311_33900");
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(DataFile("")))) {
+    if (entry.path().filename().string().rfind("TallyvaneHistory.out.malformed-", 0) == 0) {
+      ++kept;
+      EXPECT_EQ(ReadFile(entry.path().string()), "20240311_33300|rubbish\x01");
+    }
+  }
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(hub->Logged("malformed bookkeeping"));
+}
+
+TEST_F(SyncDataTest, ARunThatIsEnteredAgainReturnsAtOnce) {
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc")});
+  int nested = -1;
+  hub->projects["Acme"] = {"a.doc"};
+  // The rules are asked in the middle of the run, as an event could.
+  platform::ui::AtPump("ProgressBarForm", 1, [&](platform::ui::Form&) { nested = import->SyncData(0); });
+  std::vector<std::string> lines;
+  for (int i = 1; i < 8; ++i) lines.push_back(Word(kNine + 600 * i, kNine + 600 * i + 300, "A.doc"));
+  WriteGranules(today(), lines, true);
+  import->SyncData(0);
+  platform::ui::ClearPumpActions();
+  EXPECT_EQ(nested, 0);
+  EXPECT_EQ(LogItems().size(), 8u);
+}
+
+// A kill between an item's save and its mark's write, after each line in
+// turn: the next start recognises the saved item, and the work log and the
+// marks end as an uninterrupted import leaves them.
+TEST_F(SyncDataTest, ALostCommitImportsNothingTwice) {
+  const std::vector<std::string> lines = {
+      Word(kNine, kNine + 300, "A.doc"),
+      Word(kNine + 300, kNine + 600, "A.doc", "<Continuation>1</Continuation>"),
+      Line(kNine + 300, kNine + 600, "<AppType>3</AppType><ExcelDocName>X.xls</ExcelDocName><Detail>1</Detail>"),
+      Word(kNine + 600, kNine + 900, "B.doc"),
+      Word(kNine + 900, kNine + 1200, "B.doc", "<Continuation>1</Continuation>"),
+      Word(kNine + 1500, kNine + 1800, "C.doc")};
+  auto fresh = [&] {
+    for (const auto& item : LogItems()) item->Delete();
+    fs::remove(DataFile("TallyvaneHistory.out"));
+    Restart();
+  };
+  auto first = [&](size_t n) { return std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(n)); };
+  WriteGranules(today(), lines);
+  import->SyncData(0);
+  const auto expected = Rows();
+  const std::string expected_marks = History();
+  for (size_t k = 1; k <= lines.size(); ++k) {
+    if (lines[k - 1].find("<Detail>") != std::string::npos) continue;
+    SCOPED_TRACE(k);
+    fresh();
+    WriteGranules(today(), first(k - 1));
+    import->SyncData(0);
+    std::string before = History();
+    WriteGranules(today(), first(k));
+    Restart();
+    import->SyncData(0);
+    // Killed after line k's item was saved, before its mark was written.
+    WriteFile(DataFile("TallyvaneHistory.out"), before);
+    WriteGranules(today(), lines);
+    Restart();
+    import->SyncData(0);
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(History(), expected_marks);
+  }
+}
+
+TEST_F(SyncDataTest, AFailedCommitStopsTheRun) {
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"), Word(kNine + 600, kNine + 900, "B.doc")});
+  // The bookkeeping's temporary name is taken by a folder: no mark can be
+  // written, and the run stops after the first item.
+  fs::create_directories(DataFile("TallyvaneHistory.out.tmp"));
+  import->SyncData(0);
+  EXPECT_EQ(LogItems().size(), 1u);
+  fs::remove(DataFile("TallyvaneHistory.out.tmp"));
+  Restart();
+  import->SyncData(0);
+  EXPECT_EQ(LogItems().size(), 2u);
+  EXPECT_EQ(History(), "20240311_33300");
+}
+
+TEST_F(SyncDataTest, AMissingFormStopsAtTheFirstLineLosingNothing) {
+  fs::remove(InstallFile("WorkLogForm.oft"));
+  Stop();
+  // A fresh store, where no form was ever published.
+  fs::remove_all(fs::path(Temp()).parent_path() / "sysroot" / "profiles");
+  Start();
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc")});
+  import->SyncData(0);
+  EXPECT_EQ(LogItems().size(), 0u);
+  EXPECT_EQ(History(), "");
+  EXPECT_TRUE(fs::exists(GranuleFile(today())));
+}
+
+}  // namespace
