@@ -8,6 +8,10 @@
 #include "addin/hub/service_makers.h"
 #include "platform/office/add_in_connection.h"
 #include "platform/office/add_in_registration.h"
+#ifdef TV_HAVE_ADDIN_WORKLOG
+#include "addin/worklog/tallyvane_data_handler.h"
+#include "addin/worklog/tallyvane_work_log.h"
+#endif
 
 namespace {
 
@@ -17,6 +21,10 @@ constexpr const char* kProgId = "Tallyvane.Connect";
 // service folder adds its makers here, inside its own TV_HAVE_ADDIN_<NAME>.
 [[maybe_unused]] ServiceMakers BuiltServices() {
   ServiceMakers makers;
+#ifdef TV_HAVE_ADDIN_WORKLOG
+  makers.work_log = [] { return std::make_unique<TallyvaneWorkLog>(); };
+  makers.data_handler = [] { return std::make_unique<TallyvaneDataHandler>(); };
+#endif
   return makers;
 }
 
