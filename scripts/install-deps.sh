@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make libboost-dev libpugixml-dev libsqlite3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gawk)
+          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gawk sqlite3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -129,6 +129,12 @@ void TallyvaneWorkLog::LinkToContactManager(GuardedSteps& steps, const Appointme
     return;
   }
   steps.Trace("Found Project");
+  // The history item points back at the activity by its EntryID, which a
+  // new activity has only once stored: it is stored first (its caller
+  // stores it right after in any case).
+  steps.Run([&] {
+    if (item->EntryID().empty()) item->Save();
+  });
   std::shared_ptr<platform::outlook::JournalItem> history;
   steps.Run("create history item", [&] {
     history = platform::outlook::AsJournalItem(Required(mBCMHistoryFolder.get()).Items()->Add(kHistoryClass));

@@ -205,3 +205,57 @@ TEST_F(ActivityItemTest, ApplyProjectToItemSetsOnlyAMatchingProject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A contact-manager store beside the default one: its business projects and
+// its communication history.
+class ContactManagerTest : public WorkLogTest {
+ protected:
+  ContactManagerTest() {
+    auto ns = app->GetNamespace("MAPI");
+    auto top = ns->AddStore("Business Contact Manager");
+    projects_ = top->Folders()->Add("Business Projects", 11);
+    history_ = top->Folders()->Add("Communication History", 11);
+    app->DefineFixtureClass("IPM.Activity.BCM");
+    auto rollout = projects_->Items()->Add();
+    rollout->SetSubject("Acme Rollout");
+    rollout->Save();
+    Restart();  // the work log finds the store at its start
+    history_ = app->GetNamespace("MAPI")->Folders()->Item(std::string("Business Contact Manager"))
+                   ->Folders()->Item(std::string("Communication History"));
+  }
+  std::shared_ptr<platform::outlook::MAPIFolder> projects_;
+  std::shared_ptr<platform::outlook::MAPIFolder> history_;
+};
+
+TEST_F(ContactManagerTest, TheLinkDeletesOnlyItsOwnHistoryItem) {
+  auto item = work_log->CreateCalendarItem("Acme Rollout (BCM)", "\"Plan.doc\"", "Microsoft Word", "", 5,
+                                           At(today(), 9, 0), At(today(), 9, 5), "");
+  ASSERT_EQ(history_->Items()->Count(), 1);
+  auto history = history_->Items()->Item(1);
+  EXPECT_EQ(history->MessageClass(), "IPM.Activity.BCM");
+  EXPECT_EQ(VariantText(history->UserProperties()->Item("LinkToOriginal")->Value(), 1), item->EntryID());
+  EXPECT_EQ(item->Companies(), "Acme Rollout (BCM)");
+  EXPECT_EQ(item->NetMeetingDocPathName(), history->EntryID());
+
+  // The link names something that is not this activity's history item:
+  // it stays, and the link is cleared.
+  auto foreign = history_->Items()->Add("IPM.Activity.BCM");
+  foreign->SetSubject("someone else's");
+  foreign->UserProperties()->Add("LinkToOriginal", 1, false)->SetValue(std::string("0000elsewhere"));
+  foreign->Save();
+  std::string own = item->NetMeetingDocPathName();
+  item->SetNetMeetingDocPathName(foreign->EntryID());
+  work_log->HandleProjectSetorChange(item, "Other");
+  EXPECT_EQ(history_->Items()->Count(), 2);
+  EXPECT_EQ(item->NetMeetingDocPathName(), "");
+
+  // Its own history item goes when the project changes.
+  item->SetNetMeetingDocPathName(own);
+  work_log->HandleProjectSetorChange(item, "Other");
+  EXPECT_EQ(history_->Items()->Count(), 1);
+  EXPECT_EQ(history_->Items()->Item(1)->Subject(), "someone else's");
+}
+
+}  // namespace

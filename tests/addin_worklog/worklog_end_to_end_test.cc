@@ -1,0 +1,178 @@
+// The work log in the host: the add-in loaded from its registration in a
+// temporary system root, granule files in its data folder and a stopped
+// clock at 18:00 on 11 March 2024; sessions played by outlook-host.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "addin-shared/product_key.h"
+#include "addin-shared/tallyvane_win32_api_calls.h"
+#include "platform/office/add_in_registration.h"
+#include "platform/win/system_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kMonday18h = 1710180000;  // 2024-03-11 18:00 UTC
+
+class WorkLogEndToEndTest : public ::testing::Test {
+ protected:
+  WorkLogEndToEndTest() {
+    std::string pattern = (fs::temp_directory_path() / "tv-worklog-e2e-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    ::setenv("TALLYVANE_SYSROOT", root_.c_str(), 1);
+    ::setenv("TMP", (root_ + "/tmp").c_str(), 1);
+    ::setenv("TZ", "UTC", 1);
+    fs::create_directories(root_ + "/tmp");
+    fs::create_directories(root_ + "/install");
+    for (const char* name : {"WorkLogForm.oft", "WorkLogCategoryView.xml"}) {
+      fs::copy_file(fs::path(TV_SOURCE_DIR) / "resources" / name, root_ + "/install/" + name);
+    }
+    RegistryWriteString(HKEY_LOCAL_MACHINE, kProductKey, "Install Directory", root_ + "/install");
+    std::string why;
+    EXPECT_EQ(platform::office::RegisterLibrary(TALLYVANE_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
+    SetDay(0);
+  }
+  ~WorkLogEndToEndTest() override {
+    ::unsetenv("TALLYVANE_SYSROOT");
+    ::unsetenv("TMP");
+    fs::remove_all(root_);
+  }
+
+  void SetDay(int days_later) {
+    ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + days_later * 86400)).c_str(), 1);
+  }
+
+  std::string Data(const std::string& name) const {
+    return platform::win::JoinPath(platform::win::DataFolder(), name);
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static std::string Line(int start, int end, const std::string& document, const std::string& more = "") {
+    return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(end) +
+           "</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry><WordDocName>" + document + "</WordDocName>" + more +
+           "</slot>\n";
+  }
+  void Granules(const std::string& day, const std::string& lines, bool append = false) {
+    std::ofstream out(Data("tracker_granules" + day + ".out"), append ? std::ios::app : std::ios::trunc);
+    if (!append) out << "<header></header>\n";
+    out << lines;
+  }
+
+  // Plays `script` in outlook-host; the output, or "exit N" on failure.
+  std::string Play(const std::string& script) {
+    std::string path = root_ + "/session.txt";
+    std::ofstream(path) << script;
+    std::string command = "timeout 120 " + std::string(OUTLOOK_HOST_PATH) + " --script " + path + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    return output;
+  }
+  std::string EnterAndDump() { return Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"); }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  std::string root_;
+};
+
+TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") +
+                           Line(kNine + 300, kNine + 600, "Plan.doc", "<Continuation>1</Continuation>") +
+                           Line(kNine + 900, kNine + 1200, "Notes.doc"));
+  std::string first = EnterAndDump();
+  EXPECT_EQ(Count(first, "Microsoft Word, \"Plan.doc\""), 1) << first;
+  EXPECT_EQ(Count(first, "Microsoft Word, \"Notes.doc\""), 1) << first;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33600");
+
+  // Appended lines: the next session imports them alone.
+  Granules("20240311", Line(kNine + 1200, kNine + 1500, "Notes.doc", "<Continuation>1</Continuation>"), true);
+  std::string second = EnterAndDump();
+  EXPECT_EQ(Count(second, "\"Notes.doc\""), 1) << second;
+  EXPECT_EQ(Count(second, "\"Plan.doc\""), 1) << second;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33900");
+
+  // The next day retires yesterday's file.
+  SetDay(1);
+  Granules("20240312", Line(kNine, kNine + 300, "Tuesday.doc"));
+  std::string third = EnterAndDump();
+  EXPECT_EQ(Count(third, "\"Tuesday.doc\""), 1) << third;
+  EXPECT_FALSE(fs::exists(Data("tracker_granules20240311.out")));
+  EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
+}
+
+// The last explorer closes at a progress update of the import: the line in
+// hand is finished and its mark written before the add-in goes.
+TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += Line(28800 + 600 * i, 28800 + 600 * i + 300, "D" + std::to_string(i) + ".doc");
+  Granules("20240311", lines);
+  Play("start\nat ProgressBarForm 2 explorer close\nexplorer folder Tallyvane\nquit\n");
+  std::string marks = Read(Data("TallyvaneHistory.out"));
+  ASSERT_EQ(marks.size(), 14u) << marks;
+  std::string dump = EnterAndDump();
+  EXPECT_EQ(Count(dump, "Microsoft Word"), 40) << dump;
+}
+
+// SIGKILL at moments spread over a worst-day import, restarting each time:
+// the work log and the marks end as an uninterrupted import leaves them.
+TEST_F(WorkLogEndToEndTest, KilledAtAnyMomentTheImportEndsAsIfUninterrupted) {
+  std::string lines;
+  for (int g = 0; g < 288; ++g) {
+    int start = g * 300;
+    lines += Line(start, start + 300, "W" + std::to_string(g / 3) + ".doc",
+                  g % 3 == 0 ? "" : "<Continuation>1</Continuation>");
+    lines += "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(start + 300) +
+             "</EndTime><AppType>8</AppType><WindowText>n" + std::to_string(g % 7) +
+             "</WindowText><Detail>1</Detail></slot>\n";
+  }
+  Granules("20240311", lines);
+  std::string script = root_ + "/enter.txt";
+  std::ofstream(script) << "start\nexplorer folder Tallyvane\nquit\n";
+  // Kill once the marks have passed each of these seconds of the day.
+  for (int passed : {0, 7200, 21600, 43200, 64800}) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl(OUTLOOK_HOST_PATH, OUTLOOK_HOST_PATH, "--script", script.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    for (;;) {
+      std::string marks = Read(Data("TallyvaneHistory.out"));
+      if (marks.size() == 14 && std::stoi(marks.substr(9)) > passed) break;
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  std::string killed = EnterAndDump();
+  std::string marks = Read(Data("TallyvaneHistory.out"));
+
+  // The same day, uninterrupted, in a profile of its own.
+  fs::remove(Data("TallyvaneHistory.out"));
+  fs::rename(root_ + "/profiles", root_ + "/profiles-killed");
+  std::string whole = EnterAndDump();
+  EXPECT_EQ(killed, whole);
+  EXPECT_EQ(marks, Read(Data("TallyvaneHistory.out")));
+}
+
+}  // namespace
