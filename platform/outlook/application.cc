@@ -64,4 +64,6 @@ void Application::DefineFixtureClass(const std::string& message_class) {
   owned_->DefineFixtureClass(message_class);
 }
 
+size_t Application::TrackedItemCount() { return owned_->TrackedItemCount(); }
+
 }  // namespace platform::outlook

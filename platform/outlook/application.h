@@ -64,6 +64,9 @@ class Application : public SessionObject {
   const std::vector<MailLogEntry>& MailLog();
   // Items.Add gives this class without a published form.
   void DefineFixtureClass(const std::string& message_class);
+  // How many items the session keeps an entry for (those still held, and
+  // at most as many again not yet swept).
+  size_t TrackedItemCount();
 
  private:
   explicit Application(std::shared_ptr<Session> session);

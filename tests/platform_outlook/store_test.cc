@@ -1,9 +1,9 @@
 #include <sqlite3.h>
 
+#include "platform/events/event_queue.h"
 #include "platform/outlook/error.h"
 #include "platform/outlook/folders.h"
 #include "platform/outlook/recurrence_pattern.h"
-#include "platform/outlook/session.h"
 #include "platform/outlook/user_properties.h"
 #include "platform/outlook/views.h"
 #include "tests/platform_outlook/outlook_fixture.h"
@@ -123,6 +123,9 @@ TEST_F(StoreTest, AProfileNameCannotLeaveTheProfilesFolder) {
 }  // namespace
 }  // namespace platform::outlook::testing
 
+namespace platform::outlook::testing {
+namespace {
+
 // Every item the session ever touched used to leave an entry behind; a long
 // run over many items must keep only the ones still held.
 TEST_F(OutlookTest, SessionForgetsItemsNobodyHolds) {
@@ -131,11 +134,15 @@ TEST_F(OutlookTest, SessionForgetsItemsNobodyHolds) {
     auto item = AsAppointmentItem(items->Add());
     item->SetSubject("item " + std::to_string(i));
     item->Save();
+    // The ItemAdd events nobody listens to hold their items until drained.
+    if (i % 100 == 0) platform::events::Clear();
   }
+  platform::events::Clear();
   for (int i = 1; i <= items->Count(); ++i) EXPECT_FALSE(items->Item(i)->Subject().empty());
   auto held = items->Item(1);
-  auto session = app_->session_ref().lock();
-  ASSERT_NE(session, nullptr);
-  EXPECT_LT(session->TrackedItemCount(), 600u);
-  EXPECT_EQ(session->ItemFor(held->record().id), held);
+  EXPECT_LT(app_->TrackedItemCount(), 600u);
+  EXPECT_EQ(items->Item(1), held);
 }
+
+}  // namespace
+}  // namespace platform::outlook::testing
