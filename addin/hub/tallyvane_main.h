@@ -113,8 +113,9 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                              const std::string& newApplication, std::string& newProject,
                              const std::string& newContacts, Date newStart, Date newEnd,
-                             const std::string& newBody) override;
-  std::string GetBody(const AppointmentPtr& item) override;
+                             const std::optional<std::string>& newBody) override;
+  std::optional<std::string> GetBody(const AppointmentPtr& item) override;
+  void SetBufferedTrace(bool buffer) override;
   void CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) override;
   void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                            const std::string& newDescription, bool subjectOnly) override;

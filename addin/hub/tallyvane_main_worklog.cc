@@ -6,6 +6,7 @@
 #include <string>
 
 #include "addin-shared/guarded_steps.h"
+#include "addin-shared/tallyvane_debug_log.h"
 #include "addin-shared/step_error.h"
 #include "addin/hub/tallyvane_config.h"
 #include "addin/hub/tallyvane_main.h"
@@ -115,7 +116,7 @@ int32_t TallyvaneMain::UpdateCalendarItem(const AppointmentPtr& item, const std:
 void TallyvaneMain::ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                                           const std::string& newApplication, std::string& newProject,
                                           const std::string& newContacts, Date newStart, Date newEnd,
-                                          const std::string& newBody) {
+                                          const std::optional<std::string>& newBody) {
   if (terminated_) return;
   SilentSteps().Run([&] {
     WorkLogService().ExtraCalendarItemInfo(item, newDescription, newApplication, newProject, newContacts, newStart,
@@ -123,11 +124,15 @@ void TallyvaneMain::ExtraCalendarItemInfo(const AppointmentPtr& item, const std:
   });
 }
 
-std::string TallyvaneMain::GetBody(const AppointmentPtr& item) {
-  if (terminated_) return "";
-  std::string body;
+std::optional<std::string> TallyvaneMain::GetBody(const AppointmentPtr& item) {
+  if (terminated_) return std::nullopt;
+  std::optional<std::string> body;
   SilentSteps().Run([&] { body = WorkLogService().GetBody(item); });
   return body;
+}
+
+void TallyvaneMain::SetBufferedTrace(bool buffer) {
+  if (mTallyvaneDebugLog != nullptr) mTallyvaneDebugLog->SetBufferedTrace(buffer);
 }
 
 void TallyvaneMain::CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display) {

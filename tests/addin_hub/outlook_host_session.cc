@@ -30,6 +30,15 @@ class HostSessionTest : public ::testing::Test {
   HostSessionTest() {
     std::string why;
     EXPECT_EQ(platform::office::RegisterLibrary(TALLYVANE_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
+    // The installation's files (the activity form among them) are the
+    // tree's resources.
+    std::string install = std::string(TV_SOURCE_DIR) + "/resources";
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\hollowMeridian\\Tallyvane", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegSetValueExA(key, "Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
+                   static_cast<DWORD>(install.size() + 1));
+    RegCloseKey(key);
   }
 
   // Runs outlook-host with three explorers on `script`; gives its exit code.

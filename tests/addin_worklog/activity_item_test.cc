@@ -217,11 +217,11 @@ class ContactManagerTest : public WorkLogTest {
     auto top = ns->AddStore("Business Contact Manager");
     projects_ = top->Folders()->Add("Business Projects", 11);
     history_ = top->Folders()->Add("Communication History", 11);
-    app->DefineFixtureClass("IPM.Activity.BCM");
     auto rollout = projects_->Items()->Add();
     rollout->SetSubject("Acme Rollout");
     rollout->Save();
     Restart();  // the work log finds the store at its start
+    app->DefineFixtureClass("IPM.Activity.BCM");
     history_ = app->GetNamespace("MAPI")->Folders()->Item(std::string("Business Contact Manager"))
                    ->Folders()->Item(std::string("Communication History"));
   }

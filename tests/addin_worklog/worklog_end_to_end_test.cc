@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "addin-shared/product_key.h"
-#include "addin-shared/tallyvane_win32_api_calls.h"
-#include "platform/office/add_in_registration.h"
+#include "platform/office/add_in_loader.h"
 #include "platform/win/system_root.h"
+#include "platform/win/win32_registry.h"
 
 namespace {
 
@@ -37,7 +36,13 @@ class WorkLogEndToEndTest : public ::testing::Test {
     for (const char* name : {"WorkLogForm.oft", "WorkLogCategoryView.xml"}) {
       fs::copy_file(fs::path(TV_SOURCE_DIR) / "resources" / name, root_ + "/install/" + name);
     }
-    RegistryWriteString(HKEY_LOCAL_MACHINE, kProductKey, "Install Directory", root_ + "/install");
+    std::string install = root_ + "/install";
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\hollowMeridian\\Tallyvane", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegSetValueExA(key, "Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
+                   static_cast<DWORD>(install.size() + 1));
+    RegCloseKey(key);
     std::string why;
     EXPECT_EQ(platform::office::RegisterLibrary(TALLYVANE_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
     SetDay(0);
