@@ -80,16 +80,17 @@ class WorkLogDouble : public WorkLog {
     return j_.update_result;
   }
   void ExtraCalendarItemInfo(const AppointmentPtr&, const std::string&, const std::string&, std::string& newProject,
-                             const std::string&, Date, Date, const std::string&) override {
+                             const std::string&, Date, Date, const std::optional<std::string>&) override {
     j_.Note("WorkLog.ExtraCalendarItemInfo");
     newProject = "Ruled";
   }
-  std::string GetBody(const AppointmentPtr&) override {
+  std::optional<std::string> GetBody(const AppointmentPtr&) override {
     j_.Note("WorkLog.GetBody");
     return "body";
   }
-  void CreateCalendarDuplicate(const AppointmentPtr&, bool display, bool save) override {
+  AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool display, bool save) override {
     j_.Note(std::string("WorkLog.CreateCalendarDuplicate display ") + (display ? "1" : "0") + " save " + (save ? "1" : "0"));
+    return nullptr;
   }
   void RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {
     j_.Note("WorkLog.RefreshCalendarItem");

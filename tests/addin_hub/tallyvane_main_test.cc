@@ -370,7 +370,12 @@ TEST_F(HubTest, ForwardersPassOnAndFailWithTheirPrefix) {
          EXPECT_EQ(project, journal_.fail ? "" : "Ruled");
        },
        "", "WorkLog.ExtraCalendarItemInfo"},
-      {"GetBody", [&] { EXPECT_EQ(hub.GetBody(nullptr), journal_.fail ? "" : "body"); }, "", "WorkLog.GetBody"},
+      {"GetBody",
+       [&] {
+         auto body = hub.GetBody(nullptr);
+         EXPECT_EQ(body.value_or(""), journal_.fail ? "" : "body");
+       },
+       "", "WorkLog.GetBody"},
       {"CreateCalendarDuplicate", [&] { hub.CreateCalendarDuplicate(nullptr); }, "",
        "WorkLog.CreateCalendarDuplicate display 0 save 1"},
       {"RefreshCalendarItem", [&] { hub.RefreshCalendarItem(nullptr, "p", "d", false); }, "",
