@@ -9,6 +9,13 @@
 #include "platform/office/add_in_connection.h"
 #include "platform/office/add_in_registration.h"
 
+#ifdef TV_HAVE_ADDIN_PROJECTS
+#include "addin/projects/project_settings_form.h"
+#include "addin/projects/set_project_form.h"
+#include "addin/projects/tallyvane_analyser.h"
+#include "addin/projects/tallyvane_project_manager.h"
+#endif
+
 namespace {
 
 constexpr const char* kProgId = "Tallyvane.Connect";
@@ -17,6 +24,12 @@ constexpr const char* kProgId = "Tallyvane.Connect";
 // service folder adds its makers here, inside its own TV_HAVE_ADDIN_<NAME>.
 [[maybe_unused]] ServiceMakers BuiltServices() {
   ServiceMakers makers;
+#ifdef TV_HAVE_ADDIN_PROJECTS
+  makers.project_manager = [] { return std::make_unique<TallyvaneProjectManager>(); };
+  makers.analyser = [] { return std::make_unique<TallyvaneAnalyser>(); };
+  makers.project_settings_form = [] { return std::make_unique<ProjectSettingsForm>(); };
+  makers.set_project_form = [] { return std::make_unique<SetProjectForm>(); };
+#endif
   return makers;
 }
 
