@@ -88,7 +88,7 @@ const std::vector<CommandSpec>& Commands() {
       {kStoreReadable, "store readable", 2, 2, "", "store readable <name> on|off", "make a store unreadable or readable"},
       // Recorders.
       {kDump, "dump", 1, 1, "", "dump <folder>",
-       "print a folder as a table: subject, start, end, duration, user properties"},
+       "print a folder as a table: subject, start, end, duration, user properties, and the tick when any is set"},
       {kOutbox, "outbox", 0, 0, "", "outbox", "print the mails displayed and sent"},
       // The environment.
       {kClockAdvance, "clock advance", 1, 1, "", "clock advance <n>s|m|h|d", "move the clock forward"},
