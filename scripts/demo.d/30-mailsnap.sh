@@ -44,15 +44,21 @@ echo "e-mail record file: $records"
 sed 's/\r$//; s/^/  /' "$records"
 
 (cd "$data" && "$TV_BUILD/granularize/granularize" -o "tracker_granules%d.out" "tracker_slots$day.out")
-echo "granule minutes per mail, with the sender and recipients the granules picked up:"
-grep '<OutlookFrom>\|<OutlookTo>' "$data/tracker_granules$day.out" | grep -v '<Detail>1</Detail>' |
+echo "active minutes per mail in the granules, with the sender and recipients they picked up:"
+# A granule names its mails in its detail records (or in its primary record
+# when one mail fills it); per granule and mail the longest record counts.
+grep '<OutlookFrom>' "$data/tracker_granules$day.out" |
   awk 'function field(name) {
          return match($0, "<" name ">[^<]*</" name ">") ? substr($0, RSTART + length(name) + 2, RLENGTH - 2 * length(name) - 5) : ""
        }
        {
          subject = field("OutlookSubject")
-         seconds[subject] += field("Duration")
+         key = field("StartTime") SUBSEP subject
+         if (field("Duration") + 0 > seconds[key]) { seconds[key] = field("Duration") + 0; owner[key] = subject }
          who[subject] = "from " (field("OutlookFrom") == "" ? "(me)" : field("OutlookFrom")) "; to " field("OutlookTo") \
            (field("OutlookCc") == "" ? "" : "; cc " field("OutlookCc"))
        }
-       END { for (s in seconds) printf "  %5.1f  %s  (%s)\n", seconds[s] / 60, s, who[s] }' | sort -k2
+       END {
+         for (k in seconds) total[owner[k]] += seconds[k]
+         for (s in total) printf "  %5.1f  %s  (%s)\n", total[s] / 60, s, who[s]
+       }' | sort -k2
