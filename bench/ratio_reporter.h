@@ -1,6 +1,6 @@
-// A console reporter that keeps each benchmark's real time per iteration
-// (the median when a benchmark is repeated), so that a benchmark program
-// can print its hot paths' ratios to their same-run baselines at the end.
+// A console reporter that keeps each benchmark's time per iteration, so
+// that a benchmark binary can print its measured runs against the baselines
+// measured in the same run.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,25 +10,41 @@
 #include <string>
 #include <vector>
 
+// Keeps each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      std::string name = r.benchmark_name();
+      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  // "<what>: <measured> us, baseline <baseline> us, ratio <r>x (target: <target>)";
-  // nothing when either benchmark did not run.
-  void PrintRatio(const char* what, const std::string& measured, const std::string& baseline,
-                  const std::string& target) const {
+  void PrintRatio(const char* what, const std::string& measured, const std::string& baseline, double target) const {
     auto m = times_.find(measured), b = times_.find(baseline);
     if (m == times_.end() || b == times_.end() || b->second <= 0) return;
     std::printf("%s: %.1f us, baseline %.1f us, ratio %.2fx (target: %s)\n", what, m->second, b->second,
-                m->second / b->second, target.c_str());
+                m->second / b->second, target > 0 ? (std::to_string(target).substr(0, 3) + "x").c_str() : "< 1 ms");
+  }
+  // The same with the target as text ("20 us").
+  void PrintRatio(const char* what, const std::string& measured, const std::string& baseline,
+                  const char* target) const {
+    auto m = times_.find(measured), b = times_.find(baseline);
+    if (m == times_.end() || b == times_.end() || b->second <= 0) return;
+    std::printf("%s: %.1f us, baseline %.1f us, ratio %.2fx (target: %s)\n", what, m->second, b->second,
+                m->second / b->second, target);
+  }
+  // What `measured` adds to `baseline`, the same work without the part
+  // under test, in the reporter's time unit.
+  void PrintShare(const char* what, const std::string& measured, const std::string& baseline,
+                  const char* target) const {
+    auto m = times_.find(measured), b = times_.find(baseline);
+    if (m == times_.end() || b == times_.end()) return;
+    std::printf("%s: %.3f, baseline %.3f, the add-in's share %.3f (target: %s)\n", what, m->second, b->second,
+                m->second - b->second, target);
   }
 
  private:
   std::map<std::string, double> times_;
 };
+

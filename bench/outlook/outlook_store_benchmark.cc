@@ -9,7 +9,9 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "bench/ratio_reporter.h"
@@ -181,9 +183,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Restrict, one day of 100,000 items", "BM_RestrictDayRange", "BM_BaselineRestrictDayRange",
-                      "< 1 ms");
-  reporter.PrintRatio("Save, one new appointment", "BM_Save", "BM_BaselineSave", "3.0x");
+  reporter.PrintRatio("Restrict, one day of 100,000 items", "BM_RestrictDayRange", "BM_BaselineRestrictDayRange", 0);
+  reporter.PrintRatio("Save, one new appointment", "BM_Save", "BM_BaselineSave", 3);
   benchmark::Shutdown();
   return 0;
 }

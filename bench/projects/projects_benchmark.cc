@@ -101,7 +101,7 @@ void BM_WhatProject(benchmark::State& state) {
     if (store.hub().log.lines.size() > 10000) store.hub().log.lines.clear();
   }
 }
-BENCHMARK(BM_WhatProject)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WhatProject)->Unit(benchmark::kMicrosecond);
 
 void BM_WhatProjectMonth(benchmark::State& state) {
   Store store;
@@ -130,7 +130,7 @@ void BM_BaselineKeywordSearch(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
 }
-BENCHMARK(BM_BaselineKeywordSearch)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BaselineKeywordSearch)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveAfterOneChange(benchmark::State& state) {
   Store store;
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("Load 100 projects", "BM_LoadStore", "BM_BaselineDomLoad", "2000 us");
-  reporter.PrintRatio("WhatProject, one subject (median)", "BM_WhatProject", "BM_BaselineKeywordSearch", "20 us");
+  reporter.PrintRatio("WhatProject, one subject", "BM_WhatProject", "BM_BaselineKeywordSearch", "20 us");
   reporter.PrintRatio("Save after one change", "BM_SaveAfterOneChange", "BM_BaselineTwoRegistryWrites", "5000 us");
   benchmark::Shutdown();
   return 0;
