@@ -27,7 +27,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 m->second / b->second, target > 0 ? (std::to_string(target).substr(0, 3) + "x").c_str() : "< 1 ms");
   }
   // The same with the target as text ("20 us").
-  void PrintRatio(const char* what, const std::string& measured, const std::string& baseline,
+  void PrintRatioToTarget(const char* what, const std::string& measured, const std::string& baseline,
                   const char* target) const {
     auto m = times_.find(measured), b = times_.find(baseline);
     if (m == times_.end() || b == times_.end() || b->second <= 0) return;

@@ -161,9 +161,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Load 100 projects", "BM_LoadStore", "BM_BaselineDomLoad", "2000 us");
-  reporter.PrintRatio("WhatProject, one subject", "BM_WhatProject", "BM_BaselineKeywordSearch", "20 us");
-  reporter.PrintRatio("Save after one change", "BM_SaveAfterOneChange", "BM_BaselineTwoRegistryWrites", "5000 us");
+  reporter.PrintRatioToTarget("Load 100 projects", "BM_LoadStore", "BM_BaselineDomLoad", "2000 us");
+  reporter.PrintRatioToTarget("WhatProject, one subject", "BM_WhatProject", "BM_BaselineKeywordSearch", "20 us");
+  reporter.PrintRatioToTarget("Save after one change", "BM_SaveAfterOneChange", "BM_BaselineTwoRegistryWrites", "5000 us");
   benchmark::Shutdown();
   return 0;
 }
