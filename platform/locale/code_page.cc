@@ -1,10 +1,14 @@
 #include "platform/locale/code_page.h"
 
+#include <cstdint>
+
 #include "platform/locale/locale.h"
 #include "platform/locale/utf8.h"
 
 namespace platform::locale {
 namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
 
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned ones. The other
 // bytes are the Latin-1 characters of the same number.
@@ -29,7 +33,10 @@ std::string ThroughCodePage(std::string_view text, int code_page) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    char32_t cp = DecodeUtf8(text, i);
+    // A malformed, overlong or surrogate sequence: one byte becomes U+FFFD.
+    Utf8Char decoded = DecodeUtf8At(text, i);
+    char32_t cp = decoded.length == 0 ? kReplacement : decoded.code_point;
+    i += decoded.length == 0 ? 1 : decoded.length;
     if (code_page == kCodePageWestern && !InWestern(cp)) cp = U'?';
     AppendUtf8(out, cp);
   }

@@ -1,20 +1,21 @@
-// UTF-8 sequences one character at a time, for every conversion of text.
+// UTF-8 code points one at a time, for the locale's text functions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform::locale {
 
-// The replacement character, what a malformed sequence decodes to.
-constexpr char32_t kReplacementCharacter = 0xFFFD;
+// The code point at `s[i]` and its length in bytes; length 0 when the
+// bytes there are not a valid, shortest-form UTF-8 sequence (a surrogate,
+// beyond U+10FFFF, cut short).
+struct Utf8Char {
+  char32_t code_point = 0;
+  size_t length = 0;
+};
+Utf8Char DecodeUtf8At(std::string_view s, size_t i);
 
-// Decodes the sequence at `i` (REQUIRES: i < s.size()) and moves `i` past it;
-// kReplacementCharacter for a malformed, overlong or surrogate sequence, of
-// which one byte is passed over.
-char32_t DecodeUtf8(std::string_view s, size_t& i);
-
-// Appends the character's sequence. REQUIRES: cp <= 0x10FFFF.
-void AppendUtf8(std::string& out, char32_t cp);
+void AppendUtf8(std::string& out, char32_t code_point);
 
 }  // namespace platform::locale
