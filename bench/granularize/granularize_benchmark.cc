@@ -2,11 +2,16 @@
 // in the same run: one field-split pass of awk (`awk -F'|'`). Also the cost
 // of one monitoring pass, which must follow the new lines, not the day.
 //
-// Targets: a worst-case day (86,400 one-second slots) within 2x the
-// baseline; a typical day (5,000 slots) under 20 ms. best_ms is the best
-// run of the process; cold_ms its first, which also pays for growing the
-// heap (the whole day is held in memory, as a single pass needs it).
+// Targets: the granularize program over a worst-case day (86,400 one-second
+// slots) within 1.0x the awk process, in the whole-process figures (the
+// *Process* benchmarks, which also give its peak memory, at most 4x the
+// file); a typical day (5,000 slots) under 10 ms in process. best_ms is the
+// best run; cold_ms the first, which also pays for growing the heap.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/granularize/day_generator.h"
 #include "common/granularize.h"
@@ -62,14 +68,51 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// What one run of a program cost as a whole process.
+struct ProcessCost {
+  bool ok = false;      // started and exited 0
+  double wall = 0;      // seconds
+  double cpu = 0;       // user and system seconds
+  double peakMiB = 0;   // peak resident memory
+};
+
+// Runs the program (argv[0] a path, or a name looked up in PATH) with its
+// output thrown away.
+ProcessCost runProcess(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ProcessCost cost;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return cost;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return cost;
+  cost.wall = secondsSince(start);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  cost.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
+  cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return cost;
+}
+
+std::vector<std::string> awkCommand(const std::string& file) {
+  return {"awk", "-F|", "{ n += NF } END { print n }", file};
+}
+
 // The best of five awk runs over the file, in seconds.
 double awkBaseline(const std::string& file) {
-  const std::string command = "awk -F'|' '{ n += NF } END { print n }' '" + file + "' > /dev/null";
   double best = 1e9;
   for (int i = 0; i < 5; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return 0;
-    best = std::min(best, secondsSince(start));
+    ProcessCost awk = runProcess(awkCommand(file));
+    if (!awk.ok) return 0;
+    best = std::min(best, awk.wall);
   }
   return best;
 }
@@ -97,6 +140,41 @@ BENCHMARK(BM_GranularizeWorstCaseDay)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_GranularizeTypicalDay(benchmark::State& state) { granularizeDay(state, typicalDay()); }
 BENCHMARK(BM_GranularizeTypicalDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The granularize program and the awk pass over the same day, one after the
+// other in each iteration so that both meet the same load; the best of each.
+// The CPU figures (user and system time) are less disturbed by a busy
+// machine than the wall-clock ones.
+void granularizeProcess(benchmark::State& state, const Day& day) {
+  const std::string output = (workFolder() / "process_granules.out").string();
+  const std::vector<std::string> program = {TV_GRANULARIZE_PROGRAM, "-e", day.email, "-o", output, day.slots};
+  ProcessCost best{true, 1e9, 1e9, 0}, awkBest{true, 1e9, 1e9, 0};
+  for (auto _ : state) {
+    ProcessCost run = runProcess(program);
+    ProcessCost awk = runProcess(awkCommand(day.slots));
+    if (!run.ok || !awk.ok) {
+      state.SkipWithError("granularize or awk failed");
+      return;
+    }
+    best = {true, std::min(best.wall, run.wall), std::min(best.cpu, run.cpu), std::max(best.peakMiB, run.peakMiB)};
+    awkBest = {true, std::min(awkBest.wall, awk.wall), std::min(awkBest.cpu, awk.cpu), 0};
+  }
+  const double fileMiB = static_cast<double>(fs::file_size(day.slots)) / (1 << 20);
+  state.counters["best_ms"] = best.wall * 1e3;
+  state.counters["awk_ms"] = awkBest.wall * 1e3;
+  state.counters["ratio_to_awk"] = best.wall / awkBest.wall;
+  state.counters["cpu_ms"] = best.cpu * 1e3;
+  state.counters["awk_cpu_ms"] = awkBest.cpu * 1e3;
+  state.counters["cpu_ratio_to_awk"] = awkBest.cpu > 0 ? best.cpu / awkBest.cpu : 0;
+  state.counters["peak_MiB"] = best.peakMiB;
+  state.counters["peak_to_file"] = best.peakMiB / fileMiB;
+}
+
+void BM_GranularizeProcessWorstCaseDay(benchmark::State& state) { granularizeProcess(state, worstCaseDay()); }
+BENCHMARK(BM_GranularizeProcessWorstCaseDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_GranularizeProcessTypicalDay(benchmark::State& state) { granularizeProcess(state, typicalDay()); }
+BENCHMARK(BM_GranularizeProcessTypicalDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // One pass of a monitoring run that finds 10 new lines, on a day that
 // already holds state.range(0) slots.
