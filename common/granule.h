@@ -22,8 +22,8 @@ typedef std::array<SlotList, 4> LevelLists;
 // Beside a level list, for each of its slots in the same order: its
 // signature (identicalKeysSignature) and activity.
 struct SlotSignature {
-  uint64_t keys;
-  bool active;
+  uint64_t keys = 0;
+  bool active = false;
 };
 typedef std::list<SlotSignature> LevelSignatures;
 
@@ -82,17 +82,18 @@ class Granulator {
 
 // Adds s to the level list: in place of the first slot it combines with at
 // the level (the combination moves to the end), or as it is at the end.
-// With signatures, the slots of another signature or activity than s's are
-// not tried.
+// With signatures, s's signature is given, and the slots of another
+// signature or activity than s's are not tried.
 // REQUIRES for signatures: every slot of the list and s hold both times
 // (so that no test fails on a missing one).
 void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures = nullptr,
-                uint64_t signature = 0);
+                SlotSignature signature = {});
 
-// What two slots that combine at the level hold alike: the keys that combine
-// only when identical, with their values where not empty. Slots of different
-// signatures do not combine; slots of one signature may not either.
-uint64_t identicalKeysSignature(const Slot& slot, int level, const KeyInfo& table);
+// Per level, what two slots that combine at it hold alike: the keys that
+// combine only when identical, with their values where not empty. Slots of
+// different signatures do not combine; slots of one signature may not
+// either.
+std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table);
 
 // Writes the records of the granule [g, g + G) from its level lists 0 to
 // topLevel: the primaries of the level whose top slots, weighted by

@@ -1,6 +1,7 @@
 // Folding a day's slots into granules.
 #include <boost/make_shared.hpp>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -33,13 +34,13 @@ const std::string kEndTime = "EndTime";
 
 }  // namespace
 
-void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures, uint64_t signature) {
+void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures, SlotSignature signature) {
   TRACE_FUNCTION("[granularize]", "foldInSlot");
   // Untraced, the test comes first and a list's own slot turns into the
   // combination in place; both give what the traced path gives.
   const bool traced = TraceOverall::wants(0);
   const KeyInfoPtr table = Slot::keyInfo();
-  const bool activeS = s->isActive(*table);
+  const bool activeS = signatures != nullptr ? signature.active : s->isActive(*table);
   // The signatures walk alongside the slots and move with them; slots of
   // other activity never combine either. Traced, every slot is tried, so
   // that the trace shows each test.
@@ -51,7 +52,7 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
     signatures->splice(signatures->end(), *signatures, signatureIt);
   };
   for (auto it = levelList.begin(); it != levelList.end(); ++it, signatures != nullptr ? ++signatureIt : signatureIt) {
-    if (filtered && (signatureIt->keys != signature || signatureIt->active != activeS)) continue;
+    if (filtered && (signatureIt->keys != signature.keys || signatureIt->active != activeS)) continue;
     SlotPtr combined;
     if (traced) {
       combined = boost::make_shared<Slot>();
@@ -76,19 +77,23 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
   }
   TRACE(0, "new slot " << timeInterval(*s) << " inserted as-is");
   levelList.push_back(s);
-  if (signatures != nullptr) signatures->push_back({signature, activeS});
+  if (signatures != nullptr) signatures->push_back(signature);
 }
 
-uint64_t identicalKeysSignature(const Slot& slot, int level, const KeyInfo& table) {
+std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table) {
   // Keys and values mixed in key order, each pair by its own hash.
-  uint64_t signature = 0;
+  std::array<uint64_t, 4> signatures{};
   KeyInfo::Walker combos(table);
   for (const auto& [key, value] : slot) {
-    if (value.empty() || combos.getCombo(key, level) != IDENTICAL_MATCH) continue;
-    const uint64_t pair = std::hash<std::string_view>()(key) * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>()(value);
-    signature = (signature ^ pair) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
+    if (value.empty()) continue;
+    std::optional<uint64_t> pair;
+    for (int level = 0; level <= 3; ++level) {
+      if (combos.getCombo(key, level) != IDENTICAL_MATCH) continue;
+      if (!pair) pair = std::hash<std::string_view>()(key) * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>()(value);
+      signatures[level] = (signatures[level] ^ *pair) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
+    }
   }
-  return signature;
+  return signatures;
 }
 
 Granulator::Granulator(SlotList& list, int64_t G, std::ostream& out)
@@ -183,10 +188,12 @@ bool Granulator::fold(Slot& s) {
     *clipped_ = s;
     clipped_->clip(g_, g_ + G_);
     const KeyInfoPtr table = Slot::keyInfo();
+    const std::array<uint64_t, 4> keys = identicalKeysSignatures(*clipped_, *table);
+    const bool active = clipped_->isActive(*table);
     for (int level = 0; level <= topLevel_ && level <= 3; nextSpecificityLevel(level)) {
       if (likeLevelBefore_[level]) continue;
       if (signed_[level]) {
-        foldInSlot(levels_[level], clipped_, level, &signatures_[level], identicalKeysSignature(*clipped_, level, *table));
+        foldInSlot(levels_[level], clipped_, level, &signatures_[level], {keys[level], active});
       } else {
         foldInSlot(levels_[level], clipped_, level);
       }

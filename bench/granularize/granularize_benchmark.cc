@@ -8,10 +8,6 @@
 // file); a typical day (5,000 slots) under 10 ms in process. best_ms is the
 // best run; cold_ms the first, which also pays for growing the heap.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +18,7 @@
 #include <vector>
 
 #include "bench/granularize/day_generator.h"
+#include "bench/granularize/process_runner.h"
 #include "common/granularize.h"
 #include "common/granularize_run.h"
 #include "common/slot.h"
@@ -68,40 +65,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What one run of a program cost as a whole process.
-struct ProcessCost {
-  bool ok = false;      // started and exited 0
-  double wall = 0;      // seconds
-  double cpu = 0;       // user and system seconds
-  double peakMiB = 0;   // peak resident memory
-};
-
-// Runs the program (argv[0] a path, or a name looked up in PATH) with its
-// output thrown away.
-ProcessCost runProcess(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ProcessCost cost;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return cost;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return cost;
-  cost.wall = secondsSince(start);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  cost.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
-  cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return cost;
-}
-
 std::vector<std::string> awkCommand(const std::string& file) {
   return {"awk", "-F|", "{ n += NF } END { print n }", file};
 }
@@ -110,7 +73,7 @@ std::vector<std::string> awkCommand(const std::string& file) {
 double awkBaseline(const std::string& file) {
   double best = 1e9;
   for (int i = 0; i < 5; ++i) {
-    ProcessCost awk = runProcess(awkCommand(file));
+    ProcessCost awk = ProcessRunner::run(awkCommand(file));
     if (!awk.ok) return 0;
     best = std::min(best, awk.wall);
   }
@@ -150,8 +113,8 @@ void granularizeProcess(benchmark::State& state, const Day& day) {
   const std::vector<std::string> program = {TV_GRANULARIZE_PROGRAM, "-e", day.email, "-o", output, day.slots};
   ProcessCost best{true, 1e9, 1e9, 0}, awkBest{true, 1e9, 1e9, 0};
   for (auto _ : state) {
-    ProcessCost run = runProcess(program);
-    ProcessCost awk = runProcess(awkCommand(day.slots));
+    ProcessCost run = ProcessRunner::run(program);
+    ProcessCost awk = ProcessRunner::run(awkCommand(day.slots));
     if (!run.ok || !awk.ok) {
       state.SkipWithError("granularize or awk failed");
       return;
@@ -206,7 +169,8 @@ BENCHMARK(BM_MonitoringPassOfTenNewLines)->Arg(2000)->Arg(20000)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-  workFolder();
+  workFolder();  // the programs run there too
+  ProcessRunner::start();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

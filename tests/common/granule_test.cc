@@ -355,10 +355,12 @@ TEST_F(GranuleTest, SlotsThatCombineHoldTheSameSignature) {
   const KeyInfoPtr table = Slot::keyInfo();
   for (const Case& c : cases) {
     ASSERT_TRUE(Slot::combineSlots(c.a, c.b, boost::make_shared<Slot>(), true, c.level));
-    EXPECT_EQ(identicalKeysSignature(*c.a, c.level, *table), identicalKeysSignature(*c.b, c.level, *table));
+    EXPECT_EQ(identicalKeysSignatures(*c.a, *table)[c.level], identicalKeysSignatures(*c.b, *table)[c.level]);
   }
-  EXPECT_NE(identicalKeysSignature(*activity(0, 1, "P", "A"), 3, *table),
-            identicalKeysSignature(*activity(0, 1, "P", "B"), 3, *table));
+  const auto a = identicalKeysSignatures(*activity(0, 1, "P", "A"), *table);
+  const auto b = identicalKeysSignatures(*activity(0, 1, "P", "B"), *table);
+  EXPECT_EQ(a[0], b[0]);
+  EXPECT_NE(a[3], b[3]);
 }
 
 // Levels that combine alike share their folding; a table in which level 1
