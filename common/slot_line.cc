@@ -16,11 +16,11 @@ bool isTagNameChar(char c) {
 
 // Adds the pairs of one line. Keys mostly come in key order: each is placed
 // after the one before.
-class PairSink {
+class PairSink : public SlotLineVisitor {
  public:
   PairSink(SlotMap& slot, RepeatedKey repeated) : slot_(slot), hint_(slot.end()), repeated_(repeated) {}
 
-  void add(std::string_view key, std::string_view value) {
+  void pair(std::string_view key, std::string_view value) override {
     auto placed = repeated_ == RepeatedKey::kKeepLater
                       ? slot_.insert_or_assign(hint_, std::string(key), std::string(value))
                       : slot_.try_emplace(hint_, std::string(key), value);
@@ -35,7 +35,7 @@ class PairSink {
 
 // At the head of every pair the cursor stands on a '|'. A pair without its
 // closing '|' (the line's unterminated end) is dropped.
-void readPipePairs(std::string_view line, size_t pos, PairSink& sink) {
+void readPipePairs(std::string_view line, size_t pos, SlotLineVisitor& sink) {
   const size_t n = line.size();
   for (;;) {
     if (++pos >= n) return;
@@ -49,7 +49,7 @@ void readPipePairs(std::string_view line, size_t pos, PairSink& sink) {
     if (bar == kEnd) return;
     size_t valueEnd = bar;
     while (valueEnd > pos && line[valueEnd - 1] == ' ') --valueEnd;
-    sink.add(key, line.substr(pos, valueEnd - pos));
+    sink.pair(key, line.substr(pos, valueEnd - pos));
     pos = bar;
   }
 }
@@ -89,7 +89,7 @@ std::string_view readElementText(std::string_view text, size_t& pos, std::string
 
 // Every "slot" element's inner elements become keys, their text unchanged;
 // other elements contribute nothing.
-void readXmlElements(std::string_view line, size_t pos, PairSink& sink) {
+void readXmlElements(std::string_view line, size_t pos, SlotLineVisitor& sink) {
   while (pos < line.size()) {
     std::string_view name = nextTagName(line, pos);
     std::string_view text = readElementText(line, pos, name);
@@ -98,7 +98,7 @@ void readXmlElements(std::string_view line, size_t pos, PairSink& sink) {
     while (inner < text.size()) {
       std::string_view key = nextTagName(text, inner);
       std::string_view value = readElementText(text, inner, key);
-      if (!key.empty()) sink.add(key, value);
+      if (!key.empty()) sink.pair(key, value);
     }
   }
 }
@@ -150,15 +150,19 @@ bool decodeEntity(std::string_view body, std::string& out) {
 
 }  // namespace
 
-void readSlotLine(std::string_view line, SlotMap& slot, RepeatedKey repeated) {
+void visitSlotLine(std::string_view line, SlotLineVisitor& visitor) {
   size_t start = line.find_first_of("|<");
   if (start == kEnd) return;
-  PairSink sink(slot, repeated);
   if (line[start] == '|') {
-    readPipePairs(line, start, sink);
+    readPipePairs(line, start, visitor);
   } else {
-    readXmlElements(line, start, sink);
+    readXmlElements(line, start, visitor);
   }
+}
+
+void readSlotLine(std::string_view line, SlotMap& slot, RepeatedKey repeated) {
+  PairSink sink(slot, repeated);
+  visitSlotLine(line, sink);
 }
 
 std::string xmlUnescape(std::string_view text) {

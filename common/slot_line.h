@@ -18,6 +18,18 @@ enum class RepeatedKey {
   kKeepFirst,  // the work-log import
 };
 
+// Receives the pairs of a line in the order they stand in it; a key given
+// twice comes twice.
+class SlotLineVisitor {
+ public:
+  virtual ~SlotLineVisitor() = default;
+  virtual void pair(std::string_view key, std::string_view value) = 0;
+};
+
+// Hands every pair of one line of either form, as readSlotLine reads them, to
+// the visitor, which can pick the keys it wants without building a slot.
+void visitSlotLine(std::string_view line, SlotLineVisitor& visitor);
+
 // Adds the keys of one line of either form to `slot`. Never fails: text that
 // does not follow the forms yields fewer keys or none. Pipe values lose their
 // blanks at both ends; XML values are taken as they stand (see xmlUnescape).
