@@ -29,9 +29,11 @@ constexpr char kTrayClass[] = "TallyvaneSysTrayIcon";
 constexpr char kTrayTitle[] = "Tallyvane Activity Tracker";
 constexpr int kWaitMs = 10000;
 
-class TlwatchTest : public TrackerTest {
+// Every case runs in a system root of the usual short path and in one of
+// 200 characters, as deep as users' home and CI folders can be.
+class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<size_t> {
  protected:
-  TlwatchTest() {
+  TlwatchTest() : TrackerTest(GetParam()) {
     clk::WriteClockFile(desktop_.ClockFile(), utc(2010, 6, 22, 9, 0, 10) * 1000000);
     clk::UseFile(desktop_.ClockFile());
     word_ = addProgramWindow(500, "C:\\Office\\WINWORD.EXE", "OpusApp", "Report.doc - Microsoft Word");
@@ -147,7 +149,7 @@ class TlwatchTest : public TrackerTest {
   std::vector<pid_t> started_;
 };
 
-TEST_F(TlwatchTest, ShortScenarioWritesItsSlotLines) {
+TEST_P(TlwatchTest, ShortScenarioWritesItsSlotLines) {
   const pid_t pid = start();
   const HWND tray = trayWindow();
   ASSERT_NE(tray, nullptr);
@@ -167,7 +169,7 @@ TEST_F(TlwatchTest, ShortScenarioWritesItsSlotLines) {
   EXPECT_EQ(linesOf("tracker_granules20100622.out").at(0), "<header></header>");
 }
 
-TEST_F(TlwatchTest, SecondCopyClosesTheFirst) {
+TEST_P(TlwatchTest, SecondCopyClosesTheFirst) {
   const pid_t first = start();
   ASSERT_NE(trayWindow(), nullptr);
   const pid_t second = start();
@@ -178,7 +180,7 @@ TEST_F(TlwatchTest, SecondCopyClosesTheFirst) {
   EXPECT_EQ(waitForExit(second, kWaitMs), 0);
 }
 
-TEST_F(TlwatchTest, QuitOptionEndsARunningCopy) {
+TEST_P(TlwatchTest, QuitOptionEndsARunningCopy) {
   const pid_t running = start();
   ASSERT_NE(trayWindow(), nullptr);
   const pid_t quit = start({"-q"});
@@ -193,7 +195,7 @@ TEST_F(TlwatchTest, QuitOptionEndsARunningCopy) {
   EXPECT_EQ(FindWindowEx(nullptr, nullptr, kTrayClass, kTrayTitle), nullptr);
 }
 
-TEST_F(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
+TEST_P(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
   clk::Set(utc(2010, 6, 22, 23, 59, 55) * 1000000);
   const pid_t pid = start();
   const HWND tray = trayWindow();
@@ -206,7 +208,7 @@ TEST_F(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
   EXPECT_EQ(slotTimes("20100623"), (std::vector<std::string>{"0-3"}));
 }
 
-TEST_F(TlwatchTest, UnknownOptionShowsTheUsage) {
+TEST_P(TlwatchTest, UnknownOptionShowsTheUsage) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -219,7 +221,7 @@ TEST_F(TlwatchTest, UnknownOptionShowsTheUsage) {
 
 // The crash key ends the run through the crash report; a minute later a new
 // copy is running.
-TEST_F(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
+TEST_P(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   setUserValue("Crash Key", "WordDocName");
   const pid_t pid = start();
   ASSERT_NE(trayWindow(), nullptr);
@@ -270,7 +272,7 @@ std::string contentsOf(const std::string& name) {
 // Killed at random moments and started again each time: no slot line written
 // before a kill is lost, a line cut off by a kill stops nothing, and the
 // granule file of the last run holds every granule of the day's slots.
-TEST_F(TlwatchTest, KilledAndRestartedLosesNoLine) {
+TEST_P(TlwatchTest, KilledAndRestartedLosesNoLine) {
   const std::string slotFile = "tracker_slots20100622.out";
   std::mt19937 random(20100622);
   pid_t pid = start();
@@ -304,6 +306,11 @@ TEST_F(TlwatchTest, KilledAndRestartedLosesNoLine) {
   EXPECT_EQ(granules, contentsOf("expected.out"));
   EXPECT_GT(std::count(granules.begin(), granules.end(), '\n'), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(SystemRoot, TlwatchTest, ::testing::Values(0, 200),
+                         [](const ::testing::TestParamInfo<size_t>& root) {
+                           return root.param == 0 ? std::string("Short") : "Deep" + std::to_string(root.param);
+                         });
 
 }  // namespace
 }  // namespace tracker_test
