@@ -14,6 +14,13 @@
 #include "addin/worklog/tallyvane_work_log.h"
 #endif
 
+#ifdef TV_HAVE_ADDIN_PROJECTS
+#include "addin/projects/project_settings_form.h"
+#include "addin/projects/set_project_form.h"
+#include "addin/projects/tallyvane_analyser.h"
+#include "addin/projects/tallyvane_project_manager.h"
+#endif
+
 namespace {
 
 constexpr const char* kProgId = "Tallyvane.Connect";
@@ -25,6 +32,12 @@ ServiceMakers BuiltServices() {
 #ifdef TV_HAVE_ADDIN_WORKLOG
   makers.work_log = [] { return std::make_unique<TallyvaneWorkLog>(); };
   makers.data_handler = [] { return std::make_unique<TallyvaneDataHandler>(); };
+#endif
+#ifdef TV_HAVE_ADDIN_PROJECTS
+  makers.project_manager = [] { return std::make_unique<TallyvaneProjectManager>(); };
+  makers.analyser = [] { return std::make_unique<TallyvaneAnalyser>(); };
+  makers.project_settings_form = [] { return std::make_unique<ProjectSettingsForm>(); };
+  makers.set_project_form = [] { return std::make_unique<SetProjectForm>(); };
 #endif
   return makers;
 }

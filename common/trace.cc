@@ -234,7 +234,7 @@ void TraceOverall::maybeSwitchFiles(bool writeHeader, bool truncate) {
   if (writeHeader && getLevel() <= kHeaderLevel) {
     for (const VersionRecord& r : VersionRegistry::instance().records()) {
       std::ostringstream message;
-      message << r.moduleName << " = " << r.idText << " built @ " << r.buildDate << " " << r.buildTime;
+      message << r.moduleName << " = " << versionIdText(r) << " built @ " << r.buildDate << " " << r.buildTime;
       writeLine(kHeaderLevel, traceMarker(kHeaderLevel), "TraceOverall", "maybeSwitchFiles", __LINE__,
                 message.str());
     }

@@ -7,19 +7,24 @@
 // are the compiler's for the unit.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#ifndef TV_VCS_DESCRIBE
-#define TV_VCS_DESCRIBE "unknown"
-#endif
+// The tree's `git describe` at configure time. Defined in one generated unit,
+// so that a new commit recompiles that unit alone, not every file that
+// registers a record.
+extern const char kVcsDescribe[];
 
 // One record; every text lives for the whole run.
 struct VersionRecord {
   const char* moduleName;  // the file's name with '.' replaced by '_'
-  const char* idText;
+  const char* sourcePath;  // relative to the tree
   const char* buildDate;   // "Jun 22 2010"
   const char* buildTime;   // "12:31:25"
 };
+
+// "$Id: common/version.h v1.2-3-gabc $": the record's id text.
+std::string versionIdText(const VersionRecord& record);
 
 // The records in registration order: headers of a unit in inclusion order,
 // then the unit itself; units in link order. Filled during static
@@ -37,9 +42,9 @@ class VersionRegistry {
 // The static registration object of a file.
 class registerVersion {
  public:
-  registerVersion(const char* moduleName, const char* idText, const char* buildDate,
+  registerVersion(const char* moduleName, const char* sourcePath, const char* buildDate,
                   const char* buildTime) {
-    VersionRegistry::instance().add({moduleName, idText, buildDate, buildTime});
+    VersionRegistry::instance().add({moduleName, sourcePath, buildDate, buildTime});
   }
 };
 
@@ -51,7 +56,7 @@ class registerVersion {
 #define TV_VERSION_RECORD(module)                                                          \
   namespace {                                                                              \
   const registerVersion TV_VERSION_CONCAT(tvVersionRecord_, module)(                       \
-      #module, "$Id: " __FILE__ " " TV_VCS_DESCRIBE " $", __DATE__, __TIME__);            \
+      #module, __FILE__, __DATE__, __TIME__);                                             \
   }
 
 TV_VERSION_RECORD(version_h)

@@ -9,6 +9,7 @@
 #include "platform/host/failure_text.h"
 #include "platform/host/ui_text.h"
 #include "platform/office/built_in_controls.h"
+#include "platform/office/command_bar_control.h"
 #include "platform/office/command_bars.h"
 #include "platform/office/inspector_bar_store.h"
 #include "platform/outlook/application.h"
@@ -60,12 +61,25 @@ HostSession::~HostSession() {
 // it: the host subscribes first, so the add-ins' NewExplorer and
 // NewInspector handlers find the bars there.
 void HostSession::AttachBarsToNewWindows() {
-  window_hooks_.push_back(app_->Explorers()->OnNewExplorer.Subscribe([](const std::shared_ptr<outlook::Explorer>& e) {
-    e->SetCommandBars(platform::office::CommandBars::Create(platform::office::ExplorerBarsTemplate()));
-  }));
+  window_hooks_.push_back(
+      app_->Explorers()->OnNewExplorer.Subscribe([this](const std::shared_ptr<outlook::Explorer>& e) {
+        auto bars = platform::office::CommandBars::Create(platform::office::ExplorerBarsTemplate());
+        RecordBuiltInCommands(*bars);
+        e->SetCommandBars(std::move(bars));
+      }));
   window_hooks_.push_back(
       app_->Inspectors()->OnNewInspector.Subscribe([this](const std::shared_ptr<outlook::Inspector>& i) {
-        i->SetCommandBars(inspector_bars_->NewInspectorBars());
+        auto bars = inspector_bars_->NewInspectorBars();
+        RecordBuiltInCommands(*bars);
+        i->SetCommandBars(std::move(bars));
+      }));
+}
+
+void HostSession::RecordBuiltInCommands(platform::office::CommandBars& bars) {
+  bar_hooks_.push_back(
+      bars.BuiltInCommand.Subscribe([this](const std::shared_ptr<platform::office::CommandBarControl>& control) {
+        built_in_executions_.push_back("control " + std::to_string(control->Id()) + " \"" + control->Caption() +
+                                       "\"");
       }));
 }
 
@@ -132,6 +146,7 @@ void HostSession::Stop() {
   platform::events::Clear();
   addins_.reset();
   window_hooks_.clear();
+  bar_hooks_.clear();
   app_.reset();
 }
 

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "platform/host/host_options.h"
+#include "platform/office/event_source.h"
 #include "platform/outlook/events.h"
 #include "platform/ui/message_box.h"
 
 namespace platform::office {
+class CommandBars;
 class InspectorBarStore;
 }
 namespace platform::outlook {
@@ -68,6 +70,9 @@ class HostSession {
   platform::outlook::Application& app();
   platform::outlook::NameSpace& ns();
   AddInSet& addins() { return *addins_; }
+  // The built-in controls whose own command ran (an add-in's Execute), as
+  // "control <id> \"<caption>\"", oldest first.
+  const std::vector<std::string>& BuiltInExecutions() const { return built_in_executions_; }
 
   // A failure noticed outside the command that caused it (an unscripted
   // message box); the interpreter fails the step with the first one.
@@ -76,6 +81,8 @@ class HostSession {
 
  private:
   void AttachBarsToNewWindows();
+  // Notes every built-in command that runs on `bars`.
+  void RecordBuiltInCommands(platform::office::CommandBars& bars);
   // Runs a shut-down step; a failure is noted for the step and Stop goes on.
   void Try(const std::function<void()>& step);
   platform::ui::Answer AskOnTerminal(const platform::ui::MessageBoxRecord& box);
@@ -87,6 +94,8 @@ class HostSession {
   std::shared_ptr<platform::office::InspectorBarStore> inspector_bars_;
   std::unique_ptr<AddInSet> addins_;
   std::vector<platform::outlook::Subscription> window_hooks_;
+  std::vector<platform::office::Subscription> bar_hooks_;
+  std::vector<std::string> built_in_executions_;
   std::optional<std::string> step_failure_;
   bool started_ = false;
   bool stopped_ = false;

@@ -10,6 +10,7 @@
 #include "platform/host/session_lookup.h"
 #include "platform/host/text_table.h"
 #include "platform/outlook/application.h"
+#include "platform/outlook/appointment_item.h"
 #include "platform/outlook/folder.h"
 #include "platform/outlook/item.h"
 #include "platform/outlook/items.h"
@@ -34,6 +35,7 @@ void Dump(HostSession& host, const ScriptCommand& command) {
   auto items = FindFolder(host, command.args[0])->Items();
   std::vector<std::string> header = {"subject", "start", "end", "duration"};
   std::vector<std::vector<std::string>> rows;
+  std::vector<bool> ticks;
   for (int i = 1, count = items->Count(); i <= count; ++i) {
     auto item = items->Item(i);
     const outlook::ItemRecord& r = item->record();
@@ -54,6 +56,15 @@ void Dump(HostSession& host, const ScriptCommand& command) {
       row[column - header.begin()] = ValueText(property);
     }
     rows.push_back(std::move(row));
+    ticks.push_back(std::dynamic_pointer_cast<outlook::AppointmentItem>(item) && r.reminder_play_sound);
+  }
+  // The list view's tick, as a last column once any item carries one.
+  if (std::any_of(ticks.begin(), ticks.end(), [](bool t) { return t; })) {
+    header.push_back("ReminderPlaySound");
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i].resize(header.size());
+      rows[i].back() = ticks[i] ? "True" : "";
+    }
   }
   for (auto& row : rows) row.resize(header.size());
   WriteTable(host.out(), header, rows);

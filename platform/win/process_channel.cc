@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/win/channel_folder.h"
 #include "platform/win/system_root.h"
 #include "platform/win/win32_types.h"
 #include "platform/win/win32_user.h"
@@ -35,10 +37,34 @@ Channel& channel() {
   return c;
 }
 
+// Says once on standard error why this process's windows cannot be reached
+// or another process's cannot be posted to: never a silent failure.
+void Report(const std::string& why) {
+  static std::mutex mu;
+  static std::string& reported = *new std::string;
+  std::lock_guard<std::mutex> g(mu);
+  if (why == reported) return;
+  reported = why;
+  std::fprintf(stderr, "tallyvane desktop: %s; messages between programs cannot pass\n", why.c_str());
+}
+
+// The socket of process `pid` in the desktop's socket folder, made when
+// `create`; empty when there is none to use (reported when that is a fault).
+std::string SocketPath(pid_t pid, bool create) {
+  std::string why;
+  const std::string folder = ChannelFolder(create, &why);
+  if (!why.empty()) Report(why);
+  return folder.empty() ? folder : JoinPath(folder, std::to_string(pid) + ".sock");
+}
+
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
   std::memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr->sun_path) return false;
+  if (path.size() >= sizeof addr->sun_path) {
+    Report("the socket address " + path + " is too long (" + std::to_string(path.size()) + " bytes, at most " +
+           std::to_string(sizeof addr->sun_path - 1) + ")");
+    return false;
+  }
   std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
   return true;
 }
@@ -95,13 +121,17 @@ std::string ProcessFile(pid_t pid, const char* suffix) {
 
 bool EnsureChannel(PacketHandler handler) {
   Channel& c = channel();
-  const std::string path = ProcessFile(::getpid(), ".sock");
+  // The root is made first: its real path names the socket folder.
+  const std::string proc = SystemRootPath("desktop/proc");
+  const bool rooted = MakeDirectories(proc, 0700);
+  if (!rooted) Report("cannot create " + proc);
+  const std::string path = rooted ? SocketPath(::getpid(), true) : std::string();
   std::lock_guard<std::mutex> g(c.mu);
   c.handler = handler;
   if (c.fd >= 0 && c.path == path) return true;
   CloseLocked(c);
   sockaddr_un addr;
-  if (!MakeDirectories(SystemRootPath("desktop/proc"), 0700) || !FillAddress(path, &addr)) {
+  if (path.empty() || !FillAddress(path, &addr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
@@ -112,7 +142,9 @@ bool EnsureChannel(PacketHandler handler) {
   }
   ::unlink(path.c_str());  // left by an ended process that had our pid
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    SetLastErrorFromErrno();
+    const int error = errno;
+    Report("cannot bind " + path + ": " + std::strerror(error));
+    SetLastErrorFromErrno(error);
     ::close(fd);
     return false;
   }
@@ -132,7 +164,8 @@ void DrainChannel() {
 bool SendPacket(pid_t pid, const Packet& packet) {
   Channel& c = channel();
   sockaddr_un addr;
-  if (!FillAddress(ProcessFile(pid, ".sock"), &addr)) {
+  const std::string path = SocketPath(pid, false);
+  if (path.empty() || !FillAddress(path, &addr)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }

@@ -1,6 +1,7 @@
 // How messages cross from one process of the desktop to another: each
-// process that owns windows binds a datagram socket at
-// desktop/proc/<pid>.sock (the folder is the user's own, 0700). A reader
+// process that owns windows binds a datagram socket <pid>.sock in the
+// desktop's socket folder (channel_folder.h: short, whatever the depth of the
+// system root, and the user's own). A reader
 // thread receives packets and hands them to the process's handler, which
 // files them in the right thread queue; GetMessage also drains the socket
 // itself before it looks at the clock's timers, so a packet sent before a
@@ -36,7 +37,8 @@ struct Packet {
 using PacketHandler = void (*)(const Packet&);
 
 // Binds this process's socket (again, when the system root changed) and
-// starts its reader. Returns false when the socket cannot be bound.
+// starts its reader. Returns false when the socket cannot be bound, and says
+// why on standard error, naming the path.
 bool EnsureChannel(PacketHandler handler);
 
 // Hands every packet already waiting to the handler. Cheap when no channel.
@@ -47,8 +49,8 @@ void DrainChannel();
 // ERROR_NOT_ENOUGH_QUOTA when its socket is full.
 bool SendPacket(pid_t pid, const Packet& packet);
 
-// desktop/proc/<pid><suffix>: the socket (".sock") and the idle marker
-// (".idle") of a process.
+// desktop/proc/<pid><suffix>: files of a process, such as its idle marker
+// (".idle").
 std::string ProcessFile(pid_t pid, const char* suffix);
 
 }  // namespace platform::win

@@ -8,8 +8,8 @@
 
 #include "platform/win/sim/shared_desktop.h"
 #include "platform/win/spawn.h"
+#include "platform/win/system_root.h"
 #include "platform/win/win32_shell.h"
-
 
 namespace {
 
@@ -49,14 +49,28 @@ std::string EnvProgram(const char* name) {
   return v != nullptr ? v : "";
 }
 
-// The msiexec stand-in: next to this program, else where the setting says.
-std::string MsiexecStandIn() {
-  std::string beside = FolderOfThisProgram() + "msiexec";
-  if (IsProgram(beside)) return beside;
-  std::string configured = EnvProgram("TALLYVANE_MSIEXEC");
-  return IsProgram(configured) ? configured : std::string();
+// Where Windows finds a program named without a folder: the calling
+// program's own folder, then the system-programs folder, then PATH (empty
+// entries, the current folder, are not searched). Empty when none has it.
+std::string FindProgram(const std::string& name) {
+  std::vector<std::string> folders = {FolderOfThisProgram(), platform::win::SystemProgramsFolder()};
+  std::istringstream path(EnvProgram("PATH"));
+  for (std::string folder; std::getline(path, folder, ':');) folders.push_back(folder);
+  for (const std::string& folder : folders) {
+    const std::string program = platform::win::JoinPath(folder, name);
+    if (!folder.empty() && IsProgram(program)) return program;
+  }
+  return std::string();
 }
 
+// The installer service: the program $TALLYVANE_MSIEXEC names when set
+// (`*missing` when it is not one), else msiexec where Windows would find it.
+std::string MsiexecStandIn(bool* missing) {
+  const std::string configured = EnvProgram("TALLYVANE_MSIEXEC");
+  if (configured.empty()) return FindProgram("msiexec");
+  *missing = !IsProgram(configured);
+  return *missing ? std::string() : configured;
+}
 
 // The argument vector that carries the request out; empty when nothing is
 // configured to, and `*missing` when a program should start but is absent.
@@ -65,7 +79,7 @@ std::vector<std::string> Plan(const std::string& file, const char* parameters, b
   std::string lower = LowerAscii(file);
   std::vector<std::string> argv;
   if (lower == "msiexec" || lower == "msiexec.exe") {
-    std::string program = MsiexecStandIn();
+    std::string program = MsiexecStandIn(missing);
     if (program.empty()) return argv;
     argv.push_back(program);
   } else if (IsProgram(file)) {

@@ -34,6 +34,8 @@ std::string SystemRoot() {
 
 std::string SystemRootPath(const std::string& relative) { return JoinPath(SystemRoot(), relative); }
 
+std::string SystemProgramsFolder() { return SystemRootPath("Windows/System32"); }
+
 bool MakeDirectories(const std::string& path, unsigned mode) {
   if (path.empty()) return true;
   struct stat st;

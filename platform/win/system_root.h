@@ -12,6 +12,11 @@ namespace platform::win {
 std::string SystemRoot();
 std::string SystemRootPath(const std::string& relative);
 
+// The system-programs folder, Windows/System32 in the system root: where
+// the system's own programs (the installer service, msiexec) stand, found
+// by every program that starts one by its bare name.
+std::string SystemProgramsFolder();
+
 // Creates `path` and its parents with the given mode where missing.
 // Returns false (and sets the last error) on failure.
 bool MakeDirectories(const std::string& path, unsigned mode);

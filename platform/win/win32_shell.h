@@ -43,8 +43,10 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data);
 // Every call is recorded on the desktop (sim::ShellCalls). Then, never
 // through a shell, with an argument vector:
 //  - "msiexec" (any case, with or without ".exe") is handed to the msiexec
-//    stand-in: the program `msiexec` next to the calling program, else the
-//    one named by $TALLYVANE_MSIEXEC; the parameters are split at blanks;
+//    stand-in: the program named by $TALLYVANE_MSIEXEC when set, else
+//    `msiexec` found as Windows finds a system program: next to the calling
+//    program, in the system-programs folder (SystemProgramsFolder()), then
+//    on PATH; the parameters are split at blanks;
 //  - a file that is an executable program (the name as given, or without a
 //    trailing ".exe") is started with the parameters split at blanks;
 //  - anything else (documents, addresses) is handed to the opener program

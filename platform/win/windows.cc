@@ -73,15 +73,19 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
   // processes just cannot post to it.
   EnsureChannel(&RoutePacket);
   EnsureQueue();
+  // The window is known locally before other processes can see it: a
+  // message posted the moment it appears must find where to go.
   bool made = sim::Update([&](sim::DesktopState& s) {
     w.handle = s.AllocateHandle();
     s.windows.push_back(w);
+    AddLocalWindow(LocalWindow{HandleFromNumber<HWND>(w.handle), wc->lpfnWndProc, w.tid});
     return true;
   });
-  if (!made) return nullptr;
-  HWND hwnd = HandleFromNumber<HWND>(w.handle);
-  AddLocalWindow(LocalWindow{hwnd, wc->lpfnWndProc, w.tid});
-  return hwnd;
+  if (!made) {
+    if (w.handle != 0) RemoveLocalWindows({w.handle});
+    return nullptr;
+  }
+  return HandleFromNumber<HWND>(w.handle);
 }
 
 BOOL DestroyWindow(HWND hwnd) {

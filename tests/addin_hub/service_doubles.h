@@ -201,6 +201,15 @@ class AnalyserDouble : public Analyser {
     j_.Note("Analyser.ReturnMatchingItem");
     return nullptr;
   }
+  bool SetProjectForTickedItems(const std::string&, bool) override {
+    j_.Note("Analyser.SetProjectForTickedItems");
+    return true;
+  }
+  bool SetProjectForSelectedCals(const std::string&) override {
+    j_.Note("Analyser.SetProjectForSelectedCals");
+    return true;
+  }
+  void UntickTickedItems() override { j_.Note("Analyser.UntickTickedItems"); }
   bool SetProjectForSelectedItems(const std::string&, bool) override {
     j_.Note("Analyser.SetProjectForSelectedItems");
     return true;

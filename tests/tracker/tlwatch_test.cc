@@ -29,9 +29,11 @@ constexpr char kTrayClass[] = "TallyvaneSysTrayIcon";
 constexpr char kTrayTitle[] = "Tallyvane Activity Tracker";
 constexpr int kWaitMs = 10000;
 
-class TlwatchTest : public TrackerTest {
+// Every case runs in a system root of the usual short path and in one of
+// 200 characters, as deep as users' home and CI folders can be.
+class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<size_t> {
  protected:
-  TlwatchTest() {
+  TlwatchTest() : TrackerTest(GetParam()) {
     clk::WriteClockFile(desktop_.ClockFile(), utc(2010, 6, 22, 9, 0, 10) * 1000000);
     clk::UseFile(desktop_.ClockFile());
     word_ = addProgramWindow(500, "C:\\Office\\WINWORD.EXE", "OpusApp", "Report.doc - Microsoft Word");
@@ -70,16 +72,52 @@ class TlwatchTest : public TrackerTest {
     return times;
   }
 
+  // A line of the crash's relaunch helper, which writes into the same trace
+  // at its own pace: "Pausing...." when it starts, "Forcing relaunch" a
+  // minute of clock time later.
+  static std::regex relaunchLine(const std::string& message) {
+    return std::regex(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) +\d+:\d+ +\[tracker\]::winExceptionCompletion +\d+ \* )" +
+                      message);
+  }
+
+  // The clock time (seconds) of the first trace line of that form, waiting
+  // for it up to kWaitMs of real time; -1 when it did not come.
+  static int64_t waitForTraceLine(const std::regex& form) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    do {
+      for (const std::string& line : linesOf("trace1")) {
+        std::smatch match;
+        if (std::regex_match(line, match, form)) return stampSeconds(match[1]);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return -1;
+  }
+
+  // Seconds since the epoch of a trace stamp "YYYY-MM-DD HH:MM:SS" (UTC here).
+  static int64_t stampSeconds(const std::string& stamp) {
+    const auto field = [&](size_t at, size_t length) { return std::stoi(stamp.substr(at, length)); };
+    return utc(field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2));
+  }
+
   // The crash filter's trace lines: the exception, two register lines and
   // the stack and code sections with their rows of 16 bytes, all of level 3,
-  // stamped with the time of the lines written before them.
+  // stamped with the time of the lines written before them. Read once the
+  // relaunch helper has written its first line, so the trace is complete.
   static void expectCrashInTrace() {
     const std::regex crashLine(R"((\d{4}-\d\d-\d\d \d\d:\d\d):\d\d +\d+:\d+ +\[winutils\]::winException +\d+ \* (.*))");
+    const std::regex pausingLine = relaunchLine(R"(Pausing\.\.\.\.)");
     const std::regex rowForm("([0-9a-f]{8} ){3}[0-9a-f]{8}  .{16}");
     std::string lastStamp;  // minute of the last line before the crash
     std::vector<std::string> messages;
+    int pausingLines = 0;
     for (const std::string& line : linesOf("trace1")) {
       std::smatch match;
+      if (std::regex_match(line, pausingLine)) {
+        ++pausingLines;
+        EXPECT_FALSE(messages.empty()) << "the helper starts after the filter's lines";
+        continue;
+      }
       if (!std::regex_match(line, match, crashLine)) {
         ASSERT_EQ(line.find("winException"), std::string::npos) << line;
         if (messages.empty()) lastStamp = line.substr(0, 16);
@@ -88,6 +126,7 @@ class TlwatchTest : public TrackerTest {
       EXPECT_EQ(match[1].str(), lastStamp) << line;
       messages.push_back(match[2]);
     }
+    EXPECT_EQ(pausingLines, 1);
     ASSERT_EQ(messages.size(), 1u + 2 + 1 + 64 + 1 + 4);
     EXPECT_EQ(messages[0].rfind("Uncaught W32 exception code <unknown>(e06d7363) flags/continuable 1 addr 0x", 0), 0u);
     EXPECT_EQ(messages[1].rfind("EAX=", 0), 0u);
@@ -110,7 +149,7 @@ class TlwatchTest : public TrackerTest {
   std::vector<pid_t> started_;
 };
 
-TEST_F(TlwatchTest, ShortScenarioWritesItsSlotLines) {
+TEST_P(TlwatchTest, ShortScenarioWritesItsSlotLines) {
   const pid_t pid = start();
   const HWND tray = trayWindow();
   ASSERT_NE(tray, nullptr);
@@ -130,7 +169,7 @@ TEST_F(TlwatchTest, ShortScenarioWritesItsSlotLines) {
   EXPECT_EQ(linesOf("tracker_granules20100622.out").at(0), "<header></header>");
 }
 
-TEST_F(TlwatchTest, SecondCopyClosesTheFirst) {
+TEST_P(TlwatchTest, SecondCopyClosesTheFirst) {
   const pid_t first = start();
   ASSERT_NE(trayWindow(), nullptr);
   const pid_t second = start();
@@ -141,7 +180,7 @@ TEST_F(TlwatchTest, SecondCopyClosesTheFirst) {
   EXPECT_EQ(waitForExit(second, kWaitMs), 0);
 }
 
-TEST_F(TlwatchTest, QuitOptionEndsARunningCopy) {
+TEST_P(TlwatchTest, QuitOptionEndsARunningCopy) {
   const pid_t running = start();
   ASSERT_NE(trayWindow(), nullptr);
   const pid_t quit = start({"-q"});
@@ -156,7 +195,7 @@ TEST_F(TlwatchTest, QuitOptionEndsARunningCopy) {
   EXPECT_EQ(FindWindowEx(nullptr, nullptr, kTrayClass, kTrayTitle), nullptr);
 }
 
-TEST_F(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
+TEST_P(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
   clk::Set(utc(2010, 6, 22, 23, 59, 55) * 1000000);
   const pid_t pid = start();
   const HWND tray = trayWindow();
@@ -169,7 +208,7 @@ TEST_F(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
   EXPECT_EQ(slotTimes("20100623"), (std::vector<std::string>{"0-3"}));
 }
 
-TEST_F(TlwatchTest, UnknownOptionShowsTheUsage) {
+TEST_P(TlwatchTest, UnknownOptionShowsTheUsage) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -182,7 +221,7 @@ TEST_F(TlwatchTest, UnknownOptionShowsTheUsage) {
 
 // The crash key ends the run through the crash report; a minute later a new
 // copy is running.
-TEST_F(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
+TEST_P(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   setUserValue("Crash Key", "WordDocName");
   const pid_t pid = start();
   ASSERT_NE(trayWindow(), nullptr);
@@ -202,18 +241,22 @@ TEST_F(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   EXPECT_EQ(lines[2], "Stack data:\r");
   EXPECT_EQ(lines[3].size(), 1024u * 2 + 255 + 1);
   EXPECT_EQ(lines[4], "Code data up to IP:\r");
+  const int64_t pausedAt = waitForTraceLine(relaunchLine(R"(Pausing\.\.\.\.)"));
+  ASSERT_NE(pausedAt, -1) << "the relaunch helper did not start";
   expectCrashInTrace();
 
+  // The helper relaunches once a minute of clock time has passed since its
+  // first line, never before: the clock moves a second at a time up to that
+  // minute, and the new copy is awaited only then.
   setUserValue("Crash Key", "");
-  const int64_t crashed = clk::NowMicros();
-  HWND relaunched = nullptr;
-  while (relaunched == nullptr && clk::NowMicros() - crashed < 180 * 1000000LL) {
+  const std::regex forcingLine = relaunchLine("Forcing relaunch");
+  while (clk::NowMicros() / 1000000 < pausedAt + 60) {
     clk::Advance(1000000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    relaunched = FindWindowEx(nullptr, nullptr, kTrayClass, kTrayTitle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  const HWND relaunched = trayWindow();
   ASSERT_NE(relaunched, nullptr);
-  EXPECT_GE(clk::NowMicros() - crashed, 60 * 1000000LL);
+  EXPECT_GE(waitForTraceLine(forcingLine), pausedAt + 60);
   PostMessage(relaunched, WM_DESTROY, 0, 0);
   for (int i = 0; i < 1000 && IsWindow(relaunched); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(IsWindow(relaunched));
@@ -229,7 +272,7 @@ std::string contentsOf(const std::string& name) {
 // Killed at random moments and started again each time: no slot line written
 // before a kill is lost, a line cut off by a kill stops nothing, and the
 // granule file of the last run holds every granule of the day's slots.
-TEST_F(TlwatchTest, KilledAndRestartedLosesNoLine) {
+TEST_P(TlwatchTest, KilledAndRestartedLosesNoLine) {
   const std::string slotFile = "tracker_slots20100622.out";
   std::mt19937 random(20100622);
   pid_t pid = start();
@@ -263,6 +306,11 @@ TEST_F(TlwatchTest, KilledAndRestartedLosesNoLine) {
   EXPECT_EQ(granules, contentsOf("expected.out"));
   EXPECT_GT(std::count(granules.begin(), granules.end(), '\n'), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(SystemRoot, TlwatchTest, ::testing::Values(0, 200),
+                         [](const ::testing::TestParamInfo<size_t>& root) {
+                           return root.param == 0 ? std::string("Short") : "Deep" + std::to_string(root.param);
+                         });
 
 }  // namespace
 }  // namespace tracker_test

@@ -22,7 +22,7 @@ int64_t utc(int year, int month, int day, int hour, int minute, int second) {
   return static_cast<int64_t>(timegm(&fields));
 }
 
-TrackerTest::TrackerTest() {
+TrackerTest::TrackerTest(size_t rootLength) : desktop_(rootLength) {
   setenv("TZ", "UTC", 1);
   tzset();
   const std::string temp = platform::win::JoinPath(desktop_.root(), "tmp");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ int64_t utc(int year, int month, int day, int hour, int minute, int second);
 
 class TrackerTest : public ::testing::Test {
  protected:
-  TrackerTest();
+  // `rootLength`: the least length of the system root's path.
+  explicit TrackerTest(size_t rootLength = 0);
   ~TrackerTest() override;
 
   // Sets a per-user value of the product key.

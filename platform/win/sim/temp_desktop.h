@@ -5,6 +5,7 @@
 // Not thread-safe: make it before starting threads that use the desktop.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,9 @@ namespace platform::win::sim {
 
 class TempDesktop {
  public:
-  TempDesktop();
+  // `root_length`: the least length of the root's path, reached with nested
+  // folders, for a deep root such as a user's home folder can give.
+  explicit TempDesktop(size_t root_length = 0);
   ~TempDesktop();
   TempDesktop(const TempDesktop&) = delete;
   TempDesktop& operator=(const TempDesktop&) = delete;
@@ -23,6 +26,7 @@ class TempDesktop {
   std::string ClockFile() const;
 
  private:
+  std::string base_;  // the temporary folder, removed with all below it
   std::string root_;
   std::optional<std::string> previous_;
 };

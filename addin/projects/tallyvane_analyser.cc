@@ -1,0 +1,218 @@
+// TallyvaneAnalyser: projects on ticked, selected and date-ranged activity
+// items, the ticks, and the lookup of an item by a date property.
+#include "addin/projects/tallyvane_analyser.h"
+
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/projects/work_log_filters.h"
+#include "platform/locale/date_format.h"
+#include "platform/outlook/application.h"
+#include "platform/outlook/appointment_item.h"
+#include "platform/outlook/explorer.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/item_casts.h"
+#include "platform/outlook/items.h"
+#include "platform/outlook/name_space.h"
+#include "platform/outlook/selection.h"
+#include "platform/outlook/user_properties.h"
+#include "platform/ui/message_box.h"
+
+namespace outlook = platform::outlook;
+
+void TallyvaneAnalyser::Initialize(ProjectsHub* main, std::shared_ptr<outlook::Application> AppObject,
+                                   LogSink* LogObj) {
+  main_ = main;
+  app_ = std::move(AppObject);
+  log_ = LogObj;
+  mTraceInfo = "TLAnalyser";
+  terminated_ = false;
+  GuardedSteps steps(log_, mTraceInfo, "Initialize error ", ":", mStepLabel);
+  steps.Run([&] { mNamespace = Required(app_.get()).GetNamespace("MAPI"); });
+  Trace("Initialize");
+}
+
+void TallyvaneAnalyser::Terminate() {
+  log_ = nullptr;
+  main_ = nullptr;
+  app_.reset();
+  mNamespace.reset();
+  terminated_ = true;
+}
+
+void TallyvaneAnalyser::Trace(const std::string& text) {
+  if (log_ != nullptr) log_->Out(mTraceInfo, text);
+}
+
+std::shared_ptr<outlook::MAPIFolder> TallyvaneAnalyser::WorkLogFolder() {
+  auto folder = Required(main_).GetWorkLog();
+  if (folder == nullptr) throw step_error::InvalidArgument("there is no work log");
+  return folder;
+}
+
+bool TallyvaneAnalyser::IsRefusedName(const std::string& project, GuardedSteps& steps) {
+  if (project == Required(main_->Strings()).mNoProject) return false;
+  std::string refusal = main_->ValidateProject(project);
+  if (refusal.empty()) return false;
+  steps.Trace("project refused: " + project + ": " + refusal);
+  return true;
+}
+
+void TallyvaneAnalyser::SetProjectForItem(const std::string& project, const AppointmentPtr& item, bool override,
+                                          bool tickIt) {
+  if (terminated_) return;
+  GuardedSteps steps(log_, mTraceInfo, "setproject", ":", mStepLabel);
+  steps.Trace("Set project to " + project);
+  steps.SetLabel("setprojec");
+  bool refused = true;
+  steps.Run([&] { refused = IsRefusedName(project, steps); });
+  if (refused) return;
+  bool may_change = override;
+  if (!may_change) {
+    steps.Run([&] {
+      outlook::Variant current = main_->GetAttribute("Project", item);
+      const std::string* text = std::get_if<std::string>(&current);
+      may_change = text != nullptr && *text == main_->Strings()->mNoProject;
+    });
+  }
+  if (!may_change) return;
+  bool open = true;
+  steps.Run([&] { open = main_->IsInspector(item); });
+  if (open) return;
+  std::shared_ptr<outlook::UserProperties> properties;
+  std::shared_ptr<outlook::UserProperty> property;
+  std::string description;
+  steps.Run("UserProps", [&] { properties = item->UserProperties(); });
+  steps.Run("attrib", [&] { property = Required(properties.get()).Required("Project"); });
+  steps.Run("value", [&] { Required(property.get()).SetValue(project); });
+  steps.Run([&] {
+    auto value = Required(properties.get()).Required("Description")->Value();
+    description = outlook::VariantText(value, outlook::kOlText);
+  });
+  steps.Run([&] { main_->RefreshCalendarItem(item, project, description, false); });
+  steps.Run([&] { main_->HandleProjectSetorChange(item, project); });
+  if (tickIt) steps.Run([&] { item->SetReminderPlaySound(true); });
+  steps.Run([&] { item->Save(); });
+  steps.Run([&] { item->Close(outlook::kOlDiscard); });
+}
+
+bool TallyvaneAnalyser::SetProjectForTickedItems(const std::string& project, bool override) {
+  if (terminated_) return false;
+  GuardedSteps steps(log_, mTraceInfo, "setprojectfortickeditems", ":", mStepLabel);
+  steps.SetLabel("setprojectticked");
+  bool ticked_seen = false;
+  steps.Run([&] {
+    auto ticked = WorkLogFolder()->Items()->Restrict(TickFilter());
+    steps.Trace("iterate ticked: " + std::to_string(ticked->Count()));
+    steps.SetLabel("iterate");
+    for (int i = ticked->Count(); i >= 1; --i) {
+      auto item = outlook::AsAppointmentItem(ticked->Item(i));
+      if (item == nullptr) continue;
+      steps.Trace("iterate item: " + item->Subject());
+      SetProjectForItem(project, item, override, false);
+      ticked_seen = true;
+    }
+  });
+  // The selected items get the project too, whatever project they had.
+  bool selected = SetProjectForSelectedItems(project, true);
+  return ticked_seen || selected;
+}
+
+void TallyvaneAnalyser::UntickTickedItems() {
+  if (terminated_) return;
+  GuardedSteps steps(log_, mTraceInfo, "setprojectfortickeditems", ":", mStepLabel);
+  steps.SetLabel("untickticked");
+  bool cleared = false;
+  std::shared_ptr<outlook::MAPIFolder> folder;
+  if (steps.Run([&] { folder = WorkLogFolder(); })) {
+    // Filtered afresh each pass: a cleared item leaves the set.
+    for (;;) {
+      std::shared_ptr<outlook::Item> first;
+      if (!steps.Run([&] { first = folder->Items()->Restrict(TickFilter())->GetFirst(); }) || first == nullptr) break;
+      bool done = steps.Run([&] {
+        auto item = outlook::AsAppointmentItem(first);
+        Required(item.get()).SetReminderPlaySound(false);
+        item->Save();
+        item->Close(outlook::kOlDiscard);
+      });
+      if (!done) break;
+      cleared = true;
+    }
+  }
+  if (!cleared) {
+    platform::ui::MsgBox("Nothing checked. You can check Tallyvane items in the lefthand checkboxes in the "
+                         "Tallyvane list view.");
+  }
+}
+
+bool TallyvaneAnalyser::SetProjectForSelectedItems(const std::string& project, bool override) {
+  if (terminated_) return false;
+  GuardedSteps steps(log_, mTraceInfo, "setprojectforitems", ":", mStepLabel);
+  steps.SetLabel("setprojectsel");
+  bool result = false;
+  steps.Run([&] {
+    auto selection = Required(app_->ActiveExplorer().get()).Selection();
+    for (int i = selection->Count(); i >= 1; --i) {
+      auto item = selection->Item(i);
+      auto appointment = outlook::AsAppointmentItem(item);
+      if (appointment == nullptr || !main_->IsOurItem(item)) continue;
+      result = true;
+      if (app_->ActiveExplorer()->Selection()->Count() == 1) {
+        main_->GoToTasklog(false);
+        SetProjectForItem(project, appointment, override, false);
+        break;
+      }
+      steps.Trace("Set selected item's project to" + project);
+      SetProjectForItem(project, appointment, override, false);
+    }
+  });
+  if (result) {
+    steps.Run([&] {
+      // Shows the changed subjects in the calendar view at once.
+      if (app_->ActiveExplorer()->CurrentView() != main_->Strings()->mTableViewName) {
+        main_->ChangeViewToTable();
+        main_->ChangeViewToCalendar();
+      }
+    });
+  }
+  return result;
+}
+
+void TallyvaneAnalyser::SetProjectForRange(const std::string& project, Date fromdate, Date todate,
+                                           bool override) {
+  if (terminated_) return;
+  GuardedSteps steps(log_, mTraceInfo, "setprojectforitemrange", ":", mStepLabel);
+  steps.Trace("Set project range to " + project);
+  steps.SetLabel("setprojectrange");
+  std::shared_ptr<outlook::MAPIFolder> folder;
+  steps.Run([&] { folder = WorkLogFolder(); });
+  steps.SetLabel("format start");
+  std::string filter;
+  steps.Run([&] {
+    steps.Trace("start: " + FilterDateTime(fromdate) + " end: " + FilterDateTime(todate));
+    filter = RangeFilter(fromdate, todate);
+  });
+  steps.Run([&] { main_->GoToTasklog(false); });
+  steps.Run([&] {
+    auto items = Required(folder.get()).Items()->Restrict(filter);
+    for (int i = items->Count(); i >= 1; --i) {
+      if (auto item = outlook::AsAppointmentItem(items->Item(i))) SetProjectForItem(project, item, override, false);
+    }
+  });
+}
+
+TallyvaneAnalyser::AppointmentPtr TallyvaneAnalyser::ReturnMatchingItem(const std::string& param, Date paramDate) {
+  if (terminated_) return nullptr;
+  GuardedSteps steps(log_, mTraceInfo, "ReturnMatchingItem", ":", mStepLabel);
+  AppointmentPtr result;
+  steps.Run([&] {
+    auto folder = WorkLogFolder();
+    std::string filter = LookupFilter(param, paramDate);
+    steps.Trace("ReturnItem by " + param + ": " +
+                platform::locale::FormatDate(paramDate, platform::locale::DateForm::kGeneralDate) +
+                " search on: " + filter);
+    result = outlook::AsAppointmentItem(folder->Items()->Find(filter));
+  });
+  steps.Trace(result != nullptr ? "found one" : "didn't find one");
+  return result;
+}

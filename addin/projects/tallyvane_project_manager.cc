@@ -1,0 +1,150 @@
+// TallyvaneProjectManager: the store's lists, its load and its flush.
+#include "addin/projects/tallyvane_project_manager.h"
+
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/hub/tallyvane_utils.h"
+#include "platform/locale/case_fold.h"
+
+void TallyvaneProjectManager::Initialize(ProjectsHub* main, std::shared_ptr<platform::outlook::Application>,
+                                         std::shared_ptr<platform::outlook::NameSpace> NSObject,
+                                         LogSink* LogObj) {
+  main_ = main;
+  namespace_ = std::move(NSObject);
+  log_ = LogObj;
+  mTraceInfo = "TLProjectMan";
+  terminated_ = false;
+  if (log_ != nullptr) log_->Out(mTraceInfo, "Initialize");
+}
+
+void TallyvaneProjectManager::Terminate() {
+  namespace_.reset();
+  log_ = nullptr;
+  main_ = nullptr;
+  step_label_.clear();
+  terminated_ = true;
+}
+
+void TallyvaneProjectManager::InitProjects() {
+  if (terminated_) return;
+  GuardedSteps steps(log_, mTraceInfo, "init projects error ", ":", step_label_);
+  TallyvaneStrings* strings = nullptr;
+  TallyvaneUtils* utils = nullptr;
+  std::string text;
+  steps.Run("ReadLine", [&] {
+    strings = &Required(main_->Strings());
+    utils = &Required(main_->Utils());
+    text = RegistryDataText(utils->GetRegistryValue(strings->mRegistryValueProjectXML));
+    stored_xml_ = text;
+    stored_list_ = RegistryDataText(utils->GetRegistryValue(strings->mRegistryValueProjectList));
+  });
+  steps.Trace("Init Projects " + text + " new version? " + (main_ != nullptr && main_->mNewVersion ? "True" : "False"));
+  if (text.empty() && strings != nullptr && main_->mNewVersion) text = strings->mRegistryValueDefaultProjects;
+  steps.Run("parse", [&] {
+    // Pieces are read in place: a huge value loads in time linear in it.
+    for (std::string_view piece : StorePieces(text)) ParseProject(piece);
+  });
+  FlushProjects();
+}
+
+bool TallyvaneProjectManager::ParseProject(std::string_view piece) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseProject error ", " ", step_label_);
+  bool added = false;
+  steps.Run([&] {
+    ParsedPiece parsed = ParseProjectElement(piece);
+    std::string problem = parsed.problem;
+    if (parsed.project) {
+      steps.Trace("project: " + parsed.project->name);
+      std::string refusal = ValidateProject(parsed.project->name);
+      if (!refusal.empty()) {
+        problem = refusal;
+      } else if (FindProject(parsed.project->name) != nullptr) {
+        problem = "name already loaded";
+      } else {
+        AddProject(*parsed.project);
+        added = true;
+      }
+    }
+    // Only this piece is lost: the projects before and after it load.
+    if (!added) steps.Trace("skipped piece (" + problem + "): " + std::string(piece));
+  });
+  return added;
+}
+
+void TallyvaneProjectManager::AddProject(const StoredProject& stored) {
+  if (log_ != nullptr) log_->Out(mTraceInfo, "AddProject called");
+  auto project = std::make_unique<TallyvaneProject>();
+  project->Initialize(log_, stored.name, stored.subject_rule, stored.people_rule, stored.not_subject_rule,
+                      stored.precedence, stored.billable);
+  AlphaAdd(GetList(stored.precedence), std::move(project));
+}
+
+bool TallyvaneProjectManager::AlphaAdd(ProjectList& list, std::unique_ptr<TallyvaneProject> project) {
+  GuardedSteps steps(log_, mTraceInfo, "PM AlphaAdd error ", ":", step_label_);
+  bool added = false;
+  steps.Run([&] {
+    std::string key = platform::locale::FoldCase(project->GetName());
+    if (list.count(key) != 0) {
+      throw step_error::InvalidArgument("This key is already associated with an element of this collection");
+    }
+    steps.Trace("PM Addit: " + project->GetName());
+    list.emplace(std::move(key), std::move(project));
+    added = true;
+  });
+  return added;
+}
+
+TallyvaneProjectManager::ProjectList& TallyvaneProjectManager::GetList(const std::string& precedence) {
+  if (precedence == "1") return mHighProjects;
+  if (precedence == "3") return mLowProjects;
+  return mMediumProjects;
+}
+
+TallyvaneProject* TallyvaneProjectManager::FindProject(const std::string& name) {
+  std::string key = platform::locale::FoldCase(name);
+  for (ProjectList* list : {&mHighProjects, &mMediumProjects, &mLowProjects}) {
+    auto found = list->find(key);
+    if (found != list->end()) return found->second.get();
+  }
+  return nullptr;
+}
+
+std::vector<const TallyvaneProject*> TallyvaneProjectManager::InStoreOrder() const {
+  std::vector<const TallyvaneProject*> projects;
+  for (const ProjectList* list : {&mHighProjects, &mMediumProjects, &mLowProjects}) {
+    for (const auto& [key, project] : *list) projects.push_back(project.get());
+  }
+  return projects;
+}
+
+void TallyvaneProjectManager::FlushProjects() {
+  GuardedSteps steps(log_, mTraceInfo, "flush projects error ", ":", step_label_);
+  steps.Trace("Flush Projects");
+  // A refresh that leads back here (an explorer refilling its list) must
+  // not write again while this flush runs.
+  if (flushing_) return;
+  flushing_ = true;
+  steps.Run("write lines", [&] {
+    TallyvaneStrings& strings = Required(main_->Strings());
+    std::string list;
+    std::string xml;
+    for (const TallyvaneProject* p : InStoreOrder()) {
+      xml += ProjectElement({p->GetName(), p->GetSubjectRule(), p->GetPeopleRule(), p->GetNotSubjectRule(),
+                             p->GetPrecedence(), p->GetBCMBillable()});
+      xml += '|';
+      if (!list.empty()) list += '|';
+      list += p->GetName();
+    }
+    StoreValue(strings.mRegistryValueProjectList, list, stored_list_);
+    StoreValue(strings.mRegistryValueProjectXML, xml, stored_xml_);
+  });
+  steps.Run("refresh explorers", [&] { Required(main_).RefreshExplorers(); });
+  flushing_ = false;
+}
+
+void TallyvaneProjectManager::StoreValue(const std::string& name, const std::string& text, std::string& stored) {
+  if (text == stored) return;
+  // A refused write keeps `stored` as it was, so the next flush tries again.
+  if (Required(main_->Utils()).SetRegistryValue(name, text)) stored = text;
+}

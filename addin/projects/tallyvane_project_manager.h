@@ -1,0 +1,91 @@
+// The project store: the user's projects while the add-in runs, in three
+// precedence lists (High "1", Medium "2", Low "3"), each in the order of the
+// names' case folding, and their registry form: "ProjectXML" (the whole
+// store, project_store_text.h) and "Project List" (the names joined by "|",
+// read by tlwatch for its override menu).
+//
+// Names are unique ignoring case across the three lists and always pass
+// ValidateProject. Every change rewrites the values that changed and asks
+// the hub to refill the explorers' project lists; an operation that changes
+// nothing writes nothing. A refused registry write leaves the old value;
+// the lists keep the change and the next flush writes again.
+//
+// Every operation guards its steps and logs under "TLProjectMan"; nothing
+// is raised. After Terminate every operation gives its empty result.
+// Outlook's thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "addin/hub/projects_service.h"
+#include "addin/projects/project_store_text.h"
+#include "addin/projects/tallyvane_project.h"
+
+class TallyvaneProjectManager : public ProjectManager {
+ public:
+  void Initialize(ProjectsHub* main, std::shared_ptr<platform::outlook::Application> AppObject,
+                  std::shared_ptr<platform::outlook::NameSpace> NSObject, LogSink* LogObj) override;
+  void Terminate() override;
+  // Loads "ProjectXML" (the default projects on a new version's first start
+  // when it is empty), skipping bad pieces, then stores what it loaded.
+  void InitProjects() override;
+
+  int32_t GetProjects(std::vector<std::string>& projArray, bool withAddProject, bool withNoProject,
+                      bool withAllProjects) override;
+  std::string UpdateorAddProject(const std::string& project, const std::string& subRule,
+                                 const std::string& notSubRule, const std::string& peopleRule,
+                                 const std::string& precedence, bool bcmbillable, bool addOnly) override;
+  // Adds `newSubRule` to the project's subject rule, or adds the project
+  // with that rule. False when nothing was learned (nothing is written).
+  bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
+                              const std::string& newPeopleRule) override;
+  void DeleteProject(const std::string& project) override;
+  std::string ValidateProject(const std::string& project) override;
+  std::string WhatProject(const std::string& subject, const std::string& people) override;
+  bool IsProject(const std::string& project, const std::string& subject, const std::string& people) override;
+  std::string GetProjectPrecedence(const std::string& project) override;
+  std::string GetProjectSubRule(const std::string& project) override;
+  std::string GetProjectNotSubRule(const std::string& project) override;
+  std::string GetProjectPeopleRule(const std::string& project) override;
+  bool GetProjectBillableRule(const std::string& project) override;
+
+  std::string mTraceInfo;
+
+ private:
+  // A precedence list: projects keyed by their folded name, so iteration
+  // is the list's order and a name is held once whatever its case.
+  using ProjectList = std::map<std::string, std::unique_ptr<TallyvaneProject>>;
+
+  ProjectList& GetList(const std::string& precedence);
+  TallyvaneProject* FindProject(const std::string& name);
+  std::string TestProjectList(const ProjectList& list, std::string_view folded_subject,
+                              const std::string& people);
+  // Loads one stored piece; false (logged) when it is skipped.
+  bool ParseProject(std::string_view piece);
+  void AddProject(const StoredProject& project);
+  // Inserts under the folded name; false (logged) when another list or this
+  // one holds the name already.
+  bool AlphaAdd(ProjectList& list, std::unique_ptr<TallyvaneProject> project);
+  // Writes the values whose text differs from what was last stored, then
+  // refreshes the explorers.
+  void FlushProjects();
+  void StoreValue(const std::string& name, const std::string& text, std::string& stored);
+  std::vector<const TallyvaneProject*> InStoreOrder() const;
+
+  ProjectsHub* main_ = nullptr;
+  LogSink* log_ = nullptr;
+  std::shared_ptr<platform::outlook::NameSpace> namespace_;
+  std::string step_label_;
+  ProjectList mHighProjects;
+  ProjectList mMediumProjects;
+  ProjectList mLowProjects;
+  bool flushing_ = false;
+  bool terminated_ = false;
+  // The registry's "ProjectXML" and "Project List" as last read or stored.
+  std::string stored_xml_;
+  std::string stored_list_;
+};
