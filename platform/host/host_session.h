@@ -76,6 +76,9 @@ class HostSession {
 
  private:
   void AttachBarsToNewWindows();
+  std::shared_ptr<platform::office::InspectorBarStore> OpenStoredBars();
+  // The profile's stored item-window bars, beside its store.
+  static constexpr const char* kStoredBarsFile = "inspector-bars.txt";
   // Runs a shut-down step; a failure is noted for the step and Stop goes on.
   void Try(const std::function<void()>& step);
   platform::ui::Answer AskOnTerminal(const platform::ui::MessageBoxRecord& box);
