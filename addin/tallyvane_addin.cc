@@ -6,6 +6,12 @@
 #include <string>
 
 #include "addin/hub/service_makers.h"
+#ifdef TV_HAVE_ADDIN_EXPLORER
+#include "addin/explorer/about_box_form.h"
+#include "addin/explorer/tallyvane_explorer.h"
+#include "addin/explorer/tallyvane_inspector.h"
+#include "addin/explorer/tallyvane_toolbar_utils.h"
+#endif
 #include "platform/office/add_in_connection.h"
 #include "platform/office/add_in_registration.h"
 
@@ -17,6 +23,12 @@ constexpr const char* kProgId = "Tallyvane.Connect";
 // service folder adds its makers here, inside its own TV_HAVE_ADDIN_<NAME>.
 [[maybe_unused]] ServiceMakers BuiltServices() {
   ServiceMakers makers;
+#ifdef TV_HAVE_ADDIN_EXPLORER
+  makers.explorer = [] { return std::make_unique<TallyvaneExplorer>(); };
+  makers.inspector = [] { return std::make_unique<TallyvaneInspector>(); };
+  makers.toolbar_utils = [] { return std::make_unique<TallyvaneToolbarUtils>(); };
+  makers.about_box = [] { return std::make_unique<AboutBoxForm>(); };
+#endif
   return makers;
 }
 

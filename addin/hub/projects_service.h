@@ -80,6 +80,14 @@ class Analyser {
   // True when at least one selected activity was given the project.
   virtual bool SetProjectForSelectedItems(const std::string& project, bool override) = 0;
   virtual void SetProjectForRange(const std::string& project, Date fromdate, Date todate, bool override) = 0;
+  // The ticked work-log items, then the selected ones; false only when
+  // nothing was ticked and no selected activity took the project.
+  virtual bool SetProjectForTickedItems(const std::string& project, bool override) = 0;
+  // The selected calendar meetings (else the selected activities); true
+  // when at least one item was handled.
+  virtual bool SetProjectForSelectedCals(const std::string& project) = 0;
+  // Clears every tick of the work log; tells the user when there was none.
+  virtual void UntickTickedItems() = 0;
 };
 
 // The project settings dialog: one per hub, hidden until shown.

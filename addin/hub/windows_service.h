@@ -26,6 +26,9 @@ class WorkLog;
 namespace platform::office {
 class Picture;
 }  // namespace platform::office
+namespace platform::ui {
+class Form;
+}  // namespace platform::ui
 namespace platform::outlook {
 class AppointmentItem;
 class Explorer;
@@ -126,6 +129,15 @@ class WindowsHub : public virtual ServiceHub {
   virtual void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
+
+  // Sends the scheduled reports that have fallen due.
+  virtual void CreateScheduledReports() = 0;
+  // Applies the project's rules again to today's and the `numDays` - 1 days
+  // before's activities.
+  virtual void ApplyProject(const std::string& project, int32_t numDays) = 0;
+  // Keeps a dialog made for one use (a problem report, a set-project
+  // dialog) until it unloads; the hub's shut-down unloads those still open.
+  virtual void KeepDialog(std::shared_ptr<platform::ui::Form> dialog) = 0;
 
   // The toolbar pictures; each null when its file did not load.
   PicturePtr mTallyvaneIcon;
