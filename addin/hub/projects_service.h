@@ -77,17 +77,20 @@ class Analyser {
   // minute; null when none does.
   virtual std::shared_ptr<platform::outlook::AppointmentItem> ReturnMatchingItem(const std::string& param,
                                                                                  Date paramDate) = 0;
+  // The toolbar's project combo in the list view: the ticked activities
+  // (keeping their ticks), then the selected ones; false only when nothing
+  // was ticked and no activity selected.
+  virtual bool SetProjectForTickedItems(const std::string& project, bool override) = 0;
+  // The toolbar's project combo in any other view: the selected calendar
+  // meetings ("Project" and a "[project] " subject prefix), else the
+  // selected activities; false when neither was handled.
+  virtual bool SetProjectForSelectedCals(const std::string& project) = 0;
+  // The toolbar's "&Unselect all": clears every tick; tells the user when
+  // there was none.
+  virtual void UntickTickedItems() = 0;
   // True when at least one selected activity was given the project.
   virtual bool SetProjectForSelectedItems(const std::string& project, bool override) = 0;
   virtual void SetProjectForRange(const std::string& project, Date fromdate, Date todate, bool override) = 0;
-  // The ticked work-log items, then the selected ones; false only when
-  // nothing was ticked and no selected activity took the project.
-  virtual bool SetProjectForTickedItems(const std::string& project, bool override) = 0;
-  // The selected calendar meetings (else the selected activities); true
-  // when at least one item was handled.
-  virtual bool SetProjectForSelectedCals(const std::string& project) = 0;
-  // Clears every tick of the work log; tells the user when there was none.
-  virtual void UntickTickedItems() = 0;
 };
 
 // The project settings dialog: one per hub, hidden until shown.
