@@ -26,9 +26,6 @@ class WorkLog;
 namespace platform::office {
 class Picture;
 }  // namespace platform::office
-namespace platform::ui {
-class Form;
-}  // namespace platform::ui
 namespace platform::outlook {
 class AppointmentItem;
 class Explorer;
@@ -135,9 +132,6 @@ class WindowsHub : public virtual ServiceHub {
   // Applies the project's rules again to today's and the `numDays` - 1 days
   // before's activities.
   virtual void ApplyProject(const std::string& project, int32_t numDays) = 0;
-  // Keeps a dialog made for one use (a problem report, a set-project
-  // dialog) until it unloads; the hub's shut-down unloads those still open.
-  virtual void KeepDialog(std::shared_ptr<platform::ui::Form> dialog) = 0;
 
   // The toolbar pictures; each null when its file did not load.
   PicturePtr mTallyvaneIcon;

@@ -6,6 +6,7 @@
 #include "platform/office/command_bar_popup.h"
 #include "platform/outlook/views.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen.h"
 #include "platform/win/sim/sim.h"
 #include "tests/addin_explorer/windows_fixture.h"
 
@@ -95,13 +96,23 @@ TEST_F(ExplorerCommandsTest, HelpPagesOpenInTheShell) {
   EXPECT_EQ(calls[1].file, "http://www.tallyvane.example/quickstart.html");
 }
 
-TEST_F(ExplorerCommandsTest, EveryProblemReportGetsItsOwnDialog) {
+TEST_F(ExplorerCommandsTest, EveryProblemReportGetsItsOwnDialogWhichLivesUntilItUnloads) {
+  auto open_reports = [] {
+    std::vector<platform::ui::Form*> reports;
+    for (auto* form : platform::ui::OpenForms()) {
+      if (form->Name() == "DiagsForm" && form->Visible()) reports.push_back(form);
+    }
+    return reports;
+  };
   Click("&Report a Problem1");
   Click("&Report a Problem1");
-  ASSERT_EQ(hub_->dialogs.size(), 2u);
-  EXPECT_NE(hub_->dialogs[0], hub_->dialogs[1]);
-  EXPECT_TRUE(hub_->dialogs[0]->Visible());
-  EXPECT_TRUE(hub_->dialogs[1]->Visible());
+  auto reports = open_reports();
+  ASSERT_EQ(reports.size(), 2u);
+  reports[0]->UserClose();
+  EXPECT_EQ(open_reports().size(), 1u);
+  // The explorer's end unloads the dialog still open.
+  explorer_->Close();
+  EXPECT_TRUE(open_reports().empty());
 }
 
 TEST_F(ExplorerCommandsTest, ComboSetsTheProjectByTheViewShown) {

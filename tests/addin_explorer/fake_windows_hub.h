@@ -94,7 +94,6 @@ class FakeWindowsHub : public WindowsHub {
   void HandleProjectSetorChange(const std::shared_ptr<platform::outlook::AppointmentItem>& item,
                                 const std::string& project) override;
   void ReportProblem(const std::string& body, platform::locale::Date day, bool All, bool cancelled) override;
-  void KeepDialog(std::shared_ptr<platform::ui::Form> dialog) override { dialogs.push_back(std::move(dialog)); }
   void CreateScheduledReports() override { made.push_back("CreateScheduledReports"); }
 
   // The hub's window registry, as its AddExplorer and new-inspector
@@ -124,7 +123,6 @@ class FakeWindowsHub : public WindowsHub {
     platform::locale::Date day = 0;
   };
   std::vector<Problem> problems;
-  std::vector<std::shared_ptr<platform::ui::Form>> dialogs;
   std::vector<std::shared_ptr<ExplorerWrapper>> explorers;
   std::vector<std::shared_ptr<InspectorWrapper>> inspectors;
   int explorer_count = 0;  // the number the last wrapper got
