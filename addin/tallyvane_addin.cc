@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "addin/hub/connect.h"
 #include "addin/hub/service_makers.h"
 #ifdef TV_HAVE_ADDIN_EXPLORER
 #include "addin/explorer/about_box_form.h"
@@ -21,7 +22,7 @@ constexpr const char* kProgId = "Tallyvane.Connect";
 
 // A service whose folder is not in the build keeps an empty maker. Each
 // service folder adds its makers here, inside its own TV_HAVE_ADDIN_<NAME>.
-[[maybe_unused]] ServiceMakers BuiltServices() {
+ServiceMakers BuiltServices() {
   ServiceMakers makers;
 #ifdef TV_HAVE_ADDIN_EXPLORER
   makers.explorer = [] { return std::make_unique<TallyvaneExplorer>(); };
@@ -33,6 +34,11 @@ constexpr const char* kProgId = "Tallyvane.Connect";
 }
 
 }  // namespace
+
+extern "C" platform::office::AddInConnection* tv_create_addin(const char* prog_id) {
+  if (prog_id == nullptr || std::string(prog_id) != kProgId) return nullptr;
+  return new Connect(BuiltServices());
+}
 
 extern "C" long DllRegisterServer() {
   return platform::office::RegisterAddIn(

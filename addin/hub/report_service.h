@@ -45,6 +45,16 @@ class Report {
   virtual void SetLastSentDaily(Date day) = 0;
   virtual void SetLastSentWeekly(Date day) = 0;
 
+  // The hub's report operations, done here: the report put into a mail and
+  // sent to `emailTo` (shown when it is empty or the security guard is in
+  // force), the scheduled reports that have fallen due, and the problem
+  // report mail with the day's diagnostic files.
+  virtual void CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
+                            bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
+                            bool includeAllDayMeetings) = 0;
+  virtual void CreateScheduledReports() = 0;
+  virtual void ReportProblem(const std::string& body, Date day, bool All, bool cancelled) = 0;
+
   // Report types.
   int32_t mProject = 1;
   int32_t mApplication = 2;
