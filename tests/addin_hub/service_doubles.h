@@ -205,6 +205,15 @@ class AnalyserDouble : public Analyser {
     return true;
   }
   void SetProjectForRange(const std::string&, Date, Date, bool) override { j_.Note("Analyser.SetProjectForRange"); }
+  bool SetProjectForTickedItems(const std::string&, bool) override {
+    j_.Note("Analyser.SetProjectForTickedItems");
+    return true;
+  }
+  bool SetProjectForSelectedCals(const std::string&) override {
+    j_.Note("Analyser.SetProjectForSelectedCals");
+    return true;
+  }
+  void UntickTickedItems() override { j_.Note("Analyser.UntickTickedItems"); }
 
  private:
   Journal& j_;
@@ -259,6 +268,15 @@ class ToolbarUtilsDouble : public ToolbarUtils {
   }
   void EnableStandardToolBar(const std::shared_ptr<platform::outlook::Inspector>&) override {
     j_.Note("ToolbarUtils.EnableStandardToolBar");
+  }
+  void Terminate() override { j_.Note("ToolbarUtils.Terminate"); }
+  std::shared_ptr<platform::office::CommandBar> ReplaceStandardToolbar(const std::shared_ptr<platform::outlook::Inspector>&,
+                                                                       const std::string&) override {
+    return nullptr;
+  }
+  std::shared_ptr<platform::office::CommandBar> GetStandardToolBar(
+      const std::shared_ptr<platform::outlook::Inspector>&) override {
+    return nullptr;
   }
 
  private:
