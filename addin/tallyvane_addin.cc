@@ -7,6 +7,12 @@
 
 #include "addin/hub/connect.h"
 #include "addin/hub/service_makers.h"
+#ifdef TV_HAVE_ADDIN_EXPLORER
+#include "addin/explorer/about_box_form.h"
+#include "addin/explorer/tallyvane_explorer.h"
+#include "addin/explorer/tallyvane_inspector.h"
+#include "addin/explorer/tallyvane_toolbar_utils.h"
+#endif
 #include "platform/office/add_in_connection.h"
 #include "platform/office/add_in_registration.h"
 #ifdef TV_HAVE_ADDIN_WORKLOG
@@ -38,6 +44,12 @@ ServiceMakers BuiltServices() {
   makers.analyser = [] { return std::make_unique<TallyvaneAnalyser>(); };
   makers.project_settings_form = [] { return std::make_unique<ProjectSettingsForm>(); };
   makers.set_project_form = [] { return std::make_unique<SetProjectForm>(); };
+#endif
+#ifdef TV_HAVE_ADDIN_EXPLORER
+  makers.explorer = [] { return std::make_unique<TallyvaneExplorer>(); };
+  makers.inspector = [] { return std::make_unique<TallyvaneInspector>(); };
+  makers.toolbar_utils = [] { return std::make_unique<TallyvaneToolbarUtils>(); };
+  makers.about_box = [] { return std::make_unique<AboutBoxForm>(); };
 #endif
   return makers;
 }

@@ -5,6 +5,7 @@ namespace {
 // Settings of the installation: where problem reports go and where the
 // quick-start guide lives.
 constexpr char kSupportAddress[] = "support@tallyvane.example";
+constexpr char kMakerWebAddress[] = "http://www.tallyvane.example";
 constexpr char kQuickStartAddress[] = "http://www.tallyvane.example/quickstart.html";
 
 // The project store used while "ProjectXML" is empty: five projects of
@@ -51,6 +52,7 @@ void TallyvaneStrings::Initialize() {
   mFAQName = "FAQ.html";
   mUserGuideName = "userguide.html";
   mQuickStartZent = kQuickStartAddress;
+  mMakerWebAddress = kMakerWebAddress;
   mOurSaveAndCloseButton = "Save a&nd Close";
   mOurViewProjectsButton = "Pro&ject Settings...";
   mOurSaveButton = "&Save";

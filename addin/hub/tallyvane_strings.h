@@ -44,6 +44,7 @@ class TallyvaneStrings {
   std::string mFAQName;
   std::string mUserGuideName;
   std::string mQuickStartZent;
+  std::string mMakerWebAddress;  // the maker's site; update checks add their page and query
   // Captions of the activity window's own buttons.
   std::string mOurSaveAndCloseButton;
   std::string mOurViewProjectsButton;

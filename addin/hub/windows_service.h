@@ -127,6 +127,12 @@ class WindowsHub : public virtual ServiceHub {
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
 
+  // Sends the scheduled reports that have fallen due.
+  virtual void CreateScheduledReports() = 0;
+  // Applies the project's rules again to today's and the `numDays` - 1 days
+  // before's activities.
+  virtual void ApplyProject(const std::string& project, int32_t numDays) = 0;
+
   // The toolbar pictures; each null when its file did not load.
   PicturePtr mTallyvaneIcon;
   PicturePtr mTallyvaneIconMask;

@@ -12,6 +12,7 @@
 #include "platform/office/command_bar_control.h"
 #include "platform/office/command_bars.h"
 #include "platform/office/inspector_bar_store.h"
+#include "platform/office/stored_bar_file.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/explorer.h"
 #include "platform/outlook/explorers.h"
@@ -22,6 +23,7 @@
 #include "platform/outlook/session.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen.h"
+#include "platform/win/system_root.h"
 
 namespace platform::host {
 
@@ -31,7 +33,7 @@ HostSession::HostSession(HostOptions options, std::ostream& out)
     : options_(std::move(options)),
       out_(out),
       app_(outlook::Application::Open(options_.profile)),
-      inspector_bars_(platform::office::InspectorBarStore::Create(platform::office::InspectorBarsTemplate())),
+      inspector_bars_(OpenStoredBars()),
       addins_(std::make_unique<AddInSet>([this](const std::string& message) { FailStep(message); })) {
   if (options_.version) app_->SetVersion(*options_.version);
   if (options_.guard_refuse_from) app_->SetGuard({true, *options_.guard_refuse_from});
@@ -48,6 +50,21 @@ HostSession::HostSession(HostOptions options, std::ostream& out)
     }
     return AskOnTerminal(box);
   });
+}
+
+// The item windows' stored bars are the profile's: read at start, written
+// through on each change, the template when there is no file yet.
+std::shared_ptr<platform::office::InspectorBarStore> HostSession::OpenStoredBars() {
+  const std::string path =
+      platform::win::SystemRootPath("profiles/" + options_.profile + "/" + kStoredBarsFile);
+  std::string problem;
+  auto store = platform::office::InspectorBarStore::Create(
+      platform::office::LoadStoredBars(path, platform::office::InspectorBarsTemplate(), &problem));
+  if (!problem.empty()) out_ << "stored command bars: " << problem << "; the mail program's own bars are used\n";
+  store->OnChange([this, path](const std::vector<platform::office::BarSpec>& bars) {
+    if (!platform::office::SaveStoredBars(path, bars)) FailStep("the stored command bars could not be written to " + path);
+  });
+  return store;
 }
 
 HostSession::~HostSession() {

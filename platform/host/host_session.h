@@ -83,6 +83,9 @@ class HostSession {
   void AttachBarsToNewWindows();
   // Notes every built-in command that runs on `bars`.
   void RecordBuiltInCommands(platform::office::CommandBars& bars);
+  std::shared_ptr<platform::office::InspectorBarStore> OpenStoredBars();
+  // The profile's stored item-window bars, beside its store.
+  static constexpr const char* kStoredBarsFile = "inspector-bars.txt";
   // Runs a shut-down step; a failure is noted for the step and Stop goes on.
   void Try(const std::function<void()>& step);
   platform::ui::Answer AskOnTerminal(const platform::ui::MessageBoxRecord& box);

@@ -34,10 +34,12 @@ void InspectorBarStore::BarWritten(const BarSpec& bar) {
   } else {
     *it = bar;
   }
+  if (on_change_) on_change_(bars_);
 }
 
 void InspectorBarStore::BarDeleted(uint64_t key) {
   std::erase_if(bars_, [key](const BarSpec& b) { return b.key == key; });
+  if (on_change_) on_change_(bars_);
 }
 
 }  // namespace platform::office

@@ -8,6 +8,7 @@
 // So a window opened after another one removed a bar no longer shows it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,9 @@ class InspectorBarStore : public StoredBarSink, public std::enable_shared_from_t
   std::shared_ptr<CommandBars> NewInspectorBars();
 
   const std::vector<BarSpec>& StoredBars() const { return bars_; }
+  // Called with the whole set after every change written through, so the
+  // host can keep it for the next session.
+  void OnChange(std::function<void(const std::vector<BarSpec>&)> sink) { on_change_ = std::move(sink); }
 
   void BarWritten(const BarSpec& bar) override;
   void BarDeleted(uint64_t key) override;
@@ -34,6 +38,7 @@ class InspectorBarStore : public StoredBarSink, public std::enable_shared_from_t
   explicit InspectorBarStore(std::vector<BarSpec> stored);
 
   std::vector<BarSpec> bars_;
+  std::function<void(const std::vector<BarSpec>&)> on_change_;
 };
 
 }  // namespace platform::office

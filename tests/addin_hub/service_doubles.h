@@ -270,6 +270,15 @@ class ToolbarUtilsDouble : public ToolbarUtils {
   void EnableStandardToolBar(const std::shared_ptr<platform::outlook::Inspector>&) override {
     j_.Note("ToolbarUtils.EnableStandardToolBar");
   }
+  void Terminate() override { j_.Note("ToolbarUtils.Terminate"); }
+  std::shared_ptr<platform::office::CommandBar> ReplaceStandardToolbar(const std::shared_ptr<platform::outlook::Inspector>&,
+                                                                       const std::string&) override {
+    return nullptr;
+  }
+  std::shared_ptr<platform::office::CommandBar> GetStandardToolBar(
+      const std::shared_ptr<platform::outlook::Inspector>&) override {
+    return nullptr;
+  }
 
  private:
   Journal& j_;

@@ -1,0 +1,204 @@
+// The form-field half of the activity window: the controls of the page
+// "Activity", the values they showed at the last open or write, the change
+// test, revert and write, the two lists, and the keyword rule learnt from
+// the window.
+#include <cmath>
+#include <stdexcept>
+
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin/explorer/keyword_candidates.h"
+#include "addin/explorer/tallyvane_inspector.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "platform/outlook/appointment_item.h"
+#include "platform/outlook/form_page.h"
+#include "platform/outlook/inspector.h"
+#include "platform/outlook/user_properties.h"
+
+using platform::outlook::kOlText;
+using platform::outlook::Variant;
+using platform::outlook::VariantText;
+
+namespace {
+
+constexpr char kContext[] = "TLInspector";
+
+std::string TextOf(const Variant& value) { return VariantText(value, kOlText); }
+
+}  // namespace
+
+void TallyvaneInspector::BindControls(GuardedSteps& steps) {
+  std::shared_ptr<platform::outlook::FormPage> page;
+  steps.Run("set up editpagecontrols", [&] { page = mInspector->ModifiedFormPages(Strings().mMainPageName); });
+  steps.Run("use editpagecontrols", [&] { ProjectComboBox = Required(page.get()).Controls(Strings().mProjectComboBox); });
+  mStepLabel = "set controls up";
+  const std::pair<Control*, const char*> others[] = {
+      {&DescCombo, "DescCombo"}, {&SubjectBox, "SubjectBox"},       {&ApplicationBox, "ApplicationBox"},
+      {&PeopleBox, "PeopleBox"}, {&ApplyCheckBox, "ApplyCheckBox"}, {&StartBox, "StartBox"},
+      {&EndBox, "EndBox"}};
+  for (const auto& [member, name] : others) {
+    steps.Run([&, member = member, name = name] { *member = Required(page.get()).Controls(name); });
+  }
+}
+
+bool TallyvaneInspector::IsAnyDataChanged() { return IsUnbound() || IsBound(); }
+
+bool TallyvaneInspector::IsBound() {
+  GuardedSteps steps(mLog, kContext, "IsBound error ");
+  steps.Run([&] { Trace("IsBoundData to write? " + ProjectValue()); });
+  // A comparison that cannot be made counts as a change.
+  const bool changed =
+      steps.Test([&] { return ProjectValue() != mOldProject; }) ||
+      steps.Test([&] { return TextOf(Required(DescCombo.get()).Value()) != mOldKeyword; }) ||
+      steps.Test([&] { return Required(SubjectBox.get()).Text() != mOldDescription; }) ||
+      steps.Test([&] { return Required(PeopleBox.get()).Text() != mOldPeople; }) ||
+      steps.Test([&] { return Required(StartBox.get()).Value() != mOldStart; }) ||
+      steps.Test([&] { return Required(EndBox.get()).Value() != mOldEnd; });
+  if (changed) Trace("bound data changed");
+  return changed;
+}
+
+void TallyvaneInspector::ReverseAll() {
+  ReverseUnbound();
+  ReverseBound();
+}
+
+void TallyvaneInspector::ReverseUnbound() { Trace("ReverseUnbound mOldProject: " + mOldProject); }
+
+void TallyvaneInspector::ReverseBound() {
+  GuardedSteps steps(mLog, kContext, "ReverseBound error ");
+  Trace("Reversebound");
+  steps.Run([&] { Trace("Item description before: " + Required(SubjectBox.get()).Text()); });
+  steps.Run([&] { Required(SubjectBox.get()).SetText(mOldDescription); });
+  steps.Run([&] { Trace("Item description aft: " + Required(SubjectBox.get()).Text()); });
+  steps.Run([&] { Required(PeopleBox.get()).SetText(mOldPeople); });
+  steps.Run([&] { Required(StartBox.get()).SetValue(mOldStart); });
+  steps.Run([&] { Required(EndBox.get()).SetValue(mOldEnd); });
+  steps.Run([&] { Required(DescCombo.get()).SetValue(mOldKeyword); });
+  steps.Run([&] { Required(ProjectComboBox.get()).SetValue(mOldProject); });
+}
+
+void TallyvaneInspector::ResetAll() {
+  ResetUnbound();
+  ResetBound();
+  ResetKeys();
+}
+
+void TallyvaneInspector::ResetUnbound() { Trace("ResetUnbound mOldProject: " + mOldProject); }
+
+void TallyvaneInspector::ResetBound() {
+  GuardedSteps steps(mLog, kContext, "ResetBound error ");
+  steps.Run([&] {
+    mOldProject = ProjectValue();
+    Trace("mOldProject: " + mOldProject);
+  });
+  steps.Run([&] { mOldDescription = Required(SubjectBox.get()).Text(); });
+  steps.Run([&] { mOldPeople = Required(PeopleBox.get()).Text(); });
+  steps.Run([&] { mOldStart = Required(StartBox.get()).Value(); });
+  steps.Run([&] { mOldEnd = Required(EndBox.get()).Value(); });
+  ResetKeys();
+}
+
+void TallyvaneInspector::ResetKeys() {
+  GuardedSteps steps(mLog, kContext, "ResetKeys error ");
+  steps.Run([&] { mOldKeyword = TextOf(Required(DescCombo.get()).Value()); });
+  Trace("ResetKeys mOldProject: " + mOldProject);
+}
+
+void TallyvaneInspector::InitUnbound() {
+  GuardedSteps steps(mLog, kContext, "InitUnbound error ");
+  steps.Run([&] {
+    const std::string type = TextOf(Required(mMain).GetAttribute("Type", mCurrentItem));
+    Required(ApplicationBox.get()).SetText(type);
+    Trace("Type: " + type);
+  });
+}
+
+void TallyvaneInspector::ClearKeywordProperties() {
+  GuardedSteps steps(mLog, kContext, "ClearKeywordProperties error ");
+  steps.Run([&] {
+    mCurrentItem->UserProperties()->Required("Keyword")->SetValue(Variant(Strings().mSelectAKeyword));
+  });
+  steps.Run([&] { mCurrentItem->UserProperties()->Required("ApplyPast")->SetValue(Variant(false)); });
+}
+
+void TallyvaneInspector::WriteBound() {
+  GuardedSteps steps(mLog, kContext, "writebound error ", " ", mStepLabel);
+  Trace("Writebound");
+  steps.Run("refreshcalitem", [&] {
+    Required(mMain).RefreshCalendarItem(mCurrentItem, ProjectValue(), Required(SubjectBox.get()).Text(), false);
+  });
+  SaveRules();
+  steps.Run([&] {
+    const Variant start = Required(StartBox.get()).Value();
+    if (start == mOldStart) return;
+    // The day of the new start, at midnight; "StartTime" keeps its text.
+    const Variant day = std::floor(std::get<double>(start));
+    auto property = mCurrentItem->UserProperties()->Required("Day");
+    if (property->Value() != day) property->SetValue(day);
+  });
+  ResetBound();
+}
+
+void TallyvaneInspector::WriteUnbound() {
+  Trace("writeunbound");
+  Trace("writeUnbound reset and exit");
+  ResetUnbound();
+}
+
+void TallyvaneInspector::SaveRules() {
+  GuardedSteps steps(mLog, kContext, "Save rules error ", " ", mStepLabel);
+  Trace("Save rules");
+  mStepLabel = "start";
+  Trace("Desc update?");
+  steps.Run([&] {
+    const std::string keyword = TextOf(Required(DescCombo.get()).Value());
+    if (keyword == Strings().mSelectAKeyword || keyword == mOldKeyword) return;
+    Trace("new desc rule: " + keyword);
+    Trace("add desc rule");
+    const std::string rule = KeywordRule(keyword);
+    // Blanks and quotes alone would make a rule that matches every activity.
+    if (MatchesEverything(rule)) return;
+    Required(mMain).UpdateorAddProjectRule(ProjectValue(), rule, "");
+  });
+  mStepLabel = "exit save rules";
+}
+
+void TallyvaneInspector::UpdateProjectDropdown() {
+  if (terminated_) return;
+  GuardedSteps steps(mLog, kContext, "UpdateProjectDropdown error ", " ", mStepLabel);
+  Trace("UpdateProjectDropdown");
+  std::vector<std::string> projects;
+  if (!steps.Run("Call GetProjects", [&] {
+        if (!Required(mMain).GetProjects(projects, true, true, false)) throw std::runtime_error("no projects");
+      })) {
+    return;
+  }
+  steps.Run("Set list", [&] {
+    Required(ProjectComboBox.get()).Clear();
+    ProjectComboBox->SetList(projects);
+  });
+}
+
+void TallyvaneInspector::UpdateFormDropdowns() {
+  if (terminated_) return;
+  GuardedSteps steps(mLog, kContext, "UpdateFormDropdowns error ");
+  Trace("UpdateFormDropdowns");
+  UpdateProjectDropdown();
+  std::string description, application, people;
+  steps.Run([&] { description = Required(SubjectBox.get()).Text(); });
+  steps.Run([&] { application = Required(ApplicationBox.get()).Text(); });
+  steps.Run([&] { people = Required(PeopleBox.get()).Text(); });
+  if (!people.empty()) {
+    Trace("before: " + description);
+    Trace("replace: " + std::string(" - ") + people);
+    Trace("after: " + DescriptionWithoutPeople(description, people));
+  }
+  Trace("populate the description dropdown");
+  std::string placeholder;
+  steps.Run([&] { placeholder = Strings().mSelectAKeyword; });
+  for (const auto& entry : KeywordCandidates(description, application, people, placeholder)) {
+    steps.Run([&] { Required(DescCombo.get()).AddItem(entry); });
+  }
+  steps.Run([&] { mOldKeyword = TextOf(Required(DescCombo.get()).Value()); });
+}

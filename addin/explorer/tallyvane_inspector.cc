@@ -1,0 +1,350 @@
+#include "addin/explorer/tallyvane_inspector.h"
+
+#include "addin-shared/entry_id.h"
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/host_calls.h"
+#include "addin-shared/step_error.h"
+#include "addin-shared/tallyvane_win32_api_calls.h"
+#include "addin/explorer/self_keeper.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/hub/tallyvane_utils.h"
+#include "addin/hub/toolbar_service.h"
+#include "platform/office/command_bar_button.h"
+#include "platform/office/command_bars.h"
+#include "platform/outlook/application.h"
+#include "platform/outlook/appointment_item.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/form_page.h"
+#include "platform/outlook/inspector.h"
+#include "platform/outlook/item_casts.h"
+#include "platform/outlook/name_space.h"
+#include "platform/outlook/user_properties.h"
+#include "platform/ui/message_box.h"
+
+using platform::outlook::AppointmentItem;
+using platform::outlook::Inspector;
+
+namespace {
+
+constexpr char kContext[] = "TLInspector";
+constexpr int kApplyPastDays = 7;
+// The user property of a foreign appointment in the work log that names the
+// activity copy made of it, so that every later open shows that copy.
+constexpr char kActivityCopyProperty[] = "Activity Copy";
+
+}  // namespace
+
+TallyvaneInspector::TallyvaneInspector() = default;
+TallyvaneInspector::~TallyvaneInspector() = default;
+
+const TallyvaneStrings& TallyvaneInspector::Strings() const { return Required(Required(mMain).Strings()); }
+
+void TallyvaneInspector::Trace(const std::string& text) {
+  if (mLog != nullptr) mLog->Out(kContext, text);
+}
+
+void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<Inspector> Inspector,
+                                    int32_t id) {
+  if (terminated_) return;
+  GuardedSteps steps(applog, kContext, "Init error ", " ", mStepLabel);
+  steps.Run([&] {
+    mLog = applog;
+    std::string caption;
+    steps.Attempt([&] { caption = Required(Inspector.get()).Caption(); });
+    Trace("Init inspector " + std::to_string(id) + " " + caption);
+  });
+  mMain = main;
+  mId = id;
+  mClosed = false;
+  mIsOurs = false;
+  steps.Run([&] { mCalls = &Required(main).Calls(); });
+  mInspector = Inspector;
+  steps.Run([&] {
+    // Each sink holds the handler for the length of its call.
+    auto enter = [keep = Keeper(this)](auto member) {
+      return [keep, member](auto&... args) {
+        auto self = keep();
+        if (self == nullptr || self->terminated_ || self->mCalls == nullptr) return;
+        HostCall call(*self->mCalls);
+        ((*self).*member)(args...);
+      };
+    };
+    window_close_ = Required(mInspector.get()).OnClose.Subscribe(enter(&TallyvaneInspector::mInspector_close));
+    mCurrentItem = platform::outlook::AsAppointmentItem(mInspector->CurrentItem());
+    Required(mCurrentItem.get());
+    open_ = mCurrentItem->OnOpen.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Open));
+    close_ = mCurrentItem->OnClose.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Close));
+    write_ = mCurrentItem->OnWrite.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Write));
+  });
+  steps.Run([&] { Trace("caption: " + mInspector->Caption()); });
+  if (IsOurItem()) {
+    mIsOurs = true;
+    return;
+  }
+  steps.Run([&] {
+    Trace("not one of ours: " + std::to_string(mInspector->CommandBars()->Count()));
+  });
+  steps.Run([&] {
+    ToolbarUtils& utils = Required(mMain).ToolbarUtilsService();
+    utils.RemoveMyToolbar(mInspector, Strings().mLogName);
+    utils.EnableStandardToolBar(mInspector);
+  });
+}
+
+void TallyvaneInspector::Terminate() {
+  if (terminated_) return;
+  Trace("term inspector " + std::to_string(mId));
+  terminated_ = true;
+  for (auto* subscription : {&open_, &close_, &write_, &window_close_}) subscription->Reset();
+  for (auto* button : {&mSaveCloseCommandBarButton, &mViewProjectCommandBarButton, &mHelpCommandBarButton}) {
+    button->subscription.Reset();
+    button->control.reset();
+  }
+  mDeleteCommandBarButton.reset();
+  for (auto* control : {&ProjectComboBox, &DescCombo, &SubjectBox, &ApplicationBox, &PeopleBox, &ApplyCheckBox,
+                        &StartBox, &EndBox}) {
+    control->reset();
+  }
+  mInspector.reset();
+  mCurrentItem.reset();
+  mMain = nullptr;
+  mLog = nullptr;
+}
+
+std::shared_ptr<AppointmentItem> TallyvaneInspector::GetItem() {
+  if (terminated_ || window_closed_ || mCurrentItem == nullptr) return nullptr;
+  GuardedSteps quiet(nullptr, "", "");
+  // An item that no longer answers (deleted, its session gone) is no item.
+  if (!quiet.Attempt([&] { mCurrentItem->EntryID(); })) return nullptr;
+  return mCurrentItem;
+}
+
+bool TallyvaneInspector::IsOurItem() {
+  GuardedSteps steps(mLog, kContext, "IsOurItem error ");
+  bool ours = false;
+  steps.Run([&] { ours = mCurrentItem != nullptr && Required(mMain).IsOurItem(mCurrentItem); });
+  return ours;
+}
+
+std::string TallyvaneInspector::ProjectValue() {
+  return platform::outlook::VariantText(Required(ProjectComboBox.get()).Value(), platform::outlook::kOlText);
+}
+
+bool TallyvaneInspector::WriteAll() {
+  GuardedSteps steps(mLog, kContext, "WriteAll error ", " ", mStepLabel);
+  bool written = false;
+  std::string check;
+  std::string project;
+  steps.Run("validate project", [&] {
+    project = ProjectValue();
+    check = Required(mMain).ValidateProject(project);
+  });
+  bool acceptable = true;
+  steps.Run("check for errors", [&] { acceptable = check.empty() || project == Strings().mNoProject; });
+  if (acceptable) {
+    Trace("WriteAll now");
+    WriteUnbound();
+    WriteBound();
+    written = true;
+  } else {
+    steps.Run("popup", [&] { platform::ui::MsgBox(check); });
+  }
+  // The past days get the project only once it was written.
+  if (written) {
+    bool apply = false;
+    steps.Run([&] { apply = std::get<bool>(Required(ApplyCheckBox.get()).Value()); });
+    if (apply) steps.Run([&] { Required(mMain).ApplyProject(project, kApplyPastDays); });
+  }
+  mStepLabel = "exit writeAll";
+  return written;
+}
+
+bool TallyvaneInspector::SaveItem(GuardedSteps& steps) {
+  return steps.Run([&] { Required(mCurrentItem.get()).Save(); });
+}
+
+void TallyvaneInspector::DropHandler() {
+  if (mMain != nullptr) mMain->RemoveInspector(this);
+}
+
+void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {
+  WindowsHub& hub = Required(mMain);
+  auto session = Required(hub.Application().get()).GetNamespace("MAPI");
+  std::string copy_id;
+  steps.Attempt([&] {
+    if (auto mark = mCurrentItem->UserProperties()->Item(kActivityCopyProperty)) {
+      copy_id = platform::outlook::VariantText(mark->Value(), platform::outlook::kOlText);
+    }
+  });
+  std::shared_ptr<platform::outlook::Item> copy;
+  if (!copy_id.empty()) steps.Attempt([&] { copy = session->GetItemFromID(copy_id); });
+  Cancel = true;
+  if (copy != nullptr) {
+    Trace("display earlier copy");
+    steps.Run([&] { copy->Display(); });
+    return;
+  }
+  Trace("display duplicate entry");
+  steps.Run([&] { hub.CreateCalendarDuplicate(mCurrentItem, true); });
+  // The copy is shown in the window now in front; remember it.
+  steps.Run([&] {
+    auto shown = Required(hub.Application()->ActiveInspector().get()).CurrentItem();
+    if (shown == nullptr || shown == mCurrentItem || shown->MessageClass() != Strings().mFormClass) return;
+    auto properties = mCurrentItem->UserProperties();
+    auto mark = properties->Item(kActivityCopyProperty);
+    if (mark == nullptr) mark = properties->Add(kActivityCopyProperty, platform::outlook::kOlText, false);
+    mark->SetValue(shown->EntryID());
+    mCurrentItem->Save();
+  });
+}
+
+void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
+  GuardedSteps steps(mLog, kContext, "Open error ", " ", mStepLabel);
+  bool success = steps.Run([&] { Trace("Item open " + std::to_string(mId)); });
+  if (mCurrentItem != nullptr) {
+    Trace("appointment");
+    bool in_log = false;
+    success = steps.Run([&] {
+                in_log = mIsOurs || SameEntryID(mCurrentItem->Parent()->EntryID(), Required(mMain).GetCalendarID());
+              }) &&
+              success;
+    if (!in_log && success) {
+      DropHandler();
+    } else {
+      if (in_log) Trace("in log");
+      if (!mIsOurs && success) {
+        ShowActivityCopy(Cancel, steps);
+      } else if (success) {
+        CreateMyToolbars();
+        BindControls(steps);
+        InitUnbound();
+        UpdateFormDropdowns();
+        ResetAll();
+      }
+    }
+  }
+  Trace("Item open - exit " + std::to_string(mId));
+  if (Cancel) DropHandler();
+}
+
+bool TallyvaneInspector::CloseOurItem(GuardedSteps& steps) {
+  auto finish = [&] {
+    ClearKeywordProperties();
+    steps.Run([&] { Required(mMain).HandleProjectSetorChange(mCurrentItem, mOldProject); });
+    return SaveItem(steps);
+  };
+  if (!IsAnyDataChanged()) return finish();
+  const auto answer = platform::ui::MsgBox("Do you want to save your changes?", platform::ui::Buttons::kYesNoCancel,
+                                           platform::ui::Icon::kQuestion);
+  switch (answer) {
+    case platform::ui::Answer::kYes:
+      Trace("Chose to save");
+      return WriteAll() && finish();
+    case platform::ui::Answer::kNo:
+      ReverseAll();
+      return finish();
+    default:
+      return false;
+  }
+}
+
+void TallyvaneInspector::mCurrentItem_Close(bool& Cancel) {
+  GuardedSteps steps(mLog, kContext, "Close error ", " ", mStepLabel);
+  steps.Run([&] {
+    Trace(std::string("Item close for us? ") + (mIsOurs ? "True" : "False") + " closed? " +
+          (mClosed ? "True" : "False") + " " + std::to_string(mId));
+  });
+  if (!mClosed) {
+    mClosed = true;
+    // A refused check or save keeps the window open with the user's values.
+    if (mIsOurs && !CloseOurItem(steps)) {
+      mClosed = false;
+      Cancel = true;
+    }
+  }
+  if (Cancel) return;
+  steps.Run("remove my toolbar", [&] {
+    Required(mMain).ToolbarUtilsService().RemoveMyToolbar(mInspector, Strings().mLogName);
+  });
+  steps.Run("enable standard toolbar", [&] { Required(mMain).ToolbarUtilsService().EnableStandardToolBar(mInspector); });
+  mStepLabel = "remove from inspector list";
+  GuardedSteps quiet(nullptr, "", "");
+  quiet.Attempt([&] {
+    Trace(std::string("Item close - exit") + " closed? " + (mClosed ? "True" : "False") + " " + std::to_string(mId));
+    DropHandler();
+  });
+  // The window is closing: the hub's lookups pass over this handler now.
+  window_closed_ = true;
+}
+
+void TallyvaneInspector::mCurrentItem_Write(bool& Cancel) {
+  GuardedSteps steps(mLog, kContext, "Write error ", " ", mStepLabel);
+  Trace("Item write " + std::to_string(mId));
+  if (mIsOurs && IsAnyDataChanged() && !WriteAll()) Cancel = true;
+  mStepLabel = "exit write";
+  Trace("Item write - exit");
+}
+
+void TallyvaneInspector::mInspector_close() {
+  GuardedSteps quiet(nullptr, "", "");
+  quiet.Attempt([&] { Trace("Inspector-close " + std::to_string(mId)); });
+  quiet.Attempt([&] {
+    Required(mMain).ToolbarUtilsService().RemoveMyToolbar(mInspector, Strings().mLogName);
+  });
+  mStepLabel = "enable standard toolbar";
+  quiet.Attempt([&] { Required(mMain).ToolbarUtilsService().EnableStandardToolBar(mInspector); });
+  quiet.Attempt([&] { DropHandler(); });
+  window_closed_ = true;
+}
+
+bool TallyvaneInspector::ClickedInThisWindow() {
+  auto active = Required(Required(mMain).Application().get()).ActiveInspector();
+  return SameEntryID(Required(mCurrentItem.get()).EntryID(), Required(active.get()).CurrentItem()->EntryID());
+}
+
+void TallyvaneInspector::mSaveCloseCommandBarButton_Click(bool& CancelDefault) {
+  GuardedSteps steps(mLog, kContext, "Save/close error ", " ", mStepLabel);
+  steps.Run([&] { Trace("Save/close button clicked for " + std::to_string(mId) + " project: " + ProjectValue()); });
+  bool ours = false;
+  steps.Run([&] { ours = ClickedInThisWindow(); });
+  if (!ours || !mIsOurs) return;
+  if (!WriteAll()) {
+    CancelDefault = true;
+    return;
+  }
+  Trace("Save our written changes");
+  ClearKeywordProperties();
+  mStepLabel = "call save";
+  steps.Run([&] { Required(mMain).HandleProjectSetorChange(mCurrentItem, mOldProject); });
+  // The window closes only once the item is saved.
+  if (!SaveItem(steps)) {
+    CancelDefault = true;
+    return;
+  }
+  mStepLabel = "call close";
+  GuardedSteps quiet(nullptr, "", "");
+  quiet.Attempt([&] { mCurrentItem->Close(platform::outlook::kOlDiscard); });
+}
+
+void TallyvaneInspector::mViewProjectCommandBarButton_Click(bool& /*CancelDefault*/) {
+  GuardedSteps steps(mLog, kContext, "ViewProject error ", " ", mStepLabel);
+  steps.Run([&] {
+    Trace("View project settings button clicked for " + mInspector->Caption() + " " + std::to_string(mId));
+  });
+  std::string project;
+  steps.Run([&] { project = ProjectValue(); });
+  steps.Run([&] { Required(mMain).ShowSettingsForm(project, weak_from_this().lock()); });
+}
+
+void TallyvaneInspector::mHelpCommandBarButton_Click(bool& CancelDefault) {
+  GuardedSteps steps(mLog, kContext, "Help error ", " ", mStepLabel);
+  Trace("help clicked: " + std::to_string(mId));
+  bool ours = false;
+  steps.Run([&] { ours = ClickedInThisWindow(); });
+  if (ours) {
+    steps.Run([&] {
+      ShellOpen(Required(Required(mMain).Utils()).GetPathToUserGuideFile(Strings().mUserGuideName));
+    });
+  }
+  CancelDefault = true;
+}

@@ -1,0 +1,126 @@
+// The add-in's handler of one opened appointment window. For an activity
+// item of the work log it turns the window into the activity editor: the
+// product's bar in place of "Standard" (inspector_toolbar.cc), the bound
+// controls of the form page "Activity" with the values they showed at the
+// last open or write (activity_form_fields.cc), and the open, save and
+// close protocol (here), so that what the user changes reaches the item,
+// its subject and project, the project rules and, on request, the
+// activities of the past days. An ordinary appointment only loses the
+// product's bar; a foreign appointment lying in the work log is shown as
+// its activity copy instead.
+//
+// The hub owns the handler (by shared pointer); a handler keeps itself
+// alive until its event returns. Failing steps are logged under
+// "TLInspector" and the next step runs; the only boxes the user sees are
+// the project check's texts and the save question. After Terminate every
+// handler and operation does nothing. Outlook's thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "addin/hub/windows_service.h"
+#include "platform/office/event_source.h"
+#include "platform/outlook/events.h"
+#include "platform/outlook/variant.h"
+
+namespace platform::office {
+class CommandBarButton;
+class CommandBarControl;
+}  // namespace platform::office
+namespace platform::outlook { class FormControl; }
+
+class GuardedSteps;
+class TallyvaneStrings;
+
+class TallyvaneInspector : public InspectorWrapper, public std::enable_shared_from_this<TallyvaneInspector> {
+ public:
+  TallyvaneInspector();
+  ~TallyvaneInspector() override;
+
+  void Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<platform::outlook::Inspector> Inspector,
+                  int32_t id) override;
+  void Terminate() override;
+  // The window's item; null once the window closed, after Terminate, or
+  // when the item can no longer be read.
+  std::shared_ptr<platform::outlook::AppointmentItem> GetItem() override;
+  // Refills the project combo: the projects, "<New project..>", "No Project".
+  void UpdateProjectDropdown() override;
+  // Fills both lists of a freshly opened window.
+  void UpdateFormDropdowns();
+
+  std::shared_ptr<platform::outlook::Inspector> mInspector;
+
+ private:
+  using Variant = platform::outlook::Variant;
+  using Control = std::shared_ptr<platform::outlook::FormControl>;
+  struct BoundButton {
+    std::shared_ptr<platform::office::CommandBarButton> control;
+    platform::office::Subscription subscription;
+  };
+
+  // The protocol (tallyvane_inspector.cc).
+  bool IsOurItem();
+  bool WriteAll();
+  // Saves the item; false (logged) when the save failed.
+  bool SaveItem(GuardedSteps& steps);
+  // The item's Close after the user's answer: true when the close may go on.
+  bool CloseOurItem(GuardedSteps& steps);
+  void ShowActivityCopy(bool& Cancel, GuardedSteps& steps);
+  bool ClickedInThisWindow();
+  void DropHandler();
+  void mCurrentItem_Open(bool& Cancel);
+  void mCurrentItem_Close(bool& Cancel);
+  void mCurrentItem_Write(bool& Cancel);
+  void mInspector_close();
+  void mSaveCloseCommandBarButton_Click(bool& CancelDefault);
+  void mViewProjectCommandBarButton_Click(bool& CancelDefault);
+  void mHelpCommandBarButton_Click(bool& CancelDefault);
+
+  // The bar (inspector_toolbar.cc).
+  void CreateMyToolbars();
+  void BindButton(BoundButton& member, const std::shared_ptr<platform::office::CommandBarControl>& control,
+                  void (TallyvaneInspector::*handler)(bool&));
+
+  // The form fields (activity_form_fields.cc).
+  void BindControls(GuardedSteps& steps);
+  bool IsAnyDataChanged();
+  bool IsUnbound() { return false; }
+  bool IsBound();
+  void ReverseAll();
+  void ReverseUnbound();
+  void ReverseBound();
+  void ResetAll();
+  void ResetUnbound();
+  void ResetBound();
+  void ResetKeys();
+  void InitUnbound();
+  void ClearKeywordProperties();
+  void WriteBound();
+  void WriteUnbound();
+  void SaveRules();
+  std::string ProjectValue();
+
+  const TallyvaneStrings& Strings() const;
+  void Trace(const std::string& text);
+
+  WindowsHub* mMain = nullptr;
+  LogSink* mLog = nullptr;
+  HostCalls* mCalls = nullptr;
+  std::shared_ptr<platform::outlook::AppointmentItem> mCurrentItem;
+  int32_t mId = 0;
+  bool mIsOurs = false;
+  bool mClosed = false;
+  bool window_closed_ = false;
+  bool terminated_ = false;
+  std::string mStepLabel;
+
+  Control ProjectComboBox, DescCombo, SubjectBox, ApplicationBox, PeopleBox, ApplyCheckBox, StartBox, EndBox;
+  std::string mOldProject, mOldKeyword, mOldDescription, mOldPeople;
+  Variant mOldStart, mOldEnd;
+
+  BoundButton mSaveCloseCommandBarButton, mViewProjectCommandBarButton, mHelpCommandBarButton;
+  std::shared_ptr<platform::office::CommandBarButton> mDeleteCommandBarButton;
+  platform::outlook::Subscription open_, close_, write_, window_close_;
+};

@@ -1,0 +1,93 @@
+#include "platform/office/stored_bar_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/office/automation_error.h"
+#include "platform/office/built_in_controls.h"
+#include "platform/office/command_bar.h"
+#include "platform/office/command_bar_control.h"
+#include "platform/office/command_bar_controls.h"
+#include "platform/office/inspector_bar_store.h"
+
+namespace platform::office {
+namespace {
+
+std::vector<std::string> BarNames(const std::vector<BarSpec>& bars) {
+  std::vector<std::string> names;
+  for (const auto& bar : bars) names.push_back(bar.name);
+  return names;
+}
+
+class StoredBarFileTest : public ::testing::Test {
+ protected:
+  StoredBarFileTest() {
+    char pattern[] = "/tmp/stored_bars_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    path_ = folder_ + "/inspector-bars.txt";
+  }
+  ~StoredBarFileTest() override { std::filesystem::remove_all(folder_); }
+
+  // A session: the store read from the file, every change written back.
+  std::shared_ptr<InspectorBarStore> Session() {
+    std::string problem;
+    auto store = InspectorBarStore::Create(LoadStoredBars(path_, InspectorBarsTemplate(), &problem));
+    EXPECT_EQ(problem, "");
+    store->OnChange([this](const std::vector<BarSpec>& bars) { ASSERT_TRUE(SaveStoredBars(path_, bars)); });
+    return store;
+  }
+
+  std::string folder_;
+  std::string path_;
+};
+
+TEST_F(StoredBarFileTest, AStoredBarAddedOrDeletedInOneSessionIsThereOrGoneInTheNext) {
+  {
+    auto window = Session()->NewInspectorBars();
+    window->Item("Standard")->SetVisible(false);
+    auto bar = window->Add("Tallyvane");
+    bar->Controls()->Add(kControlButton, kIdPrint);
+    bar->Controls()->Add(kControlButton, std::nullopt, std::string("Pro&ject Settings...1"), std::nullopt, true);
+    auto combo = bar->Controls()->Add(kControlComboBox);
+    combo->SetCaption("Tabs\tcommas, 100% and\nlines");
+  }
+  {
+    auto window = Session()->NewInspectorBars();
+    auto bar = window->Item("Tallyvane");
+    EXPECT_FALSE(window->Item("Standard")->Visible());
+    ASSERT_EQ(bar->Controls()->Count(), 2);  // the temporary button is gone
+    EXPECT_EQ(bar->Controls()->Item(1)->Id(), kIdPrint);
+    EXPECT_EQ(bar->Controls()->Item(2)->Caption(), "Tabs\tcommas, 100% and\nlines");
+    bar->Delete();
+  }
+  auto window = Session()->NewInspectorBars();
+  EXPECT_THROW(window->Item("Tallyvane"), AutomationError);
+}
+
+TEST_F(StoredBarFileTest, TheTemplateRoundTrips) {
+  const auto bars = InspectorBarsTemplate();
+  const auto again = ParseStoredBars(FormatStoredBars(bars));
+  EXPECT_EQ(FormatStoredBars(again), FormatStoredBars(bars));
+  EXPECT_EQ(BarNames(again), BarNames(bars));
+}
+
+TEST_F(StoredBarFileTest, AFileThatDoesNotParseIsSetAsideForTheTemplate) {
+  for (const char* text : {"garbage\n", "control\t1\t1\n", "bar\tStandard\t1\t1\t0\ncontrol\t2\t1\t1\t0\t\t\t\t\t1\t1\t0\t0\t0\t0\t\t\t\t\t0\n",
+                           "bar\tA%Z\t1\t1\t0\n", "bar\tA\tyes\t1\t0\n"}) {
+    SCOPED_TRACE(text);
+    std::ofstream(path_) << text;
+    std::string problem;
+    auto bars = LoadStoredBars(path_, InspectorBarsTemplate(), &problem);
+    EXPECT_NE(problem.find("stored bars line"), std::string::npos) << problem;
+    EXPECT_EQ(BarNames(bars), BarNames(InspectorBarsTemplate()));
+    EXPECT_FALSE(std::filesystem::exists(path_));
+    EXPECT_TRUE(std::filesystem::exists(path_ + ".bad"));
+    std::filesystem::remove(path_ + ".bad");
+  }
+}
+
+}  // namespace
+}  // namespace platform::office
