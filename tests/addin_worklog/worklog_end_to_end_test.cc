@@ -111,15 +111,15 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   // Appended lines: the next session imports them alone.
   Granules("20240311", Line(kNine + 1200, kNine + 1500, "Notes.doc", "<Continuation>1</Continuation>"), true);
   std::string second = EnterAndDump();
-  EXPECT_EQ(Count(second, "\"Notes.doc\""), 1) << second;
-  EXPECT_EQ(Count(second, "\"Plan.doc\""), 1) << second;
+  EXPECT_EQ(Count(second, "Microsoft Word, \"Notes.doc\""), 1) << second;
+  EXPECT_EQ(Count(second, "Microsoft Word, \"Plan.doc\""), 1) << second;
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33900");
 
   // The next day retires yesterday's file.
   SetDay(1);
   Granules("20240312", Line(kNine, kNine + 300, "Tuesday.doc"));
   std::string third = EnterAndDump();
-  EXPECT_EQ(Count(third, "\"Tuesday.doc\""), 1) << third;
+  EXPECT_EQ(Count(third, "Microsoft Word, \"Tuesday.doc\""), 1) << third;
   EXPECT_FALSE(fs::exists(Data("tracker_granules20240311.out")));
   EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
@@ -135,7 +135,7 @@ TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
   std::string marks = Read(Data("TallyvaneHistory.out"));
   ASSERT_EQ(marks.size(), 14u) << marks;
   std::string dump = EnterAndDump();
-  EXPECT_EQ(Count(dump, "Microsoft Word"), 40) << dump;
+  EXPECT_EQ(Count(dump, "Microsoft Word, \""), 40) << dump;
 }
 
 // SIGKILL at moments spread over a worst-day import, restarting each time:
