@@ -157,7 +157,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
                     bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
                     bool includeAllDayMeetings) override;
-  void CreateScheduledReports();
+  void CreateScheduledReports() override;
 
   // Public members read by the neighbours and the tests.
   std::string mTraceInfo;
