@@ -48,12 +48,11 @@ std::string TallyvaneReport::GroupValue(platform::outlook::AppointmentItem& item
   return value;
 }
 
-bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators& acc) {
-  GuardedSteps steps(mDebugLog, mTraceInfo, "GetReportInfo ", ":", mStepLabel);
-  bool cancelled = false;
-  std::shared_ptr<platform::outlook::MAPIFolder> folder;
-  steps.Run([&] { folder = Required(mMain).GetWorkLog(); });
-  steps.SetLabel("format start");
+std::shared_ptr<platform::outlook::Items> TallyvaneReport::ItemsOfWindow(
+    const std::shared_ptr<platform::outlook::MAPIFolder>& folder, Date day, const Gathering& how,
+    GuardedSteps& steps) {
+  // Taken: what ends after the window's start and starts no later than its
+  // last minute; the filter's texts always carry hours and minutes.
   std::string start_text, end_text;
   steps.Run([&] {
     TallyvaneUtils& utils = Required(Required(mMain).Utils());
@@ -68,6 +67,16 @@ bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators
                                                        end_text + "\"");
     items->Sort("[Start]");
   });
+  return items;
+}
+
+bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators& acc) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "GetReportInfo ", ":", mStepLabel);
+  bool cancelled = false;
+  std::shared_ptr<platform::outlook::MAPIFolder> folder;
+  steps.Run([&] { folder = Required(mMain).GetWorkLog(); });
+  steps.SetLabel("format start");
+  std::shared_ptr<platform::outlook::Items> items = ItemsOfWindow(folder, day, how, steps);
   steps.SetLabel("call initialize");
   steps.Run([&] {
     TallyvaneStrings& strings = Strings();

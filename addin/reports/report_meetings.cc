@@ -63,16 +63,12 @@ void TallyvaneReport::CountMeeting(platform::outlook::AppointmentItem& item, con
 void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accumulators& acc) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "GetRecurringItemsForDay ", ":", mStepLabel);
   steps.Trace("GetCalendarInfoForDay: " + loc::FormatDate(day, loc::DateForm::kGeneralDate));
-  std::string start_text, end_text;
   Date range_start = day, range_end = loc::AddMinutes(day, how.endMins);
   Date work_start = day, work_end = day;
   int32_t work_length = 540;
   std::string day_text, long_day;
   steps.Run([&] {
     TallyvaneUtils& utils = Required(Required(mMain).Utils());
-    const std::string d = loc::FormatDate(day, loc::DateForm::kShortDate);
-    start_text = utils.ConvertToDateString(d, how.startMins);
-    end_text = utils.ConvertToDateString(d, how.endMins - 1);
     range_start = loc::AddMinutes(day, how.startMins);
     int32_t start = 480, end = 1020, mask = 0;
     utils.GetWorkDay(start, end, mask);
@@ -82,20 +78,21 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
     day_text = loc::FormatDate(day, "dd/mmm/yy");
     long_day = loc::FormatDate(day, loc::DateForm::kLongDate);
   });
-  steps.Trace("start: " + start_text + " end: " + end_text);
   DayLines day_lines;
   std::shared_ptr<platform::outlook::MAPIFolder> calendar;
   steps.Run([&] { calendar = Required(mMain).CalendarFolder(); });
 
+  // An all-day event counts as the work day.
+  const auto count = [&](platform::outlook::AppointmentItem& item, bool all_day, int32_t minutes, Date start,
+                         Date end) {
+    if (all_day) CountMeeting(item, how, day_text, long_day, work_length, work_start, work_end, day_lines, acc);
+    else CountMeeting(item, how, day_text, long_day, minutes, start, end, day_lines, acc);
+  };
+
   // Single meetings.
-  std::shared_ptr<platform::outlook::Items> singles;
-  steps.Run([&] {
-    singles = Required(calendar.get()).Items()->Restrict("[End] > \"" + start_text + "\" and [Start] <= \"" +
-                                                           end_text + "\"");
-    singles->Sort("[Start]");
-    steps.Trace("got item num: " + std::to_string(singles->Count()));
-  });
+  std::shared_ptr<platform::outlook::Items> singles = ItemsOfWindow(calendar, day, how, steps);
   const int32_t single_count = singles ? singles->Count() : 0;
+  steps.Trace("got item num: " + std::to_string(single_count));
   for (int32_t index = single_count; index >= 1; --index) {
     steps.Run([&] {
       auto item = platform::outlook::AsAppointmentItem(singles->Item(index));
@@ -108,15 +105,9 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
       if (item->IsRecurring()) return;
       steps.Trace("subject: " + item->Subject() + "Start: " + loc::FormatDate(item->Start(), loc::DateForm::kGeneralDate) +
                   "end: " + loc::FormatDate(item->End(), loc::DateForm::kGeneralDate));
-      Date start = std::max(item->Start(), range_start);
-      Date end = std::min(item->End(), range_end);
-      int32_t minutes = static_cast<int32_t>(loc::DiffMinutes(start, end));
-      if (all_day) {
-        minutes = work_length;
-        start = work_start;
-        end = work_end;
-      }
-      CountMeeting(*item, how, day_text, long_day, minutes, start, end, day_lines, acc);
+      const Date start = std::max(item->Start(), range_start);
+      const Date end = std::min(item->End(), range_end);
+      count(*item, all_day, static_cast<int32_t>(loc::DiffMinutes(start, end)), start, end);
     });
   }
 
@@ -144,14 +135,7 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
       if (!why.empty()) why.pop_back();
       steps.Trace("Subject: " + item->Subject() + " " + why);
       if (!matched) return;
-      int32_t minutes = static_cast<int32_t>(item->Duration());
-      Date start = item->Start(), end = item->End();
-      if (all_day) {
-        minutes = work_length;
-        start = work_start;
-        end = work_end;
-      }
-      CountMeeting(*item, how, day_text, long_day, minutes, start, end, day_lines, acc);
+      count(*item, all_day, static_cast<int32_t>(item->Duration()), item->Start(), item->End());
     });
   }
 

@@ -21,10 +21,11 @@
 #include "addin-shared/log_sink.h"
 #include "addin/hub/report_service.h"
 
+class GuardedSteps;
 class ProgressBarForm;
 class TallyvaneStrings;
 namespace platform::fso { class FileSystemObject; class TextStream; }
-namespace platform::outlook { class AppointmentItem; class MAPIFolder; class MailItem; }
+namespace platform::outlook { class AppointmentItem; class Items; class MAPIFolder; class MailItem; }
 
 class TallyvaneReport : public Report {
  public:
@@ -109,7 +110,10 @@ class TallyvaneReport : public Report {
   // mail could be created.
   enum class MailOutcome { kSent, kShown, kCancelled, kNotMade };
 
-  // Day gathering (report_day_gathering.cc): true when cancelled.
+  // Day gathering (report_day_gathering.cc): the folder's items within the
+  // day's window, by start; GetReportInfo is true when cancelled.
+  std::shared_ptr<platform::outlook::Items> ItemsOfWindow(const std::shared_ptr<platform::outlook::MAPIFolder>& folder,
+                                                          Date day, const Gathering& how, GuardedSteps& steps);
   bool GetReportInfo(Date day, const Gathering& how, Accumulators& acc);
   std::string GroupValue(platform::outlook::AppointmentItem& item, const std::string& detailType);
   // Meetings of a day (report_meetings.cc).
