@@ -65,6 +65,14 @@ std::string TallyvaneReport::BuildHeader(Date startDate, Date enddate, int32_t r
   return title + type + dates;
 }
 
+std::string TallyvaneReport::CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
+                                          bool createCSVFile, std::string& csvFilePath, bool textReport,
+                                          bool WorkDayOnly, bool includeAllDayMeetings) {
+  bool cancelled = false;
+  return BuildReport(startDate, enddate, reportType, detailed, createCSVFile, csvFilePath, textReport, WorkDayOnly,
+                     includeAllDayMeetings, cancelled);
+}
+
 std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
                                          bool createCSVFile, std::string& csvFilePath, bool textReport,
                                          bool WorkDayOnly, bool includeAllDayMeetings, bool& cancelled) {

@@ -25,7 +25,7 @@ constexpr int32_t kProgressMaximum = 40;
 
 std::string TallyvaneReport::GroupValue(platform::outlook::AppointmentItem& item, const std::string& detailType) {
   ReportHub& hub = Required(mMain);
-  std::string value = hub.GetAttribute(detailType, item);
+  std::string value = Attribute(detailType, item);
   if (value.size() > kGroupValueLength) {
     size_t cut = kGroupValueLength;
     // Never end inside a UTF-8 sequence.
@@ -33,14 +33,14 @@ std::string TallyvaneReport::GroupValue(platform::outlook::AppointmentItem& item
     value = value.substr(0, cut) + "...";
   }
   if (detailType == "Description") {
-    const std::string type = hub.GetAttribute("Type", item);
+    const std::string type = Attribute("Type", item);
     if (!type.empty()) value = type + ", " + value;
   }
   if (detailType == "Start") {
     // An item without a readable "Start" is grouped under its own day.
     loc::Date start = item.Start();
     try {
-      start = loc::ParseDateTime(hub.GetAttribute("Start", item));
+      start = loc::ParseDateTime(Attribute("Start", item));
     } catch (const loc::ParseError&) {
     }
     value = loc::FormatDate(start, loc::DateForm::kLongDate);

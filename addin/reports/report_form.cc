@@ -121,13 +121,6 @@ void ReportForm::Initialise(ReportHub* main, LogSink* log) {
   });
 }
 
-void ReportForm::Terminate() {
-  GuardedSteps steps(mDebugLog, kContext, "Error RepForm Term ", ":", mStepLabel);
-  steps.Trace("ReportForm term");
-  mMain = nullptr;
-  mDebugLog = nullptr;
-}
-
 std::string ReportForm::TypeText(int32_t type) const {
   const TallyvaneStrings& strings = Required(Required(mMain).Strings());
   if (type == kReportByProject) return strings.mReportProject;
@@ -151,8 +144,8 @@ void ReportForm::ShowMe() {
   steps.Run([&] { Required(utils).DateSelectorToday(*YearComboFrom, *MonthComboFrom, *DayComboFrom); });
   steps.Run([&] { Required(utils).DateSelectorToday(*YearComboTo, *MonthComboTo, *DayComboTo); });
   OneOffCheck->SetValue(CheckBox::kChecked);
-  const ReportSettings* settings = nullptr;
-  steps.Run([&] { settings = &mMain->GetReport().Settings(); });
+  const Report* settings = nullptr;
+  steps.Run([&] { settings = &mMain->ReportService(); });
   if (settings == nullptr) return;
   DailyCheck->SetValue(settings->mSendDaily ? CheckBox::kChecked : CheckBox::kUnchecked);
   WeeklyCheck->SetValue(settings->mSendWeekly ? CheckBox::kChecked : CheckBox::kUnchecked);
@@ -170,7 +163,7 @@ void ReportForm::ShowMe() {
   tick(*WorkDayOnly, settings->mWorkWeekOnly);
   tick(*HTMLOption, settings->mHTMLEmail);
   tick(*includealldaycheck, settings->mIncludeAllDayMeetings);
-  if (mMain->SecurityPopups()) {
+  if (mMain->mSecurityPopups) {
     using platform::ui::Control;
     for (Control* control : std::initializer_list<Control*>{Label7.get(), Label10.get(), DailyEmail.get(), WeeklyEmail.get()}) {
       control->SetVisible(false);
@@ -193,7 +186,7 @@ void ReportForm::AcceptReportForm() {
   const bool ready = steps.Run([&] {
     utils = &Required(hub.Utils());
     strings = &Required(hub.Strings());
-    report = &hub.GetReport();
+    report = &hub.ReportService();
   });
   if (!ready) return;
   const auto ticked = [](const CheckBox& box) { return box.Value() == CheckBox::kChecked; };
@@ -211,7 +204,7 @@ void ReportForm::AcceptReportForm() {
     return;
   }
   const bool one_off = ticked(*OneOffCheck);
-  if (one_off && hub.Running() != LongRun::kNone) {
+  if (one_off && hub.mLongRun != LongRun::kNone) {
     steps.Trace("OK held: an import or a report is under way; the dialog stays open");
     return;
   }
@@ -224,7 +217,7 @@ void ReportForm::AcceptReportForm() {
       return;
     }
   }
-  const bool guarded = hub.SecurityPopups();
+  const bool guarded = hub.mSecurityPopups;
   if (ticked(*DailyCheck)) {
     if (!guarded && !utils->IsValidEmail(DailyEmail->Text())) {
       platform::ui::MsgBox(strings->mErrorInvalidEmail);
@@ -251,5 +244,5 @@ void ReportForm::AcceptReportForm() {
   steps.Run([&] { report->SetSchedReportType(TypeOfText(ReportTypeCombo->Text())); });
   if (!one_off) return;
   steps.Run([&] { hub.GoToTasklog(false); });
-  steps.Run([&] { report->CreateReport(from, to, single_type, true, true, html, work_days, "", all_day); });
+  steps.Run([&] { hub.CreateReport(from, to, single_type, true, true, html, work_days, "", all_day); });
 }

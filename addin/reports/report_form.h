@@ -10,6 +10,7 @@
 
 #include "addin-shared/log_sink.h"
 #include "addin/hub/report_service.h"
+#include "addin/reports/tallyvane_report.h"
 #include "platform/office/event_source.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/controls.h"
@@ -21,7 +22,7 @@ class ReportForm : public platform::ui::Form, public ReportDialog {
 
   void Initialise(ReportHub* main, LogSink* log) override;
   void ShowMe() override;
-  void Terminate() override;
+  void Unload() override { Form::Unload(); }
 
   template <typename T>
   using Control = std::shared_ptr<T>;

@@ -30,7 +30,7 @@ std::string HtmlCell(const std::string& text) {
 }  // namespace
 
 std::string TallyvaneReport::DurationText(platform::outlook::AppointmentItem& item) {
-  std::string text = Required(mMain).GetAttribute("Duration", item);
+  std::string text = Attribute("Duration", item);
   if (text.empty()) text = std::to_string(item.Duration());
   return text;
 }
@@ -42,12 +42,12 @@ std::string TallyvaneReport::ToCSVLine(platform::outlook::AppointmentItem& item,
   std::string last;
   if (!isMeeting) {
     for (const char* name : {"Project", "Type", "Description", "People"}) {
-      steps.Run([&] { line += CsvQuoted(Required(mMain).GetAttribute(name, item)) + ","; });
+      steps.Run([&] { line += CsvQuoted(Attribute(name, item)) + ","; });
     }
     steps.Run([&] { line += CsvQuoted(loc::FormatDate(item.Start(), loc::DateForm::kLongDate)) + ","; });
     steps.Run([&] { last = CsvBare(DurationText(item)); });
   } else {
-    steps.Run([&] { line += CsvQuoted(Required(mMain).GetAttribute("Project", item)) + ","; });
+    steps.Run([&] { line += CsvQuoted(Attribute("Project", item)) + ","; });
     line += "Meeting,";
     steps.Run([&] { line += CsvQuoted(item.Subject()) + ","; });
     line += "," + CsvQuoted(dayText) + ",";
@@ -71,14 +71,14 @@ std::string TallyvaneReport::ToDetailString(platform::outlook::AppointmentItem& 
     if (isMeeting || (detailType != "Type" && detailType != "Project")) {
       content = item.Subject();
     } else if (detailType == "Type") {
-      const std::string project = hub.GetAttribute("Project", item);
-      const std::string description = hub.GetAttribute("Description", item);
+      const std::string project = Attribute("Project", item);
+      const std::string description = Attribute("Description", item);
       if (!project.empty() && project != Strings().mNoProject) content = "[" + project + "] " + description;
       else if (!description.empty()) content = description;
       else content = item.Subject();
     } else {
-      const std::string type = hub.GetAttribute("Type", item);
-      const std::string description = hub.GetAttribute("Description", item);
+      const std::string type = Attribute("Type", item);
+      const std::string description = Attribute("Description", item);
       content = type.empty() ? "" : type + ", ";
       content += description.empty() ? item.Subject() : description;
     }

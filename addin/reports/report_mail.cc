@@ -26,18 +26,6 @@ namespace loc = platform::locale;
 constexpr const char* kHubContext = "TLMain";
 constexpr int32_t kSecurityRefused = 287;
 
-// Marks the hub as running a report for as long as it lives.
-class ReportRunMark {
- public:
-  explicit ReportRunMark(ReportHub& hub) : hub_(hub) { hub_.SetRunning(LongRun::kReport); }
-  ~ReportRunMark() { hub_.SetRunning(LongRun::kNone); }
-  ReportRunMark(const ReportRunMark&) = delete;
-  ReportRunMark& operator=(const ReportRunMark&) = delete;
-
- private:
-  ReportHub& hub_;
-};
-
 }  // namespace
 
 void TallyvaneReport::NoteSecurityFailure(int32_t number, const std::string& description, const std::string& what) {
@@ -48,7 +36,7 @@ void TallyvaneReport::NoteSecurityFailure(int32_t number, const std::string& des
               std::string("security popup seen! drop all email guarded function from now on"));
   steps.Run([&] {
     ReportHub& hub = Required(mMain);
-    hub.SetSecurityPopups(true);
+    hub.mSecurityPopups = true;
     Required(hub.CommonUtils()).MarkEmailObjectGuardInPlace();
   });
 }
@@ -76,16 +64,16 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
     int32_t days = Required(hub.Config()).mSavedDataDays;
     hub.SyncData(days, false);
   });
-  if (hub.Running() != LongRun::kNone) {
+  if (hub.mLongRun != LongRun::kNone) {
     steps.Trace("no report now: an import or another report is under way");
     return MailOutcome::kNotMade;
   }
-  ReportRunMark mark(hub);
+  LongRunMark mark(hub, LongRun::kReport);
 
   std::shared_ptr<platform::outlook::MailItem> mail;
   steps.SetLabel("create email");
   steps.Run([&] {
-    mail = platform::outlook::AsMailItem(hub.OutlookApplication().CreateItem(platform::outlook::kOlMailItem));
+    mail = platform::outlook::AsMailItem(Required(Outlook().get()).CreateItem(platform::outlook::kOlMailItem));
   });
   if (!mail) return MailOutcome::kNotMade;
   steps.SetLabel("subject and body");
@@ -117,7 +105,7 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   }
 
   bool sent = false;
-  if (!emailTo.empty() && !hub.SecurityPopups() && attached) {
+  if (!emailTo.empty() && !hub.mSecurityPopups && attached) {
     if (!steps.Attempt([&] {
           mail->Recipients()->Add(emailTo);
           steps.Trace("send to: " + emailTo);
@@ -139,7 +127,7 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   return MailOutcome::kShown;
 }
 
-void TallyvaneReport::ReportProblem(std::string& body, Date day, bool All, bool cancelled) {
+void TallyvaneReport::ReportProblem(const std::string& body, Date day, bool All, bool cancelled) {
   if (mMain == nullptr || mMain->Terminated()) return;
   ReportHub& hub = *mMain;
   std::string label;
@@ -150,14 +138,15 @@ void TallyvaneReport::ReportProblem(std::string& body, Date day, bool All, bool 
   std::shared_ptr<platform::outlook::MailItem> mail;
   steps.SetLabel("create");
   steps.Run([&] {
-    mail = platform::outlook::AsMailItem(hub.OutlookApplication().CreateItem(platform::outlook::kOlMailItem));
+    mail = platform::outlook::AsMailItem(Required(Outlook().get()).CreateItem(platform::outlook::kOlMailItem));
   });
   if (!mail) return;
   steps.SetLabel("attach");
   steps.Run([&] { Required(hub.Utils()).AttachDiagsFiles(*mail, day, All); });
   steps.SetLabel("subject and body");
+  std::string text = body;
   if (!steps.Attempt([&] {
-        if (hub.SecurityPopups()) body = Strings().mReport2002header + "\r\n" + body;
+        if (hub.mSecurityPopups) text = Strings().mReport2002header + "\r\n" + body;
         else mail->Recipients()->Add(Strings().mReportRecip);
       })) {
     NoteSecurityFailure(steps.failure().number, steps.failure().description, "errorreport");
@@ -167,21 +156,7 @@ void TallyvaneReport::ReportProblem(std::string& body, Date day, bool All, bool 
     mail->SetSubject("Tallyvane Problem Report: " + loc::FormatDate(now, loc::DateForm::kLongDate) + " " +
                      loc::FormatDate(now, loc::DateForm::kLongTime));
   });
-  steps.Run([&] { mail->SetBody(body); });
+  steps.Run([&] { mail->SetBody(text); });
   steps.SetLabel("display");
   steps.Run([&] { mail->Display(); });
-}
-
-void TallyvaneReport::SetProjectForItems(const std::string& project, bool selected, bool range, Date fromdate,
-                                         Date todate, bool override) {
-  if (mMain == nullptr || mMain->Terminated()) return;
-  ReportHub& hub = *mMain;
-  std::string label;
-  GuardedSteps steps(mDebugLog, kHubContext, "setprojectforitems", ":", label);
-  steps.Trace("Set project to" + project);
-  steps.SetLabel("setproject");
-  // Add-only: a project that exists keeps its rules and precedence.
-  steps.Run([&] { hub.UpdateorAddProject(project, "", "", "", "2", false, true); });
-  if (selected) steps.Run([&] { hub.SetProjectForSelectedItems(project, override); });
-  if (range) steps.Run([&] { hub.SetProjectForRange(project, fromdate, todate, override); });
 }

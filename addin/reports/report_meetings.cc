@@ -15,6 +15,8 @@
 #include "platform/outlook/folder.h"
 #include "platform/outlook/item_casts.h"
 #include "platform/outlook/items.h"
+#include "platform/outlook/application.h"
+#include "platform/outlook/name_space.h"
 #include "platform/outlook/recurrence_pattern.h"
 
 namespace {
@@ -23,6 +25,7 @@ namespace loc = platform::locale;
 
 // A day's detail lines are sorted only while they all fit.
 constexpr size_t kDayLinesKept = 100;
+constexpr int kCalendarFolder = 9;
 
 RecurrenceFacts FactsOf(platform::outlook::RecurrencePattern& pattern) {
   RecurrenceFacts facts;
@@ -54,7 +57,7 @@ void TallyvaneReport::CountMeeting(platform::outlook::AppointmentItem& item, con
   }
   acc.totalMeetingMins += minutes;
   std::string project;
-  steps.Run([&] { project = Required(mMain).GetAttribute("Project", item); });
+  steps.Run([&] { project = Attribute("Project", item); });
   steps.Trace("got project: " + project);
   UpdateTimeArrays(project, minutes, acc);
   if (how.csv) steps.Run([&] { how.csv->WriteLine(ToCSVLine(item, longDay, true, minutes, start, end)); });
@@ -80,7 +83,7 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
   });
   DayLines day_lines;
   std::shared_ptr<platform::outlook::MAPIFolder> calendar;
-  steps.Run([&] { calendar = Required(mMain).CalendarFolder(); });
+  steps.Run([&] { calendar = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kCalendarFolder); });
 
   // An all-day event counts as the work day.
   const auto count = [&](platform::outlook::AppointmentItem& item, bool all_day, int32_t minutes, Date start,

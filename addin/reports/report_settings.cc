@@ -11,6 +11,8 @@
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
 #include "platform/locale/date_parse.h"
+#include "platform/outlook/appointment_item.h"
+#include "platform/outlook/variant.h"
 
 namespace {
 
@@ -37,14 +39,29 @@ TallyvaneReport::~TallyvaneReport() = default;
 
 TallyvaneStrings& TallyvaneReport::Strings() { return Required(Required(mMain).Strings()); }
 
-void TallyvaneReport::Initialize(ReportHub* main, LogSink* LogObj) {
+std::shared_ptr<platform::outlook::Application> TallyvaneReport::Outlook() { return Required(mMain).Application(); }
+
+std::string TallyvaneReport::Attribute(const std::string& name, platform::outlook::AppointmentItem& item) {
+  return platform::outlook::VariantText(Required(mMain).GetAttribute(name, item.shared_from_this()),
+                                        platform::outlook::kOlText);
+}
+
+void TallyvaneReport::Initialize(ReportHub* main, std::shared_ptr<platform::outlook::Application> /*AppObject*/,
+                                 LogSink* LogObj) {
   namespace loc = platform::locale;
   mBarCount = 0;
   mFileSystem = std::make_unique<platform::fso::FileSystemObject>();
   mDebugLog = LogObj;
   mMain = main;
   mTraceInfo = "TLReport";
-  settings_ = ReportSettings{};
+  mHTMLEmail = true;
+  mWorkWeekOnly = false;
+  mIncludeAllDayMeetings = true;
+  mSendDaily = mSendWeekly = false;
+  mSendDailyTo.clear();
+  mSendWeeklyTo.clear();
+  mSendWeeklyDay = 1;
+  mScheduledReportType = 0;
   GuardedSteps steps(mDebugLog, mTraceInfo, "Initialize ", ":", mStepLabel);
   TallyvaneUtils* utils = nullptr;
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
@@ -53,19 +70,19 @@ void TallyvaneReport::Initialize(ReportHub* main, LogSink* LogObj) {
     steps.Run([&] { result = RegistryDataText(Required(utils).GetRegistryValue(value)); });
     return result;
   };
-  settings_.mSendDailyTo = text(kDailyAddress);
-  settings_.mSendWeeklyTo = text(kWeeklyAddress);
+  mSendDailyTo = text(kDailyAddress);
+  mSendWeeklyTo = text(kWeeklyAddress);
   steps.Run([&] {
     const std::string day = text(kWeeklyDay);
     if (day.empty()) return;
     const int32_t number = WholeNumber(day);
     // A weekday outside Sunday..Saturday would never come round.
-    settings_.mSendWeeklyDay = number >= 1 && number <= 7 ? number : 1;
+    mSendWeeklyDay = number >= 1 && number <= 7 ? number : 1;
   });
-  settings_.mSendDaily = !settings_.mSendDailyTo.empty();
-  settings_.mSendWeekly = !settings_.mSendWeeklyTo.empty();
-  settings_.mLastSentDaily = Yesterday();
-  settings_.mLastSentWeekly = Yesterday();
+  mSendDaily = !mSendDailyTo.empty();
+  mSendWeekly = !mSendWeeklyTo.empty();
+  mLastSentDaily = Yesterday();
+  mLastSentWeekly = Yesterday();
   const auto last_sent = [&](const char* value, Date& day, bool& unreadable) {
     unreadable = false;
     const std::string stored = text(value);
@@ -77,22 +94,22 @@ void TallyvaneReport::Initialize(ReportHub* main, LogSink* LogObj) {
       unreadable = false;
     });
   };
-  last_sent(kDailyLastSent, settings_.mLastSentDaily, daily_text_unreadable_);
-  last_sent(kWeeklyLastSent, settings_.mLastSentWeekly, weekly_text_unreadable_);
+  last_sent(kDailyLastSent, mLastSentDaily, daily_text_unreadable_);
+  last_sent(kWeeklyLastSent, mLastSentWeekly, weekly_text_unreadable_);
   steps.Run([&] {
     const std::string type = text(kScheduledType);
-    settings_.mScheduledReportType = WholeNumber(type);
+    mScheduledReportType = WholeNumber(type);
   });
   steps.Run([&] {
-    settings_.mWorkWeekOnly = Required(utils).GetBoolRegistryValue(false, kWorkdayOnly);
-    settings_.mHTMLEmail = utils->GetBoolRegistryValue(true, kInHTML);
-    settings_.mIncludeAllDayMeetings = utils->GetBoolRegistryValue(true, kAllDayMeetings);
+    mWorkWeekOnly = Required(utils).GetBoolRegistryValue(false, kWorkdayOnly);
+    mHTMLEmail = utils->GetBoolRegistryValue(true, kInHTML);
+    mIncludeAllDayMeetings = utils->GetBoolRegistryValue(true, kAllDayMeetings);
   });
   const auto general = [](Date day) { return loc::FormatDate(day, loc::DateForm::kGeneralDate); };
-  steps.Trace("Report Daily " + Flag(settings_.mSendDaily) + " to " + settings_.mSendDailyTo + " last " +
-              general(settings_.mLastSentDaily));
-  steps.Trace("Report Weekly " + Flag(settings_.mSendWeekly) + " to " + settings_.mSendWeeklyTo + " on " +
-              std::to_string(settings_.mSendWeeklyDay) + " last " + general(settings_.mLastSentWeekly));
+  steps.Trace("Report Daily " + Flag(mSendDaily) + " to " + mSendDailyTo + " last " +
+              general(mLastSentDaily));
+  steps.Trace("Report Weekly " + Flag(mSendWeekly) + " to " + mSendWeeklyTo + " on " +
+              std::to_string(mSendWeeklyDay) + " last " + general(mLastSentWeekly));
   steps.Trace(std::string("Initialized ") + kRevision);
 }
 
@@ -107,34 +124,34 @@ void TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& emai
   GuardedSteps steps(mDebugLog, mTraceInfo, "DailyReportSettings ", ":", mStepLabel);
   steps.Trace("Daily settings");
   mStepLabel.clear();
-  if (reportOn && !settings_.mSendDaily) SetLastSentDaily(Yesterday());
+  if (reportOn && !mSendDaily) SetLastSentDaily(Yesterday());
   const std::string address = reportOn ? email : "";
   steps.Trace("Set reg");
   steps.Run([&] { Required(Required(mMain).Utils()).SetRegistryValue(kDailyAddress, address); });
   steps.Trace("reg set");
-  settings_.mSendDailyTo = address;
-  settings_.mSendDaily = reportOn;
+  mSendDailyTo = address;
+  mSendDaily = reportOn;
 }
 
 void TallyvaneReport::WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "WeeklyReportSettings ", ":", mStepLabel);
   mStepLabel.clear();
-  if (reportOn && !settings_.mSendWeekly) SetLastSentWeekly(Yesterday());
-  settings_.mSendWeeklyTo = reportOn ? email : "";
-  settings_.mSendWeeklyDay = day;
+  if (reportOn && !mSendWeekly) SetLastSentWeekly(Yesterday());
+  mSendWeeklyTo = reportOn ? email : "";
+  mSendWeeklyDay = day;
   steps.Run([&] {
     TallyvaneUtils& utils = Required(Required(mMain).Utils());
-    utils.SetRegistryValue(kWeeklyAddress, settings_.mSendWeeklyTo);
+    utils.SetRegistryValue(kWeeklyAddress, mSendWeeklyTo);
     utils.SetRegistryValue(kWeeklyDay, std::to_string(day));
   });
-  settings_.mSendWeekly = reportOn;
+  mSendWeekly = reportOn;
 }
 
 void TallyvaneReport::SetSchedReportType(int32_t report) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "SetSchedReportType ", ":", mStepLabel);
   mStepLabel.clear();
   steps.Run([&] { Required(Required(mMain).Utils()).SetRegistryValue(kScheduledType, std::to_string(report)); });
-  settings_.mScheduledReportType = report;
+  mScheduledReportType = report;
 }
 
 void TallyvaneReport::SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) {
@@ -144,17 +161,17 @@ void TallyvaneReport::SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeA
     steps.Run([&] { Required(Required(mMain).Utils()).SetBoolRegistryValue(value, on); });
     member = on;
   };
-  store(kWorkdayOnly, WorkWeek, settings_.mWorkWeekOnly);
-  store(kInHTML, HTMLonly, settings_.mHTMLEmail);
-  store(kAllDayMeetings, includeAllDay, settings_.mIncludeAllDayMeetings);
+  store(kWorkdayOnly, WorkWeek, mWorkWeekOnly);
+  store(kInHTML, HTMLonly, mHTMLEmail);
+  store(kAllDayMeetings, includeAllDay, mIncludeAllDayMeetings);
 }
 
 void TallyvaneReport::SetLastSentDaily(Date day) {
-  StoreLastSent("SetLastSentDaily ", kDailyLastSent, day, settings_.mLastSentDaily, daily_text_unreadable_);
+  StoreLastSent("SetLastSentDaily ", kDailyLastSent, day, mLastSentDaily, daily_text_unreadable_);
 }
 
 void TallyvaneReport::SetLastSentWeekly(Date day) {
-  StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, day, settings_.mLastSentWeekly, weekly_text_unreadable_);
+  StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, day, mLastSentWeekly, weekly_text_unreadable_);
 }
 
 void TallyvaneReport::StoreLastSent(const char* operation, const char* value, Date day, Date& member,

@@ -31,12 +31,12 @@ std::string SentValue(const std::string& schedule) { return schedule + " Report 
 
 void TallyvaneReport::CreateScheduledReports() {
   if (mMain == nullptr || mMain->Terminated()) return;
-  if (!settings_.mSendDaily && !settings_.mSendWeekly) return;
+  if (!mSendDaily && !mSendWeekly) return;
   // What is due stays due while an import or a report runs.
-  if (mMain->Running() != LongRun::kNone) return;
+  if (mMain->mLongRun != LongRun::kNone) return;
   const Date today = loc::Today();
-  if (settings_.mSendDaily && !SendDailyReports(today)) return;
-  if (settings_.mSendWeekly) SendWeeklyReports(today);
+  if (mSendDaily && !SendDailyReports(today)) return;
+  if (mSendWeekly) SendWeeklyReports(today);
 }
 
 std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& schedule) {
@@ -68,7 +68,7 @@ bool TallyvaneReport::PeriodInSentItems(const std::string& periodKey) {
   GuardedSteps steps(mDebugLog, kHubContext, "Showreportform", ":", label);
   bool found = false;
   steps.Run([&] {
-    auto items = Required(mMain).OutlookApplication().GetNamespace("MAPI")->GetDefaultFolder(kSentItemsFolder)->Items();
+    auto items = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kSentItemsFolder)->Items();
     for (int i = items->Count(); i >= 1 && !found; --i) {
       auto property = items->Item(i)->UserProperties()->Item(kReportPeriodProperty);
       found = property && platform::outlook::VariantText(property->Value(), platform::outlook::kOlText) == periodKey;
@@ -85,8 +85,8 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
   if (utils == nullptr) return false;
   utils->SetRegistryValue(PendingValue(schedule), PeriodText(first));
   const MailOutcome outcome =
-      MailReport(first, last, settings_.mScheduledReportType, settings_.mHTMLEmail, settings_.mWorkWeekOnly, emailTo,
-                 settings_.mIncludeAllDayMeetings, PeriodKey(schedule, first));
+      MailReport(first, last, mScheduledReportType, mHTMLEmail, mWorkWeekOnly, emailTo,
+                 mIncludeAllDayMeetings, PeriodKey(schedule, first));
   const bool handled = outcome == MailOutcome::kSent || outcome == MailOutcome::kShown;
   if (handled) utils->SetRegistryValue(SentValue(schedule), PeriodText(first));
   utils->DeleteRegistryValue(PendingValue(schedule));
@@ -95,7 +95,7 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
 
 bool TallyvaneReport::SendDailyReports(Date today) {
   const std::optional<Date> sent = LastPeriodSent("Daily");
-  Date first = settings_.mLastSentDaily;
+  Date first = mLastSentDaily;
   // A last-sent text this locale cannot read: the period record decides.
   if (daily_text_unreadable_ && sent) first = loc::AddDays(*sent, 1);
   if (sent) first = std::max(first, loc::AddDays(*sent, 1));
@@ -103,7 +103,7 @@ bool TallyvaneReport::SendDailyReports(Date today) {
   int32_t days = 2;
   mMain->SyncData(days, false);
   for (Date day = first; day < today; day = loc::AddDays(day, 1)) {
-    if (!SendPeriod("Daily", day, day, settings_.mSendDailyTo)) return false;
+    if (!SendPeriod("Daily", day, day, mSendDailyTo)) return false;
     SetLastSentDaily(loc::AddDays(day, 1));
   }
   return true;
@@ -111,10 +111,10 @@ bool TallyvaneReport::SendDailyReports(Date today) {
 
 bool TallyvaneReport::SendWeeklyReports(Date today) {
   const std::optional<Date> sent = LastPeriodSent("Weekly");
-  Date last_sent = settings_.mLastSentWeekly;
+  Date last_sent = mLastSentWeekly;
   if (weekly_text_unreadable_ && sent) last_sent = loc::AddDays(*sent, 7);
   const int64_t m = loc::DiffDays(last_sent, today);
-  const int64_t d = (loc::Weekday(today) - settings_.mSendWeeklyDay + 7) % 7;
+  const int64_t d = (loc::Weekday(today) - mSendWeeklyDay + 7) % 7;
   if (d >= m) return true;
   int32_t days = static_cast<int32_t>(d + 7);
   mMain->SyncData(days, false);
@@ -123,7 +123,7 @@ bool TallyvaneReport::SendWeeklyReports(Date today) {
   weeks.push_back(loc::AddDays(today, -d - 7));
   for (Date first : weeks) {
     if (sent && first <= *sent) continue;
-    if (!SendPeriod("Weekly", first, loc::AddDays(first, 6), settings_.mSendWeeklyTo)) return false;
+    if (!SendPeriod("Weekly", first, loc::AddDays(first, 6), mSendWeeklyTo)) return false;
   }
   SetLastSentWeekly(today);
   return true;

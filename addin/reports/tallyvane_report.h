@@ -25,7 +25,15 @@ class GuardedSteps;
 class ProgressBarForm;
 class TallyvaneStrings;
 namespace platform::fso { class FileSystemObject; class TextStream; }
-namespace platform::outlook { class AppointmentItem; class Items; class MAPIFolder; class MailItem; }
+namespace platform::outlook { class Application; class AppointmentItem; class Items; class MAPIFolder; class MailItem; }
+
+// The groupings of a report (also the report object's mProject ... mDate).
+enum ReportType : int32_t {
+  kReportByProject = 1,
+  kReportByApplication = 2,
+  kReportByDescription = 3,
+  kReportByDate = 4,
+};
 
 class TallyvaneReport : public Report {
  public:
@@ -33,19 +41,19 @@ class TallyvaneReport : public Report {
   ~TallyvaneReport() override;
 
   // Settings (report_settings.cc).
-  void Initialize(ReportHub* main, LogSink* LogObj) override;
+  void Initialize(ReportHub* main, std::shared_ptr<platform::outlook::Application> AppObject,
+                  LogSink* LogObj) override;
   void Terminate() override;
-  const ReportSettings& Settings() const override { return settings_; }
   void DailyReportSettings(bool reportOn, const std::string& email) override;
   void WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) override;
   void SetSchedReportType(int32_t report) override;
   void SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) override;
-  void SetLastSentDaily(Date day);
-  void SetLastSentWeekly(Date day);
+  void SetLastSentDaily(Date day) override;
+  void SetLastSentWeekly(Date day) override;
 
   // The report's title: "Tallyvane Report (By Project) " and the long
   // date of the first day, with " - " and the last day's when they differ.
-  std::string BuildHeader(Date startDate, Date enddate, int32_t reportType);
+  std::string BuildHeader(Date startDate, Date enddate, int32_t reportType) override;
 
   // Builds the report of the days from `startDate` to `enddate`: HTML, or
   // plain text with `textReport`; "" when cancelled (`cancelled` then set)
@@ -56,18 +64,19 @@ class TallyvaneReport : public Report {
   std::string BuildReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
                           bool createCSVFile, std::string& csvFilePath, bool textReport,
                           bool WorkDayOnly, bool includeAllDayMeetings, bool& cancelled);
+  std::string CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
+                           std::string& csvFilePath, bool textReport, bool WorkDayOnly,
+                           bool includeAllDayMeetings) override;
 
   // Sorts entries inLow..inHi of `vArray` by byte order.
   static void QuickSort(std::vector<std::string>& vArray, int32_t inLow, int32_t inHi);
 
-  // Hub operations (report_mail.cc, scheduled_reports.cc).
+  // The hub's report operations (report_mail.cc, scheduled_reports.cc).
   void CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
                     bool createCSVFile, bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
                     bool includeAllDayMeetings) override;
   void CreateScheduledReports() override;
-  void ReportProblem(std::string& body, Date day, bool All, bool cancelled) override;
-  void SetProjectForItems(const std::string& project, bool selected, bool range, Date fromdate,
-                          Date todate, bool override) override;
+  void ReportProblem(const std::string& body, Date day, bool All, bool cancelled) override;
 
   std::string mTraceInfo;
 
@@ -160,6 +169,9 @@ class TallyvaneReport : public Report {
   bool PeriodInSentItems(const std::string& periodKey);
 
   TallyvaneStrings& Strings();
+  // A user property of the item as text; "" when it has none.
+  std::string Attribute(const std::string& name, platform::outlook::AppointmentItem& item);
+  std::shared_ptr<platform::outlook::Application> Outlook();
   void StoreLastSent(const char* operation, const char* value, Date day, Date& member, bool& unreadable);
 
   ReportHub* mMain = nullptr;
@@ -167,7 +179,6 @@ class TallyvaneReport : public Report {
   std::unique_ptr<platform::fso::FileSystemObject> mFileSystem;
   std::string mStepLabel;
   int32_t mBarCount = 0;
-  ReportSettings settings_;
   // The last-sent texts that the current regional settings could not read.
   bool daily_text_unreadable_ = false;
   bool weekly_text_unreadable_ = false;

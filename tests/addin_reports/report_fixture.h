@@ -5,10 +5,12 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "addin-shared/host_calls.h"
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin-shared/product_key.h"
 #include "addin/hub/report_service.h"
@@ -44,50 +46,39 @@ class FakeReportHub : public ReportHub {
   TallyvaneConfig* Config() override { return &config; }
   TallyvaneCommonUtils* CommonUtils() override { return &common_utils; }
   std::string OutlookVersion() override { return "12.0.4518.1014"; }
-  LogSink* Log() override { return &log; }
   TallyvaneUtils* Utils() override { return &utils; }
-  platform::outlook::Application& OutlookApplication() override { return *app; }
-  std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return worklog; }
-  std::shared_ptr<platform::outlook::MAPIFolder> CalendarFolder() override { return calendar; }
-  std::string GetAttribute(const std::string& attrib, platform::outlook::Item& item) override {
-    auto property = item.UserProperties()->Item(attrib);
-    return property ? platform::outlook::VariantText(property->Value(), property->Type()) : "";
+  LogSink* Log() override { return &log; }
+  std::shared_ptr<platform::outlook::Application> Application() override { return app; }
+  HostCalls& Calls() override { return calls; }
+  Report& ReportService() override { return *report; }
+  WorkLog& WorkLogService() override { throw std::runtime_error("the work log is not built"); }
+  void CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
+                    bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
+                    bool includeAllDayMeetings) override {
+    report->CreateReport(startDate, enddate, reportType, detailed, createCSVFile, HTMLFormat, WorkDayOnly, emailTo,
+                         includeAllDayMeetings);
   }
   void SyncData(int32_t& numDays, bool) override { syncs.push_back(numDays); }
+  std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return worklog; }
   void GoToTasklog(bool) override { ++went_to_log; }
-  bool SecurityPopups() override { return security_popups; }
-  void SetSecurityPopups(bool on) override { security_popups = on; }
-  LongRun Running() override { return running; }
-  void SetRunning(LongRun run) override { running = run; }
-  bool Terminated() override { return terminated; }
-  Report& GetReport() override { return *report; }
-  void UpdateorAddProject(const std::string& project, const std::string& subjectRule, const std::string&,
-                          const std::string&, const std::string& precedence, bool, bool addOnly) override {
-    project_calls.push_back("add " + project + "|" + subjectRule + "|" + precedence + (addOnly ? "|add-only" : ""));
+  platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override {
+    auto property = item->UserProperties()->Item(attrib);
+    return property ? property->Value() : platform::outlook::Variant();
   }
-  void SetProjectForSelectedItems(const std::string& project, bool) override {
-    project_calls.push_back("selected " + project);
-  }
-  void SetProjectForRange(const std::string& project, platform::locale::Date, platform::locale::Date,
-                          bool) override {
-    project_calls.push_back("range " + project);
-  }
+  bool Terminated() const override { return terminated; }
 
   RecordingLog log;
   TallyvaneStrings strings;
   TallyvaneConfig config;
   TallyvaneCommonUtils common_utils;
   TallyvaneUtils utils;
+  HostCalls calls;
   std::shared_ptr<platform::outlook::Application> app;
   std::shared_ptr<platform::outlook::MAPIFolder> worklog;
-  std::shared_ptr<platform::outlook::MAPIFolder> calendar;
   Report* report = nullptr;
   std::vector<int32_t> syncs;
   int went_to_log = 0;
-  bool security_popups = false;
-  LongRun running = LongRun::kNone;
   bool terminated = false;
-  std::vector<std::string> project_calls;
 };
 
 class ReportTest : public AddInEnvironment {
@@ -99,18 +90,18 @@ class ReportTest : public AddInEnvironment {
     platform::ui::ResetMessageBoxes();
     platform::ui::ClearPumpActions();
     hub_.app = platform::outlook::Application::Open("Test");
-    hub_.calendar = hub_.app->GetNamespace("MAPI")->GetDefaultFolder(9);
-    hub_.worklog = hub_.calendar->Folders()->Add("Work Log", 9);
+    calendar_ = hub_.app->GetNamespace("MAPI")->GetDefaultFolder(9);
+    hub_.worklog = calendar_->Folders()->Add("Work Log", 9);
     InstallTemplatesFrom(std::string(TV_SOURCE_DIR) + "/resources");
     hub_.report = &report_;
-    report_.Initialize(&hub_, &hub_.log);
+    report_.Initialize(&hub_, hub_.app, &hub_.log);
   }
   ~ReportTest() override {
     report_.Terminate();
     platform::ui::ClearPumpActions();
     platform::ui::ResetMessageBoxes();
     hub_.worklog.reset();
-    hub_.calendar.reset();
+    calendar_.reset();
     hub_.app.reset();
     platform::events::Clear();
   }
@@ -142,8 +133,8 @@ class ReportTest : public AddInEnvironment {
   }
   std::shared_ptr<platform::outlook::AppointmentItem> Meeting(const std::string& subject, Date start, long minutes,
                                                               const std::string& project = "") {
-    if (project.empty()) return Add(hub_.calendar, subject, start, minutes);
-    return Add(hub_.calendar, subject, start, minutes, {{"Project", project}});
+    if (project.empty()) return Add(calendar_, subject, start, minutes);
+    return Add(calendar_, subject, start, minutes, {{"Project", project}});
   }
 
   struct Built {
@@ -171,4 +162,5 @@ class ReportTest : public AddInEnvironment {
 
   FakeReportHub hub_;
   TallyvaneReport report_;
+  std::shared_ptr<platform::outlook::MAPIFolder> calendar_;
 };

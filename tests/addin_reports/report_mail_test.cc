@@ -33,7 +33,7 @@ TEST_F(ReportMailTest, OnDemandReportIsShownWithItsCsvAndLeavesNoFile) {
   EXPECT_EQ(ReadCsv(csv).size(), 2u);
   EXPECT_TRUE(DataFiles().empty());
   EXPECT_EQ(hub_.syncs, std::vector<int32_t>{62});
-  EXPECT_EQ(hub_.running, LongRun::kNone);
+  EXPECT_EQ(hub_.mLongRun, LongRun::kNone);
 }
 
 TEST_F(ReportMailTest, AnAddressedReportIsSentUnlessTheGuardStandsInTheWay) {
@@ -54,7 +54,7 @@ TEST_F(ReportMailTest, AnAddressedReportIsSentUnlessTheGuardStandsInTheWay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    hub_.security_popups = c.guard_flag;
+    hub_.mSecurityPopups = c.guard_flag;
     RegistryDeleteValue(HKEY_LOCAL_MACHINE, kProductKey, "Outlook Security Popups");
     hub_.app->Faults().Clear();
     if (c.fail_kind) hub_.app->Faults().Inject(c.fail_kind, c.fail_member, platform::outlook::Fault::Once(c.number, "refused"));
@@ -63,7 +63,7 @@ TEST_F(ReportMailTest, AnAddressedReportIsSentUnlessTheGuardStandsInTheWay) {
     ASSERT_EQ(Mails().size(), before + 1);
     EXPECT_EQ(Mails().back().kind, c.kind);
     EXPECT_EQ(Mails().back().attachments.size(), 1u);
-    EXPECT_EQ(hub_.security_popups, c.guard_flag || c.guard_marked);
+    EXPECT_EQ(hub_.mSecurityPopups, c.guard_flag || c.guard_marked);
     EXPECT_EQ(RegistryDataText(RegistryRead(HKEY_LOCAL_MACHINE, kProductKey, "Outlook Security Popups", kRegistryAccessAll)) == "true",
               c.guard_marked);
     if (c.kind == MailLogEntry::Kind::kSent) EXPECT_FALSE(Mails().back().eml_path.empty());
@@ -74,14 +74,14 @@ TEST_F(ReportMailTest, AnAddressedReportIsSentUnlessTheGuardStandsInTheWay) {
 TEST_F(ReportMailTest, NoMailWhenCancelledOrWhileAnotherLongRunIsUnderWay) {
   platform::ui::AtPump("ProgressBarForm", 1, [](platform::ui::Form& form) { form.UserPressEscape(); });
   MakeReport("");
-  hub_.running = LongRun::kImport;
+  hub_.mLongRun = LongRun::kImport;
   MakeReport("");
   EXPECT_TRUE(Mails().empty());
   EXPECT_TRUE(DataFiles().empty());
 }
 
 TEST_F(ReportMailTest, ProblemReport) {
-  std::string body = "it broke";
+  const std::string body = "it broke";
   report_.ReportProblem(body, FromParts(2009, 1, 5), false, true);
   EXPECT_TRUE(Mails().empty());
 
@@ -93,16 +93,11 @@ TEST_F(ReportMailTest, ProblemReport) {
   EXPECT_EQ(Mails()[0].body, "it broke");
   EXPECT_EQ(Mails()[0].subject, "Tallyvane Problem Report: Monday, January 05, 2009 2:30:00 PM");
 
-  hub_.security_popups = true;
+  hub_.mSecurityPopups = true;
   report_.ReportProblem(body, FromParts(2009, 1, 5), false, false);
   ASSERT_EQ(Mails().size(), 2u);
   EXPECT_TRUE(Mails()[1].recipients.empty());
   EXPECT_EQ(Mails()[1].body, hub_.strings.mReport2002header + "\r\nit broke");
-}
-
-TEST_F(ReportMailTest, SetProjectForItemsAddsOnlyAMissingProject) {
-  report_.SetProjectForItems("Acme", true, true, FromParts(2009, 1, 1), FromParts(2009, 1, 5), false);
-  EXPECT_EQ(hub_.project_calls, (std::vector<std::string>{"add Acme||2|add-only", "selected Acme", "range Acme"}));
 }
 
 }  // namespace

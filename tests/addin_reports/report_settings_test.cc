@@ -14,15 +14,15 @@ class ReportSettingsTest : public ReportTest {
     return RegistryDataText(hub_.utils.GetRegistryValue(name));
   }
   void Store(const std::string& name, const std::string& value) { hub_.utils.SetRegistryValue(name, value); }
-  const ReportSettings& Reloaded() {
-    report_.Initialize(&hub_, &hub_.log);
-    return report_.Settings();
+  const Report& Reloaded() {
+    report_.Initialize(&hub_, hub_.app, &hub_.log);
+    return report_;
   }
 };
 
 // Now is Monday 5 January 2009.
 TEST_F(ReportSettingsTest, EmptyRegistryGivesTheDefaults) {
-  const ReportSettings& s = report_.Settings();
+  const Report& s = report_;
   EXPECT_FALSE(s.mSendDaily);
   EXPECT_FALSE(s.mSendWeekly);
   EXPECT_EQ(s.mSendWeeklyDay, 1);
@@ -41,7 +41,7 @@ TEST_F(ReportSettingsTest, GarbledValuesKeepTheirDefaults) {
   Store("Scheduled Report Type", "x");
   Store("Report In HTML", "TRUE");
   Store("Report Workday Only", "True");
-  const ReportSettings& s = Reloaded();
+  const Report& s = Reloaded();
   EXPECT_EQ(s.mSendWeeklyDay, 1);
   EXPECT_EQ(s.mLastSentDaily, FromParts(2009, 1, 4));
   EXPECT_EQ(s.mLastSentWeekly, FromParts(2009, 1, 5));
@@ -70,7 +70,7 @@ TEST_F(ReportSettingsTest, SchedulesSwitchOnAndOff) {
   EXPECT_EQ(Stored("Weekly Report Email Day"), "1");
   EXPECT_EQ(Stored("Weekly Report Last Sent"), "12/1/2008");
   report_.WeeklyReportSettings(true, "x@example.org", 2);
-  const ReportSettings& s = Reloaded();
+  const Report& s = Reloaded();
   EXPECT_TRUE(s.mSendWeekly);
   EXPECT_EQ(s.mSendWeeklyDay, 2);
   EXPECT_EQ(s.mLastSentWeekly, FromParts(2009, 1, 4));

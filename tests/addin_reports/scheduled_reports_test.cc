@@ -17,7 +17,7 @@ class ScheduledReportsTest : public ReportTest {
 
   void Store(const std::string& name, const std::string& value) { hub_.utils.SetRegistryValue(name, value); }
   std::string Stored(const std::string& name) { return RegistryDataText(hub_.utils.GetRegistryValue(name)); }
-  void Restart() { report_.Initialize(&hub_, &hub_.log); }
+  void Restart() { report_.Initialize(&hub_, hub_.app, &hub_.log); }
   void Daily(const std::string& last_sent) {
     Store("Daily Report Email Address", "boss@example.org");
     Store("Daily Report Last Sent", last_sent);
@@ -106,7 +106,7 @@ TEST_F(ScheduledReportsTest, AReportThatCannotBeSentIsShownOnceAndCountsAsHandle
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    hub_.security_popups = c.guard;
+    hub_.mSecurityPopups = c.guard;
     hub_.app->Faults().Clear();
     if (c.kind) hub_.app->Faults().Inject(c.kind, c.member, platform::outlook::Fault::Always(c.number, "refused"));
     const size_t shown = Subjects(MailLogEntry::Kind::kDisplayed).size();

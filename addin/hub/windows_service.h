@@ -1,0 +1,135 @@
+// The explorer and item-window handlers and the about box as the hub calls
+// them, and the hub as the window integration's classes see it.
+//
+// The hub makes one `ExplorerWrapper` per explorer and one
+// `InspectorWrapper` per window showing an appointment, owns them and ends
+// them; a handler tells the hub when its window closes (RemoveExplorer,
+// RemoveInspector) and the hub decides what ends. Outlook's thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "addin/hub/service_hub.h"
+#include "platform/locale/automation_date.h"
+#include "platform/outlook/variant.h"
+
+class Analyser;
+class LogSink;
+class SetProjectDialog;
+class ToolbarUtils;
+class WindowsHub;
+class WorkLog;
+namespace platform::office {
+class Picture;
+}  // namespace platform::office
+namespace platform::outlook {
+class AppointmentItem;
+class Explorer;
+class Inspector;
+class Item;
+class MAPIFolder;
+}  // namespace platform::outlook
+
+class ExplorerWrapper {
+ public:
+  virtual ~ExplorerWrapper() = default;
+
+  // Trace context "TLExplorer: <id>"; binds the explorer's events and tries
+  // to make the toolbar controls once.
+  virtual void Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<platform::outlook::Explorer> Explorer,
+                          int32_t id) = 0;
+  // Makes the product's menu and controls unless they exist.
+  virtual void CreateToolbars() = 0;
+  // Retries the toolbar when not made yet, then refills the project list.
+  virtual void RefreshExplorer() = 0;
+  // True detaches the explorer's events; false attaches them again.
+  virtual void SuspendorResumeEvents(bool suspend) = 0;
+  virtual void Terminate() = 0;
+
+  // The explorer the wrapper handles.
+  std::shared_ptr<platform::outlook::Explorer> mExplorer;
+};
+
+class InspectorWrapper {
+ public:
+  virtual ~InspectorWrapper() = default;
+
+  // Binds the window's and its item's events; takes the product's bar off a
+  // window whose item is not an activity.
+  virtual void Initialize(LogSink* applog, WindowsHub* main,
+                          std::shared_ptr<platform::outlook::Inspector> Inspector, int32_t id) = 0;
+  // The item the window shows; null when it cannot be read.
+  virtual std::shared_ptr<platform::outlook::AppointmentItem> GetItem() = 0;
+  // Refills the window's project list (after the project settings change).
+  virtual void UpdateProjectDropdown() = 0;
+  virtual void Terminate() = 0;
+};
+
+// The about box: one per hub, hidden until shown.
+class AboutDialog {
+ public:
+  virtual ~AboutDialog() = default;
+
+  // Shows "<product> <version>", not modal.
+  virtual void ShowMe(const std::string& version, const std::string& product) = 0;
+  // Unloads the dialog by code, asking nothing.
+  virtual void Unload() = 0;
+};
+
+// The hub as the window integration's classes see it.
+class WindowsHub : public virtual ServiceHub {
+ public:
+  using Date = platform::locale::Date;
+  using AppointmentPtr = std::shared_ptr<platform::outlook::AppointmentItem>;
+  using ItemPtr = std::shared_ptr<platform::outlook::Item>;
+  using PicturePtr = std::shared_ptr<const platform::office::Picture>;
+
+  // The hub's services; each raises "the ... is not built" when the add-in
+  // was built without it.
+  virtual WorkLog& WorkLogService() = 0;
+  virtual Analyser& AnalyserService() = 0;
+  virtual ToolbarUtils& ToolbarUtilsService() = 0;
+  // A new set-project dialog, owned by the caller.
+  virtual std::unique_ptr<SetProjectDialog> NewSetProjectDialog() = 0;
+
+  // The registry: a handler reports its window's close with itself.
+  virtual void RemoveExplorer(ExplorerWrapper* explorer) = 0;
+  virtual void RemoveInspector(InspectorWrapper* inspector) = 0;
+
+  // Commands and events.
+  virtual void SwitchingToTasklog() = 0;
+  virtual void SyncData(int32_t& numDays, bool forceSync = false) = 0;
+  virtual void GoToTasklog(bool override = false) = 0;
+  virtual void ChangeViewToCalendar() = 0;
+  virtual void ChangeViewToTable() = 0;
+  virtual std::string GetCalendarID() = 0;
+  virtual std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() = 0;
+  virtual void ShowSettingsForm(const std::string& project, const std::shared_ptr<InspectorWrapper>& owningInsp) = 0;
+  virtual void ShowReportForm() = 0;
+  virtual void ShowAboutForm() = 0;
+  // Composes the problem-report mail with the diagnostic files of `day`.
+  virtual void ReportProblem(const std::string& body, Date day, bool All, bool cancelled) = 0;
+
+  // Projects and activity items, through the hub.
+  virtual std::optional<int32_t> GetProjects(std::vector<std::string>& projArray, bool withAddProject,
+                                             bool withNoProject, bool withAllProjects = false) = 0;
+  virtual std::string ValidateProject(const std::string& project) = 0;
+  virtual bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
+                                      const std::string& newPeopleRule) = 0;
+  virtual bool IsOurItem(const ItemPtr& ItemToCheck) = 0;
+  virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
+  virtual void CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) = 0;
+  virtual void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+                                   const std::string& newDescription, bool subjectOnly) = 0;
+  virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
+
+  // The toolbar pictures; each null when its file did not load.
+  PicturePtr mTallyvaneIcon;
+  PicturePtr mTallyvaneIconMask;
+  PicturePtr mTallyvaneRefreshIcon;
+  PicturePtr mTallyvaneRefreshMaskIcon;
+};

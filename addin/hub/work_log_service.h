@@ -1,0 +1,152 @@
+// The work log and the granule import as the hub and the other services
+// call them, and the hub as the work log's classes see it.
+//
+// `WorkLog` keeps the work-log folder (an appointment folder below the
+// default Calendar), its form and views, and writes activity items;
+// `DataHandler` imports the tracker's granule files into it. Both follow
+// the add-in's error convention: a failing step is logged and skipped, and
+// nothing is raised to the caller; the hub guards every call all the same.
+// Outlook's thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "addin/hub/service_hub.h"
+#include "platform/locale/automation_date.h"
+#include "platform/outlook/variant.h"
+
+class LogSink;
+namespace platform::outlook {
+class AppointmentItem;
+class Item;
+class MAPIFolder;
+class NameSpace;
+}  // namespace platform::outlook
+
+class WorkLogHub;
+
+class WorkLog {
+ public:
+  using Date = platform::locale::Date;
+  using AppointmentPtr = std::shared_ptr<platform::outlook::AppointmentItem>;
+  using ItemPtr = std::shared_ptr<platform::outlook::Item>;
+
+  virtual ~WorkLog() = default;
+
+  // Keeps the four references until Terminate; finds the Business Contact
+  // Manager folders (none without that store).
+  virtual void Initialize(WorkLogHub* main, std::shared_ptr<platform::outlook::Application> AppObject,
+                          std::shared_ptr<platform::outlook::NameSpace> NSObject, LogSink* LogObj) = 0;
+  virtual void Terminate() = 0;
+
+  // Finds or makes the work-log folder and its views; reloads the list
+  // view's definition from the installation when `newVersion`.
+  virtual void TallyvaneWorkLog_CreateWorkLog(bool newVersion) = 0;
+  // Publishes the activity form into the folder and binds its item events.
+  virtual void LoadForms() = 0;
+  // Adds the Business Contact Manager projects; nothing unless the hub's
+  // mHandleBCM.
+  virtual void InitBCMProjects() = 0;
+
+  // Navigation in the active explorer.
+  virtual void SwitchingToTasklog() = 0;
+  virtual void GoToLog(bool override) = 0;
+  virtual void SetCalendarView() = 0;
+  virtual void SetTableView() = 0;
+  // Applies the hub's mCalDisplaySize to the calendar view.
+  virtual void UpdateCalView() = 0;
+
+  // The work-log folder, made when `createIt` and missing; null when there
+  // is none.
+  virtual std::shared_ptr<platform::outlook::MAPIFolder> GetSyncedWorkLog(bool createIt) = 0;
+  // The folder's EntryID; "" when there is none.
+  virtual std::string GetCalendarID() = 0;
+
+  // Activity items.
+  virtual AppointmentPtr CreateCalendarItem(const std::string& project, const std::string& newDescription,
+                                            const std::string& newApplication, const std::string& newContacts,
+                                            int32_t newDuration, Date newStart, Date newEnd,
+                                            const std::string& body, bool display, bool saveIt) = 0;
+  virtual bool IsContinuable(const AppointmentPtr& item) = 0;
+  // 0 written, 1 saving failed, 3 the item is open in a window.
+  virtual int32_t UpdateCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+                                     const std::string& newDescription, const std::string& newApplication,
+                                     const std::string& newContacts, int32_t newDuration, Date newStart,
+                                     Date newEnd, const std::string& body, bool newItem, bool closeIt,
+                                     bool saveIt) = 0;
+  // `newProject` "" receives the project the rules give.
+  virtual void ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+                                     const std::string& newApplication, std::string& newProject,
+                                     const std::string& newContacts, Date newStart, Date newEnd,
+                                     const std::string& newBody) = 0;
+  virtual std::string GetBody(const AppointmentPtr& item) = 0;
+  virtual void CreateCalendarDuplicate(const AppointmentPtr& item, bool display, bool save) = 0;
+  virtual void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+                                   const std::string& newDescription, bool subjectOnly) = 0;
+  virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
+  // True when the project's rules matched and it was set.
+  virtual bool ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) = 0;
+  virtual bool IsOurItem(const ItemPtr& ItemToCheck) = 0;
+  // The item's user property `attrib`; empty when there is none.
+  virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
+};
+
+class DataHandler {
+ public:
+  virtual ~DataHandler() = default;
+
+  virtual void Initialize(WorkLogHub* main, std::shared_ptr<platform::outlook::Application> AppObject,
+                          std::shared_ptr<platform::outlook::NameSpace> NSObject, LogSink* LogObj) = 0;
+  virtual void Terminate() = 0;
+  // Imports the pending days' granule files; gives the number of days the
+  // run covered. `loadRange` and `forceSync` only reach the trace line.
+  virtual int32_t SyncData(int32_t loadRange, bool forceSync) = 0;
+};
+
+// The hub as the work log and the import see it.
+class WorkLogHub : public virtual ServiceHub {
+ public:
+  using Date = platform::locale::Date;
+  using AppointmentPtr = WorkLog::AppointmentPtr;
+  using ItemPtr = WorkLog::ItemPtr;
+
+  // The one-time list-view migration; returns at once unless it is due.
+  virtual void MigrateToV2() = 0;
+  // True when the item is open in one of the add-in's activity windows.
+  virtual bool IsInspector(const ItemPtr& item) = 0;
+
+  // Projects, forwarded to the project manager and the analyser.
+  virtual std::string WhatProject(const std::string& subject, const std::string& people) = 0;
+  virtual bool IsProject(const std::string& project, const std::string& subject, const std::string& people) = 0;
+  virtual bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
+                                      const std::string& newPeopleRule) = 0;
+  // "" when done, else the name's validation message; empty on failure.
+  virtual std::optional<std::string> UpdateorAddProject(const std::string& project, const std::string& subRule,
+                                                        const std::string& notSubRule,
+                                                        const std::string& peopleRule,
+                                                        const std::string& precedence, bool bcmbillable,
+                                                        bool addOnly) = 0;
+  virtual bool GetProjectBillableRule(const std::string& project) = 0;
+  virtual AppointmentPtr ReturnMatchingItem(const std::string& param, Date paramDate) = 0;
+
+  // The work log's own operations, as the import reaches them.
+  virtual AppointmentPtr CreateCalendarItem(const std::string& project, const std::string& newDescription,
+                                            const std::string& newApplication, const std::string& newContacts,
+                                            int32_t newDuration, Date newStart, Date newEnd,
+                                            const std::string& body, bool display = false) = 0;
+  virtual int32_t UpdateCalendarItem(const AppointmentPtr& item, const std::string& project,
+                                     const std::string& newDescription, const std::string& newApplication,
+                                     const std::string& newContacts, int32_t newDuration, Date newStart,
+                                     Date newEnd, const std::string& body, bool newItem, bool closeIt) = 0;
+  virtual bool IsContinuable(const AppointmentPtr& item) = 0;
+  virtual std::string GetBody(const AppointmentPtr& item) = 0;
+  virtual void ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+                                     const std::string& newApplication, std::string& newProject,
+                                     const std::string& newContacts, Date newStart, Date newEnd,
+                                     const std::string& newBody) = 0;
+  virtual std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() = 0;
+  virtual std::string GetCalendarID() = 0;
+};

@@ -1,0 +1,39 @@
+// The add-in library's entry points: the connection factory the host calls
+// for "Tallyvane.Connect", the registration calls, and the makers of the
+// services this build holds. Only this file names the concrete services;
+// everything else reaches them through the interfaces in addin/hub/.
+#include <memory>
+#include <string>
+
+#include "addin/hub/service_makers.h"
+#include "platform/office/add_in_connection.h"
+#include "platform/office/add_in_registration.h"
+#ifdef TV_HAVE_ADDIN_REPORTS
+#include "addin/reports/report_form.h"
+#include "addin/reports/tallyvane_report.h"
+#endif
+
+namespace {
+
+constexpr const char* kProgId = "Tallyvane.Connect";
+
+// A service whose folder is not in the build keeps an empty maker. Each
+// service folder adds its makers here, inside its own TV_HAVE_ADDIN_<NAME>.
+[[maybe_unused]] ServiceMakers BuiltServices() {
+  ServiceMakers makers;
+#ifdef TV_HAVE_ADDIN_REPORTS
+  makers.report = [] { return std::make_unique<TallyvaneReport>(); };
+  makers.report_form = [] { return std::make_unique<ReportForm>(); };
+#endif
+  return makers;
+}
+
+}  // namespace
+
+extern "C" long DllRegisterServer() {
+  return platform::office::RegisterAddIn(
+      {kProgId, "Tallyvane", "Tallyvane Outlook AddOn", platform::office::kLoadAtStartup,
+       platform::office::LibraryContaining(reinterpret_cast<const void*>(&DllRegisterServer))});
+}
+
+extern "C" long DllUnregisterServer() { return platform::office::UnregisterAddIn(kProgId); }
