@@ -64,7 +64,9 @@ class TallyvaneUtils {
   // Exactly "true" or "false"; anything else gives `defValue`.
   bool GetBoolRegistryValue(bool defValue, const std::string& value, const std::string& key = "",
                             HKEY area = HKEY_CURRENT_USER);
-  void SetRegistryValue(const std::string& value, const std::string& strvalue,
+  // True when the value was stored; a refused write leaves the old value
+  // and logs "SetRegistryValue error " with the registry's status.
+  bool SetRegistryValue(const std::string& value, const std::string& strvalue,
                         const std::string& key = "", HKEY area = HKEY_CURRENT_USER);
   void DeleteRegistryValue(const std::string& value, const std::string& key = "",
                            HKEY area = HKEY_CURRENT_USER);

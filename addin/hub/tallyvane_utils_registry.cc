@@ -1,6 +1,7 @@
 // TallyvaneUtils: registry values with defaults.
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/product_key.h"
+#include "addin-shared/step_error.h"
 #include "addin/hub/tallyvane_utils.h"
 
 namespace {
@@ -34,11 +35,21 @@ bool TallyvaneUtils::GetBoolRegistryValue(bool defValue, const std::string& valu
   return result;
 }
 
-void TallyvaneUtils::SetRegistryValue(const std::string& value, const std::string& strvalue,
+bool TallyvaneUtils::SetRegistryValue(const std::string& value, const std::string& strvalue,
                                       const std::string& key, HKEY area) {
   GuardedSteps steps(log_, mTraceInfo, "SetRegistryValue error ", " ", label_);
   steps.Trace("SetRegistryValue: " + value + " to " + strvalue);
-  steps.Run([&] { RegistryWriteString(area, KeyOrProductKey(key), value, strvalue); });
+  bool stored = false;
+  steps.Run([&] {
+    // A refused write returns the registry's status rather than raising;
+    // it must still leave a line, and the caller must learn of it.
+    LSTATUS status = RegistryWriteString(area, KeyOrProductKey(key), value, strvalue);
+    if (status != ERROR_SUCCESS) {
+      throw step_error::InvalidArgument("registry error " + std::to_string(status));
+    }
+    stored = true;
+  });
+  return stored;
 }
 
 void TallyvaneUtils::DeleteRegistryValue(const std::string& value, const std::string& key,

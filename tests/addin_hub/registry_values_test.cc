@@ -2,6 +2,7 @@
 
 #include "addin-shared/product_key.h"
 #include "addin/hub/tallyvane_utils.h"
+#include "platform/win/registry_faults.h"
 #include "tests/addin_hub/fake_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
@@ -45,6 +46,18 @@ TEST_F(RegistryValuesTest, TextsAreStoredTrimmedAndNumbersReadAsNumbers) {
                                 "TLUtils SetRegistryValue: Daily Report Email Address to   a b@example.com  ",
                                 "TLUtils SetBoolRegistryValue: Report Workday Only to False",
                             }));
+}
+
+TEST_F(RegistryValuesTest, ARefusedWriteKeepsTheOldValueAndSaysSo) {
+  ASSERT_TRUE(utils_.SetRegistryValue("Project List", "Acme"));
+  platform::win::registry::SetWriteFault(platform::win::registry::WriteFault::kBeforeRename);
+  bool stored = utils_.SetRegistryValue("Project List", "Acme|Beta");
+  platform::win::registry::SetWriteFault(platform::win::registry::WriteFault::kNone);
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(utils_.GetRegistryValue("Project List"), RegistryData("Acme"));
+  ASSERT_FALSE(hub_.log.lines.empty());
+  EXPECT_EQ(hub_.log.lines.back().rfind("TLUtils SetRegistryValue error registry error ", 0), 0u)
+      << hub_.log.lines.back();
 }
 
 TEST_F(RegistryValuesTest, AReadCreatesAMissingKey) {

@@ -1,0 +1,67 @@
+#include "addin/projects/project_store_text.h"
+
+#include "platform/xml/dom_document.h"
+
+namespace {
+
+// The text of the element `path` selects, or nothing when there is none.
+std::optional<std::string> ChildText(const platform::xml::DOMDocument& doc, const char* path) {
+  auto node = doc.selectSingleNode(path);
+  if (node == nullptr) return std::nullopt;
+  return node->text();
+}
+
+}  // namespace
+
+std::string xmlize(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '>': out += "&gt;"; break;
+      case '<': out += "&lt;"; break;
+      case '\'': out += "&apos;"; break;
+      case '"': out += "&quot;"; break;
+      case '|': out += "&#124;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string ProjectElement(const StoredProject& p) {
+  return "<project><name>" + xmlize(p.name) + "</name><subjrules>" + xmlize(p.subject_rule) +
+         "</subjrules><peoplerules>" + xmlize(p.people_rule) + "</peoplerules><notsubjrules>" +
+         xmlize(p.not_subject_rule) + "</notsubjrules><precedence>" + xmlize(p.precedence) +
+         "</precedence><bcmbillable>" + (p.billable ? "True" : "False") + "</bcmbillable></project>";
+}
+
+std::vector<std::string_view> StorePieces(std::string_view value) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t bar = value.find('|'); bar != std::string_view::npos; bar = value.find('|', start)) {
+    pieces.push_back(value.substr(start, bar - start));
+    start = bar + 1;
+  }
+  if (start < value.size()) pieces.push_back(value.substr(start));
+  return pieces;
+}
+
+ParsedPiece ParseProjectElement(std::string_view piece) {
+  if (piece.empty()) return {std::nullopt, "empty piece"};
+  platform::xml::DOMDocument doc;
+  if (!doc.loadXML(std::string(piece))) return {std::nullopt, "not read: " + doc.parseError().reason};
+  if (doc.selectSingleNode("project") == nullptr) return {std::nullopt, "not a project element"};
+  std::optional<std::string> name = ChildText(doc, "project/name");
+  if (!name) return {std::nullopt, "no name"};
+  StoredProject project;
+  project.name = std::move(*name);
+  project.subject_rule = ChildText(doc, "project/subjrules").value_or("");
+  project.people_rule = ChildText(doc, "project/peoplerules").value_or("");
+  project.not_subject_rule = ChildText(doc, "project/notsubjrules").value_or("");
+  std::string precedence = ChildText(doc, "project/precedence").value_or("");
+  project.precedence = precedence == "1" || precedence == "3" ? precedence : "2";
+  project.billable = ChildText(doc, "project/bcmbillable").value_or("") == "True";
+  return {std::move(project), ""};
+}
