@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "addin/hub/connect.h"
 #include "addin/hub/service_makers.h"
 #include "platform/office/add_in_connection.h"
 #include "platform/office/add_in_registration.h"
@@ -19,7 +20,7 @@ constexpr const char* kProgId = "Tallyvane.Connect";
 
 // A service whose folder is not in the build keeps an empty maker. Each
 // service folder adds its makers here, inside its own TV_HAVE_ADDIN_<NAME>.
-[[maybe_unused]] ServiceMakers BuiltServices() {
+ServiceMakers BuiltServices() {
   ServiceMakers makers;
 #ifdef TV_HAVE_ADDIN_REPORTS
   makers.report = [] { return std::make_unique<TallyvaneReport>(); };
@@ -29,6 +30,11 @@ constexpr const char* kProgId = "Tallyvane.Connect";
 }
 
 }  // namespace
+
+extern "C" platform::office::AddInConnection* tv_create_addin(const char* prog_id) {
+  if (prog_id == nullptr || std::string(prog_id) != kProgId) return nullptr;
+  return new Connect(BuiltServices());
+}
 
 extern "C" long DllRegisterServer() {
   return platform::office::RegisterAddIn(

@@ -28,6 +28,10 @@ enum class LongRun { kNone, kImport, kReport };
 
 class ServiceHub : public UtilsHub {
  public:
+  ServiceHub() = default;
+  ServiceHub(const ServiceHub&) = delete;
+  ServiceHub& operator=(const ServiceHub&) = delete;
+
   // The hub's mUtils; null when the hub could not make it.
   virtual TallyvaneUtils* Utils() = 0;
   // The debug log; null after the hub's Terminate (lines are then dropped).

@@ -21,7 +21,8 @@ struct KindName {
   const char* name;
 };
 constexpr KindName kKinds[] = {
-    {EntryKind::kFolder, "folder"}, {EntryKind::kFile, "file"}, {EntryKind::kKey, "key"}, {EntryKind::kValue, "value"}};
+    {EntryKind::kFolder, "folder"}, {EntryKind::kFile, "file"}, {EntryKind::kKey, "key"}, {EntryKind::kValue, "value"},
+    {EntryKind::kAddIn, "addin"}};
 
 bool Recordable(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
 

@@ -5,6 +5,7 @@
 //   folder<TAB>/path        file<TAB>/path
 //   key<TAB>HKEY_LOCAL_MACHINE\Software\...
 //   value<TAB>HKEY_LOCAL_MACHINE\Software\...<TAB>Value Name
+//   addin<TAB>/path/libX.so      (an add-in library it registered)
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace platform::setup {
 
-enum class EntryKind { kFolder, kFile, kKey, kValue };
+enum class EntryKind { kFolder, kFile, kKey, kValue, kAddIn };
 
 struct Entry {
   EntryKind kind;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/office/add_in_loader.h"
 #include "platform/setup/install_manifest.h"
 #include "platform/setup/product_code.h"
 #include "platform/setup/removal.h"
@@ -24,13 +25,14 @@ namespace fs = std::filesystem;
 struct Deliverable {
   const char* name;
   const char* built_at;
+  bool add_in = false;  // registered once installed
 };
 constexpr Deliverable kDeliverables[] = {
     {"tlwatch", "tracker/tlwatch"},
     {"tlwatch-relaunch", "tracker/tlwatch-relaunch"},
     {"granularize", "granularize/granularize"},
-    {"libTallyvane.so", "addin/libTallyvane.so"},
-    {"libMailsnap.so", "mailcapture/libMailsnap.so"},
+    {"libTallyvane.so", "addin/libTallyvane.so", true},
+    {"libMailsnap.so", "mailcapture/libMailsnap.so", true},
     {"uninstaller", "uninstaller/uninstaller"},
 };
 
@@ -99,6 +101,16 @@ class Installation {
     return true;
   }
 
+  // Registers an installed add-in through its own DllRegisterServer, loaded
+  // from the installation so that the registration names the installed
+  // file; recorded so that removal unregisters it before the file goes.
+  bool RegisterAddIn(const fs::path& library) {
+    std::string why;
+    LSTATUS s = platform::office::RegisterLibrary(library.string(), &why);
+    if (s != ERROR_SUCCESS) return Fail("cannot register " + library.string() + ": " + why);
+    return Record({EntryKind::kAddIn, library.string(), ""});
+  }
+
   bool SetValue(const std::string& path, const std::string& name, const std::string& text) {
     HKEY key = nullptr;
     LSTATUS s = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key);
@@ -164,6 +176,10 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
   if (ok && fs::is_directory(options.resources_dir)) ok = install.CopyTree(options.resources_dir, folder);
   ok = ok && install.MakeKey(kProductKey) && install.SetValue(kProductKey, "Install Directory", folder.string() + "/");
   for (const InstallValue& v : kValues) ok = ok && install.SetValue(kProductKey, v.name, v.text);
+  // Last, once every file and value an add-in may read is in place.
+  for (const Deliverable& d : kDeliverables) {
+    if (ok && d.add_in && fs::is_regular_file(folder / d.name)) ok = install.RegisterAddIn(folder / d.name);
+  }
   if (!ok) {
     install.RollBack(manifest);
     err << "tallyvane-setup: nothing was installed\n";

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
+#include "platform/office/add_in_loader.h"
 #include "platform/win/registry_key_name.h"
 #include "platform/win/win32_registry.h"
 
@@ -60,6 +62,15 @@ Outcome RemoveKey(const Entry& e, std::string* why) {
   return Outcome::kFailed;
 }
 
+// The add-in's own DllUnregisterServer, loaded from the installed file, so
+// that it removes exactly what its DllRegisterServer wrote. A library that
+// is gone already has nothing left to say.
+Outcome UnregisterAddIn(const Entry& e, std::string* why) {
+  std::error_code ec;
+  if (!std::filesystem::exists(e.path, ec)) return Outcome::kRemoved;
+  return platform::office::UnregisterLibrary(e.path, why) == ERROR_SUCCESS ? Outcome::kRemoved : Outcome::kFailed;
+}
+
 Outcome RemovePath(const Entry& e, std::string* why) {
   const bool folder = e.kind == EntryKind::kFolder;
   if ((folder ? ::rmdir(e.path.c_str()) : ::unlink(e.path.c_str())) == 0 || errno == ENOENT) return Outcome::kRemoved;
@@ -78,6 +89,7 @@ Removal RemoveEntries(const std::vector<Entry>& entries) {
     switch (it->kind) {
       case EntryKind::kValue: outcome = RemoveValue(*it, &why); break;
       case EntryKind::kKey: outcome = RemoveKey(*it, &why); break;
+      case EntryKind::kAddIn: outcome = UnregisterAddIn(*it, &why); break;
       default: outcome = RemovePath(*it, &why); break;
     }
     if (outcome == Outcome::kFailed) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/office/add_in_registration.h"
 #include "platform/setup/install_manifest.h"
 #include "platform/setup/installer.h"
 #include "platform/setup/msiexec.h"
@@ -61,7 +62,9 @@ class SetupTest : public ::testing::Test {
     const fs::path build = root_.path() / "build";
     WriteFile(build / "tracker/tlwatch", "tracker program");
     fs::permissions(build / "tracker/tlwatch", fs::perms::owner_all);
-    WriteFile(build / "addin/libTallyvane.so", "add-in");
+    // A real add-in library, so that installing can register it.
+    fs::create_directories(build / "addin");
+    fs::copy_file(TEST_ADDIN_PATH, build / "addin/libTallyvane.so");
     WriteFile(build / "uninstaller/uninstaller", "uninstaller program");
     WriteFile(root_.path() / "resources/userguide/userguide.html", "<html>guide</html>");
     WriteFile(root_.path() / "resources/TLRefreshIcon.bmp", "BM");
@@ -80,6 +83,7 @@ class SetupTest : public ::testing::Test {
  public:
   int Msiexec(const std::vector<std::string>& args) { return RunMsiexec(args, out_, err_); }
   fs::path Installed(const std::string& name) const { return fs::path(options_.install_dir) / name; }
+  static std::vector<platform::office::AddInRegistration> AddIns() { return platform::office::RegisteredAddIns(); }
 
  protected:
 
@@ -104,8 +108,12 @@ TEST_F(SetupTest, InstallThenRemoveLeavesTheSystemAsItWas) {
   EXPECT_EQ(MachineValue("Tallyvane Mode"), "true");
   EXPECT_EQ(MachineValue("Tallynet Mode"), "false");
   EXPECT_EQ(MachineValue("Outlook Security Popups"), "false");
+  // The add-in registered itself from where it was installed.
+  ASSERT_EQ(AddIns().size(), 1u);
+  EXPECT_EQ(AddIns()[0].library, Installed("libTallyvane.so").string());
 
   ASSERT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+  EXPECT_TRUE(AddIns().empty());
   EXPECT_EQ(Files(root_.path()), files_before);
   EXPECT_EQ(Machine(), machine_before);
   EXPECT_FALSE(fs::exists(ManifestPath(kCode)));
@@ -119,6 +127,17 @@ TEST_F(SetupTest, TheProjectsResourcesInstallBesideThePrograms) {
   ASSERT_EQ(Install(), kSuccess) << err_.str();
   EXPECT_TRUE(fs::is_regular_file(Installed("uninstaller")));
   ASSERT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+}
+
+TEST_F(SetupTest, AnAddInThatCannotRegisterUndoesTheInstallation) {
+  const auto files_before = Files(root_.path());
+  WriteFile(fs::path(options_.build_dir) / "mailcapture/libMailsnap.so", "not a library");
+  EXPECT_EQ(Install(), kInstallFailure);
+  EXPECT_NE(err_.str().find("cannot register"), std::string::npos) << err_.str();
+  EXPECT_TRUE(AddIns().empty());
+  fs::remove_all(fs::path(options_.build_dir) / "mailcapture");
+  EXPECT_EQ(Files(root_.path()), files_before);
+  EXPECT_FALSE(fs::exists(ManifestPath(kCode)));
 }
 
 TEST_F(SetupTest, WhatTheUserAddedAfterwardsStays) {

@@ -1,0 +1,300 @@
+// The hub's window registry: one handler per explorer and per window showing
+// an appointment, made as windows appear and dropped as they close, and the
+// application-wide events the hub answers.
+#include <algorithm>
+#include <utility>
+
+#include "addin-shared/entry_id.h"
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/host_calls.h"
+#include "addin-shared/step_error.h"
+#include "addin/hub/tallyvane_config.h"
+#include "addin/hub/tallyvane_main.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/hub/tallyvane_utils.h"
+#include "platform/outlook/appointment_item.h"
+#include "platform/outlook/application.h"
+#include "platform/outlook/explorer.h"
+#include "platform/outlook/explorers.h"
+#include "platform/outlook/inspector.h"
+#include "platform/outlook/inspectors.h"
+
+namespace {
+
+// Whether `handler` shows `item`, whose EntryID is `entry_id`. Two saved
+// items match by EntryID; an unsaved one (empty EntryID) only as the very
+// object. Raises when the handler's item or its EntryID cannot be read.
+bool ShowsItem(InspectorWrapper& handler, const std::shared_ptr<platform::outlook::Item>& item,
+               const std::string& entry_id) {
+  std::shared_ptr<platform::outlook::Item> shown = handler.GetItem();
+  std::string shown_id = Required(shown.get()).EntryID();
+  return SameEntryID(shown_id, entry_id) || shown == item;
+}
+
+// A new handler from `maker`; raises `missing` when the build has none.
+template <typename T>
+std::shared_ptr<T> NewHandler(const Maker<T>& maker, const char* missing) {
+  if (!maker) throw step_error::AutomationError(platform::office::kErrObjectRequired, missing);
+  std::shared_ptr<T> handler = maker();
+  Required(handler.get());
+  return handler;
+}
+
+}  // namespace
+
+void TallyvaneMain::WrapOpenWindows() {
+  GuardedSteps steps(Log(), mTraceInfo, "Run failed ", " ", mErrorText);
+  mExplorers = Required(mApplication.get()).Explorers();
+  mNewExplorer = mExplorers->OnNewExplorer.Subscribe([this](const std::shared_ptr<platform::outlook::Explorer>& e) {
+    HostCall call(calls_);
+    mExplorers_NewExplorer(e);
+  });
+  for (int i = mExplorers->Count(); i >= 1 && !terminated_; --i) {
+    steps.Run([&] {
+      std::shared_ptr<platform::outlook::Explorer> explorer = mExplorers->Item(i);
+      steps.Trace("Explorer caption: " + explorer->Caption());
+      AddExplorer(explorer);
+    });
+  }
+  if (terminated_) return;
+  mInspectors = Required(mApplication.get()).Inspectors();
+  mNewInspector = mInspectors->OnNewInspector.Subscribe(
+      [this](const std::shared_ptr<platform::outlook::Inspector>& inspector) {
+        HostCall call(calls_);
+        mInspectors_NewInspector(inspector);
+      });
+  mErrorText = "Create inspectors";
+  for (int i = mInspectors->Count(); i >= 1 && !terminated_; --i) {
+    steps.Run([&] {
+      std::shared_ptr<platform::outlook::Inspector> inspector = mInspectors->Item(i);
+      if (steps.Test([&] {
+            return std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(inspector->CurrentItem()) != nullptr;
+          })) {
+        AddInspector(inspector);
+      }
+    });
+  }
+}
+
+void TallyvaneMain::AddExplorer(const std::shared_ptr<platform::outlook::Explorer>& Explorer) {
+  GuardedSteps steps = Steps("AddExplorer error ");
+  steps.Trace("AddExp called for: " + Explorer->Caption());
+  std::shared_ptr<ExplorerWrapper> handler;
+  if (!steps.Run("Init handler", [&] { handler = NewHandler(makers_.explorer, "the explorer handler is not built"); })) {
+    return;
+  }
+  steps.Run("Call initialise", [&] {
+    ++mExplorerCount;
+    handler->mExplorer = Explorer;
+    handler->Initialize(Log(), this, Explorer, mExplorerCount);
+  });
+  steps.Run("Add handler to list", [&] { mExplorerList.push_back(handler); });
+  steps.Trace("AddExp complete");
+  steps.Run([&] { handler->CreateToolbars(); });
+}
+
+void TallyvaneMain::RefreshExplorers() {
+  if (terminated_) return;
+  GuardedSteps steps = Steps("AddExplorer error ");
+  steps.Trace("Refresh explorers");
+  // A refresh may let events run, which may change the list.
+  auto explorers = mExplorerList;
+  for (const auto& explorer : explorers) steps.Run([&] { explorer->RefreshExplorer(); });
+}
+
+void TallyvaneMain::SuspendorResumeExplorers(bool suspend) {
+  if (terminated_) return;
+  GuardedSteps steps = Steps("AddExplorer error ");
+  steps.Trace("Refresh explorers");
+  auto explorers = mExplorerList;
+  for (const auto& explorer : explorers) steps.Run([&] { explorer->SuspendorResumeEvents(suspend); });
+}
+
+void TallyvaneMain::RemoveExplorer(ExplorerWrapper* explorer) {
+  if (terminated_) return;
+  GuardedSteps steps = Steps("RemExplorer error ");
+  steps.Trace("RemoveExplorer called");
+  steps.Run([&] { RemoveDeadExplorers(); });
+  steps.Run([&] {
+    auto found = std::find_if(mExplorerList.begin(), mExplorerList.end(),
+                              [&](const auto& listed) { return listed.get() == explorer; });
+    if (found != mExplorerList.end()) {
+      steps.Trace("Removed: " + std::to_string(found - mExplorerList.begin() + 1));
+      calls_.Retire(std::shared_ptr<void>(*found));
+      mExplorerList.erase(found);
+    }
+  });
+  steps.Trace("list: " + std::to_string(mExplorerList.size()));
+  // An open item window keeps the hub running, so that an activity still
+  // saves when its window closes; the hub then ends at disconnection.
+  if (NoWindowLeft()) {
+    steps.Trace("last explorer gone - clean up");
+    Terminate();
+  }
+}
+
+bool TallyvaneMain::NoWindowLeft() {
+  try {
+    auto& application = Required(mApplication.get());
+    return application.Explorers()->Count() == 0 && application.Inspectors()->Count() == 0;
+  } catch (...) {
+    return true;
+  }
+}
+
+void TallyvaneMain::RemoveDeadExplorers() {
+  if (terminated_) return;
+  GuardedSteps steps = Steps("RemDeadExplorer error ");
+  steps.Trace("RemoveDeadExplorers called");
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    for (size_t i = 0; i < mExplorerList.size(); ++i) {
+      bool alive = steps.Attempt([&] { Required(mExplorerList[i]->mExplorer.get()).Caption(); });
+      if (!alive) {
+        steps.Trace("Removed dead: " + std::to_string(i + 1));
+        calls_.Retire(std::shared_ptr<void>(mExplorerList[i]));
+        mExplorerList.erase(mExplorerList.begin() + static_cast<std::ptrdiff_t>(i));
+        removed = true;
+        break;
+      }
+    }
+  }
+  steps.Trace("Explorer list: " + std::to_string(mExplorerList.size()));
+}
+
+void TallyvaneMain::AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector) {
+  GuardedSteps steps = Steps("AddInspector error ");
+  steps.Trace("AddInspector called");
+  steps.Run("init insp handler", [&] { RemoveInspectorByEntryID(Inspector->CurrentItem()); });
+  std::shared_ptr<InspectorWrapper> handler;
+  steps.Run([&] {
+    ++mInspectorCount;
+    handler = NewHandler(makers_.inspector, "the item window handler is not built");
+    handler->Initialize(Log(), this, Inspector, mInspectorCount);
+  });
+  if (handler) steps.Run("add insp handler", [&] { mInspectorList.push_back(handler); });
+}
+
+void TallyvaneMain::RemoveInspector(InspectorWrapper* inspector) {
+  if (terminated_) return;
+  GuardedSteps steps = Steps("RemInspector error ");
+  steps.Trace("RemoveInspector called");
+  steps.Run([&] {
+    std::shared_ptr<platform::outlook::Item> item = Required(inspector).GetItem();
+    Required(item.get());
+    RemoveInspectorByEntryID(item);
+  });
+}
+
+void TallyvaneMain::RemoveInspectorByEntryID(const ItemPtr& item) {
+  if (terminated_) return;
+  GuardedSteps steps = Steps("RemInspectorbyID error ");
+  steps.Trace("RemoveInspectorByID called");
+  steps.Run([&] {
+    std::string entry_id = Required(item.get()).EntryID();
+    bool removed = true;
+    while (removed) {
+      removed = false;
+      for (size_t i = 0; i < mInspectorList.size(); ++i) {
+        bool same = true;  // a handler whose item is gone goes as well
+        steps.Attempt([&] { same = ShowsItem(*mInspectorList[i], item, entry_id); });
+        if (same) {
+          steps.Trace("Removed: " + std::to_string(i + 1));
+          calls_.Retire(std::shared_ptr<void>(mInspectorList[i]));
+          mInspectorList.erase(mInspectorList.begin() + static_cast<std::ptrdiff_t>(i));
+          removed = true;
+          break;
+        }
+      }
+    }
+  });
+  steps.Trace("list: " + std::to_string(mInspectorList.size()));
+}
+
+bool TallyvaneMain::IsInspector(const ItemPtr& item) {
+  if (terminated_) return false;
+  GuardedSteps steps = Steps("IsInspector error ");
+  bool open = false;
+  steps.Run([&] {
+    std::string entry_id = Required(item.get()).EntryID();
+    // A handler whose item cannot be read is passed over: it says nothing
+    // about this item.
+    for (const auto& handler : mInspectorList) {
+      bool same = false;
+      steps.Attempt([&] { same = ShowsItem(*handler, item, entry_id); });
+      if (same) {
+        open = true;
+        break;
+      }
+    }
+  });
+  if (open) steps.Trace("IsInspector - open");
+  return open;
+}
+
+void TallyvaneMain::RegularCleanUp() {
+  if (terminated_) return;
+  GuardedSteps steps = Steps("RegCleanup error ");
+  steps.Run([&] {
+    size_t i = 0;
+    while (i < mInspectorList.size()) {
+      std::shared_ptr<platform::outlook::Item> item;
+      steps.Attempt([&] { item = mInspectorList[i]->GetItem(); });
+      if (item) {
+        ++i;
+        continue;
+      }
+      std::shared_ptr<InspectorWrapper> handler = mInspectorList[i];
+      mInspectorList.erase(mInspectorList.begin() + static_cast<std::ptrdiff_t>(i));
+      steps.Run([&] { handler->Terminate(); });
+      calls_.Retire(std::move(handler));
+    }
+  });
+}
+
+void TallyvaneMain::mApplicationWithEvents_MapiLogonComplete() {
+  if (terminated_) return;
+  // The second stage runs once.
+  mLogonComplete.Reset();
+  SilentSteps().Run([&] { TallyvaneMain_Run(); });
+}
+
+void TallyvaneMain::mExplorers_NewExplorer(const std::shared_ptr<platform::outlook::Explorer>& Explorer) {
+  if (terminated_) return;
+  GuardedSteps steps(Log(), mTraceInfo, "New Explorer error ");
+  steps.Trace("NewExplorer called");
+  steps.Run([&] { AddExplorer(Explorer); });
+}
+
+void TallyvaneMain::mInspectors_NewInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector) {
+  if (terminated_) return;
+  GuardedSteps steps = Steps("NewInspector error ");
+  mErrorText = "look at item type";
+  steps.Trace("NewInspector called");
+  // A window whose item cannot be typed is taken for an appointment.
+  if (steps.Test([&] {
+        return std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(Inspector->CurrentItem()) != nullptr;
+      })) {
+    steps.Trace("For appointment");
+    steps.Run([&] { AddInspector(Inspector); });
+  } else {
+    steps.Trace("not ours - remove our toolbar");
+    steps.Run([&] { ToolbarUtilsService().RemoveMyToolbar(Inspector, mStrings->mLogName); });
+    steps.Run([&] { ToolbarUtilsService().EnableStandardToolBar(Inspector); });
+  }
+  steps.Run([&] { mUtils->CleanUpOldFiles(); });
+  steps.Run([&] { GetCalendarID(); });
+}
+
+void TallyvaneMain::mMailItems_ItemAdd() {
+  if (terminated_) return;
+  CreateScheduledReports();
+}
+
+void TallyvaneMain::ShowAboutForm() {
+  if (terminated_) return;
+  Steps("Showaboutform").Run([&] {
+    AboutBoxService().ShowMe(Required(mConfig.get()).mTLVersion, Required(mStrings.get()).mLogName);
+  });
+}
