@@ -24,7 +24,6 @@ constexpr int32_t kProgressMaximum = 40;
 }  // namespace
 
 std::string TallyvaneReport::GroupValue(platform::outlook::AppointmentItem& item, const std::string& detailType) {
-  ReportHub& hub = Required(mMain);
   std::string value = Attribute(detailType, item);
   if (value.size() > kGroupValueLength) {
     size_t cut = kGroupValueLength;

@@ -67,7 +67,6 @@ std::string TallyvaneReport::ToDetailString(platform::outlook::AppointmentItem& 
   if (day.empty()) steps.Run([&] { day = loc::FormatDate(startTime, "dd/mmm/yy"); });
   std::string content;
   steps.Run([&] {
-    ReportHub& hub = Required(mMain);
     if (isMeeting || (detailType != "Type" && detailType != "Project")) {
       content = item.Subject();
     } else if (detailType == "Type") {

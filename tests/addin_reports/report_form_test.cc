@@ -92,7 +92,9 @@ TEST_F(ReportFormTest, OkChecksItsInputBeforeStoringAnything) {
     EXPECT_EQ(Stored("Daily Report Email Address"), c.stored_daily);
     EXPECT_EQ(Stored("Weekly Report Email Address"), c.stored_weekly);
     EXPECT_EQ(Stored("Report Type"), c.message ? "" : "4");
-    if (c.message == nullptr && c.weekly) EXPECT_EQ(Stored("Weekly Report Email Day"), "3");
+    if (c.message == nullptr && c.weekly) {
+      EXPECT_EQ(Stored("Weekly Report Email Day"), "3");
+    }
     hub_.utils.DeleteRegistryValue("Report Type");
     form_.Hide();
   }

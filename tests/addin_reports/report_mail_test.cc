@@ -66,7 +66,9 @@ TEST_F(ReportMailTest, AnAddressedReportIsSentUnlessTheGuardStandsInTheWay) {
     EXPECT_EQ(hub_.mSecurityPopups, c.guard_flag || c.guard_marked);
     EXPECT_EQ(RegistryDataText(RegistryRead(HKEY_LOCAL_MACHINE, kProductKey, "Outlook Security Popups", kRegistryAccessAll)) == "true",
               c.guard_marked);
-    if (c.kind == MailLogEntry::Kind::kSent) EXPECT_FALSE(Mails().back().eml_path.empty());
+    if (c.kind == MailLogEntry::Kind::kSent) {
+      EXPECT_FALSE(Mails().back().eml_path.empty());
+    }
     EXPECT_TRUE(DataFiles().empty());
   }
 }
