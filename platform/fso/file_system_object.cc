@@ -29,6 +29,30 @@ std::shared_ptr<TextStream> OpenStream(const std::string& path, int flags, const
   return std::make_shared<TextStream>(file, direction, path);
 }
 
+// Appending goes only to a regular file: never through a link planted at
+// the file's place, never into a FIFO or device (opened without blocking,
+// so a FIFO with no reader cannot hang the caller). A new file is the
+// user's alone.
+std::shared_ptr<TextStream> OpenAppendStream(const std::string& path, int create_flag) {
+  // Read access too, so that the stream can tell how the file ends; a file
+  // its owner may only write is appended to all the same.
+  const int flags = O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create_flag;
+  int fd = open(path.c_str(), O_RDWR | flags, 0600);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | flags, 0600);
+  // A link (ELOOP), a FIFO without a reader (ENXIO) or a folder (EISDIR)
+  // at the path is refused like any file the user may not write.
+  if (fd < 0) {
+    RaiseFromErrno(errno == ELOOP || errno == ENXIO || errno == EISDIR ? EACCES : errno, "Opening a text file", path);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    RaiseFromErrno(EACCES, "Opening a text file (not a regular file)", path);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::make_shared<TextStream>(fd, path);
+}
+
 }  // namespace
 
 std::string FileSystemObject::BuildPath(const std::string& folder, const std::string& name) const {
@@ -95,7 +119,7 @@ std::shared_ptr<TextStream> FileSystemObject::OpenTextFile(const std::string& pa
     case ForWriting:
       return OpenStream(path, O_WRONLY | O_TRUNC | create_flag, "w", TextStream::Direction::kWrite);
     case ForAppending:
-      return OpenStream(path, O_WRONLY | O_APPEND | create_flag, "a", TextStream::Direction::kWrite);
+      return OpenAppendStream(path, create_flag);
     default:
       Raise(office::kErrInvalidCall, "Unknown text file mode " + std::to_string(mode) + " for", path);
   }

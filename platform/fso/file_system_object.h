@@ -49,8 +49,11 @@ class FileSystemObject {
                 bool overwrite = true) const;
 
   // ForReading raises for a missing file; ForWriting replaces the content;
-  // ForAppending writes at the end. `create` makes a missing file, else a
-  // missing file raises.
+  // ForAppending writes at the end, one system write per Write, and only
+  // to a regular file: a link at the path, a FIFO, a device or a folder
+  // raises permission denied (without blocking). `create` makes a missing
+  // file (for appending, readable by its owner only), else a missing file
+  // raises.
   std::shared_ptr<TextStream> OpenTextFile(const std::string& path, int mode = ForReading,
                                            bool create = false,
                                            int format = TristateFalse) const;

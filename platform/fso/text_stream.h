@@ -2,6 +2,11 @@
 // system encoding that "ASCII"/"ANSI" files mean here); lines written end in
 // CR LF, lines read may end in LF or CR LF.
 //
+// An append stream is unbuffered: each Write or WriteLine goes to the end of
+// the file as one system write, so a line is never split between writers
+// and a reader never sees half of it unless the system itself wrote short,
+// which raises.
+//
 // Failures raise AutomationError: reading past the end ("Input past end of
 // file"), the wrong direction ("Bad file mode"), a write or close that the
 // system refused (so no lost text goes unreported), use after Close.
@@ -14,10 +19,12 @@ namespace platform::fso {
 
 class TextStream {
  public:
-  enum class Direction { kRead, kWrite };
+  enum class Direction { kRead, kWrite, kAppend };
 
   // Takes ownership of `file`; used by FileSystemObject.
   TextStream(std::FILE* file, Direction direction, std::string path);
+  // An append stream over the descriptor `fd`, which it takes over.
+  TextStream(int fd, std::string path);
   ~TextStream();
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
@@ -31,13 +38,20 @@ class TextStream {
   void Write(const std::string& text);
   void WriteLine(const std::string& text = {});
 
+  // Append streams: whether the file is empty or its last byte is LF, so
+  // that a caller can end a torn last line before adding its own. Raises
+  // for a file whose owner may only write it.
+  bool EndsWithLineEnd();
+
   // Writes out what is buffered; raises when that fails. Harmless twice.
   void Close();
 
  private:
   std::FILE* Open(Direction needed);
+  int OpenAppend();
 
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   Direction direction_;
   std::string path_;
 };

@@ -40,7 +40,10 @@ const std::vector<CommandSpec>& Commands() {
       {kInspectorActivate, "inspector activate", 1, 1, "", "inspector activate <n>", "bring item window n to the front"},
       {kInspectorSave, "inspector save", 0, 1, "", "inspector save [<n>]", "save the item of window n as the user does"},
       {kInspectorEdit, "inspector edit", 2, 2, "page window", "inspector edit <control> <value> [page=Activity]",
-       "edit a control of the item window's form page as the user does"},
+       "type into a mail window's Subject, To, Cc or Body, or edit a control of the item window's form page, "
+       "as the user does"},
+      {kInspectorSend, "inspector send", 0, 1, "", "inspector send [<n>]",
+       "send the mail of item window n as the user does (the guard does not refuse it); the window closes"},
       {kWindows, "windows", 0, 0, "", "windows", "list the open windows with their folder and view"},
       // Command bars.
       {kClick, "click", 1, 1, "window bar", "click <caption or tag> [window=explorer:<n>|inspector:<n>] [bar=<name>]",
@@ -74,6 +77,10 @@ const std::vector<CommandSpec>& Commands() {
       {kMailDeliver, "mail deliver", 0, 0, "subject body html from from-name to cc bcc folder sent",
        "mail deliver subject=<text> [from=<address>] [to=<a;b>] [sent=<date>|never] ...",
        "place a mail in the Inbox (or folder=)"},
+      {kMailNew, "mail new", 0, 0, "subject to cc", "mail new [subject=<text>] [to=<a;b>] [cc=<a;b>]",
+       "the user starts a new mail: its window opens (NewInspector, Open, Activate)"},
+      {kMailReply, "mail reply", 1, 2, "folder", "mail reply <subject> [all] [folder=<folder>]",
+       "the user replies (to all) to a mail of the Inbox (or folder=): the reply's window opens"},
       {kAppointmentAdd, "appointment add", 0, 0,
        "subject start end duration allday class folder body categories sound recurs interval days dayofmonth "
        "month instance from until",

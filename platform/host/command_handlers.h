@@ -29,6 +29,8 @@ const std::vector<HandlerBinding>& BarHandlers();
 const std::vector<HandlerBinding>& DialogHandlers();
 // Mail, appointments, item properties, folders and stores.
 const std::vector<HandlerBinding>& StoreHandlers();
+// Writing mail: new mails, replies and the user's send.
+const std::vector<HandlerBinding>& MailHandlers();
 // Folder dumps and the mail log.
 const std::vector<HandlerBinding>& RecorderHandlers();
 // The guard and injected failures.

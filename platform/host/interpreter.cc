@@ -13,7 +13,7 @@ namespace platform::host {
 
 Interpreter::Interpreter(HostSession& host) : host_(host) {
   for (const auto* table : {&SessionHandlers(), &WindowHandlers(), &BarHandlers(), &DialogHandlers(),
-                            &StoreHandlers(), &RecorderHandlers(), &EnvironmentHandlers()}) {
+                            &StoreHandlers(), &MailHandlers(), &RecorderHandlers(), &EnvironmentHandlers()}) {
     for (const HandlerBinding& binding : *table) handlers_[static_cast<size_t>(binding.id)] = binding.run;
   }
 }

@@ -32,18 +32,6 @@ namespace {
 namespace outlook = platform::outlook;
 using platform::locale::Date;
 
-// "Ann Lee <ann@example.com>" gives the name and the address; a bare
-// address (SMTP or directory) is both.
-std::pair<std::string, std::string> ReadAddress(const std::string& text) {
-  size_t open = text.find('<');
-  size_t close = text.rfind('>');
-  if (open == std::string::npos || close == std::string::npos || close < open) return {text, text};
-  std::string name = text.substr(0, open);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  std::string address = text.substr(open + 1, close - open - 1);
-  return {name.empty() ? address : name, address};
-}
-
 void MailDeliver(HostSession& host, const ScriptCommand& command) {
   auto folder = CommandFolder(host, command, outlook::kFolderInbox);
   auto mail = outlook::AsMailItem(folder->Items()->Add("IPM.Note"));

@@ -6,6 +6,7 @@
 
 #include "platform/host/command_handlers.h"
 #include "platform/host/host_session.h"
+#include "platform/host/mail_typing.h"
 #include "platform/host/script_values.h"
 #include "platform/host/session_lookup.h"
 #include "platform/host/text_table.h"
@@ -116,8 +117,9 @@ void InspectorSave(HostSession& host, const ScriptCommand& command) {
   FindInspector(host, ArgOrEmpty(command, 0))->SaveAsUser();
 }
 
-// The user edits a control of the item window's form page; it is bound to
-// the item, so the value lands there as the control's own kind.
+// The user types into a mail's own field, or edits a control of the item
+// window's form page; a control is bound to the item, so the value lands
+// there as the control's own kind.
 void InspectorEdit(HostSession& host, const ScriptCommand& command) {
   std::string number;
   if (auto window = command.Option("window")) {
@@ -125,7 +127,9 @@ void InspectorEdit(HostSession& host, const ScriptCommand& command) {
     if (ref.kind != WindowKind::kInspector) throw std::invalid_argument("window= must name an item window here");
     number = std::to_string(ref.index);
   }
-  auto page = FindInspector(host, number)->ModifiedFormPages(command.Option("page").value_or("Activity"));
+  auto inspector = FindInspector(host, number);
+  if (!command.Option("page") && TypeIntoMail(*inspector, command.args[0], command.args[1])) return;
+  auto page = inspector->ModifiedFormPages(command.Option("page").value_or("Activity"));
   auto control = page->Controls(command.args[0]);
   const std::string& value = command.args[1];
   outlook::Variant current = control->Value();

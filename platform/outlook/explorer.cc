@@ -54,7 +54,10 @@ void Explorer::SetCurrentFolder(const std::shared_ptr<MAPIFolder>& folder) {
   auto session = Enter("CurrentFolder");
   if (!folder) Raise(Kind(), "CurrentFolder", "no folder given");
   folder->Name();  // raises for a folder that no longer exists
+  if (folder_) selection_by_folder_[folder_->id()] = std::move(selection_);
   folder_ = folder;
+  auto remembered = selection_by_folder_.find(folder->id());
+  selection_ = remembered == selection_by_folder_.end() ? std::vector<std::shared_ptr<Item>>{} : remembered->second;
   view_ = FirstViewName(*session, folder->id());
   std::weak_ptr<Explorer> weak = weak_from_this();
   platform::events::Post(

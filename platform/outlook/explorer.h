@@ -36,8 +36,9 @@ class Explorer : public SessionObject, public std::enable_shared_from_this<Explo
 
   std::string Caption();
   std::shared_ptr<MAPIFolder> CurrentFolder();  // null when none
-  // Switches at once (the view becomes the folder's current one) and queues
-  // FolderSwitch.
+  // Switches at once and queues FolderSwitch. The view becomes the folder's
+  // current one and the selection the one last made in that folder in this
+  // window (none on a first visit).
   void SetCurrentFolder(const std::shared_ptr<MAPIFolder>& folder);
   std::string CurrentView();
   // Raises for a name the folder has no view of; raises BeforeViewSwitch and,
@@ -86,6 +87,7 @@ class Explorer : public SessionObject, public std::enable_shared_from_this<Explo
   std::shared_ptr<MAPIFolder> folder_;
   std::string view_;
   std::vector<std::shared_ptr<Item>> selection_;
+  std::map<int64_t, std::vector<std::shared_ptr<Item>>> selection_by_folder_;
   std::vector<std::shared_ptr<MAPIFolder>> beside_;
   std::map<int, bool> panes_{{kOlPreview, true}};
   std::shared_ptr<platform::office::CommandBars> bars_;

@@ -75,6 +75,12 @@ void MailItem::Displayed() {
 void MailItem::Send() {
   auto session = Enter("Send");
   session->guard().Check(Kind(), "Send");
+  Deliver(session);
+}
+
+void MailItem::SendAsUser() { Deliver(Enter("Send")); }
+
+void MailItem::Deliver(const std::shared_ptr<Session>& session) {
   auto self = shared_from_this();
   if (record().recipients.empty()) Raise(Kind(), "Send", "the mail has no recipient");
   auto sent_items = DefaultFolderId(session->db(), kFolderSentMail);
@@ -93,6 +99,39 @@ void MailItem::Send() {
   if (auto window = this->window(); window && window->state() != WindowState::kClosed) window->FinishClose();
   MarkGone("the mail has been sent");
   session->QueueItemAdd(*sent_items, session->ItemFor(id));
+}
+
+std::shared_ptr<MailItem> MailItem::Reply() { return MakeReply("Reply", false); }
+
+std::shared_ptr<MailItem> MailItem::ReplyAll() { return MakeReply("ReplyAll", true); }
+
+std::shared_ptr<MailItem> MailItem::MakeReply(const char* member, bool all) {
+  auto session = Enter(member);
+  auto drafts = DefaultFolderId(session->db(), kFolderDrafts);
+  if (!drafts) Raise(Kind(), member, "the store has no Drafts folder");
+  auto reply = std::dynamic_pointer_cast<MailItem>(NewItem(session, *drafts, "IPM.Note", nullptr));
+  if (!reply) Raise(Kind(), member, "the new mail is no MailItem");
+  ItemRecord& r = reply->mutable_record();
+  r.subject = "RE: " + record().subject;
+  const std::string& address = record().sender_email.empty() ? record().sender_name : record().sender_email;
+  if (!address.empty()) {
+    r.recipients.push_back({1, record().sender_name.empty() ? address : record().sender_name, address});
+  }
+  if (all) {
+    for (const RecipientRecord& recipient : record().recipients) {
+      if (recipient.type == 1 || recipient.type == 2) r.recipients.push_back(recipient);
+    }
+  }
+  return reply;
+}
+
+void MailItem::SetRecipientsOfType(int type,
+                                   const std::vector<std::pair<std::string, std::string>>& names_and_addresses) {
+  Enter(type == 1 ? "To" : "CC");
+  auto& recipients = mutable_record().recipients;
+  std::erase_if(recipients, [type](const RecipientRecord& r) { return r.type == type; });
+  for (const auto& [name, address] : names_and_addresses) recipients.push_back({type, name, address});
+  Changed(type == 1 ? "To" : "CC");
 }
 
 }  // namespace platform::outlook

@@ -9,7 +9,10 @@ scenario="$TV_ROOT/resources/scenarios/working-morning.scn"
 day=20240311
 tools="$TV_BUILD/platform/win/tools"
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-tracker-demo.XXXXXX")
+# The day's system root stays for the steps that continue the day.
+root="$TV_BUILD/demo/day-root"
+rm -rf "$root"
+mkdir -p "$root"
 export TALLYVANE_SYSROOT="$root" TMP="$root/tmp" TZ=UTC
 mkdir -p "$TMP"
 unset TALLYVANE_CLOCK

@@ -1,6 +1,8 @@
 #include "platform/fso/text_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -91,6 +93,57 @@ TEST(TextStreamTest, AFailedWriteIsReportedNotLost) {
               }),
               office::kErrIoError);
   }
+}
+
+TEST(TextStreamTest, AppendingGoesOnlyToARegularFileAndNeverBlocks) {
+  TempFolder dir;
+  FileSystemObject fso;
+  const std::string target = dir.Write("target", "kept\n");
+  ASSERT_EQ(symlink(target.c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
+  // A FIFO without a reader would block an ordinary open for writing.
+  for (const char* name : {"link", "fifo", "folder"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorNumberOf([&] { fso.OpenTextFile(dir / name, ForAppending, true); }),
+              office::kErrPermissionDenied);
+  }
+  EXPECT_EQ(dir.Read("target"), "kept\n");
+}
+
+TEST(TextStreamTest, ANewAppendedFileIsTheOwnersAlone) {
+  TempFolder dir;
+  FileSystemObject fso;
+  mode_t old_mask = umask(0);
+  fso.OpenTextFile(dir / "new", ForAppending, true)->Close();
+  umask(old_mask);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(TextStreamTest, AppendTellsWhetherTheLastLineIsEnded) {
+  TempFolder dir;
+  FileSystemObject fso;
+  struct Case {
+    const char* bytes;
+    bool ended;
+  } cases[] = {{"", true}, {"a\r\n", true}, {"a\n", true}, {"a", false}, {"a\r", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    auto out = fso.OpenTextFile(dir.Write("f", c.bytes), ForAppending);
+    EXPECT_EQ(out->EndsWithLineEnd(), c.ended);
+  }
+}
+
+TEST(TextStreamTest, ALongLineIsAppendedWhole) {
+  TempFolder dir;
+  FileSystemObject fso;
+  const std::string line(1 << 20, 'x');
+  auto out = fso.OpenTextFile(dir.Write("f", "first\r\n"), ForAppending);
+  out->WriteLine(line);
+  out->Close();
+  EXPECT_EQ(dir.Read("f"), "first\r\n" + line + "\r\n");
 }
 
 }  // namespace

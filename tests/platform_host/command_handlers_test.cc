@@ -12,7 +12,7 @@ namespace {
 TEST(CommandHandlersTest, EveryCommandHasExactlyOneHandler) {
   std::multiset<CommandId> bound;
   for (const auto* table : {&SessionHandlers(), &WindowHandlers(), &BarHandlers(), &DialogHandlers(),
-                            &StoreHandlers(), &RecorderHandlers(), &EnvironmentHandlers()}) {
+                            &StoreHandlers(), &MailHandlers(), &RecorderHandlers(), &EnvironmentHandlers()}) {
     for (const auto& binding : *table) bound.insert(binding.id);
   }
   for (const CommandSpec& spec : Commands()) {

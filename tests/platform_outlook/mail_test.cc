@@ -1,10 +1,12 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/events/event_queue.h"
 #include "platform/outlook/attachments.h"
 #include "platform/outlook/error.h"
+#include "platform/outlook/inspector.h"
 #include "platform/outlook/inspectors.h"
 #include "platform/outlook/recipients.h"
 #include "tests/platform_outlook/outlook_fixture.h"
@@ -141,6 +143,57 @@ TEST_F(MailTest, TheGuardCanRefuseFromTheKthCall) {
   EXPECT_NO_THROW(received->SenderEmailAddress());
   EXPECT_NO_THROW(received->SenderEmailAddress());
   EXPECT_THROW(received->SenderEmailAddress(), Error);
+}
+
+TEST_F(MailTest, RepliesAreNewUnsentMailsToTheSenderReplyAllToEveryoneElseToo) {
+  auto received = AsMailItem(ns_->GetDefaultFolder(6)->Items()->Add());
+  received->SetSubject("Budget");
+  received->SetSender("Ann", "ann@example.com");
+  received->Recipients()->AddResolved("Me", "me@example.com", 1);
+  received->Recipients()->AddResolved("Cy", "cy@example.com", 2);
+  received->Recipients()->AddResolved("Hidden", "bcc@example.com", 3);
+  received->Store();
+  auto names = [](const std::shared_ptr<MailItem>& mail) {
+    std::vector<std::pair<int, std::string>> list;
+    for (const auto& r : mail->record().recipients) list.emplace_back(r.type, r.name + " <" + r.address + ">");
+    return list;
+  };
+  auto reply = received->Reply();
+  EXPECT_EQ(reply->Subject(), "RE: Budget");
+  EXPECT_EQ(reply->EntryID(), "");
+  EXPECT_GT(platform::locale::Split(reply->SentOn()).year, 2100);
+  EXPECT_EQ(reply->Parent()->Name(), "Drafts");
+  using Names = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(names(reply), (Names{{1, "Ann <ann@example.com>"}}));
+  EXPECT_EQ(names(received->ReplyAll()),
+            (Names{{1, "Ann <ann@example.com>"}, {1, "Me <me@example.com>"}, {2, "Cy <cy@example.com>"}}));
+}
+
+TEST_F(MailTest, TheUsersSendIsNotRefusedByTheGuardAndClosesTheWindow) {
+  auto mail = NewMail();
+  mail->Recipients()->AddResolved("Ann", "ann@example.com", 1);
+  auto window = mail->Display();
+  int closed = 0;
+  auto sink = window->OnClose.Subscribe([&] { ++closed; });
+  app_->SetGuard({true, 1});
+  EXPECT_THROW(mail->Send(), Error);
+  mail->SendAsUser();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(app_->Inspectors()->Count(), 0);
+  EXPECT_EQ(app_->MailLog().back().kind, MailLogEntry::Kind::kSent);
+}
+
+TEST_F(MailTest, RetypedRecipientLinesReplaceThatTypeAndNameTheirProperty) {
+  auto mail = NewMail();
+  mail->Recipients()->AddResolved("Ann", "ann@example.com", 1);
+  mail->Recipients()->AddResolved("Cy", "cy@example.com", 2);
+  std::vector<std::string> changes;
+  auto sink = mail->OnPropertyChange.Subscribe([&](const std::string& name) { changes.push_back(name); });
+  mail->SetRecipientsOfType(2, {});
+  mail->SetRecipientsOfType(1, {{"Bo", "bo@example.com"}, {"Di", "di@example.com"}});
+  EXPECT_EQ(changes, (std::vector<std::string>{"CC", "To"}));
+  ASSERT_EQ(mail->Recipients()->Count(), 2);
+  EXPECT_EQ(mail->Recipients()->Item(2)->Name(), "Di");
 }
 
 }  // namespace

@@ -140,6 +140,18 @@ TEST_F(WindowTest, FolderSwitchAndSelectionChangeAreQueuedViewSwitchIsNot) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Before Messages", "FolderSwitch Inbox", "SelectionChange 1"}));
 }
 
+TEST_F(WindowTest, EachFolderKeepsItsOwnSelection) {
+  auto inbox = ns_->GetDefaultFolder(6);
+  auto explorer = app_->Explorers()->Add(inbox);
+  auto picked = Appointment("picked", FromParts(2009, 1, 5, 9, 0, 0), 30);
+  explorer->SetSelection({picked});
+  explorer->SetCurrentFolder(calendar_);  // a first visit: nothing selected
+  EXPECT_EQ(explorer->Selection()->Count(), 0);
+  explorer->SetCurrentFolder(inbox);
+  ASSERT_EQ(explorer->Selection()->Count(), 1);
+  EXPECT_EQ(explorer->Selection()->Item(1), picked);
+}
+
 TEST_F(WindowTest, ACancelledViewSwitchKeepsTheView) {
   auto explorer = app_->Explorers()->Add(calendar_);
   auto veto = explorer->OnBeforeViewSwitch.Subscribe([](const std::string&, bool& cancel) { cancel = true; });

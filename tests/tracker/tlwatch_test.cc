@@ -70,16 +70,52 @@ class TlwatchTest : public TrackerTest {
     return times;
   }
 
+  // A line of the crash's relaunch helper, which writes into the same trace
+  // at its own pace: "Pausing...." when it starts, "Forcing relaunch" a
+  // minute of clock time later.
+  static std::regex relaunchLine(const std::string& message) {
+    return std::regex(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) +\d+:\d+ +\[tracker\]::winExceptionCompletion +\d+ \* )" +
+                      message);
+  }
+
+  // The clock time (seconds) of the first trace line of that form, waiting
+  // for it up to kWaitMs of real time; -1 when it did not come.
+  static int64_t waitForTraceLine(const std::regex& form) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    do {
+      for (const std::string& line : linesOf("trace1")) {
+        std::smatch match;
+        if (std::regex_match(line, match, form)) return stampSeconds(match[1]);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return -1;
+  }
+
+  // Seconds since the epoch of a trace stamp "YYYY-MM-DD HH:MM:SS" (UTC here).
+  static int64_t stampSeconds(const std::string& stamp) {
+    const auto field = [&](size_t at, size_t length) { return std::stoi(stamp.substr(at, length)); };
+    return utc(field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2));
+  }
+
   // The crash filter's trace lines: the exception, two register lines and
   // the stack and code sections with their rows of 16 bytes, all of level 3,
-  // stamped with the time of the lines written before them.
+  // stamped with the time of the lines written before them. Read once the
+  // relaunch helper has written its first line, so the trace is complete.
   static void expectCrashInTrace() {
     const std::regex crashLine(R"((\d{4}-\d\d-\d\d \d\d:\d\d):\d\d +\d+:\d+ +\[winutils\]::winException +\d+ \* (.*))");
+    const std::regex pausingLine = relaunchLine(R"(Pausing\.\.\.\.)");
     const std::regex rowForm("([0-9a-f]{8} ){3}[0-9a-f]{8}  .{16}");
     std::string lastStamp;  // minute of the last line before the crash
     std::vector<std::string> messages;
+    int pausingLines = 0;
     for (const std::string& line : linesOf("trace1")) {
       std::smatch match;
+      if (std::regex_match(line, pausingLine)) {
+        ++pausingLines;
+        EXPECT_FALSE(messages.empty()) << "the helper starts after the filter's lines";
+        continue;
+      }
       if (!std::regex_match(line, match, crashLine)) {
         ASSERT_EQ(line.find("winException"), std::string::npos) << line;
         if (messages.empty()) lastStamp = line.substr(0, 16);
@@ -88,6 +124,7 @@ class TlwatchTest : public TrackerTest {
       EXPECT_EQ(match[1].str(), lastStamp) << line;
       messages.push_back(match[2]);
     }
+    EXPECT_EQ(pausingLines, 1);
     ASSERT_EQ(messages.size(), 1u + 2 + 1 + 64 + 1 + 4);
     EXPECT_EQ(messages[0].rfind("Uncaught W32 exception code <unknown>(e06d7363) flags/continuable 1 addr 0x", 0), 0u);
     EXPECT_EQ(messages[1].rfind("EAX=", 0), 0u);
@@ -202,18 +239,22 @@ TEST_F(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   EXPECT_EQ(lines[2], "Stack data:\r");
   EXPECT_EQ(lines[3].size(), 1024u * 2 + 255 + 1);
   EXPECT_EQ(lines[4], "Code data up to IP:\r");
+  const int64_t pausedAt = waitForTraceLine(relaunchLine(R"(Pausing\.\.\.\.)"));
+  ASSERT_NE(pausedAt, -1) << "the relaunch helper did not start";
   expectCrashInTrace();
 
+  // The helper relaunches once a minute of clock time has passed since its
+  // first line, never before: the clock moves a second at a time up to that
+  // minute, and the new copy is awaited only then.
   setUserValue("Crash Key", "");
-  const int64_t crashed = clk::NowMicros();
-  HWND relaunched = nullptr;
-  while (relaunched == nullptr && clk::NowMicros() - crashed < 180 * 1000000LL) {
+  const std::regex forcingLine = relaunchLine("Forcing relaunch");
+  while (clk::NowMicros() / 1000000 < pausedAt + 60) {
     clk::Advance(1000000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    relaunched = FindWindowEx(nullptr, nullptr, kTrayClass, kTrayTitle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  const HWND relaunched = trayWindow();
   ASSERT_NE(relaunched, nullptr);
-  EXPECT_GE(clk::NowMicros() - crashed, 60 * 1000000LL);
+  EXPECT_GE(waitForTraceLine(forcingLine), pausedAt + 60);
   PostMessage(relaunched, WM_DESTROY, 0, 0);
   for (int i = 0; i < 1000 && IsWindow(relaunched); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(IsWindow(relaunched));

@@ -1,0 +1,107 @@
+#include "mailcapture/mailsnap_inspector.h"
+
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "mailcapture/host_entry.h"
+#include "mailcapture/mailsnap_main.h"
+#include "platform/outlook/inspector.h"
+#include "platform/outlook/item_casts.h"
+
+namespace outlook = platform::outlook;
+
+namespace {
+
+constexpr char kRevision[] = "mailsnap_inspector.cc 1.2.5";
+
+}  // namespace
+
+MailsnapInspector::MailsnapInspector(HostCalls& calls) : calls_(calls) {}
+
+void MailsnapInspector::Initialize(LogSink* applog, MailsnapMain* main,
+                                   std::shared_ptr<outlook::Inspector> inspector) {
+  mTraceInfo = "MailsnapInspector";
+  mAppLog = applog;
+  GuardedSteps steps(mAppLog, mTraceInfo, "Initialize error ", " & ", mErrorText);
+  steps.Trace(std::string("Init inspector ") + kRevision);
+  mErrorText = "none";
+  mMain = main;
+  steps.Run([&] {
+    mInspector = std::move(inspector);
+    Required(mInspector.get());
+    activate_ = mInspector->OnActivate.Subscribe([this] {
+      EnterFromHost(calls_, [this] { mInspector_Activate(); });
+    });
+    close_ = mInspector->OnClose.Subscribe([this] { EnterFromHost(calls_, [this] { mInspector_Close(); }); });
+  });
+  // An item that is not a mail leaves the mail unset.
+  steps.Run([&] {
+    mMailItem = outlook::AsMailItem(Required(mInspector.get()).CurrentItem());
+    if (!mMailItem) throw step_error::TypeMismatch();
+    write_ = mMailItem->OnWrite.Subscribe([this](bool& cancel) {
+      EnterFromHost(calls_, [&] { mMailItem_Write(cancel); });
+    });
+    property_change_ = mMailItem->OnPropertyChange.Subscribe([this](const std::string& name) {
+      EnterFromHost(calls_, [&] { mMailItem_PropertyChange(name); });
+    });
+  });
+}
+
+void MailsnapInspector::Terminate() {
+  if (mAppLog != nullptr) mAppLog->Out(mTraceInfo, "term inspector");
+  Drop();
+  mInspector.reset();
+  mMain = nullptr;
+  mAppLog = nullptr;
+  mErrorText.clear();
+  mMailItem.reset();
+}
+
+void MailsnapInspector::Drop() {
+  activate_.Reset();
+  close_.Reset();
+  write_.Reset();
+  property_change_.Reset();
+}
+
+void MailsnapInspector::BuildAddressLists() {
+  GuardedSteps steps(mAppLog, mTraceInfo, "BuildAddressLIsts error ");
+  // A list that has become empty keeps its last non-empty text.
+  steps.Run([&] {
+    std::string to = Required(mMain).BuildRecipList(MailsnapMain::kRecipientsTo, mMailItem);
+    if (!to.empty()) to_list_ = std::move(to);
+  });
+  steps.Run([&] {
+    std::string cc = Required(mMain).BuildRecipList(MailsnapMain::kRecipientsCc, mMailItem);
+    if (!cc.empty()) cc_list_ = std::move(cc);
+  });
+}
+
+void MailsnapInspector::RecordMail(const std::string& first_line, const char* failure_text) {
+  GuardedSteps steps(mAppLog, mTraceInfo, failure_text);
+  steps.Trace(first_line);
+  if (!steps.Test([&] { return outlook::AsMailItem(Required(mInspector.get()).CurrentItem()) != nullptr; })) return;
+  BuildAddressLists();
+  // A Parent that is not a folder, among other failures, leaves the mail
+  // unrecorded.
+  steps.Run([&] {
+    auto mail = outlook::AsMailItem(Required(mInspector.get()).CurrentItem());
+    if (!mail) throw step_error::TypeMismatch();
+    Required(mMain).StartMailView(mail->Parent(), mail, to_list_, cc_list_);
+  });
+}
+
+void MailsnapInspector::mInspector_Activate() { RecordMail("Inspector activated", "Activate error "); }
+
+// The save goes ahead: the cancel flag is left alone.
+void MailsnapInspector::mMailItem_Write(bool& /*cancel*/) { RecordMail("Item write", "MailItem write error "); }
+
+// Every property counts: there is no filter on the name.
+void MailsnapInspector::mMailItem_PropertyChange(const std::string& name) {
+  RecordMail("Item propchg: " + name, "MailItem propchg error ");
+}
+
+void MailsnapInspector::mInspector_Close() {
+  GuardedSteps steps(mAppLog, mTraceInfo, "Insp Close error ");
+  steps.Trace("Inspector closed");
+  steps.Run([&] { Required(mMain).RemoveInspector(this); });
+}

@@ -1,0 +1,185 @@
+// MailsnapMain's e-mail record: building the line for a mail, the duplicate
+// test, the recipient lists, the stop after Outlook's e-mail security guard
+// has refused a call, and appending the line to the day's file.
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "mailcapture/email_view_record.h"
+#include "mailcapture/mailsnap_main.h"
+#include "platform/fso/file_system_object.h"
+#include "platform/locale/clock_dates.h"
+#include "platform/locale/code_page.h"
+#include "platform/outlook/error.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/mail_item.h"
+#include "platform/outlook/recipients.h"
+
+namespace outlook = platform::outlook;
+
+namespace {
+
+constexpr char kPopupSeen[] = "disabling the dump plugin from now on because a popup has been seen";
+constexpr char kCrLf[] = "\r\n";
+
+// The probe's labels, padded as the log has always shown them.
+std::string Padded(std::string label, size_t width) {
+  if (label.size() < width) label.append(width - label.size(), ' ');
+  return label;
+}
+
+}  // namespace
+
+void MailsnapMain::Silence() {
+  mSecurityPopups = true;
+  if (mCommonUtils) mCommonUtils->MarkEmailObjectGuardInPlace();
+}
+
+void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& folder,
+                                 const std::shared_ptr<outlook::MailItem>& item, const std::string& tolist,
+                                 const std::string& cclist) {
+  if (terminated_) return;
+  GuardedSteps steps(mAppLog.get(), mTraceInfo, "StartMailView error ");
+  steps.Trace("StartMailView called");
+  if (mSecurityPopups) return;
+
+  // A mail that was never sent (SentOn in 4501) has no folder yet; one
+  // whose SentOn cannot be read keeps it.
+  bool include_folder = true;
+  steps.Run([&] {
+    if (platform::locale::Split(Required(item.get()).SentOn()).year > 2100) {
+      steps.Trace("no SentOn so doint include folder");
+      include_folder = false;
+    }
+  });
+  std::string subject;
+  steps.Run([&] {
+    std::string raw = Required(item.get()).Subject();
+    steps.Trace("Convert subject back");
+    subject = platform::locale::ThroughCodePage(raw);
+  });
+  steps.Run([&] {
+    steps.Trace("StartMailView, folder: " + Required(folder.get()).Name() + " subject: " + subject +
+                " Mail To: " + tolist + " Mail CC: " + cclist);
+  });
+
+  // The guard probe: a refusal here (287) silences the add-in from the
+  // next call on; this record is still written.
+  auto probe = [&](const std::function<void()>& read) {
+    if (steps.Attempt(read)) return;
+    steps.Trace("security exception on StartMailView" + steps.failure().description);
+    if (steps.failure().number == outlook::kErrorGuardRefused) {
+      steps.Trace(kPopupSeen);
+      Silence();
+    }
+  };
+  probe([&] {
+    steps.Trace(Padded("Mail SenderEmail:", 28) + Required(item.get()).SenderEmailAddress() +
+                Padded(" Mail SenderName:", 29) + item->SenderName());
+  });
+  probe([&] { steps.Trace(Padded("Mail EntryID:", 28) + Required(item.get()).EntryID()); });
+
+  // One clock reading gives StartTime and the file's day, so a record built
+  // in a day's last second goes into that day's file.
+  const platform::locale::Date instant = platform::locale::Now();
+  std::string address;
+  std::string name;
+  try {
+    address = Required(item.get()).SenderEmailAddress();
+  } catch (...) {
+  }
+  try {
+    if (address.find('@') == std::string::npos) name = Required(item.get()).SenderName();
+  } catch (...) {
+  }
+  const std::string sender = RecordSender(address, name);
+
+  std::string record = "|StartTime:" + std::to_string(SecondsOfDay(instant));
+  if (include_folder) {
+    // A folder whose name cannot be read leaves the pair out.
+    steps.Run([&] { record += "|OutlookFolder:" + RecordValue(Required(folder.get()).Name()); });
+  }
+  // An identifier that cannot be read drops the rest of the line.
+  steps.Run([&] {
+    std::string entry_id = Required(item.get()).EntryID();
+    record += "|OutlookTo:" + RecordValue(tolist) + "|OutlookCc:" + RecordValue(cclist) +
+              "|OutlookFrom:" + RecordValue(sender) + "|OutlookSubject:" + CleanField(subject) +
+              "|OutlookEntryID:" + RecordValue(entry_id) + "|";
+  });
+
+  // The whole line, its second included, is the key: only a repeat within
+  // one second is dropped, whichever window built it.
+  if (record == mLastRecord) return;
+  std::string previous = std::move(mLastRecord);
+  mLastRecord = std::move(record);
+  // A line that did not reach the file does not count as written.
+  if (!WriteEmailRecord(instant)) mLastRecord = std::move(previous);
+}
+
+std::string MailsnapMain::BuildRecipList(int recipType, const std::shared_ptr<outlook::MailItem>& item) {
+  if (terminated_) return std::string();
+  GuardedSteps steps(mAppLog.get(), mTraceInfo, "BuildRecipList error ");
+  std::string result;
+  std::string separator;
+  steps.Trace("build recip list");
+  if (!mSecurityPopups) {
+    // Only Outlook's refusal silences the add-in; any other failure is
+    // logged and the walk goes on, a failed type test counting as a match.
+    auto read = [&](const std::function<void()>& step) {
+      if (steps.Attempt(step)) return;
+      if (steps.failure().number == outlook::kErrorGuardRefused) {
+        steps.Trace(kPopupSeen + steps.failure().description + " " + mErrorText);
+        Silence();
+      } else {
+        steps.Trace("BuildRecipList error " + steps.failure().description);
+      }
+    };
+    std::shared_ptr<outlook::Recipients> recipients;
+    int count = 0;
+    mErrorText = "get recips";
+    read([&] {
+      recipients = Required(item.get()).Recipients();
+      count = recipients->Count();
+    });
+    for (int i = 1; i <= count; ++i) {
+      mErrorText = "go through recips";
+      std::shared_ptr<outlook::Recipient> recipient;
+      read([&] { recipient = recipients->Item(i); });
+      read([&] {
+        steps.Trace("recip " + Required(recipient.get()).Address() + " " + std::to_string(recipient->Type()));
+      });
+      bool matches = true;
+      read([&] { matches = Required(recipient.get()).Type() == recipType; });
+      if (!matches) continue;
+      read([&] { result += separator + Required(recipient.get()).Name(); });
+      read([&] {
+        std::string address = Required(recipient.get()).Address();
+        if (address.find('@') != std::string::npos) result += " (" + address + ")";
+      });
+      separator = ";";
+    }
+  }
+  steps.Trace("build recip list complete");
+  return result;
+}
+
+bool MailsnapMain::WriteEmailRecord(platform::locale::Date instant) {
+  GuardedSteps steps(mAppLog.get(), mTraceInfo, "FlushIt error ");
+  steps.Trace("Write to file: " + mLastRecord);
+  // A refused folder, a link, a FIFO or a folder at the file's place:
+  // the utilities log why, and nothing is written.
+  std::shared_ptr<platform::fso::TextStream> stream;
+  steps.Run([&] {
+    stream = Required(mCommonUtils.get()).OpenDataFile(EmailRecordFileName(instant), true,
+                                                      platform::fso::ForAppending);
+  });
+  if (!stream) return false;
+  // One write at the end of the file; after a torn last line (a writer
+  // killed mid-line, a full disk) the line end comes first, so the new line
+  // is never glued to the fragment.
+  bool written = steps.Run([&] {
+    std::string line = mLastRecord + kCrLf;
+    if (!stream->EndsWithLineEnd()) line = kCrLf + line;
+    stream->Write(line);
+  });
+  steps.Run([&] { stream->Close(); });
+  return written;
+}
