@@ -122,12 +122,19 @@ void TallyvaneUtils::CleanUpOldFiles() {
   std::shared_ptr<platform::fso::Folder> folder;
   steps.Run([&] { folder = Required(Required(main_).CommonUtils()).GetDataFolder(); });
   if (!folder) return;
+  const platform::locale::Date today = platform::locale::DatePart(platform::locale::Now());
+  double folder_time = 0;
+  if (steps.Attempt([&] { folder_time = folder->DateLastModified(); }) && today == cleaned_day_ &&
+      folder_time == cleaned_folder_time_) {
+    return;
+  }
+  bool complete = true;
   std::vector<std::shared_ptr<platform::fso::File>> files;
-  steps.Run([&] {
+  complete &= steps.Run([&] {
     for (const auto& file : folder->Files()) files.push_back(file);
   });
   for (const auto& file : files) {
-    steps.Run([&] {
+    complete &= steps.Run([&] {
       // Only the tracker's files, named with "tracker_" in that case; the
       // logs and bookkeeping stay. Age counts calendar days, not hours.
       if (file->Name().find("tracker_") == std::string::npos) return;
@@ -136,4 +143,6 @@ void TallyvaneUtils::CleanUpOldFiles() {
       file->Delete(false);
     });
   }
+  // A file that could not be deleted is tried again at the next call.
+  if (complete && steps.Attempt([&] { cleaned_folder_time_ = folder->DateLastModified(); })) cleaned_day_ = today;
 }

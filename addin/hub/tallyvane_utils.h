@@ -111,4 +111,9 @@ class TallyvaneUtils {
   UtilsHub* main_ = nullptr;
   std::unique_ptr<platform::fso::FileSystemObject> file_system_;
   std::string label_;  // the step label every operation shares
+  // The day and the data folder's modification time of the last clean-up
+  // that went through without a failure: until either changes no file can
+  // have become old enough, so the folder is not listed again.
+  platform::locale::Date cleaned_day_ = -1;
+  double cleaned_folder_time_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "platform/events/event_queue.h"
 #include "platform/locale/automation_date.h"
 #include "platform/locale/date_format.h"
@@ -175,27 +176,6 @@ void BM_BaselineSave(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_BaselineSave)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-
-// Keeps each run's time per iteration, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      std::string name = r.benchmark_name();
-      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* what, const std::string& measured, const std::string& baseline, double target) const {
-    auto m = times_.find(measured), b = times_.find(baseline);
-    if (m == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("%s: %.1f us, baseline %.1f us, ratio %.2fx (target: %s)\n", what, m->second, b->second,
-                m->second / b->second, target > 0 ? (std::to_string(target).substr(0, 3) + "x").c_str() : "< 1 ms");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/fso/folder.h"
 
+#include "platform/fso/file_times.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -22,6 +24,8 @@ std::string Folder::Name() const {
   auto p = fs::path(path_);
   return (p.has_filename() ? p : p.parent_path()).filename().string();
 }
+
+double Folder::DateLastModified() const { return DateLastModifiedOf(path_); }
 
 FolderFiles Folder::Files() const {
   std::error_code ec;

@@ -33,6 +33,8 @@ class Folder {
   std::string Name() const;
   // Raises when the folder no longer exists.
   FolderFiles Files() const;
+  // When a file last came into, left or was renamed in the folder.
+  double DateLastModified() const;
 
  private:
   std::string path_;

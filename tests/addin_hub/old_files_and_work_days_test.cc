@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "addin/hub/tallyvane_utils.h"
@@ -41,6 +42,31 @@ TEST_F(UtilsTest, CleanUpCountsCalendarDaysAndOnlyTrackerFiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(std::filesystem::exists(DataFile(c.name)), c.kept);
   }
+}
+
+// Each new item window runs the clean-up, so it lists the folder only when a
+// file can have become old: on a new day, or after the folder changed. A
+// recorded creation date stands in for a file that aged unseen.
+TEST_F(UtilsTest, CleanUpListsTheFolderAgainOnlyOnANewDayOrAfterAChange) {
+  using platform::locale::FromParts;
+  const std::string old_file = DataFile("tracker_slots20081001.out");
+  WriteFile(old_file, "x");
+  utils_.CleanUpOldFiles();
+  platform::fso::SetDateCreated(old_file, FromParts(2008, 10, 1, 9, 0, 0));
+  utils_.CleanUpOldFiles();
+  EXPECT_TRUE(std::filesystem::exists(old_file)) << "same day, same folder: not listed again";
+
+  const std::filesystem::path folder = std::filesystem::path(old_file).parent_path();
+  std::filesystem::last_write_time(folder, std::filesystem::last_write_time(folder) + std::chrono::hours(1));
+  utils_.CleanUpOldFiles();
+  EXPECT_FALSE(std::filesystem::exists(old_file)) << "the folder changed";
+
+  WriteFile(old_file, "x");
+  utils_.CleanUpOldFiles();
+  platform::fso::SetDateCreated(old_file, FromParts(2008, 10, 1, 9, 0, 0));
+  SetNow(2009, 1, 6, 8, 0, 0);
+  utils_.CleanUpOldFiles();
+  EXPECT_FALSE(std::filesystem::exists(old_file)) << "a new day";
 }
 
 TEST_F(UtilsTest, WorkDayFromOutlooksCalendarOptions) {
