@@ -1,10 +1,16 @@
 #include "common/granularize_run.h"
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cctype>
 #include <condition_variable>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "common/granule.h"
 #include "common/message_error.h"
@@ -26,6 +32,10 @@ namespace clock = platform::win::clock;
 // sets without waking anyone.
 constexpr int64_t kPauseSliceMicros = 100'000;
 
+// How many slots a single pass reads before it folds them into granules: the
+// slots of written granules then leave memory.
+constexpr size_t kSlotsPerFold = 256;
+
 struct StopRequest {
   std::mutex mu;
   std::condition_variable cv;
@@ -38,6 +48,48 @@ StopRequest& stopRequest() {
 }
 
 int64_t now() { return clock::Time(); }
+
+// The bytes from the stream's position to its end.
+struct FileText {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  std::string_view view() const { return {bytes.get(), size}; }
+};
+
+FileText readToEnd(std::ifstream& stream) {
+  FileText text;
+  size_t capacity = 1 << 16;
+  const std::streampos start = stream.tellg();
+  if (start != std::streampos(-1) && stream.seekg(0, std::ios::end)) {
+    // Read straight into a buffer of the size the stream tells, not filled
+    // first; a file that grows meanwhile grows the buffer.
+    capacity = std::max(capacity, static_cast<size_t>(stream.tellg() - start) + 1);
+    stream.seekg(start);
+  }
+  text.bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  while (stream.read(text.bytes.get() + text.size, static_cast<std::streamsize>(capacity - text.size)) ||
+         stream.gcount() > 0) {
+    text.size += static_cast<size_t>(stream.gcount());
+    if (text.size < capacity) continue;
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+    std::memcpy(larger.get(), text.bytes.get(), text.size);
+    text.bytes = std::move(larger);
+    capacity *= 2;
+  }
+  return text;
+}
+
+// The lines of a complete file: each without its line feed, the last one
+// also without.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1) {
+    lines.push_back(text.substr(start, lf - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
 
 std::string expandDayPattern(const std::string& pattern, int day) {
   std::string name = pattern;
@@ -176,6 +228,10 @@ bool GranularizeRun::pass() {
     monitorInterval_ = 0;
   }
   RUN_TRACE(0, "-----------------------");
+  if (singlePass_) {
+    granularizeCompleteFiles();
+    return false;
+  }
 
   const bool slotsWereOpen = slotStream_.is_open();
   readNewLines(slotStream_, slotsFileName_, slots_, "slot", "slots");
@@ -220,6 +276,40 @@ void GranularizeRun::writeAllGranules(bool holdBack) {
     granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_);
     if (holdBack) break;
   }
+}
+
+// The files are complete: the pass holds the day's text, not its slots.
+// Each slot is read when the granules reach it, given its extra and made
+// anonymous if idle just as the whole list would be, and leaves memory with
+// its granule.
+void GranularizeRun::granularizeCompleteFiles() {
+  const GranularizerSettings& settings = granularizerSettings;
+  readNewLines(extrasStream_, extrasFileName_, extras_, "extras", "extras");
+  const FileText text = readToEnd(slotStream_);
+  const std::vector<std::string_view> lines = linesOf(text.view());
+  std::vector<const Slot*> extraOf;
+  if (!extras_.empty()) extraOf = lineUpExtraInfo(lines, extras_, settings.extraInfoKey);
+  const KeyInfoPtr table = Slot::keyInfo();
+  passTime_ = now();
+
+  std::optional<Granulator> granulator(std::in_place, slots_, settings.granuleSize, *out_);
+  // A step back in time ends a granulator; the slots from the step on start
+  // the next one, as another call of granularize would.
+  auto foldSlotsRead = [&] {
+    while (!granulator->advance()) granulator.emplace(slots_, settings.granuleSize, *out_);
+  };
+  size_t read = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SlotPtr slot = boost::make_shared<Slot>(lines[i]);
+    if (slot->empty()) continue;
+    if (!extraOf.empty() && extraOf[i] != nullptr) slot->giveExtraInfo(*extraOf[i]);
+    if (settings.dropIdle) slot->anonymizeIfIdle(*table);
+    slots_.push_back(std::move(slot));
+    if (++read % kSlotsPerFold == 0) foldSlotsRead();
+  }
+  RUN_TRACE(1, "Read in " << read << " new slots");
+  foldSlotsRead();
+  granulator->finish(false);
 }
 
 void GranularizeRun::pauseAfterPass() {

@@ -45,6 +45,7 @@ class GranularizeRun {
                     const char* plural);
   bool rollInputOver();
   void writeAllGranules(bool holdBack);
+  void granularizeCompleteFiles();
 
   GranularizeOptions options_;
   KeyTableChoice keyTable_;

@@ -19,6 +19,13 @@ TV_VERSION_RECORD(granule_h)
 
 // One folded slot list per specificity level 0 to 3.
 typedef std::array<SlotList, 4> LevelLists;
+// Beside a level list, for each of its slots in the same order: its
+// signature (identicalKeysSignature) and activity.
+struct SlotSignature {
+  uint64_t keys = 0;
+  bool active = false;
+};
+typedef std::list<SlotSignature> LevelSignatures;
 
 // Folds the slots of the list into granules of G seconds (G > 0) and writes
 // every complete granule to out; consumed slots leave the list. With
@@ -31,9 +38,62 @@ typedef std::array<SlotList, 4> LevelLists;
 // crash"); other errors of a slot are traced and the slot is skipped.
 void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out);
 
+// granularize taken in steps, for a list that grows at its end while the
+// granules are written: what it writes over the steps is what one call of
+// granularize over the whole list writes.
+class Granulator {
+ public:
+  Granulator(SlotList& list, int64_t G, std::ostream& out);
+
+  // Goes on over the slots added to the list since the last call: writes
+  // every granule they complete and takes the slots of written granules off
+  // the list. False, from then on, once time went back: the granule in
+  // progress was written, and the slots from the step on stay for a new
+  // Granulator. Raises what granularize raises.
+  bool advance();
+  // The end of the list: as granularize ends with or without holdBack.
+  void finish(bool holdBack);
+
+ private:
+  enum class Phase { kSeekingFirst, kFolding, kSteppedBack };
+
+  void passSlotsWithoutStart();
+  bool fold(Slot& s);  // true when the slot is done with
+  void writeGranule(int64_t start);
+  void stepBack();
+
+  SlotList& list_;
+  const int64_t G_;
+  std::ostream& out_;
+  const int topLevel_;
+  Phase phase_ = Phase::kSeekingFirst;
+  LevelLists levels_;
+  std::array<LevelSignatures, 4> signatures_;
+  std::array<bool, 4> signed_{};  // whether the level's slots carry signatures
+  std::array<bool, 4> likeLevelBefore_{};
+  SlotList::iterator keep_;      // the first slot that must stay in the list
+  SlotList::iterator cursor_;    // the slot to fold next
+  SlotList::iterator lastSeen_;  // the last slot of the list at the last call, or its end
+  int64_t S_ = 0;                // StartTime of the slot under the cursor
+  int64_t P_ = 0;                // StartTime of the slot folded before
+  int64_t g_ = 0;                // the granule in progress
+  SlotPtr clipped_;
+};
+
 // Adds s to the level list: in place of the first slot it combines with at
 // the level (the combination moves to the end), or as it is at the end.
-void foldInSlot(SlotList& levelList, SlotPtr s, int level);
+// With signatures, s's signature is given, and the slots of another
+// signature or activity than s's are not tried.
+// REQUIRES for signatures: every slot of the list and s hold both times
+// (so that no test fails on a missing one).
+void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures = nullptr,
+                SlotSignature signature = {});
+
+// Per level, what two slots that combine at it hold alike: the keys that
+// combine only when identical, with their values where not empty. Slots of
+// different signatures do not combine; slots of one signature may not
+// either.
+std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table);
 
 // Writes the records of the granule [g, g + G) from its level lists 0 to
 // topLevel: the primaries of the level whose top slots, weighted by

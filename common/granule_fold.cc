@@ -1,6 +1,9 @@
 // Folding a day's slots into granules.
 #include <boost/make_shared.hpp>
+#include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "common/granule.h"
 #include "common/message_error.h"
@@ -26,16 +29,30 @@ bool findUsableStartTime(const Slot& slot, int64_t& start) {
 
 int64_t granuleStart(int64_t S, int64_t G) { return S / G * G; }
 
+const std::string kStartTime = "StartTime";
+const std::string kEndTime = "EndTime";
+
 }  // namespace
 
-void foldInSlot(SlotList& levelList, SlotPtr s, int level) {
+void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures, SlotSignature signature) {
   TRACE_FUNCTION("[granularize]", "foldInSlot");
   // Untraced, the test comes first and a list's own slot turns into the
   // combination in place; both give what the traced path gives.
   const bool traced = TraceOverall::wants(0);
   const KeyInfoPtr table = Slot::keyInfo();
-  const bool activeS = !traced && s->isActive(*table);
-  for (auto it = levelList.begin(); it != levelList.end(); ++it) {
+  const bool activeS = signatures != nullptr ? signature.active : s->isActive(*table);
+  // The signatures walk alongside the slots and move with them; slots of
+  // other activity never combine either. Traced, every slot is tried, so
+  // that the trace shows each test.
+  const bool filtered = signatures != nullptr && !traced;
+  auto signatureIt = signatures != nullptr ? signatures->begin() : LevelSignatures::iterator();
+  auto placeAtEnd = [&](const Slot& combination) {
+    if (signatures == nullptr) return;
+    signatureIt->active = combination.isActive(*table);
+    signatures->splice(signatures->end(), *signatures, signatureIt);
+  };
+  for (auto it = levelList.begin(); it != levelList.end(); ++it, signatures != nullptr ? ++signatureIt : signatureIt) {
+    if (filtered && (signatureIt->keys != signature.keys || signatureIt->active != activeS)) continue;
     SlotPtr combined;
     if (traced) {
       combined = boost::make_shared<Slot>();
@@ -45,6 +62,7 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level) {
     } else if (it->use_count() == 1) {
       if (!Slot::foldTogether(**it, *s, level, activeS, true, *table)) continue;
       levelList.splice(levelList.end(), levelList, it);
+      placeAtEnd(**it);
       return;
     } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table)) {
       continue;
@@ -54,118 +72,182 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level) {
     }
     levelList.erase(it);
     levelList.push_back(combined);
+    placeAtEnd(*combined);
     return;
   }
   TRACE(0, "new slot " << timeInterval(*s) << " inserted as-is");
   levelList.push_back(s);
+  if (signatures != nullptr) signatures->push_back(signature);
 }
 
-void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
-  TRACE_FUNCTION("[granularize]", "granularize");
-  if (list.empty()) return;
-  const GranularizerSettings& settings = granularizerSettings;
-  const int topLevel = settings.specificityLevel;
-  LevelLists levels;
-  auto keep = list.end();  // the first slot that must stay in the list
-  auto cursor = list.begin();
-  int64_t S = 0;  // StartTime of the slot under the cursor
-  auto passSlotsWithoutStart = [&] {
-    while (cursor != list.end() && !findUsableStartTime(**cursor, S)) ++cursor;
-  };
-
-  passSlotsWithoutStart();
-  if (cursor == list.end()) {
-    TRACE(3, "No slot has an end time");
-    list.clear();
-    return;
+std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table) {
+  // Keys and values mixed in key order, each pair by its own hash.
+  std::array<uint64_t, 4> signatures{};
+  KeyInfo::Walker combos(table);
+  for (const auto& [key, value] : slot) {
+    if (value.empty()) continue;
+    std::optional<uint64_t> pair;
+    for (int level = 0; level <= 3; ++level) {
+      if (combos.getCombo(key, level) != IDENTICAL_MATCH) continue;
+      if (!pair) pair = std::hash<std::string_view>()(key) * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>()(value);
+      signatures[level] = (signatures[level] ^ *pair) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
+    }
   }
-  int64_t g = granuleStart(S, G);
+  return signatures;
+}
+
+Granulator::Granulator(SlotList& list, int64_t G, std::ostream& out)
+    : list_(list),
+      G_(G),
+      out_(out),
+      topLevel_(granularizerSettings.specificityLevel),
+      keep_(list.end()),
+      cursor_(list.begin()),
+      lastSeen_(list.end()),
+      clipped_(boost::make_shared<Slot>()) {
   // A level below the top whose keys combine as on the level before it
   // would fold the same slots the same way: it takes that level's list
   // (the same records) just before the granule is written. Only the top
   // level's records are written besides the chosen level's, so sharing
   // records below it shows nowhere.
-  std::array<bool, 4> likeLevelBefore{};
   const KeyInfoPtr table = Slot::keyInfo();
-  for (int level = 1; level < topLevel && level <= 3; ++level) {
-    likeLevelBefore[level] = table->combinesAlike(level - 1, level);
+  for (int level = 1; level < topLevel_ && level <= 3; ++level) {
+    likeLevelBefore_[level] = table->combinesAlike(level - 1, level);
   }
-  auto writeGranule = [&](int64_t start) {
-    for (int level = 1; level < topLevel && level <= 3; ++level) {
-      if (likeLevelBefore[level]) levels[level] = levels[level - 1];
-    }
-    outputGranule(levels, topLevel, start, G, out);
-  };
-  // The clipped copy of a slot is a new record only where a level list keeps
-  // it; otherwise the same one is filled again, reusing its storage.
-  SlotPtr clipped = boost::make_shared<Slot>();
-  TRACE(1, "Start with first of " << list.size() << " slots, " << S << " rounded down to " << g);
+  // Every slot of a level list then holds both times, so no combination test
+  // can fail on a missing one: the signatures decide which pairs need none.
+  for (int level = 0; level <= 3; ++level) {
+    signed_[level] = table->getCombo(kStartTime, level) != DROP && table->getCombo(kEndTime, level) != DROP;
+  }
+}
 
-  while (cursor != list.end()) {
-    Slot& s = **cursor;
+void Granulator::passSlotsWithoutStart() {
+  while (cursor_ != list_.end() && !findUsableStartTime(**cursor_, S_)) ++cursor_;
+}
+
+void Granulator::writeGranule(int64_t start) {
+  for (int level = 1; level < topLevel_ && level <= 3; ++level) {
+    if (likeLevelBefore_[level]) levels_[level] = levels_[level - 1];
+  }
+  outputGranule(levels_, topLevel_, start, G_, out_);
+  for (LevelSignatures& signatures : signatures_) signatures.clear();
+}
+
+bool Granulator::advance() {
+  TRACE_FUNCTION("[granularize]", "granularize");
+  if (phase_ == Phase::kSteppedBack) return false;
+  // The slots added since the last call follow the last one seen then.
+  if (cursor_ == list_.end()) cursor_ = lastSeen_ == list_.end() ? list_.begin() : std::next(lastSeen_);
+  passSlotsWithoutStart();
+  if (cursor_ != list_.end() && phase_ == Phase::kSeekingFirst) {
+    phase_ = Phase::kFolding;
+    g_ = granuleStart(S_, G_);
+    TRACE(1, "Start with first of " << list_.size() << " slots, " << S_ << " rounded down to " << g_);
+  } else if (cursor_ != list_.end() && S_ < P_) {
+    stepBack();
+  }
+
+  const GranularizerSettings& settings = granularizerSettings;
+  while (cursor_ != list_.end() && phase_ == Phase::kFolding) {
+    Slot& s = **cursor_;
     if (!settings.crashKey.empty() && s.count(settings.crashKey) != 0) {
       TRACE(3, "CRASH induced due to key " << settings.crashKey);
       throw std::runtime_error("induced crash");
     }
     bool done = true;
     try {
-      const int64_t E = s.getEndTime();
-      if (E < -kTimeLimit || E > kTimeLimit) throw MessageError("EndTime out of range");
-      if (E > g && S < g + G) {
-        if (keep == list.end()) {
-          keep = cursor;
-          TRACE(1, "First slot put into new granule is [" << S << "," << E << ")");
-        } else {
-          TRACE(0, "slot put into current granule is [" << S << "," << E << ")");
-        }
-        if (clipped.use_count() > 1) clipped = boost::make_shared<Slot>();
-        *clipped = s;
-        clipped->clip(g, g + G);
-        for (int level = 0; level <= topLevel && level <= 3; nextSpecificityLevel(level)) {
-          if (!likeLevelBefore[level]) foldInSlot(levels[level], clipped, level);
-        }
-      }
-      done = E <= g + G;
-      if (E >= g + G) {
-        TRACE(1, "Output complete granule [" << g << "," << g + G << ")");
-        writeGranule(g);
-        g += G;
-        if (done) {
-          keep = std::next(cursor);
-        } else {
-          keep = cursor;
-          if (S < g) {
-            s.setNumber("StartTime", g);
-            S = g;
-          }
-          if (S - g > kLongestGap && previousPrimaries().empty()) g = granuleStart(S, G);
-        }
-      }
+      done = fold(s);
     } catch (const std::exception&) {
       TRACE(3, "Error processing slot");
       done = true;
     }
     if (!done) continue;
-    const int64_t P = S;
-    ++cursor;
+    P_ = S_;
+    ++cursor_;
     passSlotsWithoutStart();
-    if (cursor != list.end() && S < P) {
-      TRACE(3, "slot time gone back from " << P << " to " << S);
-      keep = cursor;
-      writeGranule(g);
-      holdBack = true;
-      cursor = list.end();
+    if (cursor_ != list_.end() && S_ < P_) stepBack();
+  }
+  if (phase_ != Phase::kSeekingFirst) list_.erase(list_.begin(), keep_);
+  lastSeen_ = list_.empty() ? list_.end() : std::prev(list_.end());
+  return phase_ != Phase::kSteppedBack;
+}
+
+bool Granulator::fold(Slot& s) {
+  const int64_t E = s.getEndTime();
+  if (E < -kTimeLimit || E > kTimeLimit) throw MessageError("EndTime out of range");
+  if (E > g_ && S_ < g_ + G_) {
+    if (keep_ == list_.end()) {
+      keep_ = cursor_;
+      TRACE_AS("[granularize]", "granularize", 1, "First slot put into new granule is [" << S_ << "," << E << ")");
+    } else {
+      TRACE_AS("[granularize]", "granularize", 0, "slot put into current granule is [" << S_ << "," << E << ")");
+    }
+    // The clipped copy of a slot is a new record only where a level list
+    // keeps it; otherwise the same one is filled again, reusing its storage.
+    if (clipped_.use_count() > 1) clipped_ = boost::make_shared<Slot>();
+    *clipped_ = s;
+    clipped_->clip(g_, g_ + G_);
+    const KeyInfoPtr table = Slot::keyInfo();
+    const std::array<uint64_t, 4> keys = identicalKeysSignatures(*clipped_, *table);
+    const bool active = clipped_->isActive(*table);
+    for (int level = 0; level <= topLevel_ && level <= 3; nextSpecificityLevel(level)) {
+      if (likeLevelBefore_[level]) continue;
+      if (signed_[level]) {
+        foldInSlot(levels_[level], clipped_, level, &signatures_[level], {keys[level], active});
+      } else {
+        foldInSlot(levels_[level], clipped_, level);
+      }
     }
   }
-  if (!holdBack) {
-    TRACE(1, "Output incomplete last granule [" << g << "," << g + G << ")");
-    writeGranule(g);
-    keep = list.end();
+  const bool done = E <= g_ + G_;
+  if (E >= g_ + G_) {
+    TRACE_AS("[granularize]", "granularize", 1, "Output complete granule [" << g_ << "," << g_ + G_ << ")");
+    writeGranule(g_);
+    g_ += G_;
+    if (done) {
+      keep_ = std::next(cursor_);
+    } else {
+      keep_ = cursor_;
+      if (S_ < g_) {
+        s.setNumber("StartTime", g_);
+        S_ = g_;
+      }
+      if (S_ - g_ > kLongestGap && previousPrimaries().empty()) g_ = granuleStart(S_, G_);
+    }
   }
-  const size_t before = list.size();
-  list.erase(list.begin(), keep);
-  TRACE(0, "Slots list did have " << before << " entries, now left with " << list.size() << " entries:");
+  return done;
+}
+
+void Granulator::stepBack() {
+  TRACE_AS("[granularize]", "granularize", 3, "slot time gone back from " << P_ << " to " << S_);
+  keep_ = cursor_;
+  writeGranule(g_);
+  phase_ = Phase::kSteppedBack;
+  cursor_ = list_.end();
+}
+
+void Granulator::finish(bool holdBack) {
+  TRACE_FUNCTION("[granularize]", "granularize");
+  if (phase_ == Phase::kSeekingFirst) {
+    if (!list_.empty()) {
+      TRACE(3, "No slot has an end time");
+      list_.clear();
+    }
+    return;
+  }
+  if (!holdBack && phase_ == Phase::kFolding) {
+    TRACE(1, "Output incomplete last granule [" << g_ << "," << g_ + G_ << ")");
+    writeGranule(g_);
+    list_.clear();
+  }
+  TRACE(0, "Slots list now left with " << list_.size() << " entries:");
   if (TraceOverall::wants(0)) {
-    for (const SlotPtr& slot : list) TRACE(0, timeInterval(*slot));
+    for (const SlotPtr& slot : list_) TRACE(0, timeInterval(*slot));
   }
+}
+
+void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
+  Granulator granulator(list, G, out);
+  granulator.advance();
+  granulator.finish(holdBack);
 }

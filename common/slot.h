@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/key_order.h"
 #include "common/keyinfo.h"
@@ -106,6 +107,8 @@ class Slot : public SlotMap {
   // Reduces every inactive slot of the list to its times and "Idle" "Y". A
   // slot without both times is left as it is (traced).
   static void anonymizeIdle(SlotList& slots);
+  // The same for this slot alone, under a table the caller holds.
+  void anonymizeIfIdle(const KeyInfo& table);
 
   // True when both slots hold the key with byte-equal values.
   static bool checkMatch(const SlotPtr& a, const SlotPtr& b, const std::string& key);
@@ -113,7 +116,14 @@ class Slot : public SlotMap {
   // at or before the slot's end, when that extra has the same value of key.
   // Both lists in time order; the extras are not changed.
   static void addExtraInfo(SlotList& slots, const SlotList& extras, const std::string& key);
+  // Takes every key of the extra but its times.
+  void giveExtraInfo(const Slot& extra);
 };
+
+// What addExtraInfo would give the slots of these lines, found without
+// building them: for each line the extra whose keys its slot takes, or null.
+std::vector<const Slot*> lineUpExtraInfo(const std::vector<std::string_view>& lines, const SlotList& extras,
+                                         const std::string& key);
 
 // The pipe form without a line end.
 std::ostream& operator<<(std::ostream& out, const Slot& slot);

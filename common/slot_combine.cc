@@ -274,19 +274,21 @@ bool Slot::foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activ
   return true;
 }
 
+void Slot::anonymizeIfIdle(const KeyInfo& table) {
+  if (isActiveUnder(*this, table)) return;
+  int64_t start, finish;
+  if (!findStartTime(start) || !findEndTime(finish)) {
+    TRACE_AS("Slot", "anonymizeIdle", 3, "inactive slot without StartTime or EndTime left as it is: " << *this);
+    return;
+  }
+  clear();
+  setNumber(kStartTime, start);
+  setNumber(kEndTime, finish);
+  (*this)[kIdle] = "Y";
+}
+
 void Slot::anonymizeIdle(SlotList& slots) {
   TRACE_FUNCTION("Slot", "anonymizeIdle");
   KeyInfoPtr table = keyInfo();
-  for (const SlotPtr& slot : slots) {
-    if (isActiveUnder(*slot, *table)) continue;
-    int64_t start, finish;
-    if (!slot->findStartTime(start) || !slot->findEndTime(finish)) {
-      TRACE(3, "inactive slot without StartTime or EndTime left as it is: " << *slot);
-      continue;
-    }
-    slot->clear();
-    slot->setNumber(kStartTime, start);
-    slot->setNumber(kEndTime, finish);
-    (*slot)[kIdle] = "Y";
-  }
+  for (const SlotPtr& slot : slots) slot->anonymizeIfIdle(*table);
 }

@@ -1,5 +1,8 @@
 // Copying the fields of e-mail records into the slots they line up with.
+#include <optional>
+
 #include "common/slot.h"
+#include "common/slot_line.h"
 #include "common/trace.h"
 #include "common/utils.h"
 
@@ -9,6 +12,97 @@ namespace {
 
 const std::string kStartTime = "StartTime";
 const std::string kEndTime = "EndTime";
+
+// What lining a slot up with the extras reads of it.
+struct SlotFacts {
+  bool hasStart = false;
+  bool hasEnd = false;
+  int64_t start = 0;
+  int64_t end = 0;
+  const std::string* keyValue = nullptr;  // null when the slot lacks the key
+};
+
+SlotFacts factsOf(const Slot& slot, const std::string& key) {
+  SlotFacts facts;
+  facts.hasStart = slot.findStartTime(facts.start);
+  facts.hasEnd = slot.findEndTime(facts.end);
+  auto value = slot.find(key);
+  if (value != slot.end()) facts.keyValue = &value->second;
+  return facts;
+}
+
+// The facts of a slot line, read as Slot(line) would read them, without
+// building the slot.
+class LineFacts : public SlotLineVisitor {
+ public:
+  explicit LineFacts(const std::string& key) : key_(key) {}
+
+  SlotFacts read(std::string_view line) {
+    start_ = end_ = value_ = std::nullopt;
+    visitSlotLine(line, *this);
+    SlotFacts facts;
+    if (start_) facts.hasStart = true, facts.start = leadingInteger(*start_);
+    if (end_) facts.hasEnd = true, facts.end = leadingInteger(*end_);
+    if (value_) valueText_.assign(*value_), facts.keyValue = &valueText_;
+    return facts;
+  }
+
+  void pair(std::string_view key, std::string_view value) override {
+    // A key given twice keeps its later value.
+    if (key == kStartTime) start_ = value;
+    if (key == kEndTime) end_ = value;
+    if (key == key_) value_ = value;
+  }
+
+ private:
+  const std::string& key_;
+  std::optional<std::string_view> start_, end_, value_;
+  std::string valueText_;
+};
+
+// The walk of addExtraInfo over slots given from the last to the first:
+// facts(it) reads a slot, match(it, extra) gives it the extra's keys.
+template <typename ReverseIt, typename Facts, typename Match>
+void lineUpExtras(ReverseIt first, ReverseIt last, const SlotList& extras, const std::string& key, Facts facts,
+                  Match match) {
+  TRACE_FUNCTION("Slot", "addExtraInfo");
+  if (extras.empty()) return;
+  // The cursor only moves from the last extra towards the first over the
+  // whole call; past the first extra the call ends.
+  auto cursor = extras.rbegin();
+  int64_t extraStart = 0;
+  // Moves the cursor past extras without a StartTime; false past the first.
+  auto settle = [&]() {
+    while (cursor != extras.rend() && !(*cursor)->findStartTime(extraStart)) ++cursor;
+    return cursor != extras.rend();
+  };
+  for (auto it = first; it != last; ++it) {
+    const SlotFacts slot = facts(it);
+    if (!slot.hasEnd) continue;  // skipped, the walk goes on
+    const int64_t end = slot.end;
+    if (slot.keyValue == nullptr) {
+      TRACE(0, "slot ending at " << end << " does not have the extra info match key");
+      continue;
+    }
+    TRACE(0, "look backwards for extra info that lines up with slot ending at " << end);
+    if (!settle()) return;
+    while (end < extraStart) {
+      TRACE(0, "extras slot is at a later time (" << extraStart << " > " << end << ") so more to earlier extra");
+      ++cursor;
+      if (!settle()) return;
+    }
+    const Slot& extra = **cursor;
+    auto extraValue = extra.find(key);
+    if (extraValue == extra.end()) continue;
+    TRACE(0, "Key " << key << " is present in both, with values " << key << ":" << *slot.keyValue << "|"
+                    << " and " << key << ":" << extraValue->second << "|");
+    if (*slot.keyValue != extraValue->second) continue;
+    TRACE(1, "Found match of extra info at " << extraStart << " for ["
+                                              << (slot.hasStart ? intToString(slot.start) : "?") << "," << end
+                                              << ")");
+    match(it, extra);
+  }
+}
 
 }  // namespace
 
@@ -22,43 +116,27 @@ bool Slot::checkMatch(const SlotPtr& a, const SlotPtr& b, const std::string& key
   return valueA->second == valueB->second;
 }
 
-void Slot::addExtraInfo(SlotList& slots, const SlotList& extras, const std::string& key) {
-  TRACE_FUNCTION("Slot", "addExtraInfo");
-  if (extras.empty()) return;
-  // The cursor only moves from the last extra towards the first over the
-  // whole call; past the first extra the call ends.
-  auto cursor = extras.rbegin();
-  int64_t extraStart = 0;
-  // Moves the cursor past extras without a StartTime; false past the first.
-  auto settle = [&]() {
-    while (cursor != extras.rend() && !(*cursor)->findStartTime(extraStart)) ++cursor;
-    return cursor != extras.rend();
-  };
-  for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
-    const SlotPtr& slot = *it;
-    int64_t end;
-    if (!slot->findEndTime(end)) continue;  // skipped, the walk goes on
-    if (slot->find(key) == slot->end()) {
-      TRACE(0, "slot ending at " << end << " does not have the extra info match key");
-      continue;
-    }
-    TRACE(0, "look backwards for extra info that lines up with slot ending at " << end);
-    if (!settle()) return;
-    while (end < extraStart) {
-      TRACE(0, "extras slot is at a later time (" << extraStart << " > " << end << ") so more to earlier extra");
-      ++cursor;
-      if (!settle()) return;
-    }
-    const SlotPtr& extra = *cursor;
-    if (!checkMatch(slot, extra, key)) continue;
-    int64_t slotStart = 0;
-    bool hasStart = slot->findStartTime(slotStart);
-    TRACE(1, "Found match of extra info at " << extraStart << " for [" << (hasStart ? intToString(slotStart) : "?")
-                                              << "," << end << ")");
-    for (const auto& [extraKey, value] : *extra) {
-      if (extraKey == kStartTime || extraKey == kEndTime) continue;
-      TRACE(0, "  Add to slot: [" << extraKey << "] = " << value);
-      (*slot)[extraKey] = value;
-    }
+void Slot::giveExtraInfo(const Slot& extra) {
+  for (const auto& [extraKey, value] : extra) {
+    if (extraKey == kStartTime || extraKey == kEndTime) continue;
+    TRACE_AS("Slot", "addExtraInfo", 0, "  Add to slot: [" << extraKey << "] = " << value);
+    (*this)[extraKey] = value;
   }
+}
+
+void Slot::addExtraInfo(SlotList& slots, const SlotList& extras, const std::string& key) {
+  lineUpExtras(
+      slots.rbegin(), slots.rend(), extras, key, [&key](SlotList::reverse_iterator it) { return factsOf(**it, key); },
+      [](SlotList::reverse_iterator it, const Slot& extra) { (*it)->giveExtraInfo(extra); });
+}
+
+std::vector<const Slot*> lineUpExtraInfo(const std::vector<std::string_view>& lines, const SlotList& extras,
+                                         const std::string& key) {
+  std::vector<const Slot*> extraOf(lines.size(), nullptr);
+  LineFacts reader(key);
+  using It = std::vector<std::string_view>::const_reverse_iterator;
+  lineUpExtras(
+      lines.rbegin(), lines.rend(), extras, key, [&reader](It it) { return reader.read(*it); },
+      [&](It it, const Slot& extra) { extraOf[static_cast<size_t>(lines.rend() - it - 1)] = &extra; });
+  return extraOf;
 }

@@ -2,10 +2,11 @@
 // in the same run: one field-split pass of awk (`awk -F'|'`). Also the cost
 // of one monitoring pass, which must follow the new lines, not the day.
 //
-// Targets: a worst-case day (86,400 one-second slots) within 2x the
-// baseline; a typical day (5,000 slots) under 20 ms. best_ms is the best
-// run of the process; cold_ms its first, which also pays for growing the
-// heap (the whole day is held in memory, as a single pass needs it).
+// Targets: the granularize program over a worst-case day (86,400 one-second
+// slots) within 1.0x the awk process, in the whole-process figures (the
+// *Process* benchmarks, which also give its peak memory, at most 4x the
+// file); a typical day (5,000 slots) under 10 ms in process. best_ms is the
+// best run; cold_ms the first, which also pays for growing the heap.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/granularize/day_generator.h"
+#include "bench/granularize/process_runner.h"
 #include "common/granularize.h"
 #include "common/granularize_run.h"
 #include "common/slot.h"
@@ -62,14 +65,17 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::vector<std::string> awkCommand(const std::string& file) {
+  return {"awk", "-F|", "{ n += NF } END { print n }", file};
+}
+
 // The best of five awk runs over the file, in seconds.
 double awkBaseline(const std::string& file) {
-  const std::string command = "awk -F'|' '{ n += NF } END { print n }' '" + file + "' > /dev/null";
   double best = 1e9;
   for (int i = 0; i < 5; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return 0;
-    best = std::min(best, secondsSince(start));
+    ProcessCost awk = ProcessRunner::run(awkCommand(file));
+    if (!awk.ok) return 0;
+    best = std::min(best, awk.wall);
   }
   return best;
 }
@@ -97,6 +103,41 @@ BENCHMARK(BM_GranularizeWorstCaseDay)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_GranularizeTypicalDay(benchmark::State& state) { granularizeDay(state, typicalDay()); }
 BENCHMARK(BM_GranularizeTypicalDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The granularize program and the awk pass over the same day, one after the
+// other in each iteration so that both meet the same load; the best of each.
+// The CPU figures (user and system time) are less disturbed by a busy
+// machine than the wall-clock ones.
+void granularizeProcess(benchmark::State& state, const Day& day) {
+  const std::string output = (workFolder() / "process_granules.out").string();
+  const std::vector<std::string> program = {TV_GRANULARIZE_PROGRAM, "-e", day.email, "-o", output, day.slots};
+  ProcessCost best{true, 1e9, 1e9, 0}, awkBest{true, 1e9, 1e9, 0};
+  for (auto _ : state) {
+    ProcessCost run = ProcessRunner::run(program);
+    ProcessCost awk = ProcessRunner::run(awkCommand(day.slots));
+    if (!run.ok || !awk.ok) {
+      state.SkipWithError("granularize or awk failed");
+      return;
+    }
+    best = {true, std::min(best.wall, run.wall), std::min(best.cpu, run.cpu), std::max(best.peakMiB, run.peakMiB)};
+    awkBest = {true, std::min(awkBest.wall, awk.wall), std::min(awkBest.cpu, awk.cpu), 0};
+  }
+  const double fileMiB = static_cast<double>(fs::file_size(day.slots)) / (1 << 20);
+  state.counters["best_ms"] = best.wall * 1e3;
+  state.counters["awk_ms"] = awkBest.wall * 1e3;
+  state.counters["ratio_to_awk"] = best.wall / awkBest.wall;
+  state.counters["cpu_ms"] = best.cpu * 1e3;
+  state.counters["awk_cpu_ms"] = awkBest.cpu * 1e3;
+  state.counters["cpu_ratio_to_awk"] = awkBest.cpu > 0 ? best.cpu / awkBest.cpu : 0;
+  state.counters["peak_MiB"] = best.peakMiB;
+  state.counters["peak_to_file"] = best.peakMiB / fileMiB;
+}
+
+void BM_GranularizeProcessWorstCaseDay(benchmark::State& state) { granularizeProcess(state, worstCaseDay()); }
+BENCHMARK(BM_GranularizeProcessWorstCaseDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_GranularizeProcessTypicalDay(benchmark::State& state) { granularizeProcess(state, typicalDay()); }
+BENCHMARK(BM_GranularizeProcessTypicalDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // One pass of a monitoring run that finds 10 new lines, on a day that
 // already holds state.range(0) slots.
@@ -128,7 +169,8 @@ BENCHMARK(BM_MonitoringPassOfTenNewLines)->Arg(2000)->Arg(20000)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-  workFolder();
+  workFolder();  // the programs run there too
+  ProcessRunner::start();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <random>
+#include <sstream>
 #include <thread>
 
 #include "common/granularize.h"
@@ -89,6 +91,73 @@ TEST_F(GranularizeRunTest, GoldenFiles) {
     args.insert(args.end(), {"-o", "golden.out", kFixtures + c.slots});
     ASSERT_EQ(run(args), 0);
     EXPECT_EQ(readFile("golden.out"), readFile(kFixtures + c.expected));
+  }
+}
+
+// A day as real files may hold one: mails, idle time, slots that span
+// granules, hours away, time stepping back, lines without times and junk.
+void writeMessyDay(const std::string& slotsFile, const std::string& emailFile) {
+  std::mt19937 random(29);
+  const char* apps[] = {"WINWORD", "OUTLOOK", "EXCEL", "chrome"};
+  const char* subjects[] = {"Budget", "Plans", "Budget & <more>"};
+  std::ostringstream slots, email;
+  int64_t time = 8 * 3600;
+  for (int i = 0; i < 3000; ++i) {
+    const int64_t length = random() % 50 == 0 ? 400 + random() % 900 : 1 + random() % 20;
+    const char* app = apps[random() % 4];
+    slots << "|StartTime:" << time << "|EndTime:" << time + length << "|AppName:" << app << "|AppType:2"
+          << "|WindowText:" << app << " " << random() % 3 << "|";
+    if (random() % 6 != 0) slots << "MouseMoves:" << random() % 40 << "|";
+    if (std::string(app) == "OUTLOOK") {
+      const char* subject = subjects[random() % 3];
+      slots << "OutlookSubject:" << subject << "|";
+      if (random() % 2 == 0) email << "|StartTime:" << time + random() % 10 << "|OutlookSubject:" << subject
+                                    << "|OutlookFrom:Ann " << i << "|\r\n";
+    }
+    slots << "\n";
+    switch (random() % 200) {
+      case 0: slots << "|AppName:no times|\n"; break;
+      case 1: slots << "not a slot at all\n"; break;
+      case 2: time -= 200 + random() % 600; break;  // the clock stepped back
+      case 3: time += 3 * 3600; break;
+      default: break;
+    }
+    time += length;
+  }
+  slots << "|StartTime:" << time << "|EndTime:" << time + 30 << "|AppName:last|";  // no line end
+  writeFile(slotsFile, slots.str());
+  writeFile(emailFile, email.str());
+}
+
+// A single pass reads each slot only when the granules reach it; it must
+// write what reading the whole day first and granularizing it writes.
+TEST_F(GranularizeRunTest, SinglePassWritesWhatTheWholeDayReadFirstGives) {
+  writeMessyDay("messy_slots.out", "messy_email.out");
+  const std::vector<std::string> optionSets[] = {{}, {"-i"}, {"-g", "1", "-n", "2", "-i"}};
+  for (const std::vector<std::string>& options : optionSets) {
+    SCOPED_TRACE(::testing::PrintToString(options));
+    granularizerSettings = GranularizerSettings();
+    previousPrimaries().clear();
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"-e", "messy_email.out", "-o", "single.out", "messy_slots.out"});
+    ASSERT_EQ(run(args), 0);
+
+    previousPrimaries().clear();
+    SlotList slots, extras;
+    Slot::readSlotFile("messy_slots.out", slots);
+    Slot::readSlotFile("messy_email.out", extras);
+    Slot::addExtraInfo(slots, extras, granularizerSettings.extraInfoKey);
+    if (granularizerSettings.dropIdle) Slot::anonymizeIdle(slots);
+    std::ostringstream whole;
+    whole << "<header></header>\n";
+    for (size_t left = slots.size() + 1; !slots.empty() && slots.size() < left;) {
+      left = slots.size();
+      granularize(slots, granularizerSettings.granuleSize, false, whole);
+    }
+    const std::string single = readFile("single.out");
+    EXPECT_EQ(single, whole.str());
+    EXPECT_NE(single.find("<OutlookFrom>"), std::string::npos);
+    EXPECT_NE(single.find("<Continuation>1</Continuation>"), std::string::npos);
   }
 }
 

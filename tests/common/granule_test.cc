@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -291,6 +292,75 @@ TEST_F(GranuleTest, TracingDoesNotChangeTheGranules) {
   TraceOverall::instance().setLevel(level);
   EXPECT_EQ(quiet, traced);
   EXPECT_GT(records(quiet).size(), 3u);
+}
+
+// A list that grows while its granules are written, taken in steps, must
+// give what one run over the whole list gives: across steps, granules in
+// progress, slots that span granules, gaps and steps back in time.
+TEST_F(GranuleTest, GranulatorTakenInStepsWritesWhatOneRunWrites) {
+  std::mt19937 random(5);
+  const char* apps[] = {"P", "Q"};
+  const char* windows[] = {"A", "B", "C"};
+  std::vector<SlotPtr> day;
+  for (int time = 0, i = 0; i < 400; ++i) {
+    int length = random() % 20 == 0 ? 700 : 1 + static_cast<int>(random() % 40);
+    if (random() % 40 == 0) time -= 500;                // the clock stepped back
+    if (random() % 60 == 0) time += 3 * 86400;          // days away
+    if (random() % 50 == 0) day.push_back(ptrOf({{"AppName", "no times"}}));
+    day.push_back(activity(time, time + length, apps[random() % 2], windows[random() % 3]));
+    time += length;
+  }
+  auto copyOf = [&day] {
+    SlotList copy;
+    for (const SlotPtr& slot : day) copy.push_back(boost::make_shared<Slot>(*slot));
+    return copy;
+  };
+  SlotList whole = copyOf();
+  std::ostringstream once;
+  for (size_t left = whole.size() + 1; !whole.empty() && whole.size() < left;) {
+    left = whole.size();
+    granularize(whole, 300, false, once);
+  }
+
+  for (size_t step : {1, 7, 150}) {
+    SCOPED_TRACE(step);
+    previousPrimaries().clear();
+    SlotList source = copyOf(), list;
+    std::ostringstream steps;
+    std::optional<Granulator> granulator(std::in_place, list, 300, steps);
+    while (!source.empty()) {
+      for (size_t n = 0; n < step && !source.empty(); ++n) list.splice(list.end(), source, source.begin());
+      while (!granulator->advance()) granulator.emplace(list, 300, steps);
+    }
+    granulator->finish(false);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(steps.str(), once.str());
+  }
+  EXPECT_GT(records(once.str()).size(), 20u);
+}
+
+// Slots that combine hold the same signature, whatever else they hold; a key
+// with an empty value counts as missing.
+TEST_F(GranuleTest, SlotsThatCombineHoldTheSameSignature) {
+  struct Case {
+    SlotPtr a, b;
+    int level;
+  };
+  const Case cases[] = {
+      {activity(0, 10, "P", "A"), activity(10, 20, "P", "A"), 3},
+      {activity(0, 10, "P", "A"), activity(10, 20, "P", "B"), 0},
+      {ptrOf({{"StartTime", "0"}, {"EndTime", "5"}, {"AppName", "P"}, {"WindowText", ""}}),
+       ptrOf({{"StartTime", "5"}, {"EndTime", "9"}, {"AppName", "P"}, {"URL", "x"}}), 3},
+  };
+  const KeyInfoPtr table = Slot::keyInfo();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Slot::combineSlots(c.a, c.b, boost::make_shared<Slot>(), true, c.level));
+    EXPECT_EQ(identicalKeysSignatures(*c.a, *table)[c.level], identicalKeysSignatures(*c.b, *table)[c.level]);
+  }
+  const auto a = identicalKeysSignatures(*activity(0, 1, "P", "A"), *table);
+  const auto b = identicalKeysSignatures(*activity(0, 1, "P", "B"), *table);
+  EXPECT_EQ(a[0], b[0]);
+  EXPECT_NE(a[3], b[3]);
 }
 
 // Levels that combine alike share their folding; a table in which level 1

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+#include <string_view>
+
 #include "common/slot.h"
 #include "tests/common/test_folder.h"
 
@@ -53,6 +56,39 @@ TEST_F(AddExtraInfoTest, WalksBackwardsOnceOverBothLists) {
   for (const SlotPtr& slot : slots) from.push_back(slot->count("OutlookFrom") ? (*slot)["OutlookFrom"] : "-");
   EXPECT_EQ(from, (std::vector<std::string>{"-", "Ann", "-", "Ann", "-", "-"}));
   EXPECT_EQ(extras.back()->count("EndTime"), 0u);
+}
+
+// The granularizer lines up the lines of a day before it builds their slots;
+// each slot must take what addExtraInfo gives it, also where the lines are
+// out of time order or give a key twice.
+TEST_F(AddExtraInfoTest, LinesLineUpAsTheirSlotsWould) {
+  const std::vector<std::string_view> lines = {
+      "|StartTime:0|EndTime:50|OutlookSubject:Budget|",
+      "|StartTime:100|EndTime:200|OutlookSubject:Other|OutlookSubject:Budget|",
+      "|StartTime:200|EndTime:300|",
+      "",
+      "<slot><StartTime>300</StartTime><EndTime>400</EndTime><OutlookSubject>Budget</OutlookSubject></slot>",
+      "|StartTime:400|OutlookSubject:Budget|",
+      "|StartTime:900|EndTime:950|OutlookSubject:Other|",  // out of order: the walk is past 940 already
+      "|StartTime:400|EndTime:99|EndTime:500|OutlookSubject:Budget|",
+      "|StartTime:400|EndTime:460|OutlookSubject:Other|"};
+  SlotList extras{extra("80", "Budget", "Ann"), ptrOf({{"OutlookSubject", "Budget"}}), extra("450", "Other", "Bob"),
+                  extra("940", "Other", "Cy")};
+  SlotList whole;
+  for (std::string_view line : lines) whole.push_back(boost::make_shared<Slot>(line));
+  Slot::addExtraInfo(whole, extras, "OutlookSubject");
+
+  const std::vector<const Slot*> extraOf = lineUpExtraInfo(lines, extras, "OutlookSubject");
+  ASSERT_EQ(extraOf.size(), lines.size());
+  auto slot = whole.begin();
+  std::vector<std::string> from;
+  for (size_t i = 0; i < lines.size(); ++i, ++slot) {
+    Slot lined(lines[i]);
+    if (extraOf[i] != nullptr) lined.giveExtraInfo(*extraOf[i]);
+    EXPECT_EQ(SlotMap(lined), SlotMap(**slot)) << lines[i];
+    from.push_back(lined.count("OutlookFrom") ? lined["OutlookFrom"] : "-");
+  }
+  EXPECT_EQ(from, (std::vector<std::string>{"-", "Ann", "-", "-", "Ann", "-", "Bob", "-", "Bob"}));
 }
 
 TEST_F(AddExtraInfoTest, NoExtrasChangeNothing) {
