@@ -7,24 +7,28 @@
 
 #include "addin/hub/connect.h"
 #include "addin/hub/service_makers.h"
+#include "platform/office/add_in_connection.h"
+#include "platform/office/add_in_registration.h"
+
+#ifdef TV_HAVE_ADDIN_WORKLOG
+#include "addin/worklog/tallyvane_data_handler.h"
+#include "addin/worklog/tallyvane_work_log.h"
+#endif
+#ifdef TV_HAVE_ADDIN_PROJECTS
+#include "addin/projects/project_settings_form.h"
+#include "addin/projects/set_project_form.h"
+#include "addin/projects/tallyvane_analyser.h"
+#include "addin/projects/tallyvane_project_manager.h"
+#endif
 #ifdef TV_HAVE_ADDIN_EXPLORER
 #include "addin/explorer/about_box_form.h"
 #include "addin/explorer/tallyvane_explorer.h"
 #include "addin/explorer/tallyvane_inspector.h"
 #include "addin/explorer/tallyvane_toolbar_utils.h"
 #endif
-#include "platform/office/add_in_connection.h"
-#include "platform/office/add_in_registration.h"
-#ifdef TV_HAVE_ADDIN_WORKLOG
-#include "addin/worklog/tallyvane_data_handler.h"
-#include "addin/worklog/tallyvane_work_log.h"
-#endif
-
-#ifdef TV_HAVE_ADDIN_PROJECTS
-#include "addin/projects/project_settings_form.h"
-#include "addin/projects/set_project_form.h"
-#include "addin/projects/tallyvane_analyser.h"
-#include "addin/projects/tallyvane_project_manager.h"
+#ifdef TV_HAVE_ADDIN_REPORTS
+#include "addin/reports/report_form.h"
+#include "addin/reports/tallyvane_report.h"
 #endif
 
 namespace {
@@ -50,6 +54,10 @@ ServiceMakers BuiltServices() {
   makers.inspector = [] { return std::make_unique<TallyvaneInspector>(); };
   makers.toolbar_utils = [] { return std::make_unique<TallyvaneToolbarUtils>(); };
   makers.about_box = [] { return std::make_unique<AboutBoxForm>(); };
+#endif
+#ifdef TV_HAVE_ADDIN_REPORTS
+  makers.report = [] { return std::make_unique<TallyvaneReport>(); };
+  makers.report_form = [] { return std::make_unique<ReportForm>(); };
 #endif
   return makers;
 }

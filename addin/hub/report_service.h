@@ -45,6 +45,14 @@ class Report {
   virtual void SetLastSentDaily(Date day) = 0;
   virtual void SetLastSentWeekly(Date day) = 0;
 
+  // The report dialog's settings, each stored in the registry first.
+  // Switching a schedule on makes its last-sent day yesterday; switching it
+  // off stores "" as its address.
+  virtual void DailyReportSettings(bool reportOn, const std::string& email) = 0;
+  virtual void WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) = 0;
+  virtual void SetSchedReportType(int32_t report) = 0;
+  virtual void SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) = 0;
+
   // The hub's report operations, done here: the report put into a mail and
   // sent to `emailTo` (shown when it is empty or the security guard is in
   // force), the scheduled reports that have fallen due, and the problem
@@ -68,7 +76,7 @@ class Report {
   int32_t mSendWeeklyDay = 1;  // 1 = Sunday ... 7 = Saturday
   Date mLastSentDaily = 0;
   Date mLastSentWeekly = 0;
-  int32_t mScheduledReportType = 1;
+  int32_t mScheduledReportType = 0;
   bool mHTMLEmail = true;
   bool mWorkWeekOnly = false;
   bool mIncludeAllDayMeetings = true;
@@ -106,4 +114,7 @@ class ReportHub : public virtual ServiceHub {
   virtual std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() = 0;
   virtual void GoToTasklog(bool override = false) = 0;
   virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
+  // True once the hub terminated: a report under way stops at its next
+  // step, and what it had not sent stays due.
+  virtual bool Terminated() const = 0;
 };

@@ -115,6 +115,8 @@ void TallyvaneStrings::Initialize() {
   mReportDate = "Date";
   mReportDateTime = "Date and Time";
   mReportDateInversion = "The end date you entered occurs before the start date.";
+  mReportDateInvalid = "The date you entered does not exist.";
+  mReportWeekdayInvalid = "Please choose the day of the week for the weekly report.";
   mReport2002header = "Please send this problem report to: " + mReportRecip + "\r\n";
   mToolbarGoTLCalendar = "View Activities in a &Calendar";
   mToolbarTableView = "View Activities in a &List";

@@ -113,6 +113,8 @@ class TallyvaneStrings {
   std::string mReportDate;
   std::string mReportDateTime;
   std::string mReportDateInversion;
+  std::string mReportDateInvalid;
+  std::string mReportWeekdayInvalid;
   std::string mReport2002header;
   // Menu captions.
   std::string mToolbarGoTLCalendar;

@@ -1,0 +1,169 @@
+// TallyvaneReport: the lines of a report: CSV lines, detail lines, summary
+// bars, the plain-text tail and the detail blocks.
+#include <array>
+
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/hub/whole_number.h"
+#include "addin/reports/report_text.h"
+#include "addin/reports/tallyvane_report.h"
+#include "platform/locale/date_format.h"
+#include "platform/outlook/appointment_item.h"
+
+namespace {
+
+namespace loc = platform::locale;
+using report_text::CsvBare;
+using report_text::CsvQuoted;
+using report_text::HtmlEscape;
+
+constexpr std::array<const char*, 4> kActivityColours = {"#3366FF", "#3399FF", "#33CCFF", "#3333FF"};
+constexpr std::array<const char*, 4> kMeetingColours = {"#FFFF00", "#FF6600", "#FF9900", "#FFCC00"};
+
+std::string ShortTime(loc::Date time) { return loc::FormatDate(time, loc::DateForm::kShortTime); }
+
+std::string HtmlCell(const std::string& text) {
+  return "<TD><FONT FACE='Arial,Helvetica,sans-serif' SIZE=2>" + text + "</FONT></TD>";
+}
+
+}  // namespace
+
+std::string TallyvaneReport::DurationText(platform::outlook::AppointmentItem& item) {
+  std::string text = Attribute("Duration", item);
+  if (text.empty()) text = std::to_string(item.Duration());
+  return text;
+}
+
+std::string TallyvaneReport::ToCSVLine(platform::outlook::AppointmentItem& item, const std::string& dayText,
+                                       bool isMeeting, int32_t minutes, Date startTime, Date endTime) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "ToCSVLine ", ":", mStepLabel);
+  std::string line;
+  std::string last;
+  if (!isMeeting) {
+    for (const char* name : {"Project", "Type", "Description", "People"}) {
+      steps.Run([&] { line += CsvQuoted(Attribute(name, item)) + ","; });
+    }
+    steps.Run([&] { line += CsvQuoted(loc::FormatDate(item.Start(), loc::DateForm::kLongDate)) + ","; });
+    steps.Run([&] { last = CsvBare(DurationText(item)); });
+  } else {
+    steps.Run([&] { line += CsvQuoted(Attribute("Project", item)) + ","; });
+    line += "Meeting,";
+    steps.Run([&] { line += CsvQuoted(item.Subject()) + ","; });
+    line += "," + CsvQuoted(dayText) + ",";
+    last = std::to_string(minutes);
+  }
+  steps.Run([&] { line += CsvQuoted(ShortTime(startTime)) + "," + CsvQuoted(ShortTime(endTime)) + "," + last; });
+  steps.Trace("ToCSVLine: " + line);
+  return line;
+}
+
+std::string TallyvaneReport::ToDetailString(platform::outlook::AppointmentItem& item,
+                                            const std::string& detailType, bool HTMLFormat,
+                                            const std::string& dayText, bool isMeeting, int32_t minutes,
+                                            Date startTime, Date endTime) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "ToDetailString ", ":", mStepLabel);
+  std::string day = dayText;
+  if (day.empty()) steps.Run([&] { day = loc::FormatDate(startTime, "dd/mmm/yy"); });
+  std::string content;
+  steps.Run([&] {
+    if (isMeeting || (detailType != "Type" && detailType != "Project")) {
+      content = item.Subject();
+    } else if (detailType == "Type") {
+      const std::string project = Attribute("Project", item);
+      const std::string description = Attribute("Description", item);
+      if (!project.empty() && project != Strings().mNoProject) content = "[" + project + "] " + description;
+      else if (!description.empty()) content = description;
+      else content = item.Subject();
+    } else {
+      const std::string type = Attribute("Type", item);
+      const std::string description = Attribute("Description", item);
+      content = type.empty() ? "" : type + ", ";
+      content += description.empty() ? item.Subject() : description;
+    }
+  });
+  int32_t shown_minutes = minutes;
+  if (!isMeeting) {
+    shown_minutes = 0;
+    steps.Run([&] { shown_minutes = WholeNumber(DurationText(item)); });
+  }
+  std::string start, end;
+  steps.Run([&] {
+    start = ShortTime(startTime);
+    end = ShortTime(endTime);
+  });
+  std::string line;
+  if (HTMLFormat) {
+    line = "<TR BGCOLOR=\"#FFFFFF\">" + HtmlCell(HtmlEscape(day) + "&nbsp;&nbsp;") +
+           HtmlCell(HtmlEscape(start) + "&nbsp;&nbsp;") + HtmlCell(HtmlEscape(end) + "&nbsp;&nbsp;") +
+           HtmlCell(report_text::TwoDigits(shown_minutes) + "&nbsp;") + HtmlCell(HtmlEscape(content)) + "</TR>";
+  } else {
+    std::string mins;
+    steps.Run([&] { mins = Strings().mReportMins; });
+    line = day + "  " + start + " - " + end + "  (" + report_text::TwoDigits(shown_minutes) + " " + mins +
+           ")    " + content;
+  }
+  steps.Trace("ToDetailString: " + line);
+  return line;
+}
+
+void TallyvaneReport::UpdateTimeArrays(std::string project, int32_t minutes, Accumulators& acc) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "UpdateTimeArrays ", ":", mStepLabel);
+  if (project.empty()) steps.Run([&] { project = Strings().mNoProject; });
+  if (project.empty()) return;
+  steps.SetLabel("go through meetingProjectArray");
+  const auto [found, added] = acc.meetingIndex.try_emplace(project, acc.meetingProjects.size());
+  if (!added) {
+    steps.Trace("add project " + project + "at index " + std::to_string(found->second));
+    acc.meetingTimes[found->second] += minutes;
+    return;
+  }
+  steps.Trace("add project " + project + "at end");
+  acc.meetingProjects.push_back(project);
+  acc.meetingTimes.push_back(minutes);
+}
+
+void TallyvaneReport::BuildLine(int32_t totalMinutes, std::string& lines, const std::string& content,
+                                int32_t minutes, const std::string& lineTemplate, bool activityColours) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "BuildLine ", ":", mStepLabel);
+  const auto& colours = activityColours ? kActivityColours : kMeetingColours;
+  const std::string colour = colours[static_cast<size_t>(mBarCount % 4 + 4) % 4];
+  ++mBarCount;
+  if (minutes == 0) return;
+  steps.Run([&] {
+    const std::string text = content + " - " + report_text::ToTimeString(minutes, Strings());
+    const int32_t percent = report_text::PercentOf(minutes, totalMinutes);
+    const std::string wide = std::to_string(percent * 4);
+    const std::string percent_text = std::to_string(percent);
+    lines += report_text::FillPlaceholders(
+        lineTemplate, {{"#CONTENT#", text}, {"#WIDE#", wide}, {"#PERCENT#", percent_text}, {"#COLOR#", colour}});
+    lines += "\r\n";
+  });
+}
+
+std::string TallyvaneReport::BuildTail(int32_t totalMinutes) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "BuildTail ", ":", mStepLabel);
+  std::string tail;
+  steps.Run([&] {
+    tail = "\r\n***" + Strings().mReportTailInitString + report_text::ToTimeString(totalMinutes, Strings()) +
+           " ***\r\n";
+  });
+  return tail;
+}
+
+std::string TallyvaneReport::BuildDetail(size_t lastIndex, const std::vector<std::string>& titleArray,
+                                         const std::vector<std::string>& listArray, bool HTMLFormat,
+                                         const std::string& detailTemplate) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "BuildDetail ", ":", mStepLabel);
+  steps.Trace("build detail");
+  std::string result = "\r\n";
+  for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
+    if (listArray[i].empty()) continue;
+    std::string title = i < titleArray.size() && !titleArray[i].empty() ? titleArray[i] : "(None)";
+    if (HTMLFormat) title = HtmlEscape(title);
+    result += "\r\n" +
+              report_text::FillPlaceholders(detailTemplate, {{"#DETAILTITLE#", title}, {"#DETAILLIST#", listArray[i]}}) +
+              "\r\n";
+  }
+  return result;
+}

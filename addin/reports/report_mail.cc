@@ -1,0 +1,162 @@
+// TallyvaneReport: the hub's report operations: a report put into a mail
+// and sent or shown, the problem-report mail, and a project set on
+// activities. Their lines go under the hub's context.
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin-shared/tallyvane_common_utils.h"
+#include "addin/hub/tallyvane_config.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/hub/tallyvane_utils.h"
+#include "addin/reports/report_period.h"
+#include "addin/reports/tallyvane_report.h"
+#include "platform/fso/file_system_object.h"
+#include "platform/locale/clock_dates.h"
+#include "platform/locale/date_format.h"
+#include "platform/outlook/application.h"
+#include "platform/outlook/attachments.h"
+#include "platform/outlook/item_casts.h"
+#include "platform/outlook/recipients.h"
+#include "platform/outlook/user_properties.h"
+#include "platform/outlook/variant.h"
+
+namespace {
+
+namespace loc = platform::locale;
+
+constexpr const char* kHubContext = "TLMain";
+constexpr int32_t kSecurityRefused = 287;
+
+}  // namespace
+
+void TallyvaneReport::NoteSecurityFailure(int32_t number, const std::string& description, const std::string& what) {
+  GuardedSteps steps(mDebugLog, kHubContext, "");
+  steps.Trace("security exception on " + what + " " + description);
+  if (number != kSecurityRefused) return;
+  steps.Trace((what == "createreport" ? "createreport " : "") +
+              std::string("security popup seen! drop all email guarded function from now on"));
+  steps.Run([&] {
+    ReportHub& hub = Required(mMain);
+    hub.mSecurityPopups = true;
+    Required(hub.CommonUtils()).MarkEmailObjectGuardInPlace();
+  });
+}
+
+void TallyvaneReport::CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
+                                   bool createCSVFile, bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
+                                   bool includeAllDayMeetings) {
+  // Every caller asks for details and the CSV file; the mail always has both.
+  (void)detailed;
+  (void)createCSVFile;
+  MailReport(startDate, enddate, reportType, HTMLFormat, WorkDayOnly, emailTo, includeAllDayMeetings, "");
+}
+
+TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date enddate, int32_t reportType,
+                                                         bool HTMLFormat, bool WorkDayOnly,
+                                                         const std::string& emailTo, bool includeAllDayMeetings,
+                                                         const std::string& periodKey) {
+  if (mMain == nullptr || mMain->Terminated()) return MailOutcome::kNotMade;
+  ReportHub& hub = *mMain;
+  std::string label;
+  GuardedSteps steps(mDebugLog, kHubContext, "createreport", ":", label);
+  steps.Trace("Generate a tallyreport, with csv? True");
+  steps.SetLabel("generate");
+  steps.Run([&] {
+    int32_t days = Required(hub.Config()).mSavedDataDays;
+    hub.SyncData(days, false);
+  });
+  if (hub.mLongRun != LongRun::kNone) {
+    steps.Trace("no report now: an import or another report is under way");
+    return MailOutcome::kNotMade;
+  }
+  LongRunMark mark(hub, LongRun::kReport);
+
+  std::shared_ptr<platform::outlook::MailItem> mail;
+  steps.SetLabel("create email");
+  steps.Run([&] {
+    mail = platform::outlook::AsMailItem(Required(Outlook().get()).CreateItem(platform::outlook::kOlMailItem));
+  });
+  if (!mail) return MailOutcome::kNotMade;
+  steps.SetLabel("subject and body");
+  steps.Run([&] { mail->SetSubject(BuildHeader(startDate, enddate, reportType)); });
+  std::string csv_path;
+  bool cancelled = false;
+  const std::string text = BuildReport(startDate, enddate, reportType, true, true, csv_path, !HTMLFormat,
+                                       WorkDayOnly, includeAllDayMeetings, cancelled);
+  if (cancelled || hub.Terminated()) {
+    steps.Trace("report cancelled: no mail");
+    return MailOutcome::kCancelled;
+  }
+  steps.Run([&] {
+    if (HTMLFormat) mail->SetHTMLBody(text);
+    else mail->SetBody(text);
+  });
+  if (!periodKey.empty()) {
+    steps.Run([&] {
+      mail->UserProperties()->Add(kReportPeriodProperty, platform::outlook::kOlText, false)->SetValue(periodKey);
+    });
+  }
+  bool attached = !csv_path.empty();
+  if (attached) {
+    steps.Trace("attach csv file");
+    attached = steps.Run([&] { mail->Attachments()->Add(csv_path); });
+    // The attachment holds its own copy; a file that could not be attached
+    // stays where it is, so nothing is lost.
+    if (attached) steps.Run([&] { mFileSystem->DeleteFile(csv_path, true); });
+  }
+
+  bool sent = false;
+  if (!emailTo.empty() && !hub.mSecurityPopups && attached) {
+    if (!steps.Attempt([&] {
+          mail->Recipients()->Add(emailTo);
+          steps.Trace("send to: " + emailTo);
+          mail->Send();
+        })) {
+      NoteSecurityFailure(steps.failure().number, steps.failure().description, "createreport");
+    } else {
+      sent = true;
+    }
+  }
+  if (sent) return MailOutcome::kSent;
+  if (!emailTo.empty()) steps.Trace("report shown to the user instead of sent");
+  steps.SetLabel("display");
+  // A mail that cannot even be shown is logged; it counts as handled, so a
+  // schedule does not retry it without end.
+  if (!steps.Attempt([&] { mail->Display(); })) {
+    NoteSecurityFailure(steps.failure().number, steps.failure().description, "createreport");
+  }
+  return MailOutcome::kShown;
+}
+
+void TallyvaneReport::ReportProblem(const std::string& body, Date day, bool All, bool cancelled) {
+  if (mMain == nullptr || mMain->Terminated()) return;
+  ReportHub& hub = *mMain;
+  std::string label;
+  GuardedSteps steps(mDebugLog, kHubContext, "ReportProblem error ", ":", label);
+  steps.Trace("Generate a problem report");
+  steps.SetLabel("generate");
+  if (cancelled) return;
+  std::shared_ptr<platform::outlook::MailItem> mail;
+  steps.SetLabel("create");
+  steps.Run([&] {
+    mail = platform::outlook::AsMailItem(Required(Outlook().get()).CreateItem(platform::outlook::kOlMailItem));
+  });
+  if (!mail) return;
+  steps.SetLabel("attach");
+  steps.Run([&] { Required(hub.Utils()).AttachDiagsFiles(*mail, day, All); });
+  steps.SetLabel("subject and body");
+  std::string text = body;
+  if (!steps.Attempt([&] {
+        if (hub.mSecurityPopups) text = Strings().mReport2002header + "\r\n" + body;
+        else mail->Recipients()->Add(Strings().mReportRecip);
+      })) {
+    NoteSecurityFailure(steps.failure().number, steps.failure().description, "errorreport");
+  }
+  steps.Run([&] {
+    const loc::Date now = loc::Now();
+    mail->SetSubject("Tallyvane Problem Report: " + loc::FormatDate(now, loc::DateForm::kLongDate) + " " +
+                     loc::FormatDate(now, loc::DateForm::kLongTime));
+  });
+  steps.Run([&] { mail->SetBody(text); });
+  steps.SetLabel("display");
+  steps.Run([&] { mail->Display(); });
+}

@@ -1,0 +1,187 @@
+// TallyvaneReport: the report settings and their registry values.
+#include <stdexcept>
+
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/hub/tallyvane_utils.h"
+#include "addin/hub/whole_number.h"
+#include "addin/reports/tallyvane_report.h"
+#include "platform/fso/file_system_object.h"
+#include "platform/locale/clock_dates.h"
+#include "platform/locale/date_format.h"
+#include "platform/locale/date_parse.h"
+#include "platform/outlook/appointment_item.h"
+#include "platform/outlook/variant.h"
+
+namespace {
+
+constexpr const char* kRevision = "TallyvaneReport 14";
+
+constexpr const char* kDailyAddress = "Daily Report Email Address";
+constexpr const char* kWeeklyAddress = "Weekly Report Email Address";
+constexpr const char* kWeeklyDay = "Weekly Report Email Day";
+constexpr const char* kDailyLastSent = "Daily Report Last Sent";
+constexpr const char* kWeeklyLastSent = "Weekly Report Last Sent";
+constexpr const char* kScheduledType = "Scheduled Report Type";
+constexpr const char* kWorkdayOnly = "Report Workday Only";
+constexpr const char* kInHTML = "Report In HTML";
+constexpr const char* kAllDayMeetings = "Include all day meetings";
+
+platform::locale::Date Yesterday() { return platform::locale::AddDays(platform::locale::Today(), -1); }
+
+std::string Flag(bool on) { return on ? "True" : "False"; }
+
+}  // namespace
+
+TallyvaneReport::TallyvaneReport() = default;
+TallyvaneReport::~TallyvaneReport() = default;
+
+TallyvaneStrings& TallyvaneReport::Strings() { return Required(Required(mMain).Strings()); }
+
+std::shared_ptr<platform::outlook::Application> TallyvaneReport::Outlook() { return Required(mMain).Application(); }
+
+std::string TallyvaneReport::Attribute(const std::string& name, platform::outlook::AppointmentItem& item) {
+  return platform::outlook::VariantText(Required(mMain).GetAttribute(name, item.shared_from_this()),
+                                        platform::outlook::kOlText);
+}
+
+void TallyvaneReport::Initialize(ReportHub* main, std::shared_ptr<platform::outlook::Application> /*AppObject*/,
+                                 LogSink* LogObj) {
+  namespace loc = platform::locale;
+  mBarCount = 0;
+  mFileSystem = std::make_unique<platform::fso::FileSystemObject>();
+  mDebugLog = LogObj;
+  mMain = main;
+  mTraceInfo = "TLReport";
+  mHTMLEmail = true;
+  mWorkWeekOnly = false;
+  mIncludeAllDayMeetings = true;
+  mSendDaily = mSendWeekly = false;
+  mSendDailyTo.clear();
+  mSendWeeklyTo.clear();
+  mSendWeeklyDay = 1;
+  mScheduledReportType = 0;
+  GuardedSteps steps(mDebugLog, mTraceInfo, "Initialize ", ":", mStepLabel);
+  TallyvaneUtils* utils = nullptr;
+  steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
+  const auto text = [&](const char* value) {
+    std::string result;
+    steps.Run([&] { result = RegistryDataText(Required(utils).GetRegistryValue(value)); });
+    return result;
+  };
+  mSendDailyTo = text(kDailyAddress);
+  mSendWeeklyTo = text(kWeeklyAddress);
+  steps.Run([&] {
+    const std::string day = text(kWeeklyDay);
+    if (day.empty()) return;
+    const int32_t number = WholeNumber(day);
+    // A weekday outside Sunday..Saturday would never come round.
+    mSendWeeklyDay = number >= 1 && number <= 7 ? number : 1;
+  });
+  mSendDaily = !mSendDailyTo.empty();
+  mSendWeekly = !mSendWeeklyTo.empty();
+  mLastSentDaily = Yesterday();
+  mLastSentWeekly = Yesterday();
+  const auto last_sent = [&](const char* value, Date& day, bool& unreadable) {
+    unreadable = false;
+    const std::string stored = text(value);
+    if (stored.empty()) return;
+    unreadable = true;
+    steps.Run([&] {
+      // A day after today (a clock set back) reads as today.
+      day = std::min(loc::DatePart(loc::ParseDateTime(stored)), loc::Today());
+      unreadable = false;
+    });
+  };
+  last_sent(kDailyLastSent, mLastSentDaily, daily_text_unreadable_);
+  last_sent(kWeeklyLastSent, mLastSentWeekly, weekly_text_unreadable_);
+  steps.Run([&] {
+    const std::string type = text(kScheduledType);
+    mScheduledReportType = WholeNumber(type);
+  });
+  steps.Run([&] {
+    mWorkWeekOnly = Required(utils).GetBoolRegistryValue(false, kWorkdayOnly);
+    mHTMLEmail = utils->GetBoolRegistryValue(true, kInHTML);
+    mIncludeAllDayMeetings = utils->GetBoolRegistryValue(true, kAllDayMeetings);
+  });
+  const auto general = [](Date day) { return loc::FormatDate(day, loc::DateForm::kGeneralDate); };
+  steps.Trace("Report Daily " + Flag(mSendDaily) + " to " + mSendDailyTo + " last " +
+              general(mLastSentDaily));
+  steps.Trace("Report Weekly " + Flag(mSendWeekly) + " to " + mSendWeeklyTo + " on " +
+              std::to_string(mSendWeeklyDay) + " last " + general(mLastSentWeekly));
+  steps.Trace(std::string("Initialized ") + kRevision);
+}
+
+void TallyvaneReport::Terminate() {
+  mStepLabel.clear();
+  mDebugLog = nullptr;
+  mMain = nullptr;
+  mFileSystem.reset();
+}
+
+void TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& email) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "DailyReportSettings ", ":", mStepLabel);
+  steps.Trace("Daily settings");
+  mStepLabel.clear();
+  if (reportOn && !mSendDaily) SetLastSentDaily(Yesterday());
+  const std::string address = reportOn ? email : "";
+  steps.Trace("Set reg");
+  steps.Run([&] { Required(Required(mMain).Utils()).SetRegistryValue(kDailyAddress, address); });
+  steps.Trace("reg set");
+  mSendDailyTo = address;
+  mSendDaily = reportOn;
+}
+
+void TallyvaneReport::WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "WeeklyReportSettings ", ":", mStepLabel);
+  mStepLabel.clear();
+  if (reportOn && !mSendWeekly) SetLastSentWeekly(Yesterday());
+  mSendWeeklyTo = reportOn ? email : "";
+  mSendWeeklyDay = day;
+  steps.Run([&] {
+    TallyvaneUtils& utils = Required(Required(mMain).Utils());
+    utils.SetRegistryValue(kWeeklyAddress, mSendWeeklyTo);
+    utils.SetRegistryValue(kWeeklyDay, std::to_string(day));
+  });
+  mSendWeekly = reportOn;
+}
+
+void TallyvaneReport::SetSchedReportType(int32_t report) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "SetSchedReportType ", ":", mStepLabel);
+  mStepLabel.clear();
+  steps.Run([&] { Required(Required(mMain).Utils()).SetRegistryValue(kScheduledType, std::to_string(report)); });
+  mScheduledReportType = report;
+}
+
+void TallyvaneReport::SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "SetReportFlags ", ":", mStepLabel);
+  mStepLabel.clear();
+  const auto store = [&](const char* value, bool on, bool& member) {
+    steps.Run([&] { Required(Required(mMain).Utils()).SetBoolRegistryValue(value, on); });
+    member = on;
+  };
+  store(kWorkdayOnly, WorkWeek, mWorkWeekOnly);
+  store(kInHTML, HTMLonly, mHTMLEmail);
+  store(kAllDayMeetings, includeAllDay, mIncludeAllDayMeetings);
+}
+
+void TallyvaneReport::SetLastSentDaily(Date day) {
+  StoreLastSent("SetLastSentDaily ", kDailyLastSent, day, mLastSentDaily, daily_text_unreadable_);
+}
+
+void TallyvaneReport::SetLastSentWeekly(Date day) {
+  StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, day, mLastSentWeekly, weekly_text_unreadable_);
+}
+
+void TallyvaneReport::StoreLastSent(const char* operation, const char* value, Date day, Date& member,
+                                    bool& unreadable) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, operation, ":", mStepLabel);
+  mStepLabel.clear();
+  steps.Run([&] {
+    Required(Required(mMain).Utils())
+        .SetRegistryValue(value, platform::locale::FormatDate(day, platform::locale::DateForm::kShortDate));
+  });
+  member = day;
+  unreadable = false;
+}

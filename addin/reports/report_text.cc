@@ -1,0 +1,200 @@
+#include "addin/reports/report_text.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "addin/hub/tallyvane_strings.h"
+#include "platform/locale/rounding.h"
+
+namespace report_text {
+
+std::string TwoDigits(int64_t value) {
+  std::string digits = std::to_string(std::llabs(value));
+  if (digits.size() < 2) digits.insert(0, "0");
+  return value < 0 ? "-" + digits : digits;
+}
+
+std::string ToTimeString(int32_t minutes, const TallyvaneStrings& strings) {
+  const int32_t hours = minutes / 60;
+  const int32_t rest = minutes - 60 * hours;
+  const std::string& word = hours == 1 ? strings.mReportHour : strings.mReportHours;
+  return std::to_string(hours) + " " + word + " " + TwoDigits(rest) + " " + strings.mReportMinutes;
+}
+
+int32_t PercentOf(int32_t minutes, int32_t total) {
+  if (total == 0) return 0;
+  return platform::locale::ToInt32(static_cast<double>(minutes) / total * 100.0);
+}
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the well-formed UTF-8 sequence at `text[i]`, or 0.
+size_t Utf8Length(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// The entities that end an address, as HtmlEscape writes them.
+constexpr std::array<std::string_view, 4> kEndingEntities = {"&quot;", "&#39;", "&lt;", "&gt;"};
+
+bool EndsAddress(std::string_view text, size_t i) {
+  switch (text[i]) {
+    case '"': case '\'': case ' ': case '<': case '>': case '\n': case '\r': case '\t':
+      return true;
+    case '&':
+      for (std::string_view entity : kEndingEntities) {
+        if (text.substr(i, entity.size()) == entity) return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+// The first "http://" or "https://" at or after `from`, or npos.
+size_t FindAddress(std::string_view text, size_t from) {
+  for (size_t i = text.find("http", from); i != std::string_view::npos; i = text.find("http", i + 1)) {
+    std::string_view rest = text.substr(i + 4);
+    if (rest.starts_with("://") || rest.starts_with("s://")) return i;
+  }
+  return std::string_view::npos;
+}
+
+constexpr size_t kShownAddressLength = 50;
+
+// The address's first 50 bytes, moved back so that neither an entity nor a
+// UTF-8 sequence is cut.
+std::string_view ShownStart(std::string_view address) {
+  size_t cut = kShownAddressLength;
+  while (cut > 0 && (static_cast<unsigned char>(address[cut]) & 0xC0) == 0x80) --cut;
+  const size_t amp = address.rfind('&', cut - 1);
+  if (amp != std::string_view::npos && address.find(';', amp) >= cut) cut = amp;
+  return address.substr(0, cut);
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const size_t length = Utf8Length(text, i);
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      case '\t': case '\r': case '\n': out += c; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) out += kReplacement;
+        else out += c;
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string LinkAddresses(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (size_t s = FindAddress(text, 0); s != std::string_view::npos; s = FindAddress(text, copied)) {
+    size_t e = s + 7;  // past "http://" or the "s" of "https"
+    while (e < text.size() && !EndsAddress(text, e)) ++e;
+    if (s > 0 && text[s - 1] == '(' && text[e - 1] == ')') --e;
+    const std::string_view address = text.substr(s, e - s);
+    out.append(text.substr(copied, s - copied));
+    out += "<a href='";
+    out.append(address);
+    out += "'>";
+    if (address.size() > kShownAddressLength) {
+      out.append(ShownStart(address));
+      out += "...";
+    } else {
+      out.append(address);
+    }
+    out += "</a>";
+    copied = e;
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+std::string FillPlaceholders(std::string_view pattern, const Placeholders& values) {
+  std::string out;
+  out.reserve(pattern.size());
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const size_t hash = pattern.find('#', i);
+    if (hash == std::string_view::npos) break;
+    out.append(pattern.substr(i, hash - i));
+    i = hash;
+    bool replaced = false;
+    for (const auto& [name, value] : values) {
+      if (pattern.substr(hash, name.size()) == name) {
+        out.append(value);
+        i = hash + name.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) {
+      out += '#';
+      ++i;
+    }
+  }
+  out.append(pattern.substr(i));
+  return out;
+}
+
+std::string CsvQuoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string CsvBare(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  return CsvQuoted(text);
+}
+
+}  // namespace report_text

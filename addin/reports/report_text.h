@@ -1,0 +1,52 @@
+// The small text forms of a report: time texts, HTML escaping, links for
+// web addresses, template placeholders and CSV fields. Pure functions,
+// each linear in the length of its input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TallyvaneStrings;
+
+namespace report_text {
+
+// "2 hours 05 minutes": whole hours, the word, the rest with at least two
+// digits (a negative rest keeps its sign before the digits), the word.
+std::string ToTimeString(int32_t minutes, const TallyvaneStrings& strings);
+
+// The value with at least two digits ("05", "75", "-05").
+std::string TwoDigits(int64_t value);
+
+// The share of `minutes` in `total` in whole percent, halves to even; 0
+// when the total is 0.
+int32_t PercentOf(int32_t minutes, int32_t total);
+
+// Outside text made safe for the page: & < > " ' each become an entity
+// (text that already holds entities is escaped again, so it shows as
+// typed); C0 control characters other than TAB, CR and LF, and bytes that
+// are not UTF-8, become U+FFFD.
+std::string HtmlEscape(std::string_view text);
+
+// Escaped page text with every "http://" or "https://" address (case as
+// written) turned into a link. An address ends at the end of the text, a
+// blank, TAB, CR, LF, a quote, an apostrophe, "<" or ">" (raw or as the
+// entities HtmlEscape writes); a ")" that closes a "(" right before the
+// address stays outside. The link text is the address, or its first 50
+// characters and "..." when longer, never cut inside an entity.
+std::string LinkAddresses(std::string_view text);
+
+// `pattern` with each placeholder replaced by its value, in one pass: the
+// values are copied as they are and never searched for placeholders.
+using Placeholders = std::vector<std::pair<std::string_view, std::string_view>>;
+std::string FillPlaceholders(std::string_view pattern, const Placeholders& values);
+
+// CSV fields (RFC 4180). Quoted: always in double quotes, inner double
+// quotes doubled. Bare: as it is, unless it holds a comma, a double quote,
+// CR or LF, then quoted.
+std::string CsvQuoted(std::string_view text);
+std::string CsvBare(std::string_view text);
+
+}  // namespace report_text

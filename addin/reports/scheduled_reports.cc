@@ -1,0 +1,130 @@
+// TallyvaneReport: the daily and weekly report mails that are due, each
+// period sent once: oldest first, each recorded before and after its
+// send, so that neither a restart nor a crash between sending and
+// recording sends a period twice.
+#include <algorithm>
+
+#include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
+#include "addin/hub/tallyvane_utils.h"
+#include "addin/reports/report_period.h"
+#include "addin/reports/tallyvane_report.h"
+#include "platform/locale/clock_dates.h"
+#include "platform/outlook/application.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/items.h"
+#include "platform/outlook/name_space.h"
+#include "platform/outlook/item.h"
+#include "platform/outlook/user_properties.h"
+
+namespace {
+
+namespace loc = platform::locale;
+
+constexpr const char* kHubContext = "TLMain";
+constexpr int kSentItemsFolder = 5;
+
+std::string PendingValue(const std::string& schedule) { return schedule + " Report Pending"; }
+std::string SentValue(const std::string& schedule) { return schedule + " Report Period Sent"; }
+
+}  // namespace
+
+void TallyvaneReport::CreateScheduledReports() {
+  if (mMain == nullptr || mMain->Terminated()) return;
+  if (!mSendDaily && !mSendWeekly) return;
+  // What is due stays due while an import or a report runs.
+  if (mMain->mLongRun != LongRun::kNone) return;
+  const Date today = loc::Today();
+  if (mSendDaily && !SendDailyReports(today)) return;
+  if (mSendWeekly) SendWeeklyReports(today);
+}
+
+std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& schedule) {
+  std::string label;
+  GuardedSteps steps(mDebugLog, kHubContext, "Showreportform", ":", label);
+  TallyvaneUtils* utils = nullptr;
+  steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
+  if (utils == nullptr) return std::nullopt;
+  std::optional<Date> sent = ParsePeriod(RegistryDataText(utils->GetRegistryValue(SentValue(schedule))));
+  const std::string pending_text = RegistryDataText(utils->GetRegistryValue(PendingValue(schedule)));
+  if (pending_text.empty()) return sent;
+  const std::optional<Date> pending = ParsePeriod(pending_text);
+  if (!pending) {
+    steps.Trace("ignoring the garbled " + PendingValue(schedule) + " \"" + pending_text + "\"");
+  } else if (PeriodInSentItems(PeriodKey(schedule, *pending))) {
+    steps.Trace(schedule + " report of " + pending_text + " found in Sent Items");
+    if (!sent || *sent < *pending) {
+      sent = pending;
+      utils->SetRegistryValue(SentValue(schedule), pending_text);
+    }
+  }
+  // A pending period not found sent is simply due again.
+  utils->DeleteRegistryValue(PendingValue(schedule));
+  return sent;
+}
+
+bool TallyvaneReport::PeriodInSentItems(const std::string& periodKey) {
+  std::string label;
+  GuardedSteps steps(mDebugLog, kHubContext, "Showreportform", ":", label);
+  bool found = false;
+  steps.Run([&] {
+    auto items = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kSentItemsFolder)->Items();
+    for (int i = items->Count(); i >= 1 && !found; --i) {
+      auto property = items->Item(i)->UserProperties()->Item(kReportPeriodProperty);
+      found = property && platform::outlook::VariantText(property->Value(), platform::outlook::kOlText) == periodKey;
+    }
+  });
+  return found;
+}
+
+bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date last, const std::string& emailTo) {
+  std::string label;
+  GuardedSteps steps(mDebugLog, kHubContext, "Showreportform", ":", label);
+  TallyvaneUtils* utils = nullptr;
+  steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
+  if (utils == nullptr) return false;
+  utils->SetRegistryValue(PendingValue(schedule), PeriodText(first));
+  const MailOutcome outcome =
+      MailReport(first, last, mScheduledReportType, mHTMLEmail, mWorkWeekOnly, emailTo,
+                 mIncludeAllDayMeetings, PeriodKey(schedule, first));
+  const bool handled = outcome == MailOutcome::kSent || outcome == MailOutcome::kShown;
+  if (handled) utils->SetRegistryValue(SentValue(schedule), PeriodText(first));
+  utils->DeleteRegistryValue(PendingValue(schedule));
+  return handled;
+}
+
+bool TallyvaneReport::SendDailyReports(Date today) {
+  const std::optional<Date> sent = LastPeriodSent("Daily");
+  Date first = mLastSentDaily;
+  // A last-sent text this locale cannot read: the period record decides.
+  if (daily_text_unreadable_ && sent) first = loc::AddDays(*sent, 1);
+  if (sent) first = std::max(first, loc::AddDays(*sent, 1));
+  if (first >= today) return true;
+  int32_t days = 2;
+  mMain->SyncData(days, false);
+  for (Date day = first; day < today; day = loc::AddDays(day, 1)) {
+    if (!SendPeriod("Daily", day, day, mSendDailyTo)) return false;
+    SetLastSentDaily(loc::AddDays(day, 1));
+  }
+  return true;
+}
+
+bool TallyvaneReport::SendWeeklyReports(Date today) {
+  const std::optional<Date> sent = LastPeriodSent("Weekly");
+  Date last_sent = mLastSentWeekly;
+  if (weekly_text_unreadable_ && sent) last_sent = loc::AddDays(*sent, 7);
+  const int64_t m = loc::DiffDays(last_sent, today);
+  const int64_t d = (loc::Weekday(today) - mSendWeeklyDay + 7) % 7;
+  if (d >= m) return true;
+  int32_t days = static_cast<int32_t>(d + 7);
+  mMain->SyncData(days, false);
+  std::vector<Date> weeks;
+  if (d + 7 < m) weeks.push_back(loc::AddDays(today, -d - 14));
+  weeks.push_back(loc::AddDays(today, -d - 7));
+  for (Date first : weeks) {
+    if (sent && first <= *sent) continue;
+    if (!SendPeriod("Weekly", first, loc::AddDays(first, 6), mSendWeeklyTo)) return false;
+  }
+  SetLastSentWeekly(today);
+  return true;
+}

@@ -1,0 +1,185 @@
+// The add-in's report object: the report settings, kept in the registry,
+// and the report builder that turns a range of days of the work log and
+// the user's calendar meetings into a CSV file and an HTML or plain-text
+// report; plus the hub's report operations that put reports into mail.
+//
+// Every operation guards its steps: a failing step writes one line under
+// "TLReport" (the operation's name, the failure and ":" with the step
+// label, which all operations share) and the next step runs. Nothing is
+// raised. Outlook's thread only; a progress dialog's update lets other
+// events run, so one report may run inside another (each keeps its own
+// accumulators; the step label and the bar colour are shared).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "addin-shared/log_sink.h"
+#include "addin/hub/report_service.h"
+
+class GuardedSteps;
+class ProgressBarForm;
+class TallyvaneStrings;
+namespace platform::fso { class FileSystemObject; class TextStream; }
+namespace platform::outlook { class Application; class AppointmentItem; class Items; class MAPIFolder; class MailItem; }
+
+// The groupings of a report (also the report object's mProject ... mDate).
+enum ReportType : int32_t {
+  kReportByProject = 1,
+  kReportByApplication = 2,
+  kReportByDescription = 3,
+  kReportByDate = 4,
+};
+
+class TallyvaneReport : public Report {
+ public:
+  TallyvaneReport();
+  ~TallyvaneReport() override;
+
+  // Settings (report_settings.cc).
+  void Initialize(ReportHub* main, std::shared_ptr<platform::outlook::Application> AppObject,
+                  LogSink* LogObj) override;
+  void Terminate() override;
+  void DailyReportSettings(bool reportOn, const std::string& email) override;
+  void WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) override;
+  void SetSchedReportType(int32_t report) override;
+  void SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) override;
+  void SetLastSentDaily(Date day) override;
+  void SetLastSentWeekly(Date day) override;
+
+  // The report's title: "Tallyvane Report (By Project) " and the long
+  // date of the first day, with " - " and the last day's when they differ.
+  std::string BuildHeader(Date startDate, Date enddate, int32_t reportType) override;
+
+  // Builds the report of the days from `startDate` to `enddate`: HTML, or
+  // plain text with `textReport`; "" when cancelled (`cancelled` then set)
+  // or when the hub terminated meanwhile. With `createCSVFile` the lines
+  // go to a new file in the data folder, given its final name
+  // "Tallyvane <dates>.csv" (`csvFilePath`) only once complete; a cancelled
+  // or failed run leaves no file and `csvFilePath` "".
+  std::string BuildReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
+                          bool createCSVFile, std::string& csvFilePath, bool textReport,
+                          bool WorkDayOnly, bool includeAllDayMeetings, bool& cancelled);
+  std::string CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
+                           std::string& csvFilePath, bool textReport, bool WorkDayOnly,
+                           bool includeAllDayMeetings) override;
+
+  // Sorts entries inLow..inHi of `vArray` by byte order.
+  static void QuickSort(std::vector<std::string>& vArray, int32_t inLow, int32_t inHi);
+
+  // The hub's report operations (report_mail.cc, scheduled_reports.cc).
+  void CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
+                    bool createCSVFile, bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
+                    bool includeAllDayMeetings) override;
+  void CreateScheduledReports() override;
+  void ReportProblem(const std::string& body, Date day, bool All, bool cancelled) override;
+
+  std::string mTraceInfo;
+
+ private:
+  friend class ReportTestAccess;
+
+  // What one report gathers over its days.
+  struct Accumulators {
+    std::vector<std::string> attributes{""};
+    std::vector<int32_t> times{0};
+    std::vector<std::string> details{""};
+    std::unordered_map<std::string, size_t> index{{"", 0}};
+    int32_t totalMins = 0;
+    std::vector<std::string> meetingProjects{""};
+    std::vector<int32_t> meetingTimes{0};
+    std::unordered_map<std::string, size_t> meetingIndex;
+    int32_t totalMeetingMins = 0;
+    std::string meetingDetails;
+  };
+  // How one report gathers a day.
+  struct Gathering {
+    int32_t startMins = 0;
+    int32_t endMins = 1440;
+    std::string detailType;
+    bool detailed = false;
+    bool html = false;
+    bool includeAllDayMeetings = true;
+    platform::fso::TextStream* csv = nullptr;
+    ProgressBarForm* progress = nullptr;
+  };
+  // A day's meeting detail lines; past the hundredth they are dropped and
+  // the day's lines stay unsorted.
+  struct DayLines {
+    std::vector<std::string> lines;
+    bool overflow = false;
+  };
+  // How a report mail ended: sent; shown to the user (also when it could
+  // not be sent or shown: handled either way); cancelled by the user or
+  // the hub's end; not made because another long run was under way or no
+  // mail could be created.
+  enum class MailOutcome { kSent, kShown, kCancelled, kNotMade };
+
+  // Day gathering (report_day_gathering.cc): the folder's items within the
+  // day's window, by start; GetReportInfo is true when cancelled.
+  std::shared_ptr<platform::outlook::Items> ItemsOfWindow(const std::shared_ptr<platform::outlook::MAPIFolder>& folder,
+                                                          Date day, const Gathering& how, GuardedSteps& steps);
+  bool GetReportInfo(Date day, const Gathering& how, Accumulators& acc);
+  std::string GroupValue(platform::outlook::AppointmentItem& item, const std::string& detailType);
+  // Meetings of a day (report_meetings.cc).
+  void GetCalendarInfoForDay(Date day, const Gathering& how, Accumulators& acc);
+  void CountMeeting(platform::outlook::AppointmentItem& item, const Gathering& how,
+                    const std::string& dayText, const std::string& longDay, int32_t minutes,
+                    Date start, Date end, DayLines& dayLines, Accumulators& acc);
+
+  // Lines (report_lines.cc).
+  std::string ToCSVLine(platform::outlook::AppointmentItem& item, const std::string& dayText,
+                        bool isMeeting, int32_t minutes, Date startTime, Date endTime);
+  std::string ToDetailString(platform::outlook::AppointmentItem& item, const std::string& detailType,
+                             bool HTMLFormat, const std::string& dayText, bool isMeeting,
+                             int32_t minutes, Date startTime, Date endTime);
+  void UpdateTimeArrays(std::string project, int32_t minutes, Accumulators& acc);
+  void BuildLine(int32_t totalMinutes, std::string& lines, const std::string& content, int32_t minutes,
+                 const std::string& lineTemplate, bool activityColours);
+  std::string BuildTail(int32_t totalMinutes);
+  std::string BuildDetail(size_t lastIndex, const std::vector<std::string>& titleArray,
+                          const std::vector<std::string>& listArray, bool HTMLFormat,
+                          const std::string& detailTemplate);
+  // The activity's minutes: its "Duration" property, else the item's own.
+  std::string DurationText(platform::outlook::AppointmentItem& item);
+
+  // Builder pieces (report_builder.cc).
+  std::string PlainTextForm(const Accumulators& acc, bool detailed);
+  std::string HTMLForm(Accumulators& acc, const std::string& criteria, bool detailed);
+  std::string ReadTemplate(const std::string& name, const std::string& trace);
+
+  // Mail (report_mail.cc).
+  MailOutcome MailReport(Date startDate, Date enddate, int32_t reportType, bool HTMLFormat,
+                         bool WorkDayOnly, const std::string& emailTo, bool includeAllDayMeetings,
+                         const std::string& periodKey);
+  // A refusal of the e-mail security guard switches the hub to showing
+  // mails instead of sending them.
+  void NoteSecurityFailure(int32_t number, const std::string& description, const std::string& what);
+
+  // Scheduled reports (scheduled_reports.cc): false when the pass must end.
+  bool SendDailyReports(Date today);
+  bool SendWeeklyReports(Date today);
+  bool SendPeriod(const std::string& schedule, Date first, Date last, const std::string& emailTo);
+  // The last period of `schedule` known sent, after settling a pending one.
+  std::optional<Date> LastPeriodSent(const std::string& schedule);
+  bool PeriodInSentItems(const std::string& periodKey);
+
+  TallyvaneStrings& Strings();
+  // A user property of the item as text; "" when it has none.
+  std::string Attribute(const std::string& name, platform::outlook::AppointmentItem& item);
+  std::shared_ptr<platform::outlook::Application> Outlook();
+  void StoreLastSent(const char* operation, const char* value, Date day, Date& member, bool& unreadable);
+
+  ReportHub* mMain = nullptr;
+  LogSink* mDebugLog = nullptr;
+  std::unique_ptr<platform::fso::FileSystemObject> mFileSystem;
+  std::string mStepLabel;
+  int32_t mBarCount = 0;
+  // The last-sent texts that the current regional settings could not read.
+  bool daily_text_unreadable_ = false;
+  bool weekly_text_unreadable_ = false;
+};

@@ -1,0 +1,94 @@
+#include "addin/reports/report_text.h"
+
+#include <gtest/gtest.h>
+
+#include "addin/hub/tallyvane_strings.h"
+#include "tests/addin_reports/csv_reader.h"
+
+namespace {
+
+using namespace report_text;
+
+TEST(ReportText, TimeTexts) {
+  TallyvaneStrings strings;
+  strings.Initialize();
+  const struct {
+    int32_t minutes;
+    const char* text;
+  } cases[] = {
+      {0, "0 hours 00 minutes"},   {5, "0 hours 05 minutes"},    {60, "1 hour 00 minutes"},
+      {61, "1 hour 01 minutes"},   {119, "1 hour 59 minutes"},   {125, "2 hours 05 minutes"},
+      {1440, "24 hours 00 minutes"}, {-5, "0 hours -05 minutes"}, {-65, "-1 hours -05 minutes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToTimeString(c.minutes, strings), c.text) << c.minutes;
+}
+
+TEST(ReportText, PercentRoundsHalvesToEvenAndSurvivesAZeroTotal) {
+  const struct {
+    int32_t minutes, total, percent;
+  } cases[] = {{30, 120, 25}, {1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {7, 7, 100}, {10, 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(PercentOf(c.minutes, c.total), c.percent) << c.minutes << "/" << c.total;
+}
+
+TEST(ReportText, EscapingIsExactlyOnce) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a < b & c", "a &lt; b &amp; c"},
+      {"a &lt; b &amp; c", "a &amp;lt; b &amp;amp; c"},  // shows what was typed
+      {"<script>alert('x')</script>", "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
+      {"say \"hi\"", "say &quot;hi&quot;"},
+      {"tab\tline\r\nend", "tab\tline\r\nend"},
+      {"bell\a nul", "bell\xEF\xBF\xBD nul"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"bad \xC3( \xFF", "bad \xEF\xBF\xBD( \xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HtmlEscape(c.in), c.out) << c.in;
+}
+
+TEST(ReportText, AddressesBecomeLinks) {
+  const std::string sixty = "http://example.org/" + std::string(41, 'a');
+  const std::string amp = "http://example.org/path?a=1&amp;b=22222222222222222&amp;c=3";
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"see http://example.org", "see <a href='http://example.org'>http://example.org</a>"},
+      {"(https://example.org/x)", "(<a href='https://example.org/x'>https://example.org/x</a>)"},
+      {sixty, "<a href='" + sixty + "'>" + sixty.substr(0, 50) + "...</a>"},
+      {"HTTP://EXAMPLE.ORG", "HTTP://EXAMPLE.ORG"},
+      {"http://a.org and http://b.org",
+       "<a href='http://a.org'>http://a.org</a> and <a href='http://b.org'>http://b.org</a>"},
+      {"http://a.org/&#39;onmouseover=x", "<a href='http://a.org/'>http://a.org/</a>&#39;onmouseover=x"},
+      {"http://a.org/&quot;x", "<a href='http://a.org/'>http://a.org/</a>&quot;x"},
+      {"http://a.org/'x", "<a href='http://a.org/'>http://a.org/</a>'x"},
+      {"<td>http://a.org</td>", "<td><a href='http://a.org'>http://a.org</a></td>"},
+      // The cut never splits "&amp;".
+      {amp, "<a href='" + amp + "'>http://example.org/path?a=1&amp;b=2222222222222222...</a>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LinkAddresses(c.in), c.out) << c.in;
+}
+
+TEST(ReportText, PlaceholdersAreFilledInOnePass) {
+  EXPECT_EQ(FillPlaceholders("#A# and #B#, #A#", {{"#A#", "#B#"}, {"#B#", "b"}}), "#B# and b, #B#");
+  EXPECT_EQ(FillPlaceholders("colour #3366FF #X", {{"#X#", "x"}}), "colour #3366FF #X");
+  EXPECT_EQ(FillPlaceholders("", {{"#A#", "a"}}), "");
+}
+
+TEST(ReportText, CsvFieldsReadBackUnchanged) {
+  const std::vector<std::string> texts = {
+      "plain", "with, comma", "say \"hi\"", "two\r\nlines", "", "Monday, January 05, 2009", "lf\nonly", "75"};
+  std::string line;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) line += ",";
+    line += i % 2 ? CsvBare(texts[i]) : CsvQuoted(texts[i]);
+  }
+  const auto records = ReadCsv(line + "\r\n");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], texts);
+  EXPECT_EQ(CsvBare("Meeting"), "Meeting");
+  EXPECT_EQ(CsvQuoted(""), "\"\"");
+}
+
+}  // namespace
