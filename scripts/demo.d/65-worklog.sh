@@ -14,11 +14,11 @@ data="$TMP/Tallyvane"
 mkdir -p "$data"
 chmod 700 "$data"
 
-# The granule file of the tracker's step when it recorded its root, else
-# the day the tests use.
+# The granule file of the day the tracker and Mailsnap recorded (their
+# system root stays in the build), else the day the tests use.
 granules="$data/tracker_granules$day.out"
-day_root=$(cat "$TV_BUILD/demo/day-root" 2>/dev/null || true)
-if [ -n "$day_root" ] && [ -f "$day_root/tmp/Tallyvane/tracker_granules$day.out" ]; then
+day_root="$TV_BUILD/demo/day-root"
+if [ -f "$day_root/tmp/Tallyvane/tracker_granules$day.out" ]; then
   cp "$day_root/tmp/Tallyvane/tracker_granules$day.out" "$granules"
   echo "granules of the tracker's day: $day_root"
 else
