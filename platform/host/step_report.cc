@@ -13,7 +13,8 @@ namespace platform::host {
 
 void StepReport::Begin() {
   boxes_ = platform::ui::MessageBoxes().size();
-  open_.assign(platform::ui::OpenForms().begin(), platform::ui::OpenForms().end());
+  const std::vector<platform::ui::Form*> open = platform::ui::OpenForms();  // a new list each call
+  open_.assign(open.begin(), open.end());
   shell_calls_ = platform::win::sim::ShellCalls().size();
   executions_ = host_.BuiltInExecutions().size();
 }
