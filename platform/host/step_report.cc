@@ -13,7 +13,7 @@ namespace platform::host {
 
 void StepReport::Begin() {
   boxes_ = platform::ui::MessageBoxes().size();
-  const std::vector<platform::ui::Form*> open = platform::ui::OpenForms();  // a new list each call
+  auto open = platform::ui::OpenForms();  // a fresh vector on each call
   open_.assign(open.begin(), open.end());
   shell_calls_ = platform::win::sim::ShellCalls().size();
   executions_ = host_.BuiltInExecutions().size();
