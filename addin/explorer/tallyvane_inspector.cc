@@ -17,6 +17,7 @@
 #include "platform/outlook/form_page.h"
 #include "platform/outlook/inspector.h"
 #include "platform/outlook/item_casts.h"
+#include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
 #include "platform/outlook/user_properties.h"
 #include "platform/ui/message_box.h"
@@ -28,9 +29,10 @@ namespace {
 
 constexpr char kContext[] = "TLInspector";
 constexpr int kApplyPastDays = 7;
-// The user property of a foreign appointment in the work log that names the
-// activity copy made of it, so that every later open shows that copy.
-constexpr char kActivityCopyProperty[] = "Activity Copy";
+// The user property of an activity copy that names the foreign appointment
+// it was made from. The copy carries the mark, not the appointment, so that
+// showing the copy never writes to an item the user did not change.
+constexpr char kCopiedFromProperty[] = "Copied From";
 
 }  // namespace
 
@@ -167,17 +169,27 @@ void TallyvaneInspector::DropHandler() {
   if (mMain != nullptr) mMain->RemoveInspector(this);
 }
 
+std::shared_ptr<AppointmentItem> TallyvaneInspector::FindActivityCopy(const std::string& original_id) {
+  // Every item is looked at, not only those at the appointment's times: the
+  // user may have moved the copy since.
+  auto items = Required(Required(mMain).GetWorkLog().get()).Items();
+  for (int index = 1, count = items->Count(); index <= count; ++index) {
+    auto item = items->Item(index);
+    auto mark = item->UserProperties()->Item(kCopiedFromProperty);
+    if (mark != nullptr &&
+        SameEntryID(platform::outlook::VariantText(mark->Value(), platform::outlook::kOlText), original_id)) {
+      return platform::outlook::AsAppointmentItem(item);
+    }
+  }
+  return nullptr;
+}
+
 void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {
   WindowsHub& hub = Required(mMain);
-  auto session = Required(hub.Application().get()).GetNamespace("MAPI");
-  std::string copy_id;
-  steps.Attempt([&] {
-    if (auto mark = mCurrentItem->UserProperties()->Item(kActivityCopyProperty)) {
-      copy_id = platform::outlook::VariantText(mark->Value(), platform::outlook::kOlText);
-    }
-  });
-  std::shared_ptr<platform::outlook::Item> copy;
-  if (!copy_id.empty()) steps.Attempt([&] { copy = session->GetItemFromID(copy_id); });
+  std::string original_id;
+  steps.Attempt([&] { original_id = mCurrentItem->EntryID(); });
+  std::shared_ptr<AppointmentItem> copy;
+  if (!original_id.empty()) steps.Attempt([&] { copy = FindActivityCopy(original_id); });
   Cancel = true;
   if (copy != nullptr) {
     Trace("display earlier copy");
@@ -185,16 +197,26 @@ void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {
     return;
   }
   Trace("display duplicate entry");
+  auto front_item = [&]() -> std::shared_ptr<platform::outlook::Item> {
+    auto window = Required(hub.Application().get()).ActiveInspector();
+    return window == nullptr ? nullptr : window->CurrentItem();
+  };
+  std::shared_ptr<platform::outlook::Item> before;
+  steps.Attempt([&] { before = front_item(); });
   steps.Run([&] { hub.CreateCalendarDuplicate(mCurrentItem, true); });
-  // The copy is shown in the window now in front; remember it.
+  // The copy is shown in the window now in front; a window that was in front
+  // already means no copy was made.
   steps.Run([&] {
-    auto shown = Required(hub.Application()->ActiveInspector().get()).CurrentItem();
-    if (shown == nullptr || shown == mCurrentItem || shown->MessageClass() != Strings().mFormClass) return;
-    auto properties = mCurrentItem->UserProperties();
-    auto mark = properties->Item(kActivityCopyProperty);
-    if (mark == nullptr) mark = properties->Add(kActivityCopyProperty, platform::outlook::kOlText, false);
-    mark->SetValue(shown->EntryID());
-    mCurrentItem->Save();
+    auto shown = front_item();
+    if (shown == nullptr || shown == before || shown == mCurrentItem ||
+        shown->MessageClass() != Strings().mFormClass) {
+      return;
+    }
+    auto properties = shown->UserProperties();
+    auto mark = properties->Item(kCopiedFromProperty);
+    if (mark == nullptr) mark = properties->Add(kCopiedFromProperty, platform::outlook::kOlText, false);
+    mark->SetValue(original_id);
+    shown->Save();
   });
 }
 

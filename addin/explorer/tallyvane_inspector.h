@@ -67,7 +67,11 @@ class TallyvaneInspector : public InspectorWrapper, public std::enable_shared_fr
   bool SaveItem(GuardedSteps& steps);
   // The item's Close after the user's answer: true when the close may go on.
   bool CloseOurItem(GuardedSteps& steps);
+  // Shows the activity copy of the foreign appointment of this window, made
+  // now unless an earlier open made one, and cancels the open.
   void ShowActivityCopy(bool& Cancel, GuardedSteps& steps);
+  // The work log's activity copy of the appointment `original_id`, or null.
+  std::shared_ptr<platform::outlook::AppointmentItem> FindActivityCopy(const std::string& original_id);
   bool ClickedInThisWindow();
   void DropHandler();
   void mCurrentItem_Open(bool& Cancel);

@@ -178,15 +178,28 @@ TEST_F(InspectorTest, ButtonsOfAnotherWindowDoNothing) {
 
 TEST_F(InspectorTest, ForeignItemInTheLogShowsOneCopyHoweverOftenOpened) {
   auto foreign = Appointment("Team meeting", work_log_);
+  int foreign_writes = 0;
+  auto counting = foreign->OnWrite.Subscribe([&](bool&) { ++foreign_writes; });
   EXPECT_EQ(foreign->Display(), nullptr);
   auto copy_window = app_->ActiveInspector();
   ASSERT_NE(copy_window, nullptr);
-  const std::string copy_id = copy_window->CurrentItem()->EntryID();
+  auto copy = platform::outlook::AsAppointmentItem(copy_window->CurrentItem());
   copy_window->Close(platform::outlook::kOlDiscard);
+  // The user moves the copy; it is still the one shown.
+  copy->SetStart(copy->Start() + 1.0);
+  copy->SetEnd(copy->End() + 1.0);
+  copy->Save();
   EXPECT_EQ(foreign->Display(), nullptr);
+  Pump();
+
   EXPECT_EQ(Made("CreateCalendarDuplicate"), 1);
-  EXPECT_EQ(app_->ActiveInspector()->CurrentItem()->EntryID(), copy_id);
+  EXPECT_EQ(app_->ActiveInspector()->CurrentItem()->EntryID(), copy->EntryID());
   EXPECT_EQ(work_log_->Items()->Count(), 2);
+  // The foreign item itself is left as it was: not written, no property added.
+  EXPECT_EQ(foreign_writes, 0);
+  EXPECT_EQ(foreign->UserProperties()->Count(), 0);
+  EXPECT_EQ(foreign->Subject(), "Team meeting");
+  EXPECT_EQ(foreign->Parent()->EntryID(), work_log_->EntryID());
 }
 
 TEST_F(InspectorTest, OrdinaryAppointmentsAndMailsShowStandard) {

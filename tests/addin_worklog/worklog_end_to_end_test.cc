@@ -1,7 +1,6 @@
 // The work log in the host: the add-in loaded from its registration in a
 // temporary system root, granule files in its data folder and a stopped
 // clock at 18:00 on 11 March 2024; sessions played by outlook-host.
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,13 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "tests/end_to_end/installed_addin_test.h"
+#include "tests/addin_shared/installed_addin_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class WorkLogEndToEndTest : public tallyvane::testing::InstalledAddInTest {
+class WorkLogEndToEndTest : public InstalledAddInTest {
  protected:
   static std::string Line(int start, int end, const std::string& document, const std::string& more = "") {
     return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(end) +
@@ -28,6 +27,7 @@ class WorkLogEndToEndTest : public tallyvane::testing::InstalledAddInTest {
     if (!append) out << "<header></header>\n";
     out << lines;
   }
+
   std::string EnterAndDump() { return Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"); }
 };
 
