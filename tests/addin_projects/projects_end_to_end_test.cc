@@ -102,8 +102,8 @@ TEST_F(ProjectsEndToEndTest, ProjectsAddedInSettingsAssignTheDayAndLoadInTheNext
             '1') +
       Piece("Critical", "", '2') + Piece("Other", "", '2') + Piece("Personal", "", '2') +
       Piece("Supportive", "", '2') + Piece("Wish", "", '2') + Piece("Beacon", "wiki", '3');
-  EXPECT_EQ(Text(HKEY_CURRENT_USER, "Project List"), list);
-  EXPECT_EQ(Text(HKEY_CURRENT_USER, "ProjectXML"), xml);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), list);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
   EXPECT_NE(Read(root_ + "/registry/HKCU.reg").find("\"Project List\"=\"" + list + "\""), std::string::npos);
 
   // The next start loads the same projects, rules and precedences.
@@ -119,8 +119,8 @@ TEST_F(ProjectsEndToEndTest, ProjectsAddedInSettingsAssignTheDayAndLoadInTheNext
       << second;
   EXPECT_NE(second.find("TextBox SubjectText \"wiki\""), std::string::npos) << second;
   EXPECT_NE(second.find("ComboBox PrecedenceCombo \"Low\""), std::string::npos) << second;
-  EXPECT_EQ(Text(HKEY_CURRENT_USER, "Project List"), list);
-  EXPECT_EQ(Text(HKEY_CURRENT_USER, "ProjectXML"), xml);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), list);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
 }
 
 TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
@@ -192,7 +192,7 @@ TEST_F(ProjectsEndToEndTest, SettingsBackApplyRestartTheTrackerAndRemove) {
   // The day was imported before the rule existed: the back-apply gave it.
   EXPECT_NE(Row(saved, std::string("[Wish] ") + kLunch), "") << saved;
   EXPECT_NE(Row(saved, kWiki), "") << saved;
-  EXPECT_EQ(Text(HKEY_CURRENT_USER, "Granule Size"), "360");
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Granule Size"), "360");
   EXPECT_EQ(Count(saved, "shell open: " + platform::win::JoinPath(root_ + "/install", "tlwatch")), 1) << saved;
   EXPECT_NE(WorkLogViewXml("Tallyvane Calendar").find("<displaytimeunits>6</displaytimeunits>"), std::string::npos);
 
@@ -203,7 +203,7 @@ TEST_F(ProjectsEndToEndTest, SettingsBackApplyRestartTheTrackerAndRemove) {
       "dialog click DeleteButton\n"
       "dialog click CancelButton\n");
   EXPECT_NE(removed.find("Are you sure you want to remove this project from the list?"), std::string::npos);
-  EXPECT_EQ(Text(HKEY_CURRENT_USER, "Project List"), "Critical|Other|Personal|Supportive");
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), "Critical|Other|Personal|Supportive");
 }
 
 }  // namespace
