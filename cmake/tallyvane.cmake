@@ -45,3 +45,21 @@ macro(tv_add_subfolders)
     endif()
   endforeach()
 endmacro()
+
+# tv_installed_addin_test(NAME SOURCES... [LABELS ...]): a GoogleTest binary
+# that registers the built libTallyvane.so in a temporary system root and
+# plays sessions through outlook-host (tests/addin_shared/installed_addin_test.h).
+# Registering loads the library into the test, which therefore carries the
+# platform.
+function(tv_installed_addin_test name)
+  cmake_parse_arguments(TV "" "" "SOURCES;LABELS" ${ARGN})
+  if(NOT (TARGET Tallyvane AND TARGET outlook-host))
+    return()
+  endif()
+  tv_test(${name} SOURCES ${TV_SOURCES} LABELS ${TV_LABELS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  tv_link_whole_platform(${name})
+  add_dependencies(${name} Tallyvane outlook-host)
+  target_compile_definitions(${name} PRIVATE
+    TALLYVANE_ADDIN_PATH="$<TARGET_FILE:Tallyvane>" OUTLOOK_HOST_PATH="$<TARGET_FILE:outlook-host>")
+endfunction()

@@ -3,8 +3,11 @@
 # Idempotent: does nothing when every package is already there.
 set -euo pipefail
 
+# chromium renders the HTML report headless: the demo's picture of it and
+# the browser test.
 packages=(cmake ninja-build g++ make libboost-dev libpugixml-dev libsqlite3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gawk sqlite3)
+          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gawk sqlite3
+          chromium)
 
 missing=()
 for p in "${packages[@]}"; do

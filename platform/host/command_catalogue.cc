@@ -97,12 +97,15 @@ const std::vector<CommandSpec>& Commands() {
       {kDump, "dump", 1, 1, "", "dump <folder>",
        "print a folder as a table: subject, start, end, duration, user properties, and the tick when any is set"},
       {kOutbox, "outbox", 0, 0, "", "outbox", "print the mails displayed and sent"},
+      {kOutboxSave, "outbox save", 1, 2, "", "outbox save [<k>] <folder>",
+       "write mail k (default the last) into the folder: its HTML (else plain) body and each attachment"},
       // The environment.
       {kClockAdvance, "clock advance", 1, 1, "", "clock advance <n>s|m|h|d", "move the clock forward"},
       {kClockSet, "clock set", 1, 1, "", "clock set <yyyy-mm-dd hh:mm[:ss]>", "set the clock"},
       {kGuard, "guard", 1, 1, "", "guard off|refuse[:<k>]", "set the e-mail security guard"},
-      {kFail, "fail", 2, 2, "number description from times", "fail <kind> <member> [number=] [description=] "
-       "[from=<k>] [times=<n>]", "make a member raise an error"},
+      {kFail, "fail", 2, 3, "number description from times", "fail <kind> <member> [exit] [number=] "
+       "[description=] [from=<k>] [times=<n>]", "make a member raise an error; with exit, end the process (no "
+       "shutdown) right after the k-th call has returned"},
       {kFailClear, "fail clear", 0, 0, "", "fail clear", "remove every injected failure"},
   };
   return table;

@@ -63,6 +63,7 @@ enum class CommandId {
   kStoreReadable,
   kDump,
   kOutbox,
+  kOutboxSave,
   kClockAdvance,
   kClockSet,
   kGuard,

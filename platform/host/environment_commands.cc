@@ -5,6 +5,7 @@
 
 #include "platform/host/command_handlers.h"
 #include "platform/host/host_session.h"
+#include "platform/host/script_error.h"
 #include "platform/host/script_values.h"
 #include "platform/outlook/application.h"
 
@@ -20,6 +21,13 @@ void Guard(HostSession& host, const ScriptCommand& command) {
 
 void Fail(HostSession& host, const ScriptCommand& command) {
   outlook::Fault fault;
+  if (command.args.size() == 3) {
+    if (command.args[2] != "exit") throw ScriptError(command.line, "fail takes \"exit\" or nothing after the member");
+    if (command.Option("number") || command.Option("description") || command.Option("times")) {
+      throw ScriptError(command.line, "an exit rule takes only from=");
+    }
+    fault = outlook::Fault::ExitAfterCall(1);
+  }
   if (auto v = command.Option("number")) fault.number = ReadNumber(*v, 1, 2147483647);
   if (auto v = command.Option("description")) fault.description = *v;
   if (auto v = command.Option("from")) fault.from_call = ReadNumber(*v, 1, 1000000000);

@@ -1,12 +1,21 @@
 // What the session has done, printed: a folder as a table, and the mails
-// shown and sent. These read the items' data directly, so that looking does
-// not count as a call (injected failures and the guard count calls).
+// shown and sent (also written out as files). These read the items' data
+// directly, so that looking does not count as a call (injected failures and
+// the guard count calls).
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/command_handlers.h"
 #include "platform/host/host_session.h"
+#include "platform/host/script_error.h"
+#include "platform/host/script_values.h"
 #include "platform/host/session_lookup.h"
 #include "platform/host/text_table.h"
 #include "platform/outlook/application.h"
@@ -15,6 +24,8 @@
 #include "platform/outlook/item.h"
 #include "platform/outlook/items.h"
 #include "platform/outlook/timed_item.h"
+#include "platform/win/system_root.h"
+#include "platform/win/win32_kernel.h"
 
 namespace platform::host {
 namespace {
@@ -93,11 +104,67 @@ void Outbox(HostSession& host, const ScriptCommand&) {
   }
 }
 
+// A mail's subject or an attachment's name as one file name: separators and
+// control characters become "_", and a name of dots only is not used.
+std::string FileNameFrom(std::string name, const std::string& fallback) {
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  if (name.find_first_not_of('.') == std::string::npos) return fallback;
+  return name;
+}
+
+// Writes `bytes` as `folder`/`name`: into a new file beside it first, then one
+// rename over whatever is there, so a reader never sees half a file.
+// Returns the path.
+std::string WriteWhole(int line, const std::string& folder, const std::string& name, std::string_view bytes) {
+  const std::string target = platform::win::JoinPath(folder, name);
+  std::string partial = platform::win::JoinPath(folder, ".outbox-save-XXXXXX");
+  const int fd = ::mkstemp(partial.data());
+  if (fd < 0) throw ScriptError(line, "cannot write into " + folder + ": " + std::strerror(errno));
+  bool written = true;
+  for (size_t done = 0; written && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  written = ::close(fd) == 0 && written;
+  if (!written || !MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    ::unlink(partial.c_str());
+    throw ScriptError(line, "cannot write " + target);
+  }
+  return target;
+}
+
+void OutboxSave(HostSession& host, const ScriptCommand& command) {
+  const auto& mails = host.app().MailLog();
+  if (mails.empty()) throw ScriptError(command.line, "no mail was displayed or sent");
+  const int count = static_cast<int>(mails.size());
+  const int k = command.args.size() == 2 ? ReadNumber(command.args[0], 1, count) : count;
+  const std::string& folder = command.args.back();
+  if (!platform::win::MakeDirectories(folder, 0755)) throw ScriptError(command.line, "cannot create " + folder);
+  const outlook::MailLogEntry& mail = mails[static_cast<size_t>(k) - 1];
+  const std::string stem = FileNameFrom(mail.subject, "mail " + std::to_string(k));
+  std::ostream& out = host.out();
+  if (!mail.html_body.empty()) {
+    out << WriteWhole(command.line, folder, stem + ".html", mail.html_body) << '\n';
+  } else {
+    out << WriteWhole(command.line, folder, stem + ".txt", mail.body) << '\n';
+  }
+  for (size_t i = 0; i < mail.attachments.size(); ++i) {
+    const auto& a = mail.attachments[i];
+    const std::string_view bytes(reinterpret_cast<const char*>(a.bytes.data()), a.bytes.size());
+    const std::string name = FileNameFrom(a.file_name, "attachment " + std::to_string(i + 1));
+    out << WriteWhole(command.line, folder, name, bytes) << '\n';
+  }
+}
+
 }  // namespace
 
 const std::vector<HandlerBinding>& RecorderHandlers() {
   using enum CommandId;
-  static const std::vector<HandlerBinding> table = {{kDump, Dump}, {kOutbox, Outbox}};
+  static const std::vector<HandlerBinding> table = {{kDump, Dump}, {kOutbox, Outbox}, {kOutboxSave, OutboxSave}};
   return table;
 }
 

@@ -13,7 +13,8 @@ namespace platform::host {
 
 void StepReport::Begin() {
   boxes_ = platform::ui::MessageBoxes().size();
-  open_.assign(platform::ui::OpenForms().begin(), platform::ui::OpenForms().end());
+  auto open = platform::ui::OpenForms();  // a fresh vector on each call
+  open_.assign(open.begin(), open.end());
   shell_calls_ = platform::win::sim::ShellCalls().size();
   executions_ = host_.BuiltInExecutions().size();
 }

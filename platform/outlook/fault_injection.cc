@@ -1,8 +1,33 @@
 #include "platform/outlook/fault_injection.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
 #include <utility>
 
 namespace platform::outlook {
+namespace {
+
+// The exit status of a process ended by an exit rule.
+constexpr int kEndedByExitRule = 3;
+
+// Holds the session for one call; when the call drops it after returning
+// normally, the process ends without any shutdown (no destructors, no
+// handlers), what was printed so far flushed.
+std::shared_ptr<Session> EndProcessOnReturn(std::shared_ptr<Session> session, std::string what) {
+  Session* raw = session.get();
+  const int unwinding = std::uncaught_exceptions();
+  return std::shared_ptr<Session>(raw, [held = std::move(session), what = std::move(what), unwinding](Session*) {
+    if (std::uncaught_exceptions() > unwinding) return;  // the call raised: it never returned
+    std::cout.flush();
+    std::cerr << "outlook-host: the process ends after " << what << " (fail ... exit)" << std::endl;
+    std::fflush(nullptr);
+    std::_Exit(kEndedByExitRule);
+  });
+}
+
+}  // namespace
 
 void FaultInjector::Inject(std::string kind, std::string member, Fault fault, const void* target) {
   rules_.push_back({std::move(kind), std::move(member), target, std::move(fault)});
@@ -10,7 +35,8 @@ void FaultInjector::Inject(std::string kind, std::string member, Fault fault, co
 
 void FaultInjector::Clear() { rules_.clear(); }
 
-void FaultInjector::Check(std::string_view kind, std::string_view member, const void* object) {
+std::shared_ptr<Session> FaultInjector::Check(std::string_view kind, std::string_view member, const void* object,
+                                              std::shared_ptr<Session> session) {
   const Rule* firing = nullptr;
   for (Rule& r : rules_) {
     if (r.kind != kind || r.member != member || (r.target != nullptr && r.target != object)) continue;
@@ -21,7 +47,11 @@ void FaultInjector::Check(std::string_view kind, std::string_view member, const 
       firing = &r;
     }
   }
-  if (firing) throw Error(firing->fault.number, firing->fault.description);
+  if (!firing) return session;
+  if (firing->fault.exit_after_return) {
+    return EndProcessOnReturn(std::move(session), std::string(kind) + "." + std::string(member));
+  }
+  throw Error(firing->fault.number, firing->fault.description);
 }
 
 }  // namespace platform::outlook

@@ -2,8 +2,11 @@
 // kind ("AppointmentItem", "Save"), optionally of one object only, can be made
 // to raise a chosen number and description once, N times, always, or from
 // the k-th call on. Calls are counted per rule from the moment it is set.
+// An exit rule raises nothing: the process ends right after the k-th call
+// has returned, as when the program is killed between two steps.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,7 @@ struct Fault {
   std::string description = "injected failure";
   int from_call = 1;  // the first failing call, counted from 1
   int times = -1;     // how many calls fail from then on; -1 = all of them
+  bool exit_after_return = false;
 
   static Fault Once(long number, std::string description) { return {number, std::move(description), 1, 1}; }
   static Fault Times(int n, long number, std::string description) { return {number, std::move(description), 1, n}; }
@@ -24,7 +28,10 @@ struct Fault {
   static Fault FromCall(int k, long number, std::string description) {
     return {number, std::move(description), k, -1};
   }
+  static Fault ExitAfterCall(int k) { return {kErrorCallFailed, "", k, 1, true}; }
 };
+
+class Session;
 
 class FaultInjector {
  public:
@@ -34,7 +41,10 @@ class FaultInjector {
   void Clear();
 
   // Counts the call and throws the Error of the first rule that fires.
-  void Check(std::string_view kind, std::string_view member, const void* object);
+  // Returns `session` as the call must hold it: when an exit rule fired, the
+  // process ends once the call drops its last copy without raising.
+  std::shared_ptr<Session> Check(std::string_view kind, std::string_view member, const void* object,
+                                 std::shared_ptr<Session> session = nullptr);
 
  private:
   struct Rule {

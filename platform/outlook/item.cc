@@ -76,14 +76,13 @@ std::shared_ptr<Session> Item::EnterFrom(const char* kind, const char* member, c
   auto session = session_ref().lock();
   if (!session) Raise(kind, member, "the session has ended");
   if (gone_) Raise(kind, member, *gone_);
-  session->faults().Check(kind, member, object);
-  return session;
+  return session->faults().Check(kind, member, object, session);
 }
 
 void Item::EnterTypeTest() const {
   auto session = session_ref().lock();
   if (!session) Raise(Kind(), "TypeOf", "the session has ended");
-  session->faults().Check(Kind(), "TypeOf", this);
+  session->faults().Check(Kind(), "TypeOf", this, session);
 }
 
 void Item::Guarded(const char* member) const { Enter(member)->guard().Check(Kind(), member); }

@@ -9,8 +9,7 @@ std::shared_ptr<Session> SessionObject::Enter(const char* member) const {
   std::shared_ptr<Session> session = session_.lock();
   if (!session) Raise(kind_, member, "the session has ended");
   CheckUsable(member);
-  session->faults().Check(kind_, member, this);
-  return session;
+  return session->faults().Check(kind_, member, this, session);
 }
 
 void SessionObject::CheckUsable(const char*) const {}

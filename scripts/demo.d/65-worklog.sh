@@ -6,25 +6,9 @@
 set -euo pipefail
 : "${TV_BUILD:?}" "${TV_ROOT:?}"
 
-day=20240311
-root=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-worklog-demo.XXXXXX")
-export TALLYVANE_SYSROOT="$root" TMP="$root/tmp" TZ=UTC
-export TALLYVANE_CLOCK="manual:$(date -u -d '2024-03-11 18:00' +%s)"
-data="$TMP/Tallyvane"
-mkdir -p "$data"
-chmod 700 "$data"
-
-# The granule file of the day the tracker and Mailsnap recorded (their
-# system root stays in the build), else the day the tests use.
-granules="$data/tracker_granules$day.out"
-day_root="$TV_BUILD/demo/day-root"
-if [ -f "$day_root/tmp/Tallyvane/tracker_granules$day.out" ]; then
-  cp "$day_root/tmp/Tallyvane/tracker_granules$day.out" "$granules"
-  echo "granules of the tracker's day: $day_root"
-else
-  cp "$TV_ROOT/tests/fixtures/worklog/tracker_granules$day.out" "$granules"
-  echo "(no tracker day recorded: the fixture day is imported)"
-fi
+source "$TV_ROOT/scripts/demo-day.sh"
+demo_day_root worklog
+demo_day_granules "$TV_ROOT/tests/fixtures/worklog/tracker_granules$day.out"
 
 "$TV_BUILD/platform/setup/tallyvane-setup" install >/dev/null
 session="$TV_ROOT/scripts/demo.d/65-worklog-session.txt"

@@ -1,69 +1,22 @@
 // The work log in the host: the add-in loaded from its registration in a
 // temporary system root, granule files in its data folder and a stopped
 // clock at 18:00 on 11 March 2024; sessions played by outlook-host.
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
-#include "platform/office/add_in_loader.h"
-#include "platform/win/system_root.h"
-#include "platform/win/win32_registry.h"
+#include "tests/addin_shared/installed_addin_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kMonday18h = 1710180000;  // 2024-03-11 18:00 UTC
-
-class WorkLogEndToEndTest : public ::testing::Test {
+class WorkLogEndToEndTest : public InstalledAddInTest {
  protected:
-  WorkLogEndToEndTest() {
-    std::string pattern = (fs::temp_directory_path() / "tv-worklog-e2e-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    ::setenv("TALLYVANE_SYSROOT", root_.c_str(), 1);
-    ::setenv("TMP", (root_ + "/tmp").c_str(), 1);
-    ::setenv("TZ", "UTC", 1);
-    fs::create_directories(root_ + "/tmp");
-    fs::create_directories(root_ + "/install");
-    for (const char* name : {"WorkLogForm.oft", "WorkLogCategoryView.xml"}) {
-      fs::copy_file(fs::path(TV_SOURCE_DIR) / "resources" / name, root_ + "/install/" + name);
-    }
-    std::string install = root_ + "/install";
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\hollowMeridian\\Tallyvane", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    RegSetValueExA(key, "Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
-                   static_cast<DWORD>(install.size() + 1));
-    RegCloseKey(key);
-    std::string why;
-    EXPECT_EQ(platform::office::RegisterLibrary(TALLYVANE_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
-    SetDay(0);
-  }
-  ~WorkLogEndToEndTest() override {
-    ::unsetenv("TALLYVANE_SYSROOT");
-    ::unsetenv("TMP");
-    fs::remove_all(root_);
-  }
-
-  void SetDay(int days_later) {
-    ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + days_later * 86400)).c_str(), 1);
-  }
-
-  std::string Data(const std::string& name) const {
-    return platform::win::JoinPath(platform::win::DataFolder(), name);
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   static std::string Line(int start, int end, const std::string& document, const std::string& more = "") {
     return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(end) +
            "</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry><WordDocName>" + document + "</WordDocName>" + more +
@@ -75,27 +28,7 @@ class WorkLogEndToEndTest : public ::testing::Test {
     out << lines;
   }
 
-  // Plays `script` in outlook-host; the output, or "exit N" on failure.
-  std::string Play(const std::string& script) {
-    std::string path = root_ + "/session.txt";
-    std::ofstream(path) << script;
-    std::string command = "timeout 120 " + std::string(OUTLOOK_HOST_PATH) + " --script " + path + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    return output;
-  }
   std::string EnterAndDump() { return Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"); }
-  static int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
-  std::string root_;
 };
 
 TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,6 +121,11 @@ class HostProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   testing::TempSystemRoot root_;
 };
 
@@ -148,6 +154,61 @@ TEST_F(HostProgramTest, AFailingLineEndsTheProgramWithItsNumber) {
   EXPECT_EQ(Run("pump\n! explorer view \"No such view\"\nexplorer folder Nowhere\npump\n", output), 1);
   EXPECT_NE(output.find("line 2: failed as expected: explorer view: "), std::string::npos) << output;
   EXPECT_NE(output.find("line 3: explorer folder: no folder named \"Nowhere\""), std::string::npos) << output;
+}
+
+TEST_F(HostProgramTest, OutboxSaveWritesTheChosenMailWholeOverAnyOldFile) {
+  const std::string folder = root_.path() + "/saved";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/Plan_B.txt") << "an old file, longer than the new one";
+  std::string output;
+  ASSERT_EQ(Run("mail new subject=\"Plan A\" to=ann@example.com\n"
+                "inspector edit Body \"first body\"\n"
+                "inspector send\n"
+                "mail new subject=\"Plan/B\" to=ann@example.com\n"
+                "inspector edit Body \"second\"\n"
+                "inspector send\n"
+                "outbox save '" + folder + "'\n"
+                "outbox save 2 '" + folder + "'\n"  // each window shown first: 1 and 3
+                "! outbox save 5 '" + folder + "'\n",
+                output),
+            0)
+      << output;
+  EXPECT_NE(output.find(folder + "/Plan_B.txt\n"), std::string::npos) << output;
+  EXPECT_EQ(Contents(folder + "/Plan_B.txt"), "second");
+  EXPECT_EQ(Contents(folder + "/Plan A.txt"), "first body");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u) << "no temporary file is left";
+}
+
+TEST_F(HostProgramTest, AnExitRuleEndsTheProgramRightAfterTheCallReturned) {
+  std::string output;
+  EXPECT_EQ(Run("mail new subject=\"Minutes\" to=ann@example.com\n"
+                "fail MailItem Send exit\n"
+                "inspector send\n"
+                "dump Outbox\n",
+                output),
+            3);
+  EXPECT_NE(output.find("the process ends after MailItem.Send"), std::string::npos) << output;
+  EXPECT_EQ(output.find("subject"), std::string::npos) << "the next line ran: " << output;
+
+  // The call had returned: the mail is sent, in Sent Items and as its file.
+  ASSERT_EQ(Run("dump 'Sent Items'\n", output), 0) << output;
+  EXPECT_NE(output.find("Minutes"), std::string::npos) << output;
+  const auto outbox = std::filesystem::path(root_.path()) / "profiles";
+  size_t emls = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(outbox)) {
+    emls += entry.path().extension() == ".eml";
+  }
+  EXPECT_EQ(emls, 1u);
+}
+
+TEST_F(HostProgramTest, AnExitRuleTakesOnlyTheWordExitAndFrom) {
+  std::string output;
+  EXPECT_EQ(Run("! fail MailItem Send quit\n! fail MailItem Send exit number=5\nfail MailItem Send exit from=2\n",
+                output),
+            0)
+      << output;
 }
 
 }  // namespace

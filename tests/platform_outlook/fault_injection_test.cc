@@ -1,5 +1,8 @@
 #include "platform/outlook/fault_injection.h"
 
+#include <cstdlib>
+#include <iostream>
+
 #include "platform/outlook/error.h"
 #include "platform/outlook/explorers.h"
 #include "platform/outlook/recipients.h"
@@ -35,6 +38,36 @@ TEST(FaultInjectorTest, FailsOnTheCallsThePlanNames) {
       EXPECT_NO_THROW(faults.Check("AppointmentItem", "Delete", nullptr));  // other members untouched
     }
   }
+}
+
+// The process ends after the rule's call has returned: the call's own work
+// is done, nothing after it runs. A call that raised never returned.
+TEST(FaultInjectorDeathTest, AnExitRuleEndsTheProcessOnceItsCallHasReturned) {
+  EXPECT_EXIT(
+      {
+        FaultInjector faults;
+        faults.Inject("MailItem", "Send", Fault::ExitAfterCall(2));
+        faults.Check("MailItem", "Send", nullptr);
+        {
+          auto held = faults.Check("MailItem", "Send", nullptr);
+          std::cerr << "the second call runs\n";
+        }
+        std::cerr << "after the second call\n";
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "^the second call runs\noutlook-host: the process ends after MailItem.Send");
+  EXPECT_EXIT(
+      {
+        FaultInjector faults;
+        faults.Inject("MailItem", "Send", Fault::ExitAfterCall(1));
+        try {
+          auto held = faults.Check("MailItem", "Send", nullptr);
+          throw Error(kErrorCallFailed, "refused");
+        } catch (const Error&) {
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 class InjectedFailureTest : public OutlookTest {};

@@ -1,0 +1,31 @@
+# Sourced by the demo steps that continue the recorded day in Outlook: a
+# fresh system root of their own, Outlook's clock stopped at 18:00 on the
+# day, and the day's granule file in the data folder.
+#
+# demo_day_root NAME: makes the root (tallyvane-NAME-demo.XXXXXX under
+#   $TMPDIR) and sets root, data, day and granules for the step.
+# demo_day_granules FIXTURE: copies the granule file that the tracker and
+#   Mailsnap recorded (their system root stays in the build), else FIXTURE.
+
+day=20240311
+
+demo_day_root() {
+  root=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-$1-demo.XXXXXX")
+  export TALLYVANE_SYSROOT="$root" TMP="$root/tmp" TZ=UTC
+  export TALLYVANE_CLOCK="manual:$(date -u -d '2024-03-11 18:00' +%s)"
+  data="$TMP/Tallyvane"
+  mkdir -p "$data"
+  chmod 700 "$data"
+  granules="$data/tracker_granules$day.out"
+}
+
+demo_day_granules() {
+  local recorded="$TV_BUILD/demo/day-root/tmp/Tallyvane/tracker_granules$day.out"
+  if [ -f "$recorded" ]; then
+    cp "$recorded" "$granules"
+    echo "granules of the tracker's day: $TV_BUILD/demo/day-root"
+  else
+    cp "$1" "$granules"
+    echo "(no tracker day recorded: the fixture day is imported: $1)"
+  fi
+}

@@ -1,0 +1,137 @@
+// The explorer and activity windows in the host: the demo's session over
+// its short morning, a problem report sent by the user, and the command
+// bars across restarts, in a system root where the add-in is installed
+// and registered as the user's Outlook finds it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/addin_shared/installed_addin_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kExcel[] = "[Internal] Microsoft Excel, Budget 2024 forecast";
+
+class WindowsEndToEndTest : public InstalledAddInTest {
+ protected:
+  WindowsEndToEndTest() {
+    std::string projects;
+    for (const char* name : {"Apollo", "Gemini", "Internal"}) {
+      projects += std::string("<project><name>") + name +
+                  "</name><subjrules></subjrules><peoplerules></peoplerules><notsubjrules></notsubjrules>"
+                  "<precedence>2</precedence></project>|";
+    }
+    SetProductText(HKEY_CURRENT_USER, "ProjectXML", projects);
+    fs::copy_file(fs::path(TV_SOURCE_DIR) / "tests/fixtures/explorer/tracker_granules20240311.out",
+                  Data("tracker_granules20240311.out"));
+  }
+
+  std::string DemoSession() { return Play(Read(std::string(TV_SOURCE_DIR) + "/scripts/demo.d/75-windows-session.txt")); }
+
+  // The single .eml file of the profile's outbox folder.
+  std::string SentMail() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(root_ + "/profiles/Default/outbox")) files.push_back(entry.path());
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? "" : Read(files.front().string());
+  }
+
+  // The text part of a mail written as MIME: its base64 lines decoded.
+  static std::string TextPart(const std::string& eml) {
+    size_t at = eml.find("Content-Type: text/plain");
+    if (at == std::string::npos) return "";
+    at = eml.find("\r\n\r\n", at) + 4;
+    std::string text;
+    unsigned bits = 0;
+    int count = 0;
+    for (; at < eml.size() && eml[at] != '-'; ++at) {
+      const char c = eml[at];
+      int value = c >= 'A' && c <= 'Z'   ? c - 'A'
+                  : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                  : c >= '0' && c <= '9' ? c - '0' + 52
+                  : c == '+'             ? 62
+                  : c == '/'             ? 63
+                                         : -1;
+      if (value < 0) continue;  // line ends and padding
+      bits = (bits << 6) | static_cast<unsigned>(value);
+      if ((count += 6) >= 8) text += static_cast<char>((bits >> (count -= 8)) & 0xFF);
+    }
+    return text;
+  }
+};
+
+TEST_F(WindowsEndToEndTest, TheDemoSessionAssignsAndEditsThroughBothWindows) {
+  std::string out = DemoSession();
+  // One explorer set and one activity bar in place of "Standard".
+  EXPECT_EQ(Count(out, "popup \"&Tallyvane\" tag=\"&Tallyvane1\""), 1) << out;
+  EXPECT_EQ(Count(out, "combo \"&Project: \""), 1) << out;
+  EXPECT_EQ(Count(out, "bar \"Tallyvane\""), 1) << out;
+  EXPECT_EQ(Count(out, "bar \"Standard\" hidden"), 1) << out;
+  // The import showed both activities without a project; the session's end
+  // shows them assigned, the spreadsheet with its new description.
+  const size_t last_dump = out.rfind("subject ");
+  ASSERT_NE(last_dump, std::string::npos) << out;
+  const std::string before = out.substr(0, last_dump), after = out.substr(last_dump);
+  EXPECT_EQ(Count(before, "Microsoft Excel, \"Budget 2024.xls\""), 1) << out;
+  EXPECT_EQ(Count(after, "[Apollo] Microsoft Word, \"Quarterly report.doc\""), 1) << out;
+  const size_t row = after.find(kExcel);
+  ASSERT_NE(row, std::string::npos) << out;
+  const std::string excel = after.substr(row, after.find('\n', row) - row);
+  EXPECT_NE(excel.find("  Internal  "), std::string::npos) << excel;
+  EXPECT_NE(excel.find("  Budget 2024 forecast  "), std::string::npos) << excel;
+  // The window closed once its item was saved.
+  EXPECT_EQ(Count(out, "inspector:1"), 0) << out;
+}
+
+TEST_F(WindowsEndToEndTest, AProblemReportIsSentWithTheDaysFilesAfterARestart) {
+  DemoSession();
+  std::string out = Play(std::string("start\nexplorer folder Tallyvane\nbars window=explorer:1\n") +
+                         "inspector open \"" + kExcel + "\" folder=Tallyvane\nbars window=inspector:1\n"
+                         "inspector close\n"
+                         "click \"&Report a Problem\"\n"
+                         "dialog set ExpectedText \"The forecast under Internal\"\n"
+                         "dialog set ActualText \"It stayed without a project\"\n"
+                         "dialog pick DayComboFrom 11\n"
+                         "dialog click OK\n"
+                         "inspector send\n"
+                         "outbox\n"
+                         "quit\n");
+  // The restart made no second set of controls and no second bar.
+  EXPECT_EQ(Count(out, "popup \"&Tallyvane\""), 1) << out;
+  EXPECT_EQ(Count(out, "bar \"Tallyvane\""), 1) << out;
+
+  const std::string subject = "Tallyvane Problem Report: Monday, March 11, 2024 6:00:00 PM";
+  EXPECT_EQ(Count(out, "sent \"" + subject + "\""), 1) << out;
+  std::string eml = SentMail();
+  EXPECT_EQ(Count(eml, "Subject: " + subject + "\r\n"), 1);
+  EXPECT_EQ(TextPart(eml).rfind(
+                "Day: Monday, March 11, 2024\r\nExpected: The forecast under Internal\r\n"
+                "Actual: It stayed without a project\r\nVersion: 2.1\r\n\r\n",
+                0),
+            0u)
+      << TextPart(eml);
+  // The day's diagnostic files that exist, and nothing else.
+  EXPECT_EQ(Count(eml, "Content-Disposition: attachment;"), 2) << eml;
+  EXPECT_EQ(Count(eml, "filename=\"WorkLogTrace1.out\""), 1);
+  EXPECT_EQ(Count(eml, "filename=\"tracker_granules20240311.out\""), 1);
+}
+
+// The add-in switched off while an activity window is open leaves its bar
+// in the stored item-window bars; the next session puts that right.
+TEST_F(WindowsEndToEndTest, ARestartAfterADisconnectShowsEachWindowItsOwnBar) {
+  Play("start\nexplorer folder Tallyvane\n"
+       "inspector open \"Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n"
+       "addin disconnect Tallyvane.Connect\nquit\n");
+  std::string mail = Play("start\nmail new subject=Hello\nbars window=inspector:1\nquit\n");
+  EXPECT_EQ(Count(mail, "bar \"Standard\" position"), 1) << mail;
+  EXPECT_EQ(Count(mail, "bar \"Tallyvane\""), 0) << mail;
+  std::string activity = Play(
+      "start\nexplorer folder Tallyvane\n"
+      "inspector open \"Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\nbars window=inspector:1\nquit\n");
+  EXPECT_EQ(Count(activity, "bar \"Tallyvane\""), 1) << activity;
+  EXPECT_EQ(Count(activity, "bar \"Standard\" hidden"), 1) << activity;
+}
+
+}  // namespace

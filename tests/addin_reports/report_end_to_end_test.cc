@@ -1,0 +1,185 @@
+// Reports in the host: the add-in loaded from its registration in a
+// temporary system root, a tracked day (11 March 2024) in its data folder
+// and a stopped clock at 18:00; sessions played by outlook-host, the user
+// working through the menu and the "Create Reports" dialog.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/office/add_in_loader.h"
+#include "platform/win/system_root.h"
+#include "platform/win/win32_registry.h"
+#include "tests/addin_reports/csv_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kMonday18h = 1710180000;  // 2024-03-11 18:00 UTC
+constexpr int kExitedByRule = 3;             // outlook-host ended by a fail ... exit rule
+
+// The report dialog: the daily report to the boss, no report now.
+constexpr const char* kDailySchedule =
+    "click \"Create &Reports...\"\n"
+    "dialog tick OneOffCheck off\n"
+    "dialog tick DailyCheck on\n"
+    "dialog type DailyEmail boss@example.com\n"
+    "dialog click Command1\n";
+// Two mails to select, delivered before the add-in comes.
+constexpr const char* kTwoMails =
+    "mail deliver subject=One from=ann@example.com to=me@example.com\n"
+    "mail deliver subject=Two from=ann@example.com to=me@example.com\n";
+constexpr const char* kTwoSelections = "explorer folder Inbox\nexplorer select One\nexplorer select Two\n";
+
+class ReportEndToEndTest : public ::testing::Test {
+ protected:
+  ReportEndToEndTest() {
+    std::string pattern = (fs::temp_directory_path() / "tv-report-e2e-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    ::setenv("TALLYVANE_SYSROOT", root_.c_str(), 1);
+    ::setenv("TMP", (root_ + "/tmp").c_str(), 1);
+    ::setenv("TZ", "UTC", 1);
+    fs::create_directories(root_ + "/tmp");
+    // The installation's top folder holds the resources (templates, form).
+    const std::string install = root_ + "/install";
+    fs::create_directories(install);
+    for (const auto& entry : fs::directory_iterator(fs::path(TV_SOURCE_DIR) / "resources")) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), install / entry.path().filename());
+    }
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\hollowMeridian\\Tallyvane", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegSetValueExA(key, "Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
+                   static_cast<DWORD>(install.size() + 1));
+    RegCloseKey(key);
+    std::string why;
+    EXPECT_EQ(platform::office::RegisterLibrary(TALLYVANE_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
+    // The tracked day: a document, then a spreadsheet.
+    std::ofstream(Data("tracker_granules20240311.out"))
+        << "<header></header>\n"
+        << "<slot><StartTime>32400</StartTime><EndTime>34200</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry>"
+           "<WordDocName>Plan, \"final\".doc</WordDocName></slot>\n"
+        << "<slot><StartTime>36000</StartTime><EndTime>37200</EndTime><AppType>3</AppType><KeyEntry>1</KeyEntry>"
+           "<ExcelDocName>Costs.xls</ExcelDocName></slot>\n";
+    SetDay(0);
+  }
+  ~ReportEndToEndTest() override {
+    ::unsetenv("TALLYVANE_SYSROOT");
+    ::unsetenv("TMP");
+    ::unsetenv("TALLYVANE_CLOCK");
+    fs::remove_all(root_);
+  }
+
+  static void SetDay(int days_later) {
+    ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + days_later * 86400)).c_str(), 1);
+  }
+  static std::string Data(const std::string& name) {
+    return platform::win::JoinPath(platform::win::DataFolder(), name);
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  // The files of `folder` whose names end in `suffix`.
+  static std::vector<std::string> Files(const fs::path& folder, const std::string& suffix) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().ends_with(suffix)) names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+  fs::path SentFiles() const { return fs::path(root_) / "profiles" / "Default" / "outbox"; }
+
+  // Plays `script` in outlook-host; the output, its exit code in *code.
+  std::string Play(const std::string& script, int* code = nullptr) {
+    const std::string path = root_ + "/session.txt";
+    std::ofstream(path) << script;
+    const std::string command = "timeout 120 " + std::string(OUTLOOK_HOST_PATH) + " --script " + path + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != nullptr) *code = exit_code;
+    else EXPECT_EQ(exit_code, 0) << output;
+    return output;
+  }
+  // The subjects of the report mails in Sent Items.
+  int SentReports() { return Count(Play("dump 'Sent Items'\n"), "Tallyvane Report ("); }
+
+  std::string root_;
+};
+
+TEST_F(ReportEndToEndTest, OnDemandReportThenTheDailyReportSentOnce) {
+  const std::string saved = root_ + "/saved";
+  const std::string output = Play(std::string("start\n") +
+                                  "explorer folder Tallyvane\n"
+                                  "click \"Create &Reports...\"\n"
+                                  "dialog pick SingleReportTypeCombo Project\n"
+                                  "dialog click Command1\n"
+                                  "outbox\n"
+                                  "outbox save '" + saved + "'\n"
+                                  "quit\n");
+  EXPECT_EQ(Count(output, "displayed \"Tallyvane Report (By Project) Monday, March 11, 2024\""), 1) << output;
+  EXPECT_EQ(Count(output, "sent \""), 0) << output;
+  EXPECT_NE(output.find("attachment: Tallyvane Monday, March 11, 2024.csv"), std::string::npos) << output;
+  const std::vector<std::vector<std::string>> expected = {
+      {"Project", "Application", "Description", "People", "Day", "Start time", "End time", "Duration (minutes)"},
+      {"No Project", "Microsoft Excel", "\"Costs.xls\"", "", "Monday, March 11, 2024", "10:00 AM", "10:20 AM", "20"},
+      {"No Project", "Microsoft Word", "\"Plan, \"final\".doc\"", "", "Monday, March 11, 2024", "9:00 AM",
+       "9:30 AM", "30"},
+  };
+  EXPECT_EQ(ReadCsv(Read(fs::path(saved) / "Tallyvane Monday, March 11, 2024.csv")), expected);
+  const std::string page = Read(fs::path(saved) / "Tallyvane Report (By Project) Monday, March 11, 2024.html");
+  EXPECT_NE(page.find("No Project - 0 hours 50 minutes"), std::string::npos) << page;
+  EXPECT_EQ(Files(platform::win::DataFolder(), ".csv"), std::vector<std::string>{}) << "the attachment is a copy";
+  EXPECT_EQ(Files(platform::win::DataFolder(), ".tmp"), std::vector<std::string>{});
+
+  // The daily report switched on: yesterday's report is due at once, and a
+  // day later today's. Two selection changes and a restart send each once.
+  Play(std::string(kTwoMails) + "start\n" + kDailySchedule + "clock advance 1d\n" + kTwoSelections + "quit\n");
+  const std::string sent = Play("dump 'Sent Items'\n");
+  EXPECT_EQ(Count(sent, "Tallyvane Report (By Application) Sunday, March 10, 2024"), 1) << sent;
+  EXPECT_EQ(Count(sent, "Tallyvane Report (By Application) Monday, March 11, 2024"), 1) << sent;
+  EXPECT_EQ(SentReports(), 2) << sent;
+  SetDay(1);
+  Play(std::string("start\n") + kTwoSelections + "quit\n");
+  EXPECT_EQ(SentReports(), 2);
+  EXPECT_EQ(Files(SentFiles(), ".eml").size(), 2u);
+}
+
+// The host ends right after the first scheduled mail's Send returned,
+// before the add-in could record it; the next session must not send it
+// again, but does send the period still due.
+TEST_F(ReportEndToEndTest, ACrashRightAfterSendingSendsNothingTwice) {
+  Play(std::string(kTwoMails) + "start\n" + kDailySchedule + "quit\n");
+  SetDay(2);  // Sunday (yesterday when switched on), Monday and Tuesday are due
+  int code = 0;
+  const std::string crashed = Play("fail MailItem Send exit\nstart\n" + std::string(kTwoSelections) + "quit\n", &code);
+  ASSERT_EQ(code, kExitedByRule) << crashed;
+  EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u);
+
+  Play(std::string("start\n") + kTwoSelections + "quit\n");
+  const std::string sent = Play("dump 'Sent Items'\n");
+  for (const char* day : {"Sunday, March 10", "Monday, March 11", "Tuesday, March 12"}) {
+    EXPECT_EQ(Count(sent, std::string("Tallyvane Report (By Application) ") + day + ", 2024"), 1) << sent;
+  }
+  EXPECT_EQ(SentReports(), 3) << sent;
+  EXPECT_EQ(Files(SentFiles(), ".eml").size(), 3u);
+}
+
+}  // namespace
