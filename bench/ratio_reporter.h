@@ -15,8 +15,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
-      std::string name = r.benchmark_name();
-      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+      // An aggregate of repetitions is kept as "<benchmark>_<aggregate>",
+      // such as "BM_Open_median".
+      std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate) name += "_" + r.aggregate_name;
+      times_[name] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

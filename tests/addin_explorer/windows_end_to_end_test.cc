@@ -23,7 +23,7 @@ class WindowsEndToEndTest : public InstalledAddInTest {
                   "</name><subjrules></subjrules><peoplerules></peoplerules><notsubjrules></notsubjrules>"
                   "<precedence>2</precedence></project>|";
     }
-    SetText(HKEY_CURRENT_USER, "ProjectXML", projects);
+    SetProductText(HKEY_CURRENT_USER, "ProjectXML", projects);
     fs::copy_file(fs::path(TV_SOURCE_DIR) / "tests/fixtures/explorer/tracker_granules20240311.out",
                   Data("tracker_granules20240311.out"));
   }

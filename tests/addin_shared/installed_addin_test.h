@@ -21,6 +21,7 @@
 #include "platform/office/add_in_loader.h"
 #include "platform/win/system_root.h"
 #include "platform/win/win32_registry.h"
+#include "tests/addin_shared/product_values.h"
 
 class InstalledAddInTest : public ::testing::Test {
  protected:
@@ -38,7 +39,7 @@ class InstalledAddInTest : public ::testing::Test {
     for (const char* name : {"WorkLogForm.oft", "WorkLogCategoryView.xml"}) {
       fs::copy_file(fs::path(TV_SOURCE_DIR) / "resources" / name, root_ + "/install/" + name);
     }
-    SetText(HKEY_LOCAL_MACHINE, "Install Directory", root_ + "/install");
+    SetProductText(HKEY_LOCAL_MACHINE, "Install Directory", root_ + "/install");
     std::string why;
     EXPECT_EQ(platform::office::RegisterLibrary(TALLYVANE_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
     SetDay(0);
@@ -51,16 +52,6 @@ class InstalledAddInTest : public ::testing::Test {
 
   void SetDay(int days_later) {
     ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + days_later * 86400)).c_str(), 1);
-  }
-
-  // A text value under the product's key of `hive`.
-  static void SetText(HKEY hive, const char* name, const std::string& value) {
-    HKEY key = nullptr;
-    RegCreateKeyExA(hive, "Software\\hollowMeridian\\Tallyvane", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                    nullptr, &key, nullptr);
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
   }
 
   // A file of the product's data folder.
