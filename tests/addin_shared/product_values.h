@@ -1,7 +1,9 @@
 // Writing the product's registry values as the installer and the user's
-// settings leave them, for tests and benchmarks that prepare a system root.
+// settings leave them, for tests and benchmarks that prepare a system root,
+// and reading back what a session left.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "platform/win/win32_registry.h"
@@ -14,4 +16,21 @@ inline void SetProductText(HKEY hive, const char* name, const std::string& value
   RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>(value.size() + 1));
   RegCloseKey(key);
+}
+
+// A text value under the product's key of `hive`; "(missing)" when there is none.
+inline std::string ProductText(HKEY hive, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(hive, "Software\\hollowMeridian\\Tallyvane", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return "(missing)";
+  }
+  std::string value = "(missing)";
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+    value.assign(size, '\0');
+    RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()), &size);
+    value.resize(std::min<size_t>(size, value.find('\0')));  // without the terminator
+  }
+  RegCloseKey(key);
+  return value;
 }

@@ -15,6 +15,7 @@
 #include "platform/office/command_bars.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/explorer.h"
+#include "platform/ui/form.h"
 #include "platform/win/win32_shell.h"
 #include "temp_system_root.h"
 
@@ -38,6 +39,28 @@ TEST_F(StepReportTest, PrintsShellOpensAndBuiltInCommandsOfTheStep) {
   std::ostringstream step;
   report.End(step);
   EXPECT_EQ(step.str(), "shell open: /opt/tallyvane/tlwatch.exe\nexecuted: control 5497 \"Open Series\"\n");
+  std::ostringstream next;
+  report.End(next);
+  EXPECT_EQ(next.str(), "");
+  host.Stop();
+}
+
+// Dialogs already open when a step begins are not printed again, however
+// many there are.
+TEST_F(StepReportTest, PrintsOnlyTheDialogsTheStepOpened) {
+  HostSession host(HostOptions{}, out_);
+  host.Start();
+  platform::ui::Form first("FirstForm"), second("SecondForm"), third("ThirdForm");
+  first.Show();
+  second.Show();
+  StepReport report(host);
+  report.Begin();
+  third.Show();
+  std::ostringstream step;
+  report.End(step);
+  EXPECT_EQ(step.str().find("FirstForm"), std::string::npos) << step.str();
+  EXPECT_EQ(step.str().find("SecondForm"), std::string::npos) << step.str();
+  EXPECT_NE(step.str().find("ThirdForm"), std::string::npos) << step.str();
   std::ostringstream next;
   report.End(next);
   EXPECT_EQ(next.str(), "");

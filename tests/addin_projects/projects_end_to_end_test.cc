@@ -1,0 +1,209 @@
+// Projects in the host: the user edits projects in the settings dialog,
+// enters the work log so the tracked day is imported, and assigns projects
+// from the toolbar's combo, the menu's dialog and the calendar; the store
+// lives on in the registry for the next session.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/outlook/application.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/folders.h"
+#include "platform/outlook/name_space.h"
+#include "platform/outlook/views.h"
+#include "tests/addin_shared/installed_addin_test.h"
+
+namespace {
+
+constexpr const char* kBudget = "Microsoft Excel, \"Budget 2024.xls\"";
+constexpr const char* kReport = "Microsoft Word, \"Quarterly report.doc\"";
+constexpr const char* kWiki = "Mozilla Firefox, \"Project wiki (https://wiki.example.com/apollo/Plan)\"";
+constexpr const char* kLunch = "Microsoft Outlook (reading), \"Team lunch\" (Inbox Folder) - Ann Lee";
+
+// Script text for a subject: quotes and backslashes escaped.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// One stored project as "ProjectXML" holds it.
+std::string Piece(const std::string& name, const std::string& subject_rule, char precedence) {
+  return "<project><name>" + name + "</name><subjrules>" + subject_rule +
+         "</subjrules><peoplerules></peoplerules><notsubjrules></notsubjrules><precedence>" + precedence +
+         "</precedence><bcmbillable>False</bcmbillable></project>|";
+}
+
+class ProjectsEndToEndTest : public InstalledAddInTest {
+ protected:
+  // The day: a spreadsheet 09:00-09:30, a document 09:30-10:00, a wiki
+  // page 10:00-10:10 and a mail 10:10-10:20.
+  ProjectsEndToEndTest() {
+    std::ofstream(Data("tracker_granules20240311.out"))
+        << "<header></header>\n"
+        << "<slot><StartTime>32400</StartTime><EndTime>34200</EndTime><AppType>3</AppType><KeyEntry>1</KeyEntry>"
+           "<ExcelDocName>Budget 2024.xls</ExcelDocName></slot>\n"
+        << "<slot><StartTime>34200</StartTime><EndTime>36000</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry>"
+           "<WordDocName>Quarterly report.doc</WordDocName></slot>\n"
+        << "<slot><StartTime>36000</StartTime><EndTime>36600</EndTime><AppType>6</AppType><KeyEntry>1</KeyEntry>"
+           "<WindowText>Project wiki - Mozilla Firefox</WindowText>"
+           "<URL>https://wiki.example.com/apollo/Plan</URL></slot>\n"
+        << "<slot><StartTime>36600</StartTime><EndTime>37200</EndTime><AppType>5</AppType><KeyEntry>1</KeyEntry>"
+           "<OutlookSubject>Team lunch</OutlookSubject><OutlookFolder>Inbox</OutlookFolder>"
+           "<OutlookFrom>Ann Lee</OutlookFrom></slot>\n";
+  }
+
+  // The dump's line for an item of `subject`, or "" when it has none.
+  static std::string Row(const std::string& dump, const std::string& subject) {
+    size_t at = dump.find("\n" + subject + "  ");
+    if (at == std::string::npos) return "";
+    return dump.substr(at + 1, dump.find('\n', at + 1) - at - 1);
+  }
+
+  // The XML of a view of the work-log folder, read from the store the host left.
+  static std::string WorkLogViewXml(const std::string& view) {
+    auto app = platform::outlook::Application::Open("Default");
+    auto calendar = app->GetNamespace("MAPI")->GetDefaultFolder(9);
+    return calendar->Folders()->Item("Tallyvane")->Views()->Item(view)->XML();
+  }
+};
+
+TEST_F(ProjectsEndToEndTest, ProjectsAddedInSettingsAssignTheDayAndLoadInTheNextSession) {
+  std::string first = Play(
+      "click \"Se&ttings...\"\n"
+      "dialog type ProjectComboBox Acme\n"
+      "dialog type SubjectText \"budget, \\\"quarterly report\\\"\"\n"
+      "dialog pick PrecedenceCombo High\n"
+      "dialog click SaveButton\n"
+      "dialog type ProjectComboBox Beacon\n"
+      "dialog type SubjectText wiki\n"
+      "dialog pick PrecedenceCombo Low\n"
+      "dialog click SaveandCloseButton\n"
+      "explorer folder Tallyvane\n"
+      "explorer select " + Quoted(kLunch) + "\n"
+      "pick \"&Project: \" Beacon\n"
+      "dump Tallyvane\n");
+  EXPECT_NE(Row(first, std::string("[Acme] ") + kBudget), "") << first;
+  EXPECT_NE(Row(first, std::string("[Acme] ") + kReport), "") << first;
+  EXPECT_NE(Row(first, std::string("[Beacon] ") + kWiki), "") << first;
+  EXPECT_NE(Row(first, std::string("[Beacon] ") + kLunch), "") << first;
+
+  // High, then the five defaults (Medium), then Low; the documents that
+  // got Acme taught it their names.
+  const std::string list = "Acme|Critical|Other|Personal|Supportive|Wish|Beacon";
+  const std::string xml =
+      Piece("Acme",
+            "budget, &quot;quarterly report&quot;,&quot;Microsoft Excel, &quot;Budget 2024.xls&quot;&quot;,"
+            "&quot;Microsoft Word, &quot;Quarterly report.doc&quot;&quot;",
+            '1') +
+      Piece("Critical", "", '2') + Piece("Other", "", '2') + Piece("Personal", "", '2') +
+      Piece("Supportive", "", '2') + Piece("Wish", "", '2') + Piece("Beacon", "wiki", '3');
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), list);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
+  EXPECT_NE(Read(root_ + "/registry/HKCU.reg").find("\"Project List\"=\"" + list + "\""), std::string::npos);
+
+  // The next start loads the same projects, rules and precedences.
+  std::string second = Play(
+      "bars\n"
+      "click \"Se&ttings...\"\n"
+      "dialog pick ProjectComboBox Beacon\n"
+      "dialog show\n"
+      "dialog click CancelButton\n");
+  EXPECT_NE(second.find("[\"Set Tallyvane project\"*, \"Acme\", \"Critical\", \"Other\", \"Personal\", "
+                        "\"Supportive\", \"Wish\", \"Beacon\", \"No Project\"]"),
+            std::string::npos)
+      << second;
+  EXPECT_NE(second.find("TextBox SubjectText \"wiki\""), std::string::npos) << second;
+  EXPECT_NE(second.find("ComboBox PrecedenceCombo \"Low\""), std::string::npos) << second;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), list);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
+}
+
+TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
+  std::string ticked = Play(
+      "explorer folder Tallyvane\n"
+      "explorer view \"Tallyvane List\"\n"
+      "item set " + Quoted(kWiki) + " ReminderPlaySound true folder=Tallyvane\n"
+      "item set " + Quoted(kLunch) + " ReminderPlaySound true folder=Tallyvane\n"
+      "pick \"&Project: \" Wish\n"
+      "dump Tallyvane\n"
+      "click \"&Unselect all\"\n"
+      "dump Tallyvane\n"
+      "answer ok\n"
+      "click \"&Unselect all\"\n");
+  const std::string before_clearing = ticked.substr(0, ticked.find("\nsubject "));
+  EXPECT_NE(Row(before_clearing, std::string("[Wish] ") + kWiki).find("True"), std::string::npos) << ticked;
+  EXPECT_NE(Row(before_clearing, std::string("[Wish] ") + kLunch).find("True"), std::string::npos) << ticked;
+  EXPECT_NE(Row(before_clearing, kBudget), "") << ticked;
+  const std::string cleared = ticked.substr(ticked.find("\nsubject "));
+  EXPECT_EQ(Count(cleared, "True"), 0) << ticked;
+  EXPECT_NE(cleared.find("Nothing checked."), std::string::npos) << ticked;
+}
+
+TEST_F(ProjectsEndToEndTest, MeetingsInCalendarGetThePrefixAndARecurringOneItsSeries) {
+  std::string output = Play(
+      "appointment add subject=\"Design review\" start=\"2024-03-11 14:00\" end=\"2024-03-11 15:00\"\n"
+      "appointment add subject=\"Weekly sync\" start=\"2024-03-04 16:00\" end=\"2024-03-04 16:30\" "
+      "recurs=weekly days=Monday\n"
+      "start\n"
+      "explorer folder Calendar\n"
+      "explorer select \"Design review\"\n"
+      "pick \"&Project: \" Critical\n"
+      "pick \"&Project: \" Wish\n"
+      "explorer select \"Weekly sync\"\n"
+      "pick \"&Project: \" Other\n"
+      "dump Calendar\n");
+  EXPECT_NE(Row(output, "[Wish] Design review").find(" Wish"), std::string::npos) << output;
+  EXPECT_EQ(Count(output, "Critical] "), 0) << output;
+  EXPECT_EQ(Count(output, "executed: control 5497"), 1) << output;
+  EXPECT_NE(Row(output, "[Other] Weekly sync").find(" Other"), std::string::npos) << output;
+}
+
+TEST_F(ProjectsEndToEndTest, SetProjectForActivitiesGivesTheProjectToTheDaysRange) {
+  std::string output = Play(
+      "explorer folder Tallyvane\n"
+      "click \"Set Project for &Activities...\"\n"
+      "dialog pick ProjectComboBox Wish\n"
+      "dialog pick DayCombo 11\n"
+      "dialog pick FromTimeCombo \"9:30:00 AM\"\n"
+      "dialog pick ToTimeCombo \"10:00:00 AM\"\n"
+      "dialog click Command1\n"
+      "dump Tallyvane\n");
+  EXPECT_NE(Row(output, std::string("[Wish] ") + kReport), "") << output;
+  EXPECT_NE(Row(output, kBudget), "") << output;  // started before the range
+  EXPECT_NE(Row(output, kWiki), "") << output;    // started at its end
+}
+
+TEST_F(ProjectsEndToEndTest, SettingsBackApplyRestartTheTrackerAndRemove) {
+  std::string saved = Play(
+      "explorer folder Tallyvane\n"
+      "click \"Se&ttings...\"\n"
+      "dialog pick ProjectComboBox Wish\n"
+      "dialog type SubjectText lunch\n"
+      "dialog tick ApplyPastCheck\n"
+      "dialog type DaysText 3\n"
+      "dialog pick GranuleSizeCombo \"6 minutes\"\n"
+      "dialog click SaveandCloseButton\n"
+      "dump Tallyvane\n");
+  // The day was imported before the rule existed: the back-apply gave it.
+  EXPECT_NE(Row(saved, std::string("[Wish] ") + kLunch), "") << saved;
+  EXPECT_NE(Row(saved, kWiki), "") << saved;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Granule Size"), "360");
+  EXPECT_EQ(Count(saved, "shell open: " + platform::win::JoinPath(root_ + "/install", "tlwatch")), 1) << saved;
+  EXPECT_NE(WorkLogViewXml("Tallyvane Calendar").find("<displaytimeunits>6</displaytimeunits>"), std::string::npos);
+
+  std::string removed = Play(
+      "click \"Se&ttings...\"\n"
+      "dialog pick ProjectComboBox Wish\n"
+      "answer yes\n"
+      "dialog click DeleteButton\n"
+      "dialog click CancelButton\n");
+  EXPECT_NE(removed.find("Are you sure you want to remove this project from the list?"), std::string::npos);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), "Critical|Other|Personal|Supportive");
+}
+
+}  // namespace
