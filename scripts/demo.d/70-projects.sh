@@ -21,18 +21,10 @@ demo_day_root projects
 demo_day_granules "$TV_ROOT/tests/fixtures/explorer/tracker_granules$day.out"
 
 "$TV_BUILD/platform/setup/tallyvane-setup" install >/dev/null
-session="$TV_ROOT/scripts/demo.d/70-projects-session.txt"
-output="$root/session.txt"
-echo "session:        $session"
-if ! "$TV_BUILD/platform/host/outlook-host" --script "$session" >"$output" 2>&1; then
-  cat "$output"
-  echo "the session failed" >&2
-  exit 1
-fi
+demo_day_session "$TV_ROOT/scripts/demo.d/70-projects-session.txt"
 
 store="$root/profiles/Default/store.sqlite"
 hive="$root/registry/HKCU.reg"
-echo "session output: $output"
 echo "hive:           $hive (\"ProjectXML\", \"Project List\")"
 echo "store:          $store"
 echo "debug log:      $data/WorkLogTrace1.out"
