@@ -41,7 +41,7 @@ struct RecurrenceRecord {
   int month_of_year = 0;
   int instance = 0;  // 1..4, 5 = last
   double pattern_start = 0;
-  double pattern_end = 0;
+  double pattern_end = 950362;  // no end date: 31 December 4501, as Outlook keeps it
 };
 
 struct ItemRecord {

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Demo step, the last: the day's report. Outlook starts at 18:00 on
+# 11 March 2024 with the add-in installed and the user's projects, each
+# with a keyword rule (Apollo: the quarterly report and anything "apollo";
+# Internal: anything "Budget"; Gemini: nothing of this day). One session
+# (80-reports-session.txt) adds the day's meetings (a weekly stand-up among
+# them), enters the work log (the import assigns the projects), makes the
+# day's report by project through the menu "Create &Reports..." and the
+# dialog, writes the report mail's HTML page and CSV file with
+# `outbox save`, and switches the daily report on; the clock then moves to
+# the next evening and the daily report goes out once. The HTML page is
+# opened in headless Chromium and a picture of it taken.
+#
+# The day is the one the tracker and Mailsnap recorded (their system root
+# stays in the build); without it, tests/fixtures/explorer holds a short
+# morning of the same applications (see its README.md).
+set -euo pipefail
+: "${TV_BUILD:?}" "${TV_ROOT:?}"
+
+source "$TV_ROOT/scripts/demo-day.sh"
+demo_day_root reports
+demo_day_granules "$TV_ROOT/tests/fixtures/explorer/tracker_granules$day.out"
+
+"$TV_BUILD/platform/setup/tallyvane-setup" install >/dev/null
+project() {
+  printf '<project><name>%s</name><subjrules>%s</subjrules><peoplerules></peoplerules>' "$1" "$2"
+  printf '<notsubjrules></notsubjrules><precedence>2</precedence></project>|'
+}
+projects="$(project Apollo 'Quarterly report;apollo')$(project Gemini 'Gemini')$(project Internal 'Budget')"
+"$TV_BUILD/platform/win/tools/reg/reg" add 'HKCU\Software\hollowMeridian\Tallyvane' /v ProjectXML \
+  /d "$projects" /f >/dev/null
+
+session="$TV_ROOT/scripts/demo.d/80-reports-session.txt"
+output="$root/session.txt"
+echo "session: $session"
+# The session writes the report's files into report/ under the root.
+if ! (cd "$root" && "$TV_BUILD/platform/host/outlook-host" --script "$session" >"$output" 2>&1); then
+  cat "$output"
+  echo "the session failed" >&2
+  exit 1
+fi
+
+title="Tallyvane Report (By Project) Monday, March 11, 2024"
+html="$root/report/$title.html"
+csv="$root/report/Tallyvane Monday, March 11, 2024.csv"
+png="$root/report/$title.png"
+[ -s "$html" ] && [ -s "$csv" ]
+grep -q "^displayed \"$title\"" "$output"
+
+# The page in a real browser (as root Chromium runs only without its
+# sandbox). The page loads nothing from outside: its own policy forbids it.
+sandbox=()
+[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
+if ! command -v chromium >/dev/null; then
+  echo "chromium is not installed: scripts/install-deps.sh installs it" >&2
+  exit 1
+fi
+rm -f "$png"
+chromium --headless "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
+  --user-data-dir="$root/browser" --window-size=1000,1000 --screenshot="$png" "file://$html" \
+  >"$root/browser.log" 2>&1 || true
+if [ ! -s "$png" ]; then
+  cat "$root/browser.log"
+  echo "no picture of the page was taken" >&2
+  exit 1
+fi
+
+echo "session output: $output"
+echo "report mail:    displayed \"$title\""
+echo "  HTML page:    $html"
+echo "  CSV file:     $csv ($(($(wc -l <"$csv") - 1)) lines)"
+echo "  picture:      $png"
+# The totals as the page shows them: "Apollo - 1 hour 40 minutes".
+echo "per-project totals:"
+sed -n '/<h2>Activities/q; s/.*<h2>\(.*\)<\/h2>.*/  \1:/p; s/.*<td class="name">\([^<]*\)<\/td>\(<td colspan="2">\([^<]*\)\)\{0,1\}.*/    \1 \3/p' \
+  "$html" | sed 's/ *$//'
+grep -q '<td class="name">Apollo - ' "$html"
+
+# The next evening the daily report went out, once.
+daily="Tallyvane Report (By Project) Monday, March 11, 2024"
+sent=$(grep -c "^sent \"$daily\"" "$output" || true)
+eml=$(awk -v s="sent \"$daily\"" '$0 == s { found = 1; next } /^(sent|displayed) / { found = 0 }
+                                   found && /^  file: / { print substr($0, 9) }' "$output")
+echo "the next evening (Tuesday 18:00), two selection changes: the daily report to boss@example.com"
+echo "  sent $sent time(s): \"$daily\""
+echo "  its mail file: $eml"
+echo "  (Sunday's report went out when the schedule was switched on: the daily report starts with yesterday)"
+[ "$sent" = 1 ] && [ -s "$eml" ]
+echo "the day is done: tracked, captured, folded, imported, assigned and reported."
