@@ -134,4 +134,19 @@ TEST_F(WindowsEndToEndTest, ARestartAfterADisconnectShowsEachWindowItsOwnBar) {
   EXPECT_EQ(Count(activity, "bar \"Standard\" hidden"), 1) << activity;
 }
 
+// An appointment put into the work log while the add-in was away: every
+// open shows the one activity copy, and the appointment stays as it was.
+TEST_F(WindowsEndToEndTest, AForeignAppointmentInTheLogOpensAsItsOneActivityCopy) {
+  Play("start\nquit\n");  // the add-in makes the work log
+  const std::string log = "folder='Personal Folders\\Calendar\\Tallyvane'";
+  std::string open = "inspector open \"Team meeting\" " + log + "\nwindows\ninspector close\n";
+  std::string out = Play("appointment add subject=\"Team meeting\" start=\"2024-03-11 14:00\" "
+                         "end=\"2024-03-11 15:00\" " + log + "\nstart\n" + open + open +
+                         "dump 'Personal Folders\\Calendar\\Tallyvane'\nquit\n");
+  EXPECT_EQ(Count(out, "Team meeting - Appointment  \\\\Personal Folders\\Calendar\\Tallyvane"), 2) << out;
+  // The appointment, without a single user property, and its one copy.
+  EXPECT_EQ(Count(out, "\nTeam meeting  2024-03-11 14:00  2024-03-11 15:00  60\n"), 1) << out;
+  EXPECT_EQ(Count(out, "\nTeam meeting  2024-03-11 14:00"), 2) << out;
+}
+
 }  // namespace

@@ -33,53 +33,7 @@
 #include "platform/ui/screen.h"
 #include "tests/addin_shared/add_in_environment.h"
 #include "tests/addin_shared/recording_log.h"
-
-class FakeReportHub : public ReportHub {
- public:
-  FakeReportHub() {
-    strings.Initialize();
-    config.Initialize();
-    common_utils.Initialize(&log, "Tallyvane", "12.0.4518.1014");
-    utils.Initialize(&log, this);
-  }
-  TallyvaneStrings* Strings() override { return &strings; }
-  TallyvaneConfig* Config() override { return &config; }
-  TallyvaneCommonUtils* CommonUtils() override { return &common_utils; }
-  std::string OutlookVersion() override { return "12.0.4518.1014"; }
-  TallyvaneUtils* Utils() override { return &utils; }
-  LogSink* Log() override { return &log; }
-  std::shared_ptr<platform::outlook::Application> Application() override { return app; }
-  HostCalls& Calls() override { return calls; }
-  Report& ReportService() override { return *report; }
-  WorkLog& WorkLogService() override { throw std::runtime_error("the work log is not built"); }
-  void CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
-                    bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
-                    bool includeAllDayMeetings) override {
-    report->CreateReport(startDate, enddate, reportType, detailed, createCSVFile, HTMLFormat, WorkDayOnly, emailTo,
-                         includeAllDayMeetings);
-  }
-  void SyncData(int32_t& numDays, bool) override { syncs.push_back(numDays); }
-  std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return worklog; }
-  void GoToTasklog(bool) override { ++went_to_log; }
-  platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override {
-    auto property = item->UserProperties()->Item(attrib);
-    return property ? property->Value() : platform::outlook::Variant();
-  }
-  bool Terminated() const override { return terminated; }
-
-  RecordingLog log;
-  TallyvaneStrings strings;
-  TallyvaneConfig config;
-  TallyvaneCommonUtils common_utils;
-  TallyvaneUtils utils;
-  HostCalls calls;
-  std::shared_ptr<platform::outlook::Application> app;
-  std::shared_ptr<platform::outlook::MAPIFolder> worklog;
-  Report* report = nullptr;
-  std::vector<int32_t> syncs;
-  int went_to_log = 0;
-  bool terminated = false;
-};
+#include "tests/addin_reports/fake_report_hub.h"
 
 class ReportTest : public AddInEnvironment {
  protected:
@@ -114,15 +68,7 @@ class ReportTest : public AddInEnvironment {
   static std::shared_ptr<platform::outlook::AppointmentItem> Add(
       const std::shared_ptr<platform::outlook::MAPIFolder>& folder, const std::string& subject, Date start,
       long minutes, const std::vector<std::pair<std::string, std::string>>& properties = {}) {
-    auto item = platform::outlook::AsAppointmentItem(folder->Items()->Add());
-    item->SetSubject(subject);
-    item->SetStart(start);
-    item->SetDuration(minutes);
-    for (const auto& [name, value] : properties) {
-      item->UserProperties()->Add(name, platform::outlook::kOlText)->SetValue(value);
-    }
-    item->Save();
-    return item;
+    return AddAppointment(folder, subject, start, minutes, properties);
   }
   // An activity of the work log.
   std::shared_ptr<platform::outlook::AppointmentItem> Activity(Date start, long minutes, const std::string& project,

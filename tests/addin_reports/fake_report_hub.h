@@ -1,0 +1,89 @@
+// What the hub gives the report code, for tests and benchmarks: strings,
+// settings, utilities, the Outlook application and the work-log folder;
+// syncs and trips to the work log are only counted. And a way to fill the
+// store with appointments.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "addin-shared/host_calls.h"
+#include "addin-shared/tallyvane_common_utils.h"
+#include "addin/hub/report_service.h"
+#include "addin/hub/tallyvane_config.h"
+#include "addin/hub/tallyvane_strings.h"
+#include "addin/hub/tallyvane_utils.h"
+#include "platform/locale/automation_date.h"
+#include "platform/outlook/application.h"
+#include "platform/outlook/appointment_item.h"
+#include "platform/outlook/folder.h"
+#include "platform/outlook/item_casts.h"
+#include "platform/outlook/items.h"
+#include "platform/outlook/user_properties.h"
+#include "platform/outlook/variant.h"
+#include "tests/addin_shared/recording_log.h"
+
+class FakeReportHub : public ReportHub {
+ public:
+  FakeReportHub() {
+    strings.Initialize();
+    config.Initialize();
+    common_utils.Initialize(&log, "Tallyvane", "12.0.4518.1014");
+    utils.Initialize(&log, this);
+  }
+  TallyvaneStrings* Strings() override { return &strings; }
+  TallyvaneConfig* Config() override { return &config; }
+  TallyvaneCommonUtils* CommonUtils() override { return &common_utils; }
+  std::string OutlookVersion() override { return "12.0.4518.1014"; }
+  TallyvaneUtils* Utils() override { return &utils; }
+  LogSink* Log() override { return &log; }
+  std::shared_ptr<platform::outlook::Application> Application() override { return app; }
+  HostCalls& Calls() override { return calls; }
+  Report& ReportService() override { return *report; }
+  WorkLog& WorkLogService() override { throw std::runtime_error("the work log is not built"); }
+  void CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
+                    bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
+                    bool includeAllDayMeetings) override {
+    report->CreateReport(startDate, enddate, reportType, detailed, createCSVFile, HTMLFormat, WorkDayOnly, emailTo,
+                         includeAllDayMeetings);
+  }
+  void SyncData(int32_t& numDays, bool) override { syncs.push_back(numDays); }
+  std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return worklog; }
+  void GoToTasklog(bool) override { ++went_to_log; }
+  platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override {
+    auto property = item->UserProperties()->Item(attrib);
+    return property ? property->Value() : platform::outlook::Variant();
+  }
+  bool Terminated() const override { return terminated; }
+
+  RecordingLog log;
+  TallyvaneStrings strings;
+  TallyvaneConfig config;
+  TallyvaneCommonUtils common_utils;
+  TallyvaneUtils utils;
+  HostCalls calls;
+  std::shared_ptr<platform::outlook::Application> app;
+  std::shared_ptr<platform::outlook::MAPIFolder> worklog;
+  Report* report = nullptr;
+  std::vector<int32_t> syncs;
+  int went_to_log = 0;
+  bool terminated = false;
+};
+
+// A saved appointment in `folder` with text user properties.
+inline std::shared_ptr<platform::outlook::AppointmentItem> AddAppointment(
+    const std::shared_ptr<platform::outlook::MAPIFolder>& folder, const std::string& subject,
+    platform::locale::Date start, long minutes,
+    const std::vector<std::pair<std::string, std::string>>& properties = {}) {
+  auto item = platform::outlook::AsAppointmentItem(folder->Items()->Add());
+  item->SetSubject(subject);
+  item->SetStart(start);
+  item->SetDuration(minutes);
+  for (const auto& [name, value] : properties) {
+    item->UserProperties()->Add(name, platform::outlook::kOlText)->SetValue(value);
+  }
+  item->Save();
+  return item;
+}
