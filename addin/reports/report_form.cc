@@ -7,6 +7,7 @@
 #include "addin/hub/whole_number.h"
 #include "platform/locale/automation_date.h"
 #include "platform/locale/date_format.h"
+#include "platform/office/picture.h"
 #include "platform/ui/message_box.h"
 
 namespace {
@@ -119,6 +120,15 @@ void ReportForm::Initialise(ReportHub* main, LogSink* log) {
       box->AddItem(strings.mReportDateTime);
     }
   });
+  // The pictures come with the installation; a missing or broken one
+  // leaves its place empty.
+  steps.SetLabel("pictures");
+  for (const auto& [image, file] : {std::pair{Image2, "ReportSingleImage.bmp"},
+                                    std::pair{Image3, "ReportSettingsImage.bmp"},
+                                    std::pair{Image4, "ReportScheduleBanner.bmp"},
+                                    std::pair{Image1, "ReportScheduleImage.bmp"}}) {
+    steps.Run([&] { image->SetPicture(platform::office::LoadPicture(Required(utils).GetPathToInstallFile(file))); });
+  }
 }
 
 std::string ReportForm::TypeText(int32_t type) const {

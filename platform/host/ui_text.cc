@@ -45,7 +45,13 @@ ControlText Describe(const Control& control) {
     }
     return {"ComboBox", Quoted(combo->Text()) + " [" + entries + "]"};
   }
-  if (dynamic_cast<const Image*>(&control)) return {"Image", ""};
+  if (auto* image = dynamic_cast<const Image*>(&control)) {
+    const auto& picture = image->Picture();
+    if (!picture) return {"Image", ""};
+    const std::string& path = picture->Path();
+    return {"Image", Quoted(path.substr(path.find_last_of("/\\") + 1)) + " " + std::to_string(picture->Width()) +
+                         "x" + std::to_string(picture->Height())};
+  }
   if (dynamic_cast<const Line*>(&control)) return {"Line", ""};
   return {"Control", ""};
 }

@@ -42,6 +42,29 @@ TEST_F(ReportFormTest, FirstShowingOnAnEmptyRegistry) {
   EXPECT_EQ(form_.ReportTypeCombo->ListCount(), 3);
 }
 
+// The four pictures come from the installation; one missing there leaves
+// its place empty and the rest of the dialog as it is.
+TEST_F(ReportFormTest, PicturesComeFromTheInstallation) {
+  const auto size = [](const ReportForm::Control<platform::ui::Image>& image) {
+    const auto& picture = image->Picture();
+    return picture ? std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) : "none";
+  };
+  EXPECT_EQ(size(form_.Image2) + " " + size(form_.Image3) + " " + size(form_.Image4) + " " + size(form_.Image1),
+            "27x28 32x32 79x32 27x28");
+
+  const std::filesystem::path install = std::filesystem::path(Temp()) / "install";
+  std::filesystem::create_directories(install);
+  for (const char* name : {"ReportSingleImage.bmp", "ReportSettingsImage.bmp", "ReportScheduleImage.bmp"}) {
+    std::filesystem::copy_file(std::filesystem::path(TV_SOURCE_DIR) / "resources" / name, install / name);
+  }
+  InstallTemplatesFrom(install.string());
+  ReportForm form;
+  form.Initialise(&hub_, &hub_.log);
+  EXPECT_EQ(size(form.Image4), "none");
+  EXPECT_EQ(size(form.Image1), "27x28");
+  EXPECT_EQ(form.ReportTypeCombo->ListCount(), 3);
+}
+
 TEST_F(ReportFormTest, OkChecksItsInputBeforeStoringAnything) {
   const struct {
     const char* name;
