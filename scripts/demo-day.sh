@@ -6,6 +6,9 @@
 #   $TMPDIR) and sets root, data, day and granules for the step.
 # demo_day_granules FIXTURE: copies the granule file that the tracker and
 #   Mailsnap recorded (their system root stays in the build), else FIXTURE.
+# demo_day_session SESSION: plays the session script in outlook-host, its
+#   output kept in $root/session.txt (set as output); on failure the output
+#   is shown and the step ends.
 
 day=20240311
 
@@ -28,4 +31,15 @@ demo_day_granules() {
     cp "$1" "$granules"
     echo "(no tracker day recorded: the fixture day is imported: $1)"
   fi
+}
+
+demo_day_session() {
+  output="$root/session.txt"
+  echo "session:        $1"
+  if ! "$TV_BUILD/platform/host/outlook-host" --script "$1" >"$output" 2>&1; then
+    cat "$output"
+    echo "the session failed" >&2
+    exit 1
+  fi
+  echo "session output: $output"
 }

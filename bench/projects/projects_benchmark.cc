@@ -62,6 +62,11 @@ class Store {
     hub_.utils.SetRegistryValue("ProjectXML", StoreText());
     hub_.manager.InitProjects();
   }
+  // The next store's root is made under the temporary folder again, not
+  // under this one, which is about to go.
+  ~Store() { ::unsetenv("TMP"); }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
   FakeProjectsHub& hub() { return hub_; }
 
  private:

@@ -28,16 +28,7 @@ done
 "$TV_BUILD/platform/win/tools/reg/reg" add 'HKCU\Software\hollowMeridian\Tallyvane' /v ProjectXML \
   /d "$projects" /f >/dev/null
 
-session="$TV_ROOT/scripts/demo.d/75-windows-session.txt"
-output="$root/session.txt"
-echo "session: $session"
-if ! "$TV_BUILD/platform/host/outlook-host" --script "$session" >"$output" 2>&1; then
-  cat "$output"
-  echo "the session failed" >&2
-  exit 1
-fi
-
-echo "session output: $output"
+demo_day_session "$TV_ROOT/scripts/demo.d/75-windows-session.txt"
 echo "store:          $root/profiles/Default/store.sqlite"
 echo "debug log:      $data/WorkLogTrace1.out"
 echo "command bars: the product's controls, and Outlook's bars it hides"

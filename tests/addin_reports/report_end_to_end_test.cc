@@ -2,28 +2,19 @@
 // temporary system root, a tracked day (11 March 2024) in its data folder
 // and a stopped clock at 18:00; sessions played by outlook-host, the user
 // working through the menu and the "Create Reports" dialog.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/office/add_in_loader.h"
-#include "platform/win/system_root.h"
-#include "platform/win/win32_registry.h"
 #include "tests/addin_reports/csv_reader.h"
+#include "tests/addin_shared/installed_addin_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kMonday18h = 1710180000;  // 2024-03-11 18:00 UTC
-constexpr int kExitedByRule = 3;             // outlook-host ended by a fail ... exit rule
+constexpr int kExitedByRule = 3;  // outlook-host ended by a fail ... exit rule
 
 // The report dialog: the daily report to the boss, no report now.
 constexpr const char* kDailySchedule =
@@ -38,29 +29,15 @@ constexpr const char* kTwoMails =
     "mail deliver subject=Two from=ann@example.com to=me@example.com\n";
 constexpr const char* kTwoSelections = "explorer folder Inbox\nexplorer select One\nexplorer select Two\n";
 
-class ReportEndToEndTest : public ::testing::Test {
+class ReportEndToEndTest : public InstalledAddInTest {
  protected:
   ReportEndToEndTest() {
-    std::string pattern = (fs::temp_directory_path() / "tv-report-e2e-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    ::setenv("TALLYVANE_SYSROOT", root_.c_str(), 1);
-    ::setenv("TMP", (root_ + "/tmp").c_str(), 1);
-    ::setenv("TZ", "UTC", 1);
-    fs::create_directories(root_ + "/tmp");
-    // The installation's top folder holds the resources (templates, form).
-    const std::string install = root_ + "/install";
-    fs::create_directories(install);
+    // The installation's top folder holds every resource: the report
+    // templates and the dialog's pictures too.
     for (const auto& entry : fs::directory_iterator(fs::path(TV_SOURCE_DIR) / "resources")) {
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), install / entry.path().filename());
+      const fs::path target = fs::path(root_) / "install" / entry.path().filename();
+      if (entry.is_regular_file() && !fs::exists(target)) fs::copy_file(entry.path(), target);
     }
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\hollowMeridian\\Tallyvane", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    RegSetValueExA(key, "Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
-                   static_cast<DWORD>(install.size() + 1));
-    RegCloseKey(key);
-    std::string why;
-    EXPECT_EQ(platform::office::RegisterLibrary(TALLYVANE_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
     // The tracked day: a document, then a spreadsheet.
     std::ofstream(Data("tracker_granules20240311.out"))
         << "<header></header>\n"
@@ -68,30 +45,8 @@ class ReportEndToEndTest : public ::testing::Test {
            "<WordDocName>Plan, \"final\".doc</WordDocName></slot>\n"
         << "<slot><StartTime>36000</StartTime><EndTime>37200</EndTime><AppType>3</AppType><KeyEntry>1</KeyEntry>"
            "<ExcelDocName>Costs.xls</ExcelDocName></slot>\n";
-    SetDay(0);
-  }
-  ~ReportEndToEndTest() override {
-    ::unsetenv("TALLYVANE_SYSROOT");
-    ::unsetenv("TMP");
-    ::unsetenv("TALLYVANE_CLOCK");
-    fs::remove_all(root_);
   }
 
-  static void SetDay(int days_later) {
-    ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + days_later * 86400)).c_str(), 1);
-  }
-  static std::string Data(const std::string& name) {
-    return platform::win::JoinPath(platform::win::DataFolder(), name);
-  }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
   // The files of `folder` whose names end in `suffix`.
   static std::vector<std::string> Files(const fs::path& folder, const std::string& suffix) {
     std::vector<std::string> names;
@@ -102,26 +57,8 @@ class ReportEndToEndTest : public ::testing::Test {
     return names;
   }
   fs::path SentFiles() const { return fs::path(root_) / "profiles" / "Default" / "outbox"; }
-
-  // Plays `script` in outlook-host; the output, its exit code in *code.
-  std::string Play(const std::string& script, int* code = nullptr) {
-    const std::string path = root_ + "/session.txt";
-    std::ofstream(path) << script;
-    const std::string command = "timeout 120 " + std::string(OUTLOOK_HOST_PATH) + " --script " + path + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code != nullptr) *code = exit_code;
-    else EXPECT_EQ(exit_code, 0) << output;
-    return output;
-  }
   // The subjects of the report mails in Sent Items.
   int SentReports() { return Count(Play("dump 'Sent Items'\n"), "Tallyvane Report ("); }
-
-  std::string root_;
 };
 
 TEST_F(ReportEndToEndTest, OnDemandReportThenTheDailyReportSentOnce) {
@@ -143,8 +80,8 @@ TEST_F(ReportEndToEndTest, OnDemandReportThenTheDailyReportSentOnce) {
       {"No Project", "Microsoft Word", "\"Plan, \"final\".doc\"", "", "Monday, March 11, 2024", "9:00 AM",
        "9:30 AM", "30"},
   };
-  EXPECT_EQ(ReadCsv(Read(fs::path(saved) / "Tallyvane Monday, March 11, 2024.csv")), expected);
-  const std::string page = Read(fs::path(saved) / "Tallyvane Report (By Project) Monday, March 11, 2024.html");
+  EXPECT_EQ(ReadCsv(Read(saved + "/Tallyvane Monday, March 11, 2024.csv")), expected);
+  const std::string page = Read(saved + "/Tallyvane Report (By Project) Monday, March 11, 2024.html");
   EXPECT_NE(page.find("No Project - 0 hours 50 minutes"), std::string::npos) << page;
   EXPECT_EQ(Files(platform::win::DataFolder(), ".csv"), std::vector<std::string>{}) << "the attachment is a copy";
   EXPECT_EQ(Files(platform::win::DataFolder(), ".tmp"), std::vector<std::string>{});

@@ -69,8 +69,8 @@ class InstalledAddInTest : public ::testing::Test {
   }
 
   // Plays `script` in outlook-host and gives its output; a failed step
-  // (a non-zero exit) fails the test.
-  std::string Play(const std::string& script) {
+  // (a non-zero exit) fails the test, unless `code` takes the exit code.
+  std::string Play(const std::string& script, int* code = nullptr) {
     std::string path = root_ + "/session.txt";
     std::ofstream(path) << script;
     std::string command = "timeout 120 " + std::string(OUTLOOK_HOST_PATH) + " --script " + path + " 2>&1";
@@ -79,7 +79,9 @@ class InstalledAddInTest : public ::testing::Test {
     char buffer[4096];
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
     int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != nullptr) *code = exit_code;
+    else EXPECT_EQ(exit_code, 0) << output;
     return output;
   }
 
