@@ -83,12 +83,12 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
 std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table) {
   // Keys and values mixed in key order, each pair by its own hash.
   std::array<uint64_t, 4> signatures{};
-  KeyInfo::Walker combos(table);
   for (const auto& [key, value] : slot) {
     if (value.empty()) continue;
+    const KeyInfoEntry* row = table.rowOf(key);
     std::optional<uint64_t> pair;
     for (int level = 0; level <= 3; ++level) {
-      if (combos.getCombo(key, level) != IDENTICAL_MATCH) continue;
+      if (KeyInfo::comboOf(row, level) != IDENTICAL_MATCH) continue;
       if (!pair) pair = std::hash<std::string_view>()(key) * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>()(value);
       signatures[level] = (signatures[level] ^ *pair) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
     }

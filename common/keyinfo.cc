@@ -95,36 +95,20 @@ KeyInfo::KeyInfo(const std::string& keyFile) {
 }
 
 void KeyInfo::indexRows() {
+  // At most half the buckets in use, so that a probe ends soon at a free one.
+  size_t size = 16;
+  while (size < 2 * rows_.size()) size *= 2;
+  buckets_.assign(size, Bucket{});
+  bucketMask_ = size - 1;
   for (const auto& [key, row] : rows_) {
-    index_.emplace_back(key, &row);
+    size_t at = keyHash(key) & bucketMask_;
+    while (buckets_[at].row != nullptr) at = (at + 1) & bucketMask_;
+    buckets_[at] = Bucket{key, &row};
     if (row.activityIndicator) activityKeys_.push_back(key);
   }
   auto fallback = rows_.find("DEFAULT");
   default_ = fallback == rows_.end() ? nullptr : &fallback->second;
   defaultMarksActivity_ = default_ != nullptr && default_->activityIndicator;
-}
-
-const KeyInfoEntry* KeyInfo::find(const std::string& key) const {
-  auto it = rows_.find(key);
-  return it == rows_.end() ? default_ : &it->second;
-}
-
-ComboKind KeyInfo::comboOf(const KeyInfoEntry* row, int specificityLevel) {
-  if (row == nullptr) return specificityLevel >= 3 ? IDENTICAL_MATCH : DROP;
-  return specificityLevel >= row->specificityLevel ? row->combo : DROP;
-}
-
-ComboKind KeyInfo::getCombo(const std::string& key, int specificityLevel) const {
-  return comboOf(find(key), specificityLevel);
-}
-
-KeyInfo::Walker::Walker(const KeyInfo& table) : table_(table) {}
-
-ComboKind KeyInfo::Walker::getCombo(const std::string& key, int specificityLevel) {
-  const auto& index = table_.index_;
-  int order = 1;
-  while (next_ < index.size() && (order = compareKeys(index[next_].first, key)) < 0) ++next_;
-  return comboOf(order == 0 ? index[next_].second : table_.default_, specificityLevel);
 }
 
 bool KeyInfo::combinesAlike(int levelA, int levelB) const {
@@ -147,13 +131,13 @@ bool KeyInfo::holdsActivityIndicator(const SlotMap& keys) const {
   return false;
 }
 
-bool KeyInfo::isActivityIndicator(const std::string& key) const {
-  const KeyInfoEntry* row = find(key);
+bool KeyInfo::isActivityIndicator(std::string_view key) const {
+  const KeyInfoEntry* row = rowOf(key);
   return row != nullptr && row->activityIndicator;
 }
 
-bool KeyInfo::isInternalOnly(const std::string& key) const {
-  const KeyInfoEntry* row = find(key);
+bool KeyInfo::isInternalOnly(std::string_view key) const {
+  const KeyInfoEntry* row = rowOf(key);
   return row != nullptr && row->internalOnly;
 }
 

@@ -5,8 +5,11 @@
 // it.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/key_order.h"
@@ -54,9 +57,23 @@ class KeyInfo {
   // The key's combine kind at a level: the row's kind at or above its level,
   // DROP below; without a row the DEFAULT row's; without either
   // IDENTICAL_MATCH from level 3 up and DROP below.
-  ComboKind getCombo(const std::string& key, int specificityLevel) const;
-  bool isActivityIndicator(const std::string& key) const;
-  bool isInternalOnly(const std::string& key) const;
+  ComboKind getCombo(std::string_view key, int specificityLevel) const { return comboOf(rowOf(key), specificityLevel); }
+  bool isActivityIndicator(std::string_view key) const;
+  bool isInternalOnly(std::string_view key) const;
+
+  // The key's own row, else the DEFAULT row, else null.
+  const KeyInfoEntry* rowOf(std::string_view key) const {
+    for (size_t at = keyHash(key) & bucketMask_;; at = (at + 1) & bucketMask_) {
+      const Bucket& bucket = buckets_[at];
+      if (bucket.row == nullptr) return default_;
+      if (bucket.key.size() == key.size() && compareKeys(bucket.key, key) == 0) return bucket.row;
+    }
+  }
+  // The combine kind of a row that rowOf gave, at a level.
+  static ComboKind comboOf(const KeyInfoEntry* row, int specificityLevel) {
+    if (row == nullptr) return specificityLevel >= 3 ? IDENTICAL_MATCH : DROP;
+    return specificityLevel >= row->specificityLevel ? row->combo : DROP;
+  }
 
   // Whether every key combines the same way at both levels, so that folding
   // slots at one gives what folding them at the other gives.
@@ -67,26 +84,34 @@ class KeyInfo {
 
   const std::map<std::string, KeyInfoEntry, KeyOrder>& rows() const { return rows_; }
 
-  // getCombo for a run of keys in increasing order, walking the table
-  // alongside them instead of searching it for each key.
-  class Walker {
-   public:
-    explicit Walker(const KeyInfo& table);
-    ComboKind getCombo(const std::string& key, int specificityLevel);
-
-   private:
-    const KeyInfo& table_;
-    size_t next_ = 0;  // in table_.index_
-  };
-
  private:
-  const KeyInfoEntry* find(const std::string& key) const;
-  static ComboKind comboOf(const KeyInfoEntry* row, int specificityLevel);
+  // Mixes the length and the first and last eight bytes: keys are short, and
+  // the rows' keys differ there. Equal keys hash alike, which is all a probe
+  // needs; the bucket's key decides.
+  static uint64_t keyHash(std::string_view key) {
+    uint64_t head = 0, tail = 0;
+    const size_t n = key.size();
+    if (n >= 8) {
+      std::memcpy(&head, key.data(), 8);
+      std::memcpy(&tail, key.data() + n - 8, 8);
+    } else {
+      for (size_t i = 0; i < n; ++i) head = head << 8 | static_cast<unsigned char>(key[i]);
+    }
+    const uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+    return h ^ (h >> 29);
+  }
   void indexRows();
 
   std::map<std::string, KeyInfoEntry, KeyOrder> rows_;
-  // The rows again, in a flat array for the walkers.
-  std::vector<std::pair<std::string, const KeyInfoEntry*>> index_;
+  // The rows again, in an open-addressed hash table: the granularizer asks
+  // for the row of every key of every slot it folds, and a probe costs less
+  // than a search of the map.
+  struct Bucket {
+    std::string_view key;  // into rows_
+    const KeyInfoEntry* row = nullptr;  // null for a free bucket
+  };
+  std::vector<Bucket> buckets_;
+  size_t bucketMask_ = 0;
   const KeyInfoEntry* default_ = nullptr;  // the DEFAULT row, if any
   std::vector<std::string> activityKeys_;  // keys whose own row marks activity
   bool defaultMarksActivity_ = false;     // keys without a row mark activity

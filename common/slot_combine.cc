@@ -136,7 +136,6 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
   // a's keys, with b's value of each found by walking b alongside (both are
   // in key order). ab may be a or b itself: no node of a or b is removed
   // before the end.
-  KeyInfo::Walker combosOfA(table);
   auto bIt = b.begin();
   for (auto aIt = a.begin(); aIt != a.end(); ++aIt) {
     const std::string& key = aIt->first;
@@ -144,7 +143,7 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
     int order = 1;
     while (bIt != b.end() && (order = compareKeys(bIt->first, key)) < 0) ++bIt;
     const std::string& valueB = order == 0 ? bIt->second : kEmpty;
-    ComboKind kind = combosOfA.getCombo(key, specificityLevel);
+    ComboKind kind = table.getCombo(key, specificityLevel);
     COMBINE_DETAIL(comboName(kind) << " key:" << key << " has valueA:" << valueA << ", valueB:" << valueB);
     const std::string* value = nullptr;
     std::string computed;
@@ -209,7 +208,6 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
   }
 
   // b's keys that a lacks: a lone value is taken over unchanged.
-  KeyInfo::Walker combosOfB(table);
   auto aIt = a.begin();
   for (auto it = b.begin(); it != b.end(); ++it) {
     const std::string& key = it->first;
@@ -217,7 +215,7 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
     while (aIt != a.end() && (order = compareKeys(aIt->first, key)) < 0) ++aIt;
     if (order == 0) continue;
     const std::string& valueB = it->second;
-    ComboKind kind = combosOfB.getCombo(key, specificityLevel);
+    ComboKind kind = table.getCombo(key, specificityLevel);
     if (kind == IDENTICAL_MATCH) {
       COMBINE_DETAIL("IDENTICAL key:" << key << " has valueA missing, valueB:" << valueB << " so return FALSE");
       return false;

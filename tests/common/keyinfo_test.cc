@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/message_error.h"
 #include "common/slot.h"
 #include "tests/common/test_folder.h"
@@ -88,6 +91,33 @@ TEST(KeyInfoTest, DefaultRowOfAKeyFileCoversUnknownKeys) {
   EXPECT_TRUE(table.isActivityIndicator("Anything"));
   EXPECT_TRUE(table.holdsActivityIndicator(SlotMap{{"Anything", ""}}));
   EXPECT_FALSE(table.holdsActivityIndicator(SlotMap{}));
+}
+
+// Keys that share their length and their first and last eight bytes, and
+// prefixes of one another: each finds its own row among many, and a key
+// without one finds none of theirs.
+TEST(KeyInfoTest, ManyKeysAlikeAtBothEndsKeepTheirOwnRows) {
+  std::string lines;
+  std::vector<std::string> keys;
+  for (char middle = 'a'; middle <= 'z'; ++middle) keys.push_back(std::string("Document") + middle + "Location");
+  for (size_t length = 1; length <= 10; ++length) keys.push_back(std::string(length, 'K'));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    lines += "|Key:" + keys[i] + "|SpecificityLevel:" + std::to_string(i % 4) + "|Combo:" +
+             (i % 2 == 0 ? "number_add" : "string_append") + "|\n";
+  }
+  writeFile("alike_keys.txt", lines);
+  const KeyInfo table("alike_keys.txt");
+  ASSERT_EQ(table.rows().size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    const ComboKind own = i % 2 == 0 ? NUMBER_ADD : STRING_APPEND;
+    EXPECT_EQ(table.getCombo(keys[i], static_cast<int>(i % 4)), own);
+    EXPECT_EQ(table.getCombo(keys[i], static_cast<int>(i % 4) - 1), DROP);
+  }
+  for (const char* stranger : {"Document_Location", "DocumentLocation", "KKKKKKKKKKK", "", "k"}) {
+    SCOPED_TRACE(stranger);
+    EXPECT_EQ(table.getCombo(stranger, 3), IDENTICAL_MATCH);  // no row, no DEFAULT row
+  }
 }
 
 TEST(KeyInfoTest, ParseYesNoWords) {
