@@ -64,6 +64,12 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
       levelList.splice(levelList.end(), levelList, it);
       placeAtEnd(**it);
       return;
+    } else if (filtered) {
+      // Another level's list holds the slot too: the combination is a copy.
+      // Past the signature test slots nearly always combine, so the copy is
+      // rarely made in vain.
+      combined = boost::make_shared<Slot>(**it);
+      if (!Slot::foldTogether(*combined, *s, level, activeS, true, *table)) continue;
     } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table)) {
       continue;
     } else {
