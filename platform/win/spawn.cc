@@ -1,7 +1,9 @@
 #include "platform/win/spawn.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -14,7 +16,9 @@ namespace {
 
 // Starts the program; the child gets a clean signal state, since the caller
 // may run inside a handler (signals blocked) or ignore SIGPIPE and the like.
-int Spawn(const char* const argv[], bool search_path, pid_t* pid) {
+// With `actions`, the child's files are set up by them.
+int Spawn(const char* const argv[], bool search_path, pid_t* pid,
+          const posix_spawn_file_actions_t* actions = nullptr) {
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, all;
@@ -24,8 +28,8 @@ int Spawn(const char* const argv[], bool search_path, pid_t* pid) {
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   char* const* args = const_cast<char* const*>(argv);
-  int err = search_path ? ::posix_spawnp(pid, argv[0], nullptr, &attr, args, environ)
-                        : ::posix_spawn(pid, argv[0], nullptr, &attr, args, environ);
+  int err = search_path ? ::posix_spawnp(pid, argv[0], actions, &attr, args, environ)
+                        : ::posix_spawn(pid, argv[0], actions, &attr, args, environ);
   posix_spawnattr_destroy(&attr);
   return err;
 }
@@ -40,9 +44,21 @@ bool SpawnDetached(const std::vector<std::string>& argv, DWORD* process_id) {
   std::vector<const char*> args;
   for (const std::string& a : argv) args.push_back(a.c_str());
   args.push_back(nullptr);
+  // A started program inherits none of the caller's files, as a program the
+  // shell starts on Windows holds none of its starter's handles: an inherited
+  // pipe end would keep a reader of the caller's output waiting for as long
+  // as the program runs.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t pid = 0;
   const bool search_path = argv[0].find('/') == std::string::npos;
-  if (int err = Spawn(args.data(), search_path, &pid); err != 0) {
+  const int err = Spawn(args.data(), search_path, &pid, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
     SetLastErrorFromErrno(err);
     return false;
   }
