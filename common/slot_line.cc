@@ -21,9 +21,11 @@ class PairSink : public SlotLineVisitor {
   PairSink(SlotMap& slot, RepeatedKey repeated) : slot_(slot), hint_(slot.end()), repeated_(repeated) {}
 
   void pair(std::string_view key, std::string_view value) override {
-    auto placed = repeated_ == RepeatedKey::kKeepLater
-                      ? slot_.insert_or_assign(hint_, std::string(key), std::string(value))
-                      : slot_.try_emplace(hint_, std::string(key), value);
+    // The key and value are built in the new node itself; a key given before
+    // keeps its node.
+    const size_t before = slot_.size();
+    auto placed = slot_.emplace_hint(hint_, key, value);
+    if (slot_.size() == before && repeated_ == RepeatedKey::kKeepLater) placed->second.assign(value);
     hint_ = std::next(placed);
   }
 
