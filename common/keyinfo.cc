@@ -120,8 +120,13 @@ bool KeyInfo::combinesAlike(int levelA, int levelB) const {
 }
 
 bool KeyInfo::holdsActivityIndicator(const SlotMap& keys) const {
+  // Both in key order: one walk alongside the slot's keys finds them.
+  auto it = keys.begin();
   for (const std::string& key : activityKeys_) {
-    if (keys.count(key) != 0) return true;
+    int order = 1;
+    while (it != keys.end() && (order = compareKeys(it->first, key)) < 0) ++it;
+    if (it == keys.end()) break;
+    if (order == 0) return true;
   }
   if (defaultMarksActivity_) {
     for (const auto& entry : keys) {

@@ -113,7 +113,7 @@ class KeyInfo {
   std::vector<Bucket> buckets_;
   size_t bucketMask_ = 0;
   const KeyInfoEntry* default_ = nullptr;  // the DEFAULT row, if any
-  std::vector<std::string> activityKeys_;  // keys whose own row marks activity
+  std::vector<std::string> activityKeys_;  // keys whose own row marks activity, in key order
   bool defaultMarksActivity_ = false;     // keys without a row mark activity
 };
 
