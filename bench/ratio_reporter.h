@@ -19,30 +19,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // such as "BM_Open_median".
       std::string name = r.run_name.function_name;
       if (r.run_type == Run::RT_Aggregate) name += "_" + r.aggregate_name;
-      times_[name] = r.GetAdjustedRealTime();
+      times_[name] = {r.GetAdjustedRealTime(), benchmark::GetTimeUnitString(r.time_unit),
+                      benchmark::GetTimeUnitMultiplier(r.time_unit)};
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  // "<what>: <m> us, baseline <b> us, ratio <m/b>x (target: <target>)";
-  // nothing when either benchmark did not run.
+  // "<what>: <m> ms, baseline <b> us, ratio <m/b>x (target: <target>)",
+  // each time in its benchmark's unit; nothing when either did not run.
   void PrintRatio(const char* what, const std::string& measured, const std::string& baseline,
                   const char* target) const {
     auto m = times_.find(measured), b = times_.find(baseline);
-    if (m == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("%s: %.1f us, baseline %.1f us, ratio %.2fx (target: %s)\n", what, m->second, b->second,
-                m->second / b->second, target);
+    if (m == times_.end() || b == times_.end() || b->second.time <= 0) return;
+    std::printf("%s: %.1f %s, baseline %.1f %s, ratio %.2fx (target: %s)\n", what, m->second.time, m->second.unit,
+                b->second.time, b->second.unit, InSeconds(m->second) / InSeconds(b->second), target);
   }
   // What `measured` adds to `baseline`, the same work without the part
-  // under test, in the reporter's time unit.
+  // under test, in the measured benchmark's unit.
   void PrintShare(const char* what, const std::string& measured, const std::string& baseline,
                   const char* target) const {
     auto m = times_.find(measured), b = times_.find(baseline);
     if (m == times_.end() || b == times_.end()) return;
-    std::printf("%s: %.3f, baseline %.3f, the add-in's share %.3f (target: %s)\n", what, m->second, b->second,
-                m->second - b->second, target);
+    const double share = (InSeconds(m->second) - InSeconds(b->second)) * m->second.per_second;
+    std::printf("%s: %.3f %s, baseline %.3f %s, the add-in's share %.3f %s (target: %s)\n", what, m->second.time,
+                m->second.unit, b->second.time, b->second.unit, share, m->second.unit, target);
   }
 
  private:
-  std::map<std::string, double> times_;
+  struct Time {
+    double time;
+    const char* unit;   // "ns", "us", "ms" or "s"
+    double per_second;  // units in a second
+  };
+  static double InSeconds(const Time& t) { return t.time / t.per_second; }
+  std::map<std::string, Time> times_;
 };
 
