@@ -53,6 +53,8 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
   };
   for (auto it = levelList.begin(); it != levelList.end(); ++it, signatures != nullptr ? ++signatureIt : signatureIt) {
     if (filtered && (signatureIt->keys != signature.keys || signatureIt->active != activeS)) continue;
+    // Past the filter the list's slot is known to be as active as s.
+    const std::optional<bool> activeIt = filtered ? std::optional<bool>(activeS) : std::nullopt;
     SlotPtr combined;
     if (traced) {
       combined = boost::make_shared<Slot>();
@@ -60,7 +62,7 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
       TRACE(0, "new slot " << timeInterval(*s) << " has been combined with existing slot " << timeInterval(**it)
                            << "; replace with " << timeInterval(*combined));
     } else if (it->use_count() == 1) {
-      if (!Slot::foldTogether(**it, *s, level, activeS, true, *table)) continue;
+      if (!Slot::foldTogether(**it, *s, level, activeS, true, *table, activeIt)) continue;
       levelList.splice(levelList.end(), levelList, it);
       placeAtEnd(**it);
       return;
@@ -69,7 +71,7 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
       // Past the signature test slots nearly always combine, so the copy is
       // rarely made in vain.
       combined = boost::make_shared<Slot>(**it);
-      if (!Slot::foldTogether(*combined, *s, level, activeS, true, *table)) continue;
+      if (!Slot::foldTogether(*combined, *s, level, activeS, true, *table, activeIt)) continue;
     } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table)) {
       continue;
     } else {

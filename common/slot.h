@@ -101,9 +101,10 @@ class Slot : public SlotMap {
   // under the given table, with b's activity known; with becomeCombination
   // a slot that combines then holds what a fresh result slot would (a is
   // left as it was otherwise). REQUIRES for becomeCombination: nothing else
-  // relies on a's old content.
+  // relies on a's old content. activeA, when given, is a's activity, which
+  // is then not worked out again.
   static bool foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activeB, bool becomeCombination,
-                           const KeyInfo& table);
+                           const KeyInfo& table, std::optional<bool> activeA = std::nullopt);
   // Reduces every inactive slot of the list to its times and "Idle" "Y". A
   // slot without both times is left as it is (traced).
   static void anonymizeIdle(SlotList& slots);

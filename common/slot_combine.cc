@@ -252,7 +252,7 @@ bool Slot::combineSlots(SlotPtr a, SlotPtr b, SlotPtr ab, bool checkActivity, in
 }
 
 bool Slot::foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activeB, bool becomeCombination,
-                        const KeyInfo& table) {
+                        const KeyInfo& table, std::optional<bool> activeA) {
   // Most slots differ in their first keys: the keys are tested first and the
   // activity only where they agree. a is changed only after both, so the
   // answer is the same; so is an error, which only an activity mismatch
@@ -264,10 +264,10 @@ bool Slot::foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activ
     keysAgree = combine(a, b, Target{nullptr, becomeCombination ? &plan : nullptr}, false, specificityLevel, true,
                         true, table);
   } catch (...) {
-    if (isActiveUnder(a, table) != activeB) return false;
+    if ((activeA ? *activeA : isActiveUnder(a, table)) != activeB) return false;
     throw;
   }
-  if (!keysAgree || isActiveUnder(a, table) != activeB) return false;
+  if (!keysAgree || (activeA ? *activeA : isActiveUnder(a, table)) != activeB) return false;
   if (becomeCombination) plan.carryOut(a);
   return true;
 }
