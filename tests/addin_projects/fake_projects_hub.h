@@ -12,24 +12,17 @@
 #include <vector>
 
 #include "addin-shared/host_calls.h"
-#include "addin-shared/tallyvane_common_utils.h"
 #include "addin/hub/projects_service.h"
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/tallyvane_utils.h"
 #include "addin/projects/tallyvane_project_manager.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/appointment_item.h"
 #include "platform/outlook/user_properties.h"
-#include "tests/addin_shared/recording_log.h"
+#include "tests/addin_shared/fake_core_services.h"
 
-class FakeProjectsHub : public ProjectsHub {
+class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
  public:
   FakeProjectsHub() {
-    strings.Initialize();
-    config.Initialize();
-    common_utils.Initialize(&log, "Tallyvane", "12.0.4518.1014");
-    utils.Initialize(&log, this);
+    InitializeCoreServices();
     manager.Initialize(this, nullptr, nullptr, &log);
   }
   ~FakeProjectsHub() override { manager.Terminate(); }
@@ -37,12 +30,6 @@ class FakeProjectsHub : public ProjectsHub {
   FakeProjectsHub& operator=(const FakeProjectsHub&) = delete;
 
   // ServiceHub.
-  TallyvaneStrings* Strings() override { return &strings; }
-  TallyvaneConfig* Config() override { return &config; }
-  TallyvaneCommonUtils* CommonUtils() override { return &common_utils; }
-  std::string OutlookVersion() override { return "12.0.4518.1014"; }
-  TallyvaneUtils* Utils() override { return &utils; }
-  LogSink* Log() override { return &log; }
   HostCalls& Calls() override { return host_calls; }
   std::shared_ptr<platform::outlook::Application> Application() override { return app; }
 
@@ -117,12 +104,7 @@ class FakeProjectsHub : public ProjectsHub {
     return apply_to_item ? apply_to_item(project, item) : false;
   }
 
-  RecordingLog log;
   HostCalls host_calls;
-  TallyvaneStrings strings;
-  TallyvaneConfig config;
-  TallyvaneCommonUtils common_utils;
-  TallyvaneUtils utils;
   TallyvaneProjectManager manager;
   Analyser* analyser = nullptr;
   WorkLog* work_log = nullptr;

@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "addin-shared/host_calls.h"
-#include "addin-shared/tallyvane_common_utils.h"
 #include "addin/hub/report_service.h"
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/tallyvane_utils.h"
 #include "platform/locale/automation_date.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/appointment_item.h"
@@ -23,22 +19,11 @@
 #include "platform/outlook/items.h"
 #include "platform/outlook/user_properties.h"
 #include "platform/outlook/variant.h"
-#include "tests/addin_shared/recording_log.h"
+#include "tests/addin_shared/fake_core_services.h"
 
-class FakeReportHub : public ReportHub {
+class FakeReportHub : public FakeCoreServices<ReportHub> {
  public:
-  FakeReportHub() {
-    strings.Initialize();
-    config.Initialize();
-    common_utils.Initialize(&log, "Tallyvane", "12.0.4518.1014");
-    utils.Initialize(&log, this);
-  }
-  TallyvaneStrings* Strings() override { return &strings; }
-  TallyvaneConfig* Config() override { return &config; }
-  TallyvaneCommonUtils* CommonUtils() override { return &common_utils; }
-  std::string OutlookVersion() override { return "12.0.4518.1014"; }
-  TallyvaneUtils* Utils() override { return &utils; }
-  LogSink* Log() override { return &log; }
+  FakeReportHub() { InitializeCoreServices(); }
   std::shared_ptr<platform::outlook::Application> Application() override { return app; }
   HostCalls& Calls() override { return calls; }
   Report& ReportService() override { return *report; }
@@ -58,11 +43,6 @@ class FakeReportHub : public ReportHub {
   }
   bool Terminated() const override { return terminated; }
 
-  RecordingLog log;
-  TallyvaneStrings strings;
-  TallyvaneConfig config;
-  TallyvaneCommonUtils common_utils;
-  TallyvaneUtils utils;
   HostCalls calls;
   std::shared_ptr<platform::outlook::Application> app;
   std::shared_ptr<platform::outlook::MAPIFolder> worklog;

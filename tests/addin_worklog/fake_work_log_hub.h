@@ -13,35 +13,21 @@
 
 #include "addin-shared/entry_id.h"
 #include "addin-shared/host_calls.h"
-#include "addin-shared/tallyvane_common_utils.h"
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/tallyvane_utils.h"
 #include "addin/hub/work_log_service.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
-#include "tests/addin_shared/recording_log.h"
+#include "tests/addin_shared/fake_core_services.h"
 
-class FakeWorkLogHub : public WorkLogHub {
+class FakeWorkLogHub : public FakeCoreServices<WorkLogHub> {
  public:
   FakeWorkLogHub(std::shared_ptr<platform::outlook::Application> app = nullptr) : app_(std::move(app)) {
     mCalDisplaySize = "5";
-    strings.Initialize();
-    config.Initialize();
-    common_utils.Initialize(&log, "Tallyvane", "12.0.4518.1014");
-    utils.Initialize(&log, this);
+    InitializeCoreServices();
   }
   FakeWorkLogHub(const FakeWorkLogHub&) = delete;
   FakeWorkLogHub& operator=(const FakeWorkLogHub&) = delete;
 
   // UtilsHub
-  TallyvaneStrings* Strings() override { return &strings; }
-  TallyvaneConfig* Config() override { return &config; }
-  TallyvaneCommonUtils* CommonUtils() override { return &common_utils; }
-  std::string OutlookVersion() override { return "12.0.4518.1014"; }
-
-  LogSink* Log() override { return &log; }
-  TallyvaneUtils* Utils() override { return &utils; }
   HostCalls& Calls() override { return calls; }
   void SetBufferedTrace(bool buffer) override { buffered = buffer; }
   std::shared_ptr<platform::outlook::Application> Application() override { return app_; }
@@ -131,11 +117,6 @@ class FakeWorkLogHub : public WorkLogHub {
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return Log_().GetSyncedWorkLog(false); }
   std::string GetCalendarID() override { return Log_().GetCalendarID(); }
 
-  RecordingLog log;
-  TallyvaneStrings strings;
-  TallyvaneConfig config;
-  TallyvaneCommonUtils common_utils;
-  TallyvaneUtils utils;
   HostCalls calls;
   WorkLog* work_log = nullptr;
   bool buffered = false;
