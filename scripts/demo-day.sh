@@ -6,9 +6,12 @@
 #   $TMPDIR) and sets root, data, day and granules for the step.
 # demo_day_granules FIXTURE: copies the granule file that the tracker and
 #   Mailsnap recorded (their system root stays in the build), else FIXTURE.
-# demo_day_session SESSION: plays the session script in outlook-host, its
-#   output kept in $root/session.txt (set as output); on failure the output
-#   is shown and the step ends.
+# demo_day_projects NAME=RULE...: the user's projects in "ProjectXML", each
+#   with its subject rule (may be empty) at the middle precedence.
+# demo_day_session SESSION: plays the session script in outlook-host from
+#   the root (relative paths in the script are under it), its output kept
+#   in $root/session.txt (set as output); on failure the output is shown
+#   and the step ends.
 
 day=20240311
 
@@ -33,10 +36,20 @@ demo_day_granules() {
   fi
 }
 
+demo_day_projects() {
+  local projects="" entry
+  for entry in "$@"; do
+    projects+="<project><name>${entry%%=*}</name><subjrules>${entry#*=}</subjrules><peoplerules></peoplerules>"
+    projects+="<notsubjrules></notsubjrules><precedence>2</precedence></project>|"
+  done
+  "$TV_BUILD/platform/win/tools/reg/reg" add 'HKCU\Software\hollowMeridian\Tallyvane' /v ProjectXML \
+    /d "$projects" /f >/dev/null
+}
+
 demo_day_session() {
   output="$root/session.txt"
   echo "session:        $1"
-  if ! "$TV_BUILD/platform/host/outlook-host" --script "$1" >"$output" 2>&1; then
+  if ! (cd "$root" && "$TV_BUILD/platform/host/outlook-host" --script "$1" >"$output" 2>&1); then
     cat "$output"
     echo "the session failed" >&2
     exit 1

@@ -20,13 +20,7 @@ demo_day_root windows
 demo_day_granules "$TV_ROOT/tests/fixtures/explorer/tracker_granules$day.out"
 
 "$TV_BUILD/platform/setup/tallyvane-setup" install >/dev/null
-projects=""
-for name in Apollo Gemini Internal; do
-  projects+="<project><name>$name</name><subjrules></subjrules><peoplerules></peoplerules>"
-  projects+="<notsubjrules></notsubjrules><precedence>2</precedence></project>|"
-done
-"$TV_BUILD/platform/win/tools/reg/reg" add 'HKCU\Software\hollowMeridian\Tallyvane' /v ProjectXML \
-  /d "$projects" /f >/dev/null
+demo_day_projects Apollo= Gemini= Internal=
 
 demo_day_session "$TV_ROOT/scripts/demo.d/75-windows-session.txt"
 echo "store:          $root/profiles/Default/store.sqlite"

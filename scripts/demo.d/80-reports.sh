@@ -22,23 +22,10 @@ demo_day_root reports
 demo_day_granules "$TV_ROOT/tests/fixtures/explorer/tracker_granules$day.out"
 
 "$TV_BUILD/platform/setup/tallyvane-setup" install >/dev/null
-project() {
-  printf '<project><name>%s</name><subjrules>%s</subjrules><peoplerules></peoplerules>' "$1" "$2"
-  printf '<notsubjrules></notsubjrules><precedence>2</precedence></project>|'
-}
-projects="$(project Apollo 'Quarterly report;apollo')$(project Gemini 'Gemini')$(project Internal 'Budget')"
-"$TV_BUILD/platform/win/tools/reg/reg" add 'HKCU\Software\hollowMeridian\Tallyvane' /v ProjectXML \
-  /d "$projects" /f >/dev/null
+demo_day_projects "Apollo=Quarterly report;apollo" Gemini=Gemini Internal=Budget
 
-session="$TV_ROOT/scripts/demo.d/80-reports-session.txt"
-output="$root/session.txt"
-echo "session: $session"
 # The session writes the report's files into report/ under the root.
-if ! (cd "$root" && "$TV_BUILD/platform/host/outlook-host" --script "$session" >"$output" 2>&1); then
-  cat "$output"
-  echo "the session failed" >&2
-  exit 1
-fi
+demo_day_session "$TV_ROOT/scripts/demo.d/80-reports-session.txt"
 
 title="Tallyvane Report (By Project) Monday, March 11, 2024"
 html="$root/report/$title.html"
@@ -65,7 +52,6 @@ if [ ! -s "$png" ]; then
   exit 1
 fi
 
-echo "session output: $output"
 echo "report mail:    displayed \"$title\""
 echo "  HTML page:    $html"
 echo "  CSV file:     $csv ($(($(wc -l <"$csv") - 1)) lines)"

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 
 #include "platform/events/event_queue.h"
@@ -52,11 +51,6 @@ const char kActivityForm[] = R"(<?xml version="1.0"?>
 }  // namespace
 
 WindowsTest::WindowsTest() {
-  char pattern[] = "/tmp/explorer_test_XXXXXX";
-  root_ = mkdtemp(pattern);
-  setenv("TALLYVANE_SYSROOT", root_.c_str(), 1);
-  setenv("TMP", (root_ + "/tmp").c_str(), 1);
-  std::filesystem::create_directories(root_ + "/tmp");
   setenv("TZ", "UTC", 1);
   tzset();
   platform::win::clock::UseManual(1231142400LL * 1000000);  // 2009-01-05 08:00 UTC
@@ -77,7 +71,7 @@ WindowsTest::WindowsTest() {
   auto ns = app_->GetNamespace("MAPI");
   inbox_ = ns->GetDefaultFolder(6);
   work_log_ = ns->GetDefaultFolder(9)->Parent()->Folders()->Add("Tallyvane", 9);
-  const std::string form_path = root_ + "/WorkLogForm.oft";
+  const std::string form_path = root_.path() + "/WorkLogForm.oft";
   std::ofstream(form_path) << kActivityForm;
   auto form_item = app_->CreateItemFromTemplate(form_path, work_log_);
   form_item->FormDescription()->PublishForm(platform::outlook::kOlPersonalRegistry);
@@ -98,10 +92,6 @@ WindowsTest::~WindowsTest() {
   app_.reset();
   platform::events::Clear();
   platform::ui::ResetMessageBoxes();
-  platform::win::clock::UseReal();
-  unsetenv("TALLYVANE_SYSROOT");
-  unsetenv("TMP");
-  std::filesystem::remove_all(root_);
 }
 
 std::shared_ptr<platform::outlook::Explorer> WindowsTest::OpenExplorer(

@@ -22,6 +22,7 @@
 #include "platform/outlook/explorer.h"
 #include "platform/outlook/folder.h"
 #include "tests/addin_explorer/fake_windows_hub.h"
+#include "tests/platform_host/temp_system_root.h"
 
 class WindowsTest : public ::testing::Test {
  protected:
@@ -47,7 +48,7 @@ class WindowsTest : public ::testing::Test {
   // Lines of the hub's log that contain `text`.
   int LogLines(const std::string& text) const;
 
-  std::string root_;
+  platform::host::testing::TempSystemRoot root_;
   platform::locale::ScopedLocale locale_{platform::locale::UsEnglish()};
   std::shared_ptr<platform::outlook::Application> app_;
   std::shared_ptr<platform::office::InspectorBarStore> inspector_bars_;
