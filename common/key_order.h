@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -38,6 +37,3 @@ struct KeyOrder {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return compareKeys(a, b) < 0; }
 };
-
-// The keys and values of a slot.
-typedef std::map<std::string, std::string, KeyOrder> SlotMap;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/key_order.h"
+#include "common/slot_map.h"
 #include "common/version.h"
 
 TV_VERSION_RECORD(keyinfo_h)

@@ -34,6 +34,7 @@
 
 #include "common/key_order.h"
 #include "common/keyinfo.h"
+#include "common/slot_map.h"
 #include "common/version.h"
 
 TV_VERSION_RECORD(slot_h)

@@ -58,7 +58,8 @@ bool weightedAverage(int64_t durA, int64_t durB, int64_t nA, int64_t nB, int64_t
 }
 
 // How a combination turns a into what a fresh result slot would hold,
-// noted while the keys are walked and carried out only when they combine.
+// noted by the positions of a's pairs while the keys are walked and carried
+// out only when they combine.
 class FoldPlan {
  public:
   void clear() {
@@ -66,35 +67,48 @@ class FoldPlan {
     drops_.clear();
     additions_.clear();
   }
-  void assign(Slot::iterator key, const std::string& value) { assignments_.push_back({key, &value, {}}); }
-  void assign(Slot::iterator key, std::string&& value) { assignments_.push_back({key, nullptr, std::move(value)}); }
-  void drop(Slot::iterator key) { drops_.push_back(key); }
-  void add(Slot::iterator hint, Slot::const_iterator from) { additions_.push_back({hint, from}); }
+  void assign(size_t at, const std::string& value) { assignments_.push_back({at, &value, {}}); }
+  void assign(size_t at, std::string&& value) { assignments_.push_back({at, nullptr, std::move(value)}); }
+  void drop(size_t at) { drops_.push_back(at); }
+  // b's pair goes before a's pair at `before` (a.size() for the end).
+  void add(size_t before, const SlotMap::value_type& pair) { additions_.push_back({before, &pair}); }
 
   void carryOut(Slot& a) {
     for (Assignment& next : assignments_) {
+      std::string& value = (a.begin() + static_cast<std::ptrdiff_t>(next.at))->second;
       if (next.value == nullptr) {
-        next.key->second = std::move(next.computed);
-      } else if (next.value != &next.key->second) {
-        next.key->second = *next.value;
+        value = std::move(next.computed);
+      } else {
+        value = *next.value;
       }
     }
-    for (const Addition& next : additions_) a.emplace_hint(next.hint, next.from->first, next.from->second);
-    for (Slot::iterator key : drops_) a.erase(key);
+    // Both lists are in key order; taken from the back, each change leaves
+    // the positions of those still to come where they were.
+    auto drop = drops_.rbegin();
+    auto addition = additions_.rbegin();
+    while (drop != drops_.rend() || addition != additions_.rend()) {
+      if (drop != drops_.rend() && (addition == additions_.rend() || *drop >= addition->before)) {
+        a.erase(a.begin() + static_cast<std::ptrdiff_t>(*drop++));
+      } else {
+        const auto at = a.begin() + static_cast<std::ptrdiff_t>(addition->before);
+        a.emplace_hint(at, addition->pair->first, addition->pair->second);
+        ++addition;
+      }
+    }
   }
 
  private:
   struct Assignment {
-    Slot::iterator key;
+    size_t at;
     const std::string* value;  // null for a computed value
     std::string computed;
   };
   struct Addition {
-    Slot::iterator hint;
-    Slot::const_iterator from;
+    size_t before;
+    const SlotMap::value_type* pair;
   };
   std::vector<Assignment> assignments_;
-  std::vector<Slot::iterator> drops_;
+  std::vector<size_t> drops_;
   std::vector<Addition> additions_;
 };
 
@@ -106,7 +120,7 @@ struct Target {
 };
 
 // combineSlots' steps 2 onwards, with the slots' activity already known.
-bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int specificityLevel, bool activeA,
+bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, int specificityLevel, bool activeA,
              bool activeB, const KeyInfo& table) {
   // Runs once per slot, level and candidate: the detail traces cost one test.
   const bool traced = TraceOverall::wants(0);
@@ -122,11 +136,17 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
   Slot* const result = target.into;
   FoldPlan* const plan = target.plan;
   const bool wanted = result != nullptr || plan != nullptr;  // values are needed, not only the answer
-  auto traceResult = [&](const std::string& key) {
+  // A result slot may be a or b, whose pairs the walk reads: its values are
+  // gathered first and assigned once the slots are known to combine.
+  std::vector<std::pair<std::string, std::string>> resultValues;
+  auto traceResult = [&](const std::string& key, const std::string* value) {
     if (result == nullptr || !traced) return;
-    auto it = result->find(key);
-    if (it != result->end()) {
-      COMBINE_DETAIL("result for key:" << key << " is valueAB:" << it->second);
+    if (value == nullptr) {
+      auto it = result->find(key);
+      if (it != result->end()) value = &it->second;
+    }
+    if (value != nullptr) {
+      COMBINE_DETAIL("result for key:" << key << " is valueAB:" << *value);
     } else {
       COMBINE_DETAIL("result for key:" << key << " is no value");
     }
@@ -134,8 +154,7 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
   Length lengthA, lengthB;
 
   // a's keys, with b's value of each found by walking b alongside (both are
-  // in key order). ab may be a or b itself: no node of a or b is removed
-  // before the end.
+  // in key order).
   auto bIt = b.begin();
   for (auto aIt = a.begin(); aIt != a.end(); ++aIt) {
     const std::string& key = aIt->first;
@@ -191,20 +210,22 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
         value = &computed;
         break;
       case DROP:
-        if (plan != nullptr) plan->drop(aIt);
+        if (plan != nullptr) plan->drop(static_cast<size_t>(aIt - a.begin()));
         break;
     }
+    const std::string* produced = value;
     if (value != nullptr && plan != nullptr && value != &valueA) {
+      const size_t at = static_cast<size_t>(aIt - a.begin());
       if (value == &computed) {
-        plan->assign(aIt, std::move(computed));
+        plan->assign(at, std::move(computed));
       } else {
-        plan->assign(aIt, *value);
+        plan->assign(at, *value);
       }
     } else if (value != nullptr && result != nullptr) {
-      std::string& slotValue = (*result)[key];
-      if (&slotValue != value) slotValue = *value;
+      resultValues.emplace_back(key, *value);
+      produced = &resultValues.back().second;
     }
-    traceResult(key);
+    traceResult(key, produced);
   }
 
   // b's keys that a lacks: a lone value is taken over unchanged.
@@ -220,19 +241,21 @@ bool combine(Slot& a, const Slot& b, Target target, bool checkActivity, int spec
       COMBINE_DETAIL("IDENTICAL key:" << key << " has valueA missing, valueB:" << valueB << " so return FALSE");
       return false;
     }
+    const std::string* produced = nullptr;
     if (kind == DROP) {
       COMBINE_DETAIL("DROP key:" << key << " has valueA missing, valueB:" << valueB);
     } else {
       COMBINE_DETAIL("combo:" << static_cast<int>(kind) << " key:" << key << " has valueA missing, valueB:" << valueB);
       if (plan != nullptr) {
-        plan->add(aIt, it);
+        plan->add(static_cast<size_t>(aIt - a.begin()), *it);
       } else if (result != nullptr) {
-        std::string& slotValue = (*result)[key];
-        if (&slotValue != &valueB) slotValue = valueB;
+        resultValues.emplace_back(key, valueB);
+        produced = &resultValues.back().second;
       }
     }
-    traceResult(key);
+    traceResult(key, produced);
   }
+  for (auto& [key, value] : resultValues) (*result)[key] = std::move(value);
   COMBINE_DETAIL("return TRUE");
   return true;
 #undef COMBINE_DETAIL

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/key_order.h"
+#include "common/slot_map.h"
 #include "common/version.h"
 
 TV_VERSION_RECORD(slot_line_h)

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/key_order.h"
+#include "common/slot_map.h"
 
 class SlotFields {
  public:
