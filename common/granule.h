@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/slot.h"
 #include "common/version.h"
@@ -78,22 +79,34 @@ class Granulator {
   int64_t P_ = 0;                // StartTime of the slot folded before
   int64_t g_ = 0;                // the granule in progress
   SlotPtr clipped_;
+  const KeyInfoPtr table_;  // the table current when the granulator was made
+};
+
+// The table a slot is folded under, and the row (KeyInfo::rowOf) of each of
+// the slot's keys in it, in key order: looked up once for all levels.
+struct SlotRows {
+  const KeyInfo& table;
+  std::vector<const KeyInfoEntry*> rows;
+
+  SlotRows(const KeyInfo& t, const Slot& slot);
 };
 
 // Adds s to the level list: in place of the first slot it combines with at
 // the level (the combination moves to the end), or as it is at the end.
 // With signatures, s's signature is given, and the slots of another
-// signature or activity than s's are not tried.
+// signature or activity than s's are not tried. rowsOfS, when given, are
+// s's rows under the current table.
 // REQUIRES for signatures: every slot of the list and s hold both times
 // (so that no test fails on a missing one).
 void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures = nullptr,
-                SlotSignature signature = {});
+                SlotSignature signature = {}, const SlotRows* rowsOfS = nullptr);
 
 // Per level, what two slots that combine at it hold alike: the keys that
 // combine only when identical, with their values where not empty. Slots of
 // different signatures do not combine; slots of one signature may not
 // either.
 std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table);
+std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows& rows);
 
 // Writes the records of the granule [g, g + G) from its level lists 0 to
 // topLevel: the primaries of the level whose top slots, weighted by

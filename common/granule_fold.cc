@@ -34,12 +34,20 @@ const std::string kEndTime = "EndTime";
 
 }  // namespace
 
-void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures, SlotSignature signature) {
+SlotRows::SlotRows(const KeyInfo& t, const Slot& slot) : table(t) {
+  rows.reserve(slot.size());
+  for (const auto& pair : slot) rows.push_back(table.rowOf(pair.first));
+}
+
+void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures, SlotSignature signature,
+                const SlotRows* rowsOfS) {
   TRACE_FUNCTION("[granularize]", "foldInSlot");
   // Untraced, the test comes first and a list's own slot turns into the
   // combination in place; both give what the traced path gives.
   const bool traced = TraceOverall::wants(0);
-  const KeyInfoPtr table = Slot::keyInfo();
+  const KeyInfoPtr held = rowsOfS != nullptr ? nullptr : Slot::keyInfo();
+  const KeyInfo* const table = rowsOfS != nullptr ? &rowsOfS->table : held.get();
+  const KeyInfoEntry* const* rows = rowsOfS != nullptr ? rowsOfS->rows.data() : nullptr;
   const bool activeS = signatures != nullptr ? signature.active : s->isActive(*table);
   // The signatures walk alongside the slots and move with them; slots of
   // other activity never combine either. Traced, every slot is tried, so
@@ -62,7 +70,7 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
       TRACE(0, "new slot " << timeInterval(*s) << " has been combined with existing slot " << timeInterval(**it)
                            << "; replace with " << timeInterval(*combined));
     } else if (it->use_count() == 1) {
-      if (!Slot::foldTogether(**it, *s, level, activeS, true, *table, activeIt)) continue;
+      if (!Slot::foldTogether(**it, *s, level, activeS, true, *table, activeIt, rows)) continue;
       levelList.splice(levelList.end(), levelList, it);
       placeAtEnd(**it);
       return;
@@ -71,8 +79,8 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
       // Past the signature test slots nearly always combine, so the copy is
       // rarely made in vain.
       combined = boost::make_shared<Slot>(**it);
-      if (!Slot::foldTogether(*combined, *s, level, activeS, true, *table, activeIt)) continue;
-    } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table)) {
+      if (!Slot::foldTogether(*combined, *s, level, activeS, true, *table, activeIt, rows)) continue;
+    } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table, std::nullopt, rows)) {
       continue;
     } else {
       combined = boost::make_shared<Slot>();
@@ -89,14 +97,19 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
 }
 
 std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table) {
+  return identicalKeysSignatures(slot, SlotRows(table, slot));
+}
+
+std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows& rows) {
   // Keys and values mixed in key order, each pair by its own hash.
   std::array<uint64_t, 4> signatures{};
+  auto row = rows.rows.begin();
   for (const auto& [key, value] : slot) {
+    const KeyInfoEntry* const keyRow = *row++;
     if (value.empty()) continue;
-    const KeyInfoEntry* row = table.rowOf(key);
     std::optional<uint64_t> pair;
     for (int level = 0; level <= 3; ++level) {
-      if (KeyInfo::comboOf(row, level) != IDENTICAL_MATCH) continue;
+      if (KeyInfo::comboOf(keyRow, level) != IDENTICAL_MATCH) continue;
       if (!pair) pair = std::hash<std::string_view>()(key) * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>()(value);
       signatures[level] = (signatures[level] ^ *pair) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
     }
@@ -112,20 +125,20 @@ Granulator::Granulator(SlotList& list, int64_t G, std::ostream& out)
       keep_(list.end()),
       cursor_(list.begin()),
       lastSeen_(list.end()),
-      clipped_(boost::make_shared<Slot>()) {
+      clipped_(boost::make_shared<Slot>()),
+      table_(Slot::keyInfo()) {
   // A level below the top whose keys combine as on the level before it
   // would fold the same slots the same way: it takes that level's list
   // (the same records) just before the granule is written. Only the top
   // level's records are written besides the chosen level's, so sharing
   // records below it shows nowhere.
-  const KeyInfoPtr table = Slot::keyInfo();
   for (int level = 1; level < topLevel_ && level <= 3; ++level) {
-    likeLevelBefore_[level] = table->combinesAlike(level - 1, level);
+    likeLevelBefore_[level] = table_->combinesAlike(level - 1, level);
   }
   // Every slot of a level list then holds both times, so no combination test
   // can fail on a missing one: the signatures decide which pairs need none.
   for (int level = 0; level <= 3; ++level) {
-    signed_[level] = table->getCombo(kStartTime, level) != DROP && table->getCombo(kEndTime, level) != DROP;
+    signed_[level] = table_->getCombo(kStartTime, level) != DROP && table_->getCombo(kEndTime, level) != DROP;
   }
 }
 
@@ -195,15 +208,15 @@ bool Granulator::fold(Slot& s) {
     if (clipped_.use_count() > 1) clipped_ = boost::make_shared<Slot>();
     *clipped_ = s;
     clipped_->clip(g_, g_ + G_);
-    const KeyInfoPtr table = Slot::keyInfo();
-    const std::array<uint64_t, 4> keys = identicalKeysSignatures(*clipped_, *table);
-    const bool active = clipped_->isActive(*table);
+    const SlotRows rows(*table_, *clipped_);
+    const std::array<uint64_t, 4> keys = identicalKeysSignatures(*clipped_, rows);
+    const bool active = clipped_->isActive(*table_);
     for (int level = 0; level <= topLevel_ && level <= 3; nextSpecificityLevel(level)) {
       if (likeLevelBefore_[level]) continue;
       if (signed_[level]) {
-        foldInSlot(levels_[level], clipped_, level, &signatures_[level], {keys[level], active});
+        foldInSlot(levels_[level], clipped_, level, &signatures_[level], {keys[level], active}, &rows);
       } else {
-        foldInSlot(levels_[level], clipped_, level);
+        foldInSlot(levels_[level], clipped_, level, nullptr, {}, &rows);
       }
     }
   }

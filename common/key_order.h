@@ -12,24 +12,59 @@
 
 TV_VERSION_RECORD(key_order_h)
 
-// Negative, zero or positive as a sorts before, with or after b. Keys are
-// short: eight bytes at a time inline beat a call to memcmp.
-inline int compareKeys(std::string_view a, std::string_view b) {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  size_t i = 0;
+namespace key_order_detail {
+
+// The bytes of a prefix as one number whose order is theirs: the first byte
+// the most significant.
+inline uint64_t bigEndian8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  for (; i + 8 <= n; i += 8) {
-    uint64_t wordA, wordB;
-    std::memcpy(&wordA, a.data() + i, 8);
-    std::memcpy(&wordB, b.data() + i, 8);
-    if (wordA != wordB) return __builtin_bswap64(wordA) < __builtin_bswap64(wordB) ? -1 : 1;
-  }
+  word = __builtin_bswap64(word);
 #endif
-  for (; i < n; ++i) {
-    const unsigned char ca = static_cast<unsigned char>(a[i]);
-    const unsigned char cb = static_cast<unsigned char>(b[i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
+  return word;
+}
+inline uint32_t bigEndian4(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  word = __builtin_bswap32(word);
+#endif
+  return word;
+}
+
+}  // namespace key_order_detail
+
+// Negative, zero or positive as a sorts before, with or after b. Keys are
+// short: whole words compared inline beat a call to memcmp. The last word of
+// a key may overlap the one before it: its first differing byte is still
+// the first of the key, as the bytes before are equal.
+inline int compareKeys(std::string_view a, std::string_view b) {
+  using key_order_detail::bigEndian4;
+  using key_order_detail::bigEndian8;
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  uint64_t wordA = 0, wordB = 0;
+  if (n >= 8) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      wordA = bigEndian8(a.data() + i);
+      wordB = bigEndian8(b.data() + i);
+      if (wordA != wordB) return wordA < wordB ? -1 : 1;
+    }
+    if (i < n) {
+      wordA = bigEndian8(a.data() + n - 8);
+      wordB = bigEndian8(b.data() + n - 8);
+    }
+  } else if (n >= 4) {
+    wordA = uint64_t{bigEndian4(a.data())} << 32 | bigEndian4(a.data() + n - 4);
+    wordB = uint64_t{bigEndian4(b.data())} << 32 | bigEndian4(b.data() + n - 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      wordA = wordA << 8 | static_cast<unsigned char>(a[i]);
+      wordB = wordB << 8 | static_cast<unsigned char>(b[i]);
+    }
   }
+  if (wordA != wordB) return wordA < wordB ? -1 : 1;
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 

@@ -103,9 +103,11 @@ class Slot : public SlotMap {
   // a slot that combines then holds what a fresh result slot would (a is
   // left as it was otherwise). REQUIRES for becomeCombination: nothing else
   // relies on a's old content. activeA, when given, is a's activity, which
-  // is then not worked out again.
+  // is then not worked out again. rowsOfB, when given, holds the table's
+  // row (KeyInfo::rowOf) of each of b's keys in order.
   static bool foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activeB, bool becomeCombination,
-                           const KeyInfo& table, std::optional<bool> activeA = std::nullopt);
+                           const KeyInfo& table, std::optional<bool> activeA = std::nullopt,
+                           const KeyInfoEntry* const* rowsOfB = nullptr);
   // Reduces every inactive slot of the list to its times and "Idle" "Y". A
   // slot without both times is left as it is (traced).
   static void anonymizeIdle(SlotList& slots);

@@ -121,7 +121,7 @@ struct Target {
 
 // combineSlots' steps 2 onwards, with the slots' activity already known.
 bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, int specificityLevel, bool activeA,
-             bool activeB, const KeyInfo& table) {
+             bool activeB, const KeyInfo& table, const KeyInfoEntry* const* rowsOfB = nullptr) {
   // Runs once per slot, level and candidate: the detail traces cost one test.
   const bool traced = TraceOverall::wants(0);
 #define COMBINE_DETAIL(message)                                   \
@@ -153,6 +153,18 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
   };
   Length lengthA, lengthB;
 
+  auto rowOfB = [&](SlotMap::const_iterator it) {
+    return rowsOfB != nullptr ? rowsOfB[it - b.begin()] : table.rowOf(it->first);
+  };
+  // b's keys that a lacks, each with the position in a it would take: found
+  // on the walk over a's keys, handled after it.
+  struct LoneKey {
+    SlotMap::const_iterator at;
+    size_t before;
+  };
+  thread_local std::vector<LoneKey> loneKeys;
+  loneKeys.clear();
+
   // a's keys, with b's value of each found by walking b alongside (both are
   // in key order).
   auto bIt = b.begin();
@@ -160,9 +172,14 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
     const std::string& key = aIt->first;
     const std::string& valueA = aIt->second;
     int order = 1;
-    while (bIt != b.end() && (order = compareKeys(bIt->first, key)) < 0) ++bIt;
-    const std::string& valueB = order == 0 ? bIt->second : kEmpty;
-    ComboKind kind = table.getCombo(key, specificityLevel);
+    while (bIt != b.end() && (order = compareKeys(bIt->first, key)) < 0) {
+      loneKeys.push_back({bIt, static_cast<size_t>(aIt - a.begin())});
+      ++bIt;
+    }
+    const bool inB = order == 0;
+    const std::string& valueB = inB ? bIt->second : kEmpty;
+    ComboKind kind = KeyInfo::comboOf(inB ? rowOfB(bIt) : table.rowOf(key), specificityLevel);
+    if (inB) ++bIt;
     COMBINE_DETAIL(comboName(kind) << " key:" << key << " has valueA:" << valueA << ", valueB:" << valueB);
     const std::string* value = nullptr;
     std::string computed;
@@ -228,15 +245,13 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
     traceResult(key, produced);
   }
 
+  for (; bIt != b.end(); ++bIt) loneKeys.push_back({bIt, a.size()});
+
   // b's keys that a lacks: a lone value is taken over unchanged.
-  auto aIt = a.begin();
-  for (auto it = b.begin(); it != b.end(); ++it) {
-    const std::string& key = it->first;
-    int order = 1;
-    while (aIt != a.end() && (order = compareKeys(aIt->first, key)) < 0) ++aIt;
-    if (order == 0) continue;
-    const std::string& valueB = it->second;
-    ComboKind kind = table.getCombo(key, specificityLevel);
+  for (const LoneKey& lone : loneKeys) {
+    const std::string& key = lone.at->first;
+    const std::string& valueB = lone.at->second;
+    ComboKind kind = KeyInfo::comboOf(rowOfB(lone.at), specificityLevel);
     if (kind == IDENTICAL_MATCH) {
       COMBINE_DETAIL("IDENTICAL key:" << key << " has valueA missing, valueB:" << valueB << " so return FALSE");
       return false;
@@ -247,7 +262,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
     } else {
       COMBINE_DETAIL("combo:" << static_cast<int>(kind) << " key:" << key << " has valueA missing, valueB:" << valueB);
       if (plan != nullptr) {
-        plan->add(static_cast<size_t>(aIt - a.begin()), *it);
+        plan->add(lone.before, *lone.at);
       } else if (result != nullptr) {
         resultValues.emplace_back(key, valueB);
         produced = &resultValues.back().second;
@@ -275,7 +290,7 @@ bool Slot::combineSlots(SlotPtr a, SlotPtr b, SlotPtr ab, bool checkActivity, in
 }
 
 bool Slot::foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activeB, bool becomeCombination,
-                        const KeyInfo& table, std::optional<bool> activeA) {
+                        const KeyInfo& table, std::optional<bool> activeA, const KeyInfoEntry* const* rowsOfB) {
   // Most slots differ in their first keys: the keys are tested first and the
   // activity only where they agree. a is changed only after both, so the
   // answer is the same; so is an error, which only an activity mismatch
@@ -285,7 +300,7 @@ bool Slot::foldTogether(Slot& a, const Slot& b, int specificityLevel, bool activ
   bool keysAgree;
   try {
     keysAgree = combine(a, b, Target{nullptr, becomeCombination ? &plan : nullptr}, false, specificityLevel, true,
-                        true, table);
+                        true, table, rowsOfB);
   } catch (...) {
     if ((activeA ? *activeA : isActiveUnder(a, table)) != activeB) return false;
     throw;

@@ -1,6 +1,7 @@
 #include "common/slot_line.h"
 
-#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "platform/locale/utf8.h"
 
@@ -14,26 +15,55 @@ bool isTagNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Adds the pairs of one line. Keys mostly come in key order: each is placed
-// after the one before.
+// Gathers the pairs of one line, then adds them to the slot in key order, so
+// that an empty slot is built in one go: each pair at the end, the array
+// sized once.
 class PairSink : public SlotLineVisitor {
  public:
-  PairSink(SlotMap& slot, RepeatedKey repeated) : slot_(slot), hint_(slot.end()), repeated_(repeated) {}
+  using Pair = std::pair<std::string_view, std::string_view>;
 
-  void pair(std::string_view key, std::string_view value) override {
-    // The key and value are built in the new node itself; a key given before
-    // keeps its node.
-    const size_t before = slot_.size();
-    auto placed = slot_.emplace_hint(hint_, key, value);
-    if (slot_.size() == before && repeated_ == RepeatedKey::kKeepLater) placed->second.assign(value);
-    hint_ = std::next(placed);
+  explicit PairSink(std::vector<Pair>& pairs) : pairs_(pairs) { pairs_.clear(); }
+
+  void pair(std::string_view key, std::string_view value) override { pairs_.emplace_back(key, value); }
+
+  void addTo(SlotMap& slot, RepeatedKey repeated) {
+    if (!slot.empty()) {
+      for (const auto& [key, value] : pairs_) {
+        if (repeated == RepeatedKey::kKeepLater) {
+          slot.insert_or_assign(key, value);
+        } else {
+          slot.emplace(key, value);
+        }
+      }
+      return;
+    }
+    // Insertion sort, stable: a line's keys are few and mostly in order, and
+    // a key given twice keeps its pairs in line order.
+    for (size_t i = 1; i < pairs_.size(); ++i) {
+      for (size_t j = i; j > 0 && compareKeys(pairs_[j].first, pairs_[j - 1].first) < 0; --j) {
+        std::swap(pairs_[j], pairs_[j - 1]);
+      }
+    }
+    slot.reserve(pairs_.size());
+    for (size_t i = 0; i < pairs_.size();) {
+      size_t next = i + 1;
+      while (next < pairs_.size() && pairs_[next].first == pairs_[i].first) ++next;
+      const Pair& kept = repeated == RepeatedKey::kKeepLater ? pairs_[next - 1] : pairs_[i];
+      slot.emplace_hint(slot.end(), kept.first, kept.second);
+      i = next;
+    }
   }
 
  private:
-  SlotMap& slot_;
-  SlotMap::iterator hint_;
-  RepeatedKey repeated_;
+  std::vector<Pair>& pairs_;
 };
+
+// The first `c` at or after pos, else the line's size. Keys and values are a
+// few bytes long: a plain scan beats a library search for each.
+size_t scanTo(std::string_view line, size_t pos, char c) {
+  while (pos < line.size() && line[pos] != c) ++pos;
+  return pos;
+}
 
 // At the head of every pair the cursor stands on a '|'. A pair without its
 // closing '|' (the line's unterminated end) is dropped.
@@ -41,14 +71,14 @@ void readPipePairs(std::string_view line, size_t pos, SlotLineVisitor& sink) {
   const size_t n = line.size();
   for (;;) {
     if (++pos >= n) return;
-    size_t colon = line.find(':', pos);
-    if (colon == kEnd) return;
+    size_t colon = scanTo(line, pos, ':');
+    if (colon == n) return;
     std::string_view key = line.substr(pos, colon - pos);
     pos = colon + 1;
     if (pos >= n) return;
     while (pos < n && line[pos] == ' ') ++pos;
-    size_t bar = line.find('|', pos);
-    if (bar == kEnd) return;
+    size_t bar = scanTo(line, pos, '|');
+    if (bar == n) return;
     size_t valueEnd = bar;
     while (valueEnd > pos && line[valueEnd - 1] == ' ') --valueEnd;
     sink.pair(key, line.substr(pos, valueEnd - pos));
@@ -163,8 +193,10 @@ void visitSlotLine(std::string_view line, SlotLineVisitor& visitor) {
 }
 
 void readSlotLine(std::string_view line, SlotMap& slot, RepeatedKey repeated) {
-  PairSink sink(slot, repeated);
+  thread_local std::vector<PairSink::Pair> pairs;  // reused from line to line
+  PairSink sink(pairs);
   visitSlotLine(line, sink);
+  sink.addTo(slot, repeated);
 }
 
 std::string xmlUnescape(std::string_view text) {
