@@ -28,6 +28,17 @@ struct SlotSignature {
 };
 typedef std::list<SlotSignature> LevelSignatures;
 
+// The table a slot is folded under, and the row (KeyInfo::rowOf) of each of
+// the slot's keys in it, in key order: looked up once for all levels.
+struct SlotRows {
+  const KeyInfo& table;
+  std::vector<const KeyInfoEntry*> rows;
+
+  explicit SlotRows(const KeyInfo& t) : table(t) {}
+  SlotRows(const KeyInfo& t, const Slot& slot) : table(t) { lookUp(slot); }
+  void lookUp(const Slot& slot);  // the rows of another slot, in the same storage
+};
+
 // Folds the slots of the list into granules of G seconds (G > 0) and writes
 // every complete granule to out; consumed slots leave the list. With
 // holdBack the last granule, which may still grow, is not written and its
@@ -80,15 +91,7 @@ class Granulator {
   int64_t g_ = 0;                // the granule in progress
   SlotPtr clipped_;
   const KeyInfoPtr table_;  // the table current when the granulator was made
-};
-
-// The table a slot is folded under, and the row (KeyInfo::rowOf) of each of
-// the slot's keys in it, in key order: looked up once for all levels.
-struct SlotRows {
-  const KeyInfo& table;
-  std::vector<const KeyInfoEntry*> rows;
-
-  SlotRows(const KeyInfo& t, const Slot& slot);
+  SlotRows clippedRows_;     // those of the clipped copy
 };
 
 // Adds s to the level list: in place of the first slot it combines with at

@@ -34,8 +34,8 @@ const std::string kEndTime = "EndTime";
 
 }  // namespace
 
-SlotRows::SlotRows(const KeyInfo& t, const Slot& slot) : table(t) {
-  rows.reserve(slot.size());
+void SlotRows::lookUp(const Slot& slot) {
+  rows.clear();
   for (const auto& pair : slot) rows.push_back(table.rowOf(pair.first));
 }
 
@@ -126,7 +126,8 @@ Granulator::Granulator(SlotList& list, int64_t G, std::ostream& out)
       cursor_(list.begin()),
       lastSeen_(list.end()),
       clipped_(boost::make_shared<Slot>()),
-      table_(Slot::keyInfo()) {
+      table_(Slot::keyInfo()),
+      clippedRows_(*table_) {
   // A level below the top whose keys combine as on the level before it
   // would fold the same slots the same way: it takes that level's list
   // (the same records) just before the granule is written. Only the top
@@ -208,9 +209,10 @@ bool Granulator::fold(Slot& s) {
     if (clipped_.use_count() > 1) clipped_ = boost::make_shared<Slot>();
     *clipped_ = s;
     clipped_->clip(g_, g_ + G_);
-    const SlotRows rows(*table_, *clipped_);
+    SlotRows& rows = clippedRows_;
+    rows.lookUp(*clipped_);
     const std::array<uint64_t, 4> keys = identicalKeysSignatures(*clipped_, rows);
-    const bool active = clipped_->isActive(*table_);
+    const bool active = clipped_->isActive(*table_, rows.rows.data());
     for (int level = 0; level <= topLevel_ && level <= 3; nextSpecificityLevel(level)) {
       if (likeLevelBefore_[level]) continue;
       if (signed_[level]) {

@@ -73,7 +73,9 @@ class Slot : public SlotMap {
   // ("N"/"n" is active); else any activity-indicator key; else AppType 1 on
   // Vista or later.
   bool isActive() const;
-  bool isActive(const KeyInfo& table) const;  // under a table the caller holds
+  // Under a table the caller holds; rows, when given, hold the table's row
+  // (KeyInfo::rowOf) of each key in order.
+  bool isActive(const KeyInfo& table, const KeyInfoEntry* const* rows = nullptr) const;
 
   // Appends the slots of the lines from the stream's position to its end and
   // leaves the stream at the end of the last complete line, so a later call

@@ -18,10 +18,19 @@ const std::string kStartTime = "StartTime";
 const std::string kEndTime = "EndTime";
 const std::string kEmpty;
 
-bool isActiveUnder(const Slot& slot, const KeyInfo& table) {
+// rows, when given, are the slot's keys' rows under the table: a row marks
+// activity for its own key, and the DEFAULT row for keys without one, just
+// as holdsActivityIndicator reads the table.
+bool isActiveUnder(const Slot& slot, const KeyInfo& table, const KeyInfoEntry* const* rows = nullptr) {
   auto idle = slot.find(kIdle);
   if (idle != slot.end()) return idle->second == "N" || idle->second == "n";
-  if (table.holdsActivityIndicator(slot)) return true;
+  if (rows != nullptr) {
+    for (size_t i = 0; i < slot.size(); ++i) {
+      if (rows[i] != nullptr && rows[i]->activityIndicator) return true;
+    }
+  } else if (table.holdsActivityIndicator(slot)) {
+    return true;
+  }
   auto appType = slot.find(kAppType);
   return appType != slot.end() && leadingInteger(appType->second) == 1 && vistaOrLater.load();
 }
@@ -279,7 +288,9 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
 }  // namespace
 
 bool Slot::isActive() const { return isActiveUnder(*this, *keyInfo()); }
-bool Slot::isActive(const KeyInfo& table) const { return isActiveUnder(*this, table); }
+bool Slot::isActive(const KeyInfo& table, const KeyInfoEntry* const* rows) const {
+  return isActiveUnder(*this, table, rows);
+}
 
 bool Slot::combineSlots(SlotPtr a, SlotPtr b, SlotPtr ab, bool checkActivity, int specificityLevel) {
   TRACE_FUNCTION("Slot", "combineSlots");

@@ -38,6 +38,14 @@ int64_t leadingInteger(std::string_view text) {
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  // Up to 18 digits cannot overflow: the common case needs no checks.
+  size_t end = i;
+  while (end < text.size() && end - i <= 18 && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end - i <= 18) {
+    int64_t value = 0;
+    for (; i < end; ++i) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+  }
   // Accumulated as a negative number, whose range is the wider one.
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
   int64_t value = 0;

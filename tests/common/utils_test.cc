@@ -25,6 +25,28 @@ int64_t localTime(int day, int hour, int minute = 0, int second = 0) {
   return std::mktime(&f);
 }
 
+TEST(LeadingIntegerTest, ReadsTheLeadingDigitsAndSaturates) {
+  struct Case {
+    const char* text;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 0},
+      {"  \t42x", 42},
+      {"-17", -17},
+      {"+8", 8},
+      {"- 8", 0},
+      {"999999999999999999", 999999999999999999},    // 18 digits
+      {"9223372036854775807", INT64_MAX},             // 19 digits, the largest
+      {"9223372036854775808", INT64_MAX},             // one more saturates
+      {"-9223372036854775808", INT64_MIN},
+      {"-99999999999999999999", INT64_MIN},
+      {"000000000000000000000012", 12},               // leading zeros are digits too
+  };
+  for (const Case& c : cases) EXPECT_EQ(leadingInteger(c.text), c.value) << '"' << c.text << '"';
+}
+
 class DayTest : public ::testing::Test {
  protected:
   ~DayTest() override {
