@@ -207,6 +207,7 @@ bool Granulator::fold(Slot& s) {
     // The clipped copy of a slot is a new record only where a level list
     // keeps it; otherwise the same one is filled again, reusing its storage.
     if (clipped_.use_count() > 1) clipped_ = boost::make_shared<Slot>();
+    clipped_->reserve(s.size() + 1);  // room for the Duration that clip adds
     *clipped_ = s;
     clipped_->clip(g_, g_ + G_);
     SlotRows& rows = clippedRows_;

@@ -58,8 +58,8 @@ class PairSink : public SlotLineVisitor {
   std::vector<Pair>& pairs_;
 };
 
-// The first `c` at or after pos, else the line's size. Keys and values are a
-// few bytes long: a plain scan beats a library search for each.
+// The first `c` at or after pos, else the line's size. Keys are a few bytes
+// long: a plain scan beats a call to the library's search.
 size_t scanTo(std::string_view line, size_t pos, char c) {
   while (pos < line.size() && line[pos] != c) ++pos;
   return pos;
@@ -77,8 +77,8 @@ void readPipePairs(std::string_view line, size_t pos, SlotLineVisitor& sink) {
     pos = colon + 1;
     if (pos >= n) return;
     while (pos < n && line[pos] == ' ') ++pos;
-    size_t bar = scanTo(line, pos, '|');
-    if (bar == n) return;
+    size_t bar = line.find('|', pos);
+    if (bar == kEnd) return;
     size_t valueEnd = bar;
     while (valueEnd > pos && line[valueEnd - 1] == ' ') --valueEnd;
     sink.pair(key, line.substr(pos, valueEnd - pos));
