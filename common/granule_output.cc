@@ -150,7 +150,9 @@ void outputGranule(LevelLists& lists, int topLevel, [[maybe_unused]] int64_t g, 
       TRACE(1, "output the " << details.size() << " detailed contents for top specificity level " << top);
       for (const SlotPtr& d : details) {
         for (const SlotPtr& p : newPrimaries) {
-          if (!combinesWith(p, d, boost::make_shared<Slot>(), chosen)) continue;
+          // Only the answer counts; a traced test also shows the combination.
+          const SlotPtr shown = TraceOverall::wants(0) ? boost::make_shared<Slot>() : SlotPtr();
+          if (!combinesWith(p, d, shown, chosen)) continue;
           TRACE(0, "  " << *d);
           writeXml(out, *d, &kDetail);
         }

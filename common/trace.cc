@@ -1,6 +1,7 @@
 #include "common/trace.h"
 
 #include <iomanip>
+#include <vector>
 
 #include "common/message_error.h"
 #include "platform/win/clock.h"
@@ -168,6 +169,11 @@ void TraceOverall::open(int which, bool truncate) {
 
 void TraceOverall::writeLine(int level, char marker, const char* tag, const char* name, int line,
                              std::string_view message) {
+  writeLines(level, marker, tag, name, line, &message, 1);
+}
+
+void TraceOverall::writeLines(int level, char marker, const char* tag, const char* name, int line,
+                              const std::string_view* messages, size_t count) {
   TraceLock hold(mutex_);
   if (writingThread_.load() != 0 || shutDown_ || getLevel() > level) return;
   writingThread_ = GetCurrentThreadId();
@@ -179,15 +185,18 @@ void TraceOverall::writeLine(int level, char marker, const char* tag, const char
       nowMicros - platform::win::clock::SystemNowMicros() + local.tm_gmtoff * kMicrosPerSecond;
 
   std::ostringstream out;
-  writeTimeStamp(out, local);
-  out << ' ' << std::setw(5) << processId_;
-  if (showThreadId_) out << ':' << GetCurrentThreadId();
-  out << ' ' << std::right << std::setw(tagWidth_) << tag << "::" << std::left
-      << std::setw(nameWidth_) << name << ' ' << std::right << std::setw(lineWidth_) << line
-      << ' ' << marker << ' ' << message << '\n';
+  for (size_t i = 0; i < count; ++i) {
+    writeTimeStamp(out, local);
+    out << ' ' << std::setw(5) << processId_;
+    if (showThreadId_) out << ':' << GetCurrentThreadId();
+    out << ' ' << std::right << std::setw(tagWidth_) << tag << "::" << std::left
+        << std::setw(nameWidth_) << name << ' ' << std::right << std::setw(lineWidth_) << line
+        << ' ' << marker << ' ' << messages[i] << '\n';
+  }
   if (stream_ != nullptr) {
+    // The file is open for appending: every write lands at its end, also
+    // after other processes' lines.
     std::string text = out.str();
-    std::fseek(stream_, 0, SEEK_END);
     std::fwrite(text.data(), 1, text.size(), stream_);
     std::fflush(stream_);
   }
@@ -232,12 +241,16 @@ void TraceOverall::maybeSwitchFiles(bool writeHeader, bool truncate) {
   // Written through this object, not instance(): this also runs while the
   // facility is being created.
   if (writeHeader && getLevel() <= kHeaderLevel) {
+    // The header goes out in one write: starting a file costs one system
+    // call, not one a module.
+    std::vector<std::string> messages;
     for (const VersionRecord& r : VersionRegistry::instance().records()) {
-      std::ostringstream message;
-      message << r.moduleName << " = " << versionIdText(r) << " built @ " << r.buildDate << " " << r.buildTime;
-      writeLine(kHeaderLevel, traceMarker(kHeaderLevel), "TraceOverall", "maybeSwitchFiles", __LINE__,
-                message.str());
+      messages.push_back(std::string(r.moduleName) + " = " + versionIdText(r) + " built @ " + r.buildDate + " " +
+                         r.buildTime);
     }
+    const std::vector<std::string_view> lines(messages.begin(), messages.end());
+    writeLines(kHeaderLevel, traceMarker(kHeaderLevel), "TraceOverall", "maybeSwitchFiles", __LINE__,
+               lines.data(), lines.size());
   }
   switching_ = false;
 }

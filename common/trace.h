@@ -83,6 +83,9 @@ class TraceOverall {
                int tagWidth, int nameWidth, int lineWidth, int sizeLimit);
   static TraceOverall* create();
   void open(int which, bool truncate);
+  // writeLine for several lines at once, written together.
+  void writeLines(int level, char marker, const char* tag, const char* name, int line,
+                  const std::string_view* messages, size_t count);
   HANDLE lock();  // REQUIRES: paired with ReleaseMutex
 
   std::string names_[2];
