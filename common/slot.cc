@@ -1,6 +1,7 @@
 #include "common/slot.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 
 #include "common/message_error.h"
@@ -26,7 +27,18 @@ bool findTime(const Slot& slot, const std::string& key, int64_t& time) {
 
 }  // namespace
 
-void Slot::setNumber(const std::string& key, int64_t n) { (*this)[key] = intToString(n); }
+namespace {
+
+// The decimal text of n, written over value's old text.
+void assignNumber(std::string& value, int64_t n) {
+  char text[24];
+  const auto written = std::to_chars(text, text + sizeof text, n);
+  value.assign(text, static_cast<size_t>(written.ptr - text));
+}
+
+}  // namespace
+
+void Slot::setNumber(const std::string& key, int64_t n) { assignNumber((*this)[key], n); }
 
 void Slot::setHexNumber(const std::string& key, int32_t n) {
   char text[16];
@@ -58,16 +70,24 @@ int64_t Slot::getDuration() const {
 }
 
 void Slot::clip(int64_t from, int64_t to) {
+  // Runs for every slot of every granule: each time is looked up once and
+  // rewritten in place.
   int64_t duration = 0;
-  int64_t start, finish;
-  if (findStartTime(start) && findEndTime(finish)) {
+  const auto startIt = find(kStartTime);
+  const auto endIt = find(kEndTime);
+  if (startIt != end() && endIt != end()) {
+    int64_t start = leadingInteger(startIt->second);
+    int64_t finish = leadingInteger(endIt->second);
     if (start < from) start = from;
     if (start >= to) start = to;
     if (finish > to) finish = to;
     duration = finish - start;
+    assignNumber(startIt->second, from);
+    assignNumber(endIt->second, to);
+  } else {
+    setNumber(kStartTime, from);
+    setNumber(kEndTime, to);
   }
-  setNumber(kStartTime, from);
-  setNumber(kEndTime, to);
   setNumber(kDuration, duration);
 }
 

@@ -34,6 +34,13 @@ std::tm localFields(int64_t time) {
 }  // namespace
 
 int64_t leadingInteger(std::string_view text) {
+  // Most values are a few plain digits: read in one pass.
+  if (text.size() <= 18) {
+    int64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    if (i == text.size() && i > 0) return value;
+  }
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
