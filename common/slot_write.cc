@@ -26,37 +26,49 @@ void writeInOrder(const Slot& slot, WritePair writePair, const SlotExtraPair* ex
 
 char pipeSafeChar(char c) { return c == '\n' || c == '|' ? ' ' : c; }
 
-void writePipePair(std::ostream& out, const std::string& key, const std::string& value) {
-  out << key << ':';
-  std::string safe(value);
-  for (char& c : safe) c = pipeSafeChar(c);
-  out << safe << '|';
+void appendPipePair(std::string& line, const std::string& key, const std::string& value) {
+  line += key;
+  line += ':';
+  for (char c : value) line += pipeSafeChar(c);
+  line += '|';
 }
 
-void xmlEscape(std::ostream& out, const std::string& value) {
+void appendXmlEscaped(std::string& line, const std::string& value) {
   size_t done = 0;
   for (size_t i = 0; i < value.size(); ++i) {
     const char* entity = value[i] == '&' ? "&amp;" : value[i] == '<' ? "&lt;" : nullptr;
     if (entity == nullptr) continue;
-    out.write(value.data() + done, static_cast<std::streamsize>(i - done));
-    out << entity;
+    line.append(value, done, i - done);
+    line += entity;
     done = i + 1;
   }
-  out.write(value.data() + done, static_cast<std::streamsize>(value.size() - done));
+  line.append(value, done, value.size() - done);
 }
 
-void writeXmlElement(std::ostream& out, const std::string& key, const std::string& value) {
-  out << '<' << key << '>';
-  xmlEscape(out, value);
-  out << "</" << key << '>';
+void appendXmlElement(std::string& line, const std::string& key, const std::string& value) {
+  line += '<';
+  line += key;
+  line += '>';
+  appendXmlEscaped(line, value);
+  line += "</";
+  line += key;
+  line += '>';
+}
+
+// A line is built whole and handed to the stream in one call.
+std::string& lineBuffer() {
+  thread_local std::string line;
+  line.clear();
+  return line;
 }
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Slot& slot) {
-  out << '|';
-  writeInOrder(slot, [&out](const std::string& k, const std::string& v) { writePipePair(out, k, v); }, nullptr);
-  return out;
+  std::string& line = lineBuffer();
+  line += '|';
+  writeInOrder(slot, [&line](const std::string& k, const std::string& v) { appendPipePair(line, k, v); }, nullptr);
+  return out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 std::ostream& operator<<(std::ostream& out, const SlotList& list) {
@@ -65,7 +77,9 @@ std::ostream& operator<<(std::ostream& out, const SlotList& list) {
 }
 
 void writeXml(std::ostream& out, const Slot& slot, const SlotExtraPair* extra) {
-  out << "<slot>";
-  writeInOrder(slot, [&out](const std::string& k, const std::string& v) { writeXmlElement(out, k, v); }, extra);
-  out << "</slot>\n" << std::flush;
+  std::string& line = lineBuffer();
+  line += "<slot>";
+  writeInOrder(slot, [&line](const std::string& k, const std::string& v) { appendXmlElement(line, k, v); }, extra);
+  line += "</slot>\n";
+  out.write(line.data(), static_cast<std::streamsize>(line.size())) << std::flush;
 }
