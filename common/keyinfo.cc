@@ -119,21 +119,34 @@ bool KeyInfo::combinesAlike(int levelA, int levelB) const {
   return comboOf(default_, levelA) == comboOf(default_, levelB);
 }
 
-bool KeyInfo::holdsActivityIndicator(const SlotMap& keys) const {
-  // Both in key order: one walk alongside the slot's keys finds them.
-  auto it = keys.begin();
-  for (const std::string& key : activityKeys_) {
-    int order = 1;
-    while (it != keys.end() && (order = compareKeys(it->first, key)) < 0) ++it;
-    if (it == keys.end()) break;
-    if (order == 0) return true;
+bool KeyInfo::holdsActivityIndicator(const SlotMap& keys, const std::string** idle) const {
+  // Both in key order: one walk alongside the slot's keys finds them, and
+  // the "Idle" key on the way.
+  constexpr std::string_view kIdle = "Idle";
+  bool indicated = false;
+  bool idleSettled = idle == nullptr;  // found, or known to be absent
+  auto indicator = activityKeys_.begin();
+  for (auto it = keys.begin(); it != keys.end() && !(indicated && idleSettled); ++it) {
+    const std::string& key = it->first;
+    if (!idleSettled) {
+      const int order = compareKeys(key, kIdle);
+      if (order == 0) *idle = &it->second;
+      idleSettled = order >= 0;
+    }
+    if (indicated) continue;
+    while (indicator != activityKeys_.end() && compareKeys(*indicator, key) < 0) ++indicator;
+    if (indicator == activityKeys_.end()) {
+      if (idleSettled) break;
+      continue;
+    }
+    indicated = *indicator == key;
   }
-  if (defaultMarksActivity_) {
+  if (!indicated && defaultMarksActivity_) {
     for (const auto& entry : keys) {
       if (rows_.count(entry.first) == 0) return true;
     }
   }
-  return false;
+  return indicated;
 }
 
 bool KeyInfo::isActivityIndicator(std::string_view key) const {

@@ -80,8 +80,10 @@ class KeyInfo {
   // slots at one gives what folding them at the other gives.
   bool combinesAlike(int levelA, int levelB) const;
 
-  // Whether any of the keys is an activity indicator.
-  bool holdsActivityIndicator(const SlotMap& keys) const;
+  // Whether any of the keys is an activity indicator. idle, when given, is
+  // set to the value of the "Idle" key when the keys hold it (found on the
+  // same walk).
+  bool holdsActivityIndicator(const SlotMap& keys, const std::string** idle = nullptr) const;
 
   const std::map<std::string, KeyInfoEntry, KeyOrder>& rows() const { return rows_; }
 

@@ -22,14 +22,17 @@ const std::string kEmpty;
 // activity for its own key, and the DEFAULT row for keys without one, just
 // as holdsActivityIndicator reads the table.
 bool isActiveUnder(const Slot& slot, const KeyInfo& table, const KeyInfoEntry* const* rows = nullptr) {
-  auto idle = slot.find(kIdle);
-  if (idle != slot.end()) return idle->second == "N" || idle->second == "n";
   if (rows != nullptr) {
+    auto idle = slot.find(kIdle);
+    if (idle != slot.end()) return idle->second == "N" || idle->second == "n";
     for (size_t i = 0; i < slot.size(); ++i) {
       if (rows[i] != nullptr && rows[i]->activityIndicator) return true;
     }
-  } else if (table.holdsActivityIndicator(slot)) {
-    return true;
+  } else {
+    const std::string* idle = nullptr;
+    const bool indicated = table.holdsActivityIndicator(slot, &idle);
+    if (idle != nullptr) return *idle == "N" || *idle == "n";
+    if (indicated) return true;
   }
   auto appType = slot.find(kAppType);
   return appType != slot.end() && leadingInteger(appType->second) == 1 && vistaOrLater.load();
@@ -148,8 +151,8 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
   // A result slot may be a or b, whose pairs the walk reads: its values are
   // gathered first and assigned once the slots are known to combine.
   std::vector<std::pair<std::string, std::string>> resultValues;
+  const bool resultTraced = result != nullptr && traced;
   auto traceResult = [&](const std::string& key, const std::string* value) {
-    if (result == nullptr || !traced) return;
     if (value == nullptr) {
       auto it = result->find(key);
       if (it != result->end()) value = &it->second;
@@ -251,7 +254,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
       resultValues.emplace_back(key, *value);
       produced = &resultValues.back().second;
     }
-    traceResult(key, produced);
+    if (resultTraced) traceResult(key, produced);
   }
 
   for (; bIt != b.end(); ++bIt) loneKeys.push_back({bIt, a.size()});
@@ -277,7 +280,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
         produced = &resultValues.back().second;
       }
     }
-    traceResult(key, produced);
+    if (resultTraced) traceResult(key, produced);
   }
   for (auto& [key, value] : resultValues) (*result)[key] = std::move(value);
   COMBINE_DETAIL("return TRUE");
