@@ -23,6 +23,12 @@ SlotPtr activity(int start, int end, const char* app, const char* window) {
   return slot;
 }
 
+// A record's value of the key, empty when it lacks the key.
+std::string field(const SlotMap& record, const char* key) {
+  auto it = record.find(key);
+  return it == record.end() ? std::string() : it->second;
+}
+
 std::vector<SlotMap> records(const std::string& text) {
   std::vector<SlotMap> result;
   std::istringstream in(text);
@@ -94,7 +100,7 @@ TEST_F(GranuleTest, SlotSpanningGranulesCountsInEachAndEmptyGranulesBreakChains)
   std::vector<SlotMap> written = records(run(list, false));
   ASSERT_EQ(written.size(), 4u);
   std::vector<std::string> summary;
-  for (SlotMap& r : written) summary.push_back(r["StartTime"] + "-" + r["EndTime"] + ":" + r["Duration"] + (r.count("Continuation") ? "c" : ""));
+  for (const SlotMap& r : written) summary.push_back(field(r, "StartTime") + "-" + field(r, "EndTime") + ":" + field(r, "Duration") + (r.count("Continuation") ? "c" : ""));
   EXPECT_EQ(summary, (std::vector<std::string>{"0-300:100", "0-600:400c", "0-900:500c", "1200-1500:100"}));
 }
 
@@ -185,9 +191,9 @@ TEST_F(GranuleTest, OutputSelection) {
     SlotList list;
     for (const SlotPtr& slot : c.slots) list.push_back(boost::make_shared<Slot>(*slot));
     std::vector<std::string> seen;
-    for (SlotMap& r : records(run(list, false))) {
-      seen.push_back(r["AppName"] + "/" + r["HWND"] + ":" + r["Duration"] + ":" +
-                     (r.count("Detail") ? "+d" : r["Specificity"]));
+    for (const SlotMap& r : records(run(list, false))) {
+      seen.push_back(field(r, "AppName") + "/" + field(r, "HWND") + ":" + field(r, "Duration") + ":" +
+                     (r.count("Detail") ? "+d" : field(r, "Specificity")));
     }
     EXPECT_EQ(seen, c.expected);
   }
@@ -198,8 +204,8 @@ TEST_F(GranuleTest, EachOfSeveralPrimariesMayContinueOnItsOwn) {
   SlotList list{activity(0, 200, "P", "T"), activity(200, 300, "Q", "U"), activity(300, 500, "P", "T"),
                 activity(500, 600, "R", "V")};
   std::vector<std::string> seen;
-  for (SlotMap& r : records(run(list, false))) {
-    seen.push_back(r["AppName"] + ":" + r["StartTime"] + ":" + r["Duration"] + (r.count("Continuation") ? "c" : ""));
+  for (const SlotMap& r : records(run(list, false))) {
+    seen.push_back(field(r, "AppName") + ":" + field(r, "StartTime") + ":" + field(r, "Duration") + (r.count("Continuation") ? "c" : ""));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"P:0:200", "Q:0:100", "P:0:400c", "R:300:100"}));
 }
