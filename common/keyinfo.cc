@@ -106,6 +106,9 @@ void KeyInfo::indexRows() {
     buckets_[at] = Bucket{key, &row};
     if (row.activityIndicator) activityKeys_.push_back(key);
   }
+  firstLettersByLength_.fill(0);
+  for (std::string_view key : activityKeys_) noteActivityKey(key);
+  noteActivityKey("Idle");
   auto fallback = rows_.find("DEFAULT");
   default_ = fallback == rows_.end() ? nullptr : &fallback->second;
   defaultMarksActivity_ = default_ != nullptr && default_->activityIndicator;
@@ -120,26 +123,16 @@ bool KeyInfo::combinesAlike(int levelA, int levelB) const {
 }
 
 bool KeyInfo::holdsActivityIndicator(const SlotMap& keys, const std::string** idle) const {
-  // Both in key order: one walk alongside the slot's keys finds them, and
-  // the "Idle" key on the way.
+  // Asked for every slot folded: a key whose length and first letter no
+  // indicator and not "Idle" has is passed over before any comparison.
   constexpr std::string_view kIdle = "Idle";
   bool indicated = false;
-  bool idleSettled = idle == nullptr;  // found, or known to be absent
-  auto indicator = activityKeys_.begin();
-  for (auto it = keys.begin(); it != keys.end() && !(indicated && idleSettled); ++it) {
-    const std::string& key = it->first;
-    if (!idleSettled) {
-      const int order = compareKeys(key, kIdle);
-      if (order == 0) *idle = &it->second;
-      idleSettled = order >= 0;
+  for (const auto& [key, value] : keys) {
+    if (!mayBeActivityKey(key)) continue;
+    if (idle != nullptr && key == kIdle) *idle = &value;
+    if (!indicated) {
+      for (const std::string& indicator : activityKeys_) indicated = indicated || key == indicator;
     }
-    if (indicated) continue;
-    while (indicator != activityKeys_.end() && compareKeys(*indicator, key) < 0) ++indicator;
-    if (indicator == activityKeys_.end()) {
-      if (idleSettled) break;
-      continue;
-    }
-    indicated = *indicator == key;
   }
   if (!indicated && defaultMarksActivity_) {
     for (const auto& entry : keys) {

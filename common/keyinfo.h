@@ -5,6 +5,7 @@
 // it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -104,6 +105,18 @@ class KeyInfo {
     return h ^ (h >> 29);
   }
   void indexRows();
+  // A filter on the keys holdsActivityIndicator looks at: for each length
+  // below 32, a bit for each first letter (its low six bits) that an
+  // activity key or "Idle" of that length has. Longer keys always pass.
+  void noteActivityKey(std::string_view key) {
+    if (!key.empty() && key.size() < firstLettersByLength_.size()) {
+      firstLettersByLength_[key.size()] |= uint64_t{1} << (static_cast<unsigned char>(key[0]) & 63);
+    }
+  }
+  bool mayBeActivityKey(std::string_view key) const {
+    if (key.empty() || key.size() >= firstLettersByLength_.size()) return true;
+    return (firstLettersByLength_[key.size()] >> (static_cast<unsigned char>(key[0]) & 63) & 1) != 0;
+  }
 
   std::map<std::string, KeyInfoEntry, KeyOrder> rows_;
   // The rows again, in an open-addressed hash table: the granularizer asks
@@ -117,6 +130,7 @@ class KeyInfo {
   size_t bucketMask_ = 0;
   const KeyInfoEntry* default_ = nullptr;  // the DEFAULT row, if any
   std::vector<std::string> activityKeys_;  // keys whose own row marks activity, in key order
+  std::array<uint64_t, 32> firstLettersByLength_{};
   bool defaultMarksActivity_ = false;     // keys without a row mark activity
 };
 
