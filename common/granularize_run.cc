@@ -4,7 +4,6 @@
 #include <boost/make_shared.hpp>
 #include <cctype>
 #include <condition_variable>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "common/granule.h"
+#include "common/line_reader.h"
 #include "common/message_error.h"
 #include "common/settings.h"
 #include "common/trace.h"
@@ -48,48 +48,6 @@ StopRequest& stopRequest() {
 }
 
 int64_t now() { return clock::Time(); }
-
-// The bytes from the stream's position to its end.
-struct FileText {
-  std::unique_ptr<char[]> bytes;
-  size_t size = 0;
-  std::string_view view() const { return {bytes.get(), size}; }
-};
-
-FileText readToEnd(std::ifstream& stream) {
-  FileText text;
-  size_t capacity = 1 << 16;
-  const std::streampos start = stream.tellg();
-  if (start != std::streampos(-1) && stream.seekg(0, std::ios::end)) {
-    // Read straight into a buffer of the size the stream tells, not filled
-    // first; a file that grows meanwhile grows the buffer.
-    capacity = std::max(capacity, static_cast<size_t>(stream.tellg() - start) + 1);
-    stream.seekg(start);
-  }
-  text.bytes = std::make_unique_for_overwrite<char[]>(capacity);
-  while (stream.read(text.bytes.get() + text.size, static_cast<std::streamsize>(capacity - text.size)) ||
-         stream.gcount() > 0) {
-    text.size += static_cast<size_t>(stream.gcount());
-    if (text.size < capacity) continue;
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-    std::memcpy(larger.get(), text.bytes.get(), text.size);
-    text.bytes = std::move(larger);
-    capacity *= 2;
-  }
-  return text;
-}
-
-// The lines of a complete file: each without its line feed, the last one
-// also without.
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1) {
-    lines.push_back(text.substr(start, lf - start));
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 std::string expandDayPattern(const std::string& pattern, int day) {
   std::string name = pattern;
@@ -278,17 +236,14 @@ void GranularizeRun::writeAllGranules(bool holdBack) {
   }
 }
 
-// The files are complete: the pass holds the day's text, not its slots.
-// Each slot is read when the granules reach it, given its extra and made
-// anonymous if idle just as the whole list would be, and leaves memory with
-// its granule.
+// The files are complete: the pass holds neither the day's text nor its
+// slots. Each slot is read when the granules reach it, given its extra and
+// made anonymous if idle just as the whole list would be, and leaves memory
+// with its granule.
 void GranularizeRun::granularizeCompleteFiles() {
   const GranularizerSettings& settings = granularizerSettings;
   readNewLines(extrasStream_, extrasFileName_, extras_, "extras", "extras");
-  const FileText text = readToEnd(slotStream_);
-  const std::vector<std::string_view> lines = linesOf(text.view());
-  std::vector<const Slot*> extraOf;
-  if (!extras_.empty()) extraOf = lineUpExtraInfo(lines, extras_, settings.extraInfoKey);
+  const std::vector<const Slot*> extraOf = extrasOfSlotLines();
   const KeyInfoPtr table = Slot::keyInfo();
   passTime_ = now();
 
@@ -298,18 +253,34 @@ void GranularizeRun::granularizeCompleteFiles() {
   auto foldSlotsRead = [&] {
     while (!granulator->advance()) granulator.emplace(slots_, settings.granuleSize, *out_);
   };
-  size_t read = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    SlotPtr slot = boost::make_shared<Slot>(lines[i]);
-    if (slot->empty()) continue;
-    if (!extraOf.empty() && extraOf[i] != nullptr) slot->giveExtraInfo(*extraOf[i]);
+  size_t line = 0, read = 0;
+  forEachLine(slotStream_, true, [&](std::string_view text) {
+    const size_t lineNumber = line++;
+    SlotPtr slot = boost::make_shared<Slot>(text);
+    if (slot->empty()) return;
+    // Lines written after the extras were lined up have none.
+    if (lineNumber < extraOf.size() && extraOf[lineNumber] != nullptr) slot->giveExtraInfo(*extraOf[lineNumber]);
     if (settings.dropIdle) slot->anonymizeIfIdle(*table);
     slots_.push_back(std::move(slot));
     if (++read % kSlotsPerFold == 0) foldSlotsRead();
-  }
+  });
   RUN_TRACE(1, "Read in " << read << " new slots");
   foldSlotsRead();
   granulator->finish(false);
+}
+
+// Lining up walks the slots from the last to the first, so it reads the whole
+// slot file once before the pass that builds the slots reads it again.
+std::vector<const Slot*> GranularizeRun::extrasOfSlotLines() {
+  if (extras_.empty()) return {};
+  const std::streampos start = slotStream_.tellg();
+  std::vector<const Slot*> extraOf = lineUpExtraInfo(slotStream_, extras_, granularizerSettings.extraInfoKey);
+  slotStream_.clear();
+  // A pipe cannot be read twice: its slots would be lost unnoticed.
+  if (start == std::streampos(-1) || !slotStream_.seekg(start)) {
+    throw MessageError("Failed to read " + slotsFileName_ + " a second time");
+  }
+  return extraOf;
 }
 
 void GranularizeRun::pauseAfterPass() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/granularize.h"
 #include "common/granularize_options.h"
@@ -46,6 +47,7 @@ class GranularizeRun {
   bool rollInputOver();
   void writeAllGranules(bool holdBack);
   void granularizeCompleteFiles();
+  std::vector<const Slot*> extrasOfSlotLines();
 
   GranularizeOptions options_;
   KeyTableChoice keyTable_;

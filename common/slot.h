@@ -126,10 +126,11 @@ class Slot : public SlotMap {
   void giveExtraInfo(const Slot& extra);
 };
 
-// What addExtraInfo would give the slots of these lines, found without
-// building them: for each line the extra whose keys its slot takes, or null.
-std::vector<const Slot*> lineUpExtraInfo(const std::vector<std::string_view>& lines, const SlotList& extras,
-                                         const std::string& key);
+// What addExtraInfo would give the slots of the stream's lines (from its
+// position to its end, a last line without line feed included), found
+// without building them: for each line the extra whose keys its slot takes,
+// or null. Leaves the stream at its end (see forEachLine).
+std::vector<const Slot*> lineUpExtraInfo(std::istream& lines, const SlotList& extras, const std::string& key);
 
 // The pipe form without a line end.
 std::ostream& operator<<(std::ostream& out, const Slot& slot);

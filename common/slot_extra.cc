@@ -1,6 +1,9 @@
 // Copying the fields of e-mail records into the slots they line up with.
+#include <deque>
 #include <optional>
+#include <set>
 
+#include "common/line_reader.h"
 #include "common/slot.h"
 #include "common/slot_line.h"
 #include "common/trace.h"
@@ -31,8 +34,9 @@ SlotFacts factsOf(const Slot& slot, const std::string& key) {
   return facts;
 }
 
-// The facts of a slot line, read as Slot(line) would read them, without
-// building the slot.
+// The facts of slot lines, read as Slot(line) would read them, without
+// building the slots. Each value of the key is kept once however many lines
+// give it: a day repeats few subjects.
 class LineFacts : public SlotLineVisitor {
  public:
   explicit LineFacts(const std::string& key) : key_(key) {}
@@ -43,7 +47,7 @@ class LineFacts : public SlotLineVisitor {
     SlotFacts facts;
     if (start_) facts.hasStart = true, facts.start = leadingInteger(*start_);
     if (end_) facts.hasEnd = true, facts.end = leadingInteger(*end_);
-    if (value_) valueText_.assign(*value_), facts.keyValue = &valueText_;
+    if (value_) facts.keyValue = &keptValue(*value_);
     return facts;
   }
 
@@ -55,9 +59,15 @@ class LineFacts : public SlotLineVisitor {
   }
 
  private:
+  const std::string& keptValue(std::string_view value) {
+    auto kept = values_.lower_bound(value);
+    if (kept == values_.end() || *kept != value) kept = values_.emplace_hint(kept, value);
+    return *kept;
+  }
+
   const std::string& key_;
   std::optional<std::string_view> start_, end_, value_;
-  std::string valueText_;
+  std::set<std::string, std::less<>> values_;
 };
 
 // The walk of addExtraInfo over slots given from the last to the first:
@@ -130,13 +140,14 @@ void Slot::addExtraInfo(SlotList& slots, const SlotList& extras, const std::stri
       [](SlotList::reverse_iterator it, const Slot& extra) { (*it)->giveExtraInfo(extra); });
 }
 
-std::vector<const Slot*> lineUpExtraInfo(const std::vector<std::string_view>& lines, const SlotList& extras,
-                                         const std::string& key) {
-  std::vector<const Slot*> extraOf(lines.size(), nullptr);
+std::vector<const Slot*> lineUpExtraInfo(std::istream& lines, const SlotList& extras, const std::string& key) {
   LineFacts reader(key);
-  using It = std::vector<std::string_view>::const_reverse_iterator;
+  std::deque<SlotFacts> facts;  // grows without copying or holding twice its size
+  forEachLine(lines, true, [&](std::string_view line) { facts.push_back(reader.read(line)); });
+  std::vector<const Slot*> extraOf(facts.size(), nullptr);
+  using It = std::deque<SlotFacts>::const_reverse_iterator;
   lineUpExtras(
-      lines.rbegin(), lines.rend(), extras, key, [&reader](It it) { return reader.read(*it); },
-      [&](It it, const Slot& extra) { extraOf[static_cast<size_t>(lines.rend() - it - 1)] = &extra; });
+      facts.crbegin(), facts.crend(), extras, key, [](It it) { return *it; },
+      [&](It it, const Slot& extra) { extraOf[static_cast<size_t>(facts.crend() - it - 1)] = &extra; });
   return extraOf;
 }

@@ -1,6 +1,7 @@
 // Reading the two text forms of a slot, and slot files.
 #include <boost/make_shared.hpp>
 
+#include "common/line_reader.h"
 #include "common/message_error.h"
 #include "common/slot.h"
 #include "common/slot_line.h"
@@ -32,22 +33,7 @@ void Slot::readSlotFile(std::ifstream& stream, SlotList& list, bool takeUntermin
   std::streamoff consumed = 0;
   std::streampos start = stream.tellg();
   if (start != std::streampos(-1)) {
-    // Read in chunks; only complete lines are taken, the rest carries over.
-    std::string pending;
-    char chunk[1 << 16];
-    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-      pending.append(chunk, static_cast<size_t>(stream.gcount()));
-      size_t lineStart = 0;
-      for (size_t lf; (lf = pending.find('\n', lineStart)) != std::string::npos; lineStart = lf + 1) {
-        appendSlotOfLine(std::string_view(pending).substr(lineStart, lf - lineStart), list);
-      }
-      consumed += static_cast<std::streamoff>(lineStart);
-      pending.erase(0, lineStart);
-    }
-    if (takeUnterminatedLine && !pending.empty()) {
-      appendSlotOfLine(pending, list);
-      consumed += static_cast<std::streamoff>(pending.size());
-    }
+    consumed = forEachLine(stream, takeUnterminatedLine, [&list](std::string_view line) { appendSlotOfLine(line, list); });
   }
   TRACE(0, "move to end of file");
   stream.clear();

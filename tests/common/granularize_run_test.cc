@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -191,6 +192,21 @@ TEST_F(GranularizeRunTest, GranuleFileThatCannotBeOpenedIsAnError) {
   EXPECT_EQ(run({"-o", "no_such_folder/granules.out", "some_slots.out"}), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to open no_such_folder/granules.out"),
             std::string::npos);
+}
+
+// E-mail records are lined up over the whole slot file before its slots are
+// read again from the start, which a pipe cannot do.
+TEST_F(GranularizeRunTest, PipedSlotsWithEmailRecordsAreAnErrorNotALoss) {
+  writeFile("pipe_email.out", "|StartTime:1|OutlookSubject:Budget|\n");
+  ASSERT_EQ(::mkfifo("pipe_slots.out", 0600), 0);
+  auto writer = std::async(std::launch::async, [] {
+    std::ofstream("pipe_slots.out") << "|StartTime:1|EndTime:2|OutlookSubject:Budget|\n";
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"-e", "pipe_email.out", "-o", "pipe.out", "pipe_slots.out"}), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\n*** Terminating with exception: Failed to read pipe_slots.out a second time\n");
+  writer.get();
 }
 
 TEST_F(GranularizeRunTest, CrashKeyEndsTheRunWithTwo) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <sstream>
 #include <string_view>
 
 #include "common/slot.h"
@@ -78,7 +79,11 @@ TEST_F(AddExtraInfoTest, LinesLineUpAsTheirSlotsWould) {
   for (std::string_view line : lines) whole.push_back(boost::make_shared<Slot>(line));
   Slot::addExtraInfo(whole, extras, "OutlookSubject");
 
-  const std::vector<const Slot*> extraOf = lineUpExtraInfo(lines, extras, "OutlookSubject");
+  std::string file;
+  for (std::string_view line : lines) file.append(line).append("\n");
+  file.pop_back();  // the last line without its line feed counts too
+  std::istringstream stream(file);
+  const std::vector<const Slot*> extraOf = lineUpExtraInfo(stream, extras, "OutlookSubject");
   ASSERT_EQ(extraOf.size(), lines.size());
   auto slot = whole.begin();
   std::vector<std::string> from;
