@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -243,7 +244,18 @@ void GranularizeRun::writeAllGranules(bool holdBack) {
 void GranularizeRun::granularizeCompleteFiles() {
   const GranularizerSettings& settings = granularizerSettings;
   readNewLines(extrasStream_, extrasFileName_, extras_, "extras", "extras");
-  const std::vector<const Slot*> extraOf = extrasOfSlotLines();
+  // The e-mail records are lined up over the whole file before its slots are
+  // read again from the start. Input that cannot be read twice (a pipe) is
+  // held in memory for that.
+  std::istream* slots = &slotStream_;
+  std::stringstream held;
+  if (!extras_.empty() && slotStream_.tellg() == std::streampos(-1)) {
+    slotStream_.clear();
+    held << slotStream_.rdbuf();
+    held.clear();  // an empty pipe leaves the copy failed
+    slots = &held;
+  }
+  const std::vector<const Slot*> extraOf = extrasOfSlotLines(*slots);
   const KeyInfoPtr table = Slot::keyInfo();
   passTime_ = now();
 
@@ -254,7 +266,7 @@ void GranularizeRun::granularizeCompleteFiles() {
     while (!granulator->advance()) granulator.emplace(slots_, settings.granuleSize, *out_);
   };
   size_t line = 0, read = 0;
-  forEachLine(slotStream_, true, [&](std::string_view text) {
+  forEachLine(*slots, true, [&](std::string_view text) {
     const size_t lineNumber = line++;
     SlotPtr slot = boost::make_shared<Slot>(text);
     if (slot->empty()) return;
@@ -271,15 +283,12 @@ void GranularizeRun::granularizeCompleteFiles() {
 
 // Lining up walks the slots from the last to the first, so it reads the whole
 // slot file once before the pass that builds the slots reads it again.
-std::vector<const Slot*> GranularizeRun::extrasOfSlotLines() {
+std::vector<const Slot*> GranularizeRun::extrasOfSlotLines(std::istream& slots) {
   if (extras_.empty()) return {};
-  const std::streampos start = slotStream_.tellg();
-  std::vector<const Slot*> extraOf = lineUpExtraInfo(slotStream_, extras_, granularizerSettings.extraInfoKey);
-  slotStream_.clear();
-  // A pipe cannot be read twice: its slots would be lost unnoticed.
-  if (start == std::streampos(-1) || !slotStream_.seekg(start)) {
-    throw MessageError("Failed to read " + slotsFileName_ + " a second time");
-  }
+  const std::streampos start = slots.tellg();
+  std::vector<const Slot*> extraOf = lineUpExtraInfo(slots, extras_, granularizerSettings.extraInfoKey);
+  slots.clear();
+  if (!slots.seekg(start)) throw MessageError("Failed to read " + slotsFileName_ + " a second time");
   return extraOf;
 }
 

@@ -47,7 +47,9 @@ class GranularizeRun {
   bool rollInputOver();
   void writeAllGranules(bool holdBack);
   void granularizeCompleteFiles();
-  std::vector<const Slot*> extrasOfSlotLines();
+  // For each line of the slots from the stream's position on, the e-mail
+  // record its slot takes, or null; the stream is put back where it was.
+  std::vector<const Slot*> extrasOfSlotLines(std::istream& slots);
 
   GranularizeOptions options_;
   KeyTableChoice keyTable_;

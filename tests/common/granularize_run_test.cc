@@ -195,18 +195,25 @@ TEST_F(GranularizeRunTest, GranuleFileThatCannotBeOpenedIsAnError) {
 }
 
 // E-mail records are lined up over the whole slot file before its slots are
-// read again from the start, which a pipe cannot do.
-TEST_F(GranularizeRunTest, PipedSlotsWithEmailRecordsAreAnErrorNotALoss) {
-  writeFile("pipe_email.out", "|StartTime:1|OutlookSubject:Budget|\n");
-  ASSERT_EQ(::mkfifo("pipe_slots.out", 0600), 0);
-  auto writer = std::async(std::launch::async, [] {
-    std::ofstream("pipe_slots.out") << "|StartTime:1|EndTime:2|OutlookSubject:Budget|\n";
-  });
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(run({"-e", "pipe_email.out", "-o", "pipe.out", "pipe_slots.out"}), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "\n*** Terminating with exception: Failed to read pipe_slots.out a second time\n");
-  writer.get();
+// read again from the start: a pipe, which cannot be read twice, gives what
+// the same file gives.
+TEST_F(GranularizeRunTest, PipedSlotsWithEmailRecordsGiveWhatTheFileGives) {
+  const std::string day =
+      "|StartTime:0|EndTime:200|AppName:OUTLOOK|OutlookSubject:Budget|KeyEntry:x|\n"
+      "|StartTime:200|EndTime:400|AppName:WINWORD|KeyEntry:x|\n";
+  writeFile("pipe_email.out", "|StartTime:1|OutlookSubject:Budget|OutlookFrom:Ann|\n");
+  writeFile("file_slots.out", day);
+  ASSERT_EQ(run({"-e", "pipe_email.out", "-o", "from_file.out", "file_slots.out"}), 0);
+  for (const char* piped : {"pipe_slots.out", "empty_pipe.out"}) {
+    SCOPED_TRACE(piped);
+    ASSERT_EQ(::mkfifo(piped, 0600), 0);
+    const bool empty = std::string(piped) == "empty_pipe.out";
+    auto writer = std::async(std::launch::async, [&] { std::ofstream(piped) << (empty ? "" : day); });
+    EXPECT_EQ(run({"-e", "pipe_email.out", "-o", "from_pipe.out", piped}), 0);
+    writer.get();
+    EXPECT_EQ(readFile("from_pipe.out"), empty ? "<header></header>\n" : readFile("from_file.out"));
+  }
+  EXPECT_NE(readFile("from_file.out").find("<OutlookFrom>Ann</OutlookFrom>"), std::string::npos);
 }
 
 TEST_F(GranularizeRunTest, CrashKeyEndsTheRunWithTwo) {
