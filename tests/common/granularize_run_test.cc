@@ -206,6 +206,7 @@ TEST_F(GranularizeRunTest, PipedSlotsWithEmailRecordsGiveWhatTheFileGives) {
   ASSERT_EQ(run({"-e", "pipe_email.out", "-o", "from_file.out", "file_slots.out"}), 0);
   for (const char* piped : {"pipe_slots.out", "empty_pipe.out"}) {
     SCOPED_TRACE(piped);
+    std::filesystem::remove(piped);
     ASSERT_EQ(::mkfifo(piped, 0600), 0);
     const bool empty = std::string(piped) == "empty_pipe.out";
     auto writer = std::async(std::launch::async, [&] { std::ofstream(piped) << (empty ? "" : day); });
