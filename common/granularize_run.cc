@@ -259,11 +259,11 @@ void GranularizeRun::granularizeCompleteFiles() {
   const KeyInfoPtr table = Slot::keyInfo();
   passTime_ = now();
 
-  std::optional<Granulator> granulator(std::in_place, slots_, settings.granuleSize, *out_);
+  std::optional<Granulator> granulator(std::in_place, slots_, settings.granuleSize, false, *out_);
   // A step back in time ends a granulator; the slots from the step on start
   // the next one, as another call of granularize would.
   auto foldSlotsRead = [&] {
-    while (!granulator->advance()) granulator.emplace(slots_, settings.granuleSize, *out_);
+    while (!granulator->advance()) granulator.emplace(slots_, settings.granuleSize, false, *out_);
   };
   size_t line = 0, read = 0;
   forEachLine(*slots, true, [&](std::string_view text) {
@@ -278,7 +278,7 @@ void GranularizeRun::granularizeCompleteFiles() {
   });
   RUN_TRACE(1, "Read in " << read << " new slots");
   foldSlotsRead();
-  granulator->finish(false);
+  granulator->finish();
 }
 
 // Lining up walks the slots from the last to the first, so it reads the whole

@@ -55,7 +55,9 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out);
 // granularize over the whole list writes.
 class Granulator {
  public:
-  Granulator(SlotList& list, int64_t G, std::ostream& out);
+  // holdBack as for granularize. Without it a slot is done with once its
+  // last granule took it: its content is moved into the granule, not copied.
+  Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out);
 
   // Goes on over the slots added to the list since the last call: writes
   // every granule they complete and takes the slots of written granules off
@@ -64,7 +66,7 @@ class Granulator {
   // Granulator. Raises what granularize raises.
   bool advance();
   // The end of the list: as granularize ends with or without holdBack.
-  void finish(bool holdBack);
+  void finish();
 
  private:
   enum class Phase { kSeekingFirst, kFolding, kSteppedBack };
@@ -76,6 +78,7 @@ class Granulator {
 
   SlotList& list_;
   const int64_t G_;
+  const bool holdBack_;
   std::ostream& out_;
   const int topLevel_;
   Phase phase_ = Phase::kSeekingFirst;

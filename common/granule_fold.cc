@@ -117,9 +117,10 @@ std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows
   return signatures;
 }
 
-Granulator::Granulator(SlotList& list, int64_t G, std::ostream& out)
+Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out)
     : list_(list),
       G_(G),
+      holdBack_(holdBack),
       out_(out),
       topLevel_(granularizerSettings.specificityLevel),
       keep_(list.end()),
@@ -207,8 +208,13 @@ bool Granulator::fold(Slot& s) {
     // The clipped copy of a slot is a new record only where a level list
     // keeps it; otherwise the same one is filled again, reusing its storage.
     if (clipped_.use_count() > 1) clipped_ = boost::make_shared<Slot>();
-    clipped_->reserve(s.size() + 1);  // room for the Duration that clip adds
-    *clipped_ = s;
+    if (!holdBack_ && E <= g_ + G_ && cursor_->use_count() == 1) {
+      // Nothing reads the slot again: its keys move over whole.
+      clipped_->swap(s);
+    } else {
+      clipped_->reserve(s.size() + 1);  // room for the Duration that clip adds
+      *clipped_ = s;
+    }
     clipped_->clip(g_, g_ + G_);
     SlotRows& rows = clippedRows_;
     rows.lookUp(*clipped_);
@@ -250,7 +256,7 @@ void Granulator::stepBack() {
   cursor_ = list_.end();
 }
 
-void Granulator::finish(bool holdBack) {
+void Granulator::finish() {
   TRACE_FUNCTION("[granularize]", "granularize");
   if (phase_ == Phase::kSeekingFirst) {
     if (!list_.empty()) {
@@ -259,7 +265,7 @@ void Granulator::finish(bool holdBack) {
     }
     return;
   }
-  if (!holdBack && phase_ == Phase::kFolding) {
+  if (!holdBack_ && phase_ == Phase::kFolding) {
     TRACE(1, "Output incomplete last granule [" << g_ << "," << g_ + G_ << ")");
     writeGranule(g_);
     list_.clear();
@@ -271,7 +277,7 @@ void Granulator::finish(bool holdBack) {
 }
 
 void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
-  Granulator granulator(list, G, out);
+  Granulator granulator(list, G, holdBack, out);
   granulator.advance();
-  granulator.finish(holdBack);
+  granulator.finish();
 }

@@ -127,6 +127,7 @@ bool Slot::checkMatch(const SlotPtr& a, const SlotPtr& b, const std::string& key
 }
 
 void Slot::giveExtraInfo(const Slot& extra) {
+  reserve(size() + extra.size() + 1);  // and the Duration a fold adds
   for (const auto& [extraKey, value] : extra) {
     if (extraKey == kStartTime || extraKey == kEndTime) continue;
     TRACE_AS("Slot", "addExtraInfo", 0, "  Add to slot: [" << extraKey << "] = " << value);

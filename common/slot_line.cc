@@ -44,7 +44,8 @@ class PairSink : public SlotLineVisitor {
         std::swap(pairs_[j], pairs_[j - 1]);
       }
     }
-    slot.reserve(pairs_.size());
+    // One pair more: the granularizer gives every slot it folds a Duration.
+    slot.reserve(pairs_.size() + 1);
     for (size_t i = 0; i < pairs_.size();) {
       size_t next = i + 1;
       while (next < pairs_.size() && pairs_[next].first == pairs_[i].first) ++next;

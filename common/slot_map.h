@@ -49,6 +49,7 @@ class SlotMap {
   size_type size() const noexcept { return pairs_.size(); }
   void clear() noexcept { pairs_.clear(); }
   void reserve(size_type n) { pairs_.reserve(n); }
+  void swap(SlotMap& other) noexcept { pairs_.swap(other.pairs_); }
 
   // The first pair whose key does not sort before `key`.
   iterator lower_bound(std::string_view key) { return begin() + lowerIndex(key); }

@@ -333,12 +333,12 @@ TEST_F(GranuleTest, GranulatorTakenInStepsWritesWhatOneRunWrites) {
     previousPrimaries().clear();
     SlotList source = copyOf(), list;
     std::ostringstream steps;
-    std::optional<Granulator> granulator(std::in_place, list, 300, steps);
+    std::optional<Granulator> granulator(std::in_place, list, 300, false, steps);
     while (!source.empty()) {
       for (size_t n = 0; n < step && !source.empty(); ++n) list.splice(list.end(), source, source.begin());
-      while (!granulator->advance()) granulator.emplace(list, 300, steps);
+      while (!granulator->advance()) granulator.emplace(list, 300, false, steps);
     }
-    granulator->finish(false);
+    granulator->finish();
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(steps.str(), once.str());
   }
