@@ -14,6 +14,7 @@
 
 #include "common/granule.h"
 #include "common/line_reader.h"
+#include "common/slot_pool.h"
 #include "common/message_error.h"
 #include "common/settings.h"
 #include "common/trace.h"
@@ -268,7 +269,7 @@ void GranularizeRun::granularizeCompleteFiles() {
   size_t line = 0, read = 0;
   forEachLine(*slots, true, [&](std::string_view text) {
     const size_t lineNumber = line++;
-    SlotPtr slot = boost::make_shared<Slot>(text);
+    SlotPtr slot = slot_pool::fromLine(text);
     if (slot->empty()) return;
     // Lines written after the extras were lined up have none.
     if (lineNumber < extraOf.size() && extraOf[lineNumber] != nullptr) slot->giveExtraInfo(*extraOf[lineNumber]);

@@ -8,6 +8,7 @@
 #include "common/granule.h"
 #include "common/message_error.h"
 #include "common/settings.h"
+#include "common/slot_pool.h"
 #include "common/trace.h"
 
 TV_VERSION_RECORD(granule_fold_cc)
@@ -78,7 +79,7 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
       // Another level's list holds the slot too: the combination is a copy.
       // Past the signature test slots nearly always combine, so the copy is
       // rarely made in vain.
-      combined = boost::make_shared<Slot>(**it);
+      combined = slot_pool::copyOf(**it);
       if (!Slot::foldTogether(*combined, *s, level, activeS, true, *table, activeIt, rows)) continue;
     } else if (!Slot::foldTogether(**it, *s, level, activeS, false, *table, std::nullopt, rows)) {
       continue;
@@ -126,7 +127,7 @@ Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& o
       keep_(list.end()),
       cursor_(list.begin()),
       lastSeen_(list.end()),
-      clipped_(boost::make_shared<Slot>()),
+      clipped_(slot_pool::forOverwriting()),
       table_(Slot::keyInfo()),
       clippedRows_(*table_) {
   // A level below the top whose keys combine as on the level before it
@@ -207,7 +208,7 @@ bool Granulator::fold(Slot& s) {
     }
     // The clipped copy of a slot is a new record only where a level list
     // keeps it; otherwise the same one is filled again, reusing its storage.
-    if (clipped_.use_count() > 1) clipped_ = boost::make_shared<Slot>();
+    if (clipped_.use_count() > 1) clipped_ = slot_pool::forOverwriting();
     if (!holdBack_ && E <= g_ + G_ && cursor_->use_count() == 1) {
       // Nothing reads the slot again: its keys move over whole.
       clipped_->swap(s);

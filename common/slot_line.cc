@@ -26,8 +26,10 @@ class PairSink : public SlotLineVisitor {
 
   void pair(std::string_view key, std::string_view value) override { pairs_.emplace_back(key, value); }
 
-  void addTo(SlotMap& slot, RepeatedKey repeated) {
-    if (!slot.empty()) {
+  // Adds the pairs to the slot; with replace they become the slot's only
+  // keys, written over its old ones.
+  void addTo(SlotMap& slot, RepeatedKey repeated, bool replace) {
+    if (!replace && !slot.empty()) {
       for (const auto& [key, value] : pairs_) {
         if (repeated == RepeatedKey::kKeepLater) {
           slot.insert_or_assign(key, value);
@@ -44,15 +46,18 @@ class PairSink : public SlotLineVisitor {
         std::swap(pairs_[j], pairs_[j - 1]);
       }
     }
-    // One pair more: the granularizer gives every slot it folds a Duration.
-    slot.reserve(pairs_.size() + 1);
+    // Each key once, in place.
+    size_t kept = 0;
     for (size_t i = 0; i < pairs_.size();) {
       size_t next = i + 1;
       while (next < pairs_.size() && pairs_[next].first == pairs_[i].first) ++next;
-      const Pair& kept = repeated == RepeatedKey::kKeepLater ? pairs_[next - 1] : pairs_[i];
-      slot.emplace_hint(slot.end(), kept.first, kept.second);
+      pairs_[kept++] = repeated == RepeatedKey::kKeepLater ? pairs_[next - 1] : pairs_[i];
       i = next;
     }
+    pairs_.resize(kept);
+    // One pair more: the granularizer gives every slot it folds a Duration.
+    slot.reserve(kept + 1);
+    slot.assignSorted(pairs_);
   }
 
  private:
@@ -193,11 +198,23 @@ void visitSlotLine(std::string_view line, SlotLineVisitor& visitor) {
   }
 }
 
-void readSlotLine(std::string_view line, SlotMap& slot, RepeatedKey repeated) {
+namespace {
+
+void addSlotLine(std::string_view line, SlotMap& slot, RepeatedKey repeated, bool replace) {
   thread_local std::vector<PairSink::Pair> pairs;  // reused from line to line
   PairSink sink(pairs);
   visitSlotLine(line, sink);
-  sink.addTo(slot, repeated);
+  sink.addTo(slot, repeated, replace);
+}
+
+}  // namespace
+
+void readSlotLine(std::string_view line, SlotMap& slot, RepeatedKey repeated) {
+  addSlotLine(line, slot, repeated, false);
+}
+
+void replaceWithSlotLine(std::string_view line, SlotMap& slot) {
+  addSlotLine(line, slot, RepeatedKey::kKeepLater, true);
 }
 
 std::string xmlUnescape(std::string_view text) {

@@ -36,6 +36,10 @@ void visitSlotLine(std::string_view line, SlotLineVisitor& visitor);
 // blanks at both ends; XML values are taken as they stand (see xmlUnescape).
 void readSlotLine(std::string_view line, SlotMap& slot, RepeatedKey repeated = RepeatedKey::kKeepLater);
 
+// Makes the slot hold the keys of the line and nothing else, as a fresh
+// slot read with kKeepLater would; the slot's storage serves again.
+void replaceWithSlotLine(std::string_view line, SlotMap& slot);
+
 // Turns the XML form's escaped value text back into the value: the five
 // entities (&amp; &lt; &gt; &quot; &apos;) and numeric character references
 // (&#N; &#xH;, written out as UTF-8) become their characters. Anything else,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,24 @@ class SlotMap {
                       (hint == cbegin() || compareKeys(std::prev(hint)->first, k) < 0);
     if (!fits) return emplace(std::forward<K>(key), std::forward<V>(value)).first;
     return pairs_.emplace(hint, std::string(std::forward<K>(key)), std::string(std::forward<V>(value)));
+  }
+
+  // Makes the map hold exactly these pairs, given in key order without a key
+  // twice, writing them over the pairs it held so that their storage serves
+  // again.
+  template <typename Pairs>
+  void assignSorted(const Pairs& pairs) {
+    size_type at = 0;
+    for (const auto& [key, value] : pairs) {
+      if (at < pairs_.size()) {
+        pairs_[at].first.assign(key);
+        pairs_[at].second.assign(value);
+      } else {
+        pairs_.emplace_back(std::string(key), std::string(value));
+      }
+      ++at;
+    }
+    pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(at), pairs_.end());
   }
 
   iterator erase(const_iterator pos) { return pairs_.erase(pos); }
