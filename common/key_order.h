@@ -16,19 +16,16 @@ namespace key_order_detail {
 
 // The bytes of a prefix as one number whose order is theirs: the first byte
 // the most significant.
-inline uint64_t bigEndian8(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
+template <typename Word>
+inline Word bigEndian(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  return word;
-}
-inline uint32_t bigEndian4(const char* p) {
-  uint32_t word;
-  std::memcpy(&word, p, 4);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  word = __builtin_bswap32(word);
+  if constexpr (sizeof word == 8) {
+    word = __builtin_bswap64(word);
+  } else {
+    word = __builtin_bswap32(word);
+  }
 #endif
   return word;
 }
@@ -40,24 +37,23 @@ inline uint32_t bigEndian4(const char* p) {
 // a key may overlap the one before it: its first differing byte is still
 // the first of the key, as the bytes before are equal.
 inline int compareKeys(std::string_view a, std::string_view b) {
-  using key_order_detail::bigEndian4;
-  using key_order_detail::bigEndian8;
+  using key_order_detail::bigEndian;
   const size_t n = a.size() < b.size() ? a.size() : b.size();
   uint64_t wordA = 0, wordB = 0;
   if (n >= 8) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-      wordA = bigEndian8(a.data() + i);
-      wordB = bigEndian8(b.data() + i);
+      wordA = bigEndian<uint64_t>(a.data() + i);
+      wordB = bigEndian<uint64_t>(b.data() + i);
       if (wordA != wordB) return wordA < wordB ? -1 : 1;
     }
     if (i < n) {
-      wordA = bigEndian8(a.data() + n - 8);
-      wordB = bigEndian8(b.data() + n - 8);
+      wordA = bigEndian<uint64_t>(a.data() + n - 8);
+      wordB = bigEndian<uint64_t>(b.data() + n - 8);
     }
   } else if (n >= 4) {
-    wordA = uint64_t{bigEndian4(a.data())} << 32 | bigEndian4(a.data() + n - 4);
-    wordB = uint64_t{bigEndian4(b.data())} << 32 | bigEndian4(b.data() + n - 4);
+    wordA = uint64_t{bigEndian<uint32_t>(a.data())} << 32 | bigEndian<uint32_t>(a.data() + n - 4);
+    wordB = uint64_t{bigEndian<uint32_t>(b.data())} << 32 | bigEndian<uint32_t>(b.data() + n - 4);
   } else {
     for (size_t i = 0; i < n; ++i) {
       wordA = wordA << 8 | static_cast<unsigned char>(a[i]);
