@@ -1,7 +1,6 @@
 #include "common/slot.h"
 
 #include <atomic>
-#include <charconv>
 #include <cstdio>
 
 #include "common/message_error.h"
@@ -27,18 +26,8 @@ bool findTime(const Slot& slot, const std::string& key, int64_t& time) {
 
 }  // namespace
 
-namespace {
 
-// The decimal text of n, written over value's old text.
-void assignNumber(std::string& value, int64_t n) {
-  char text[24];
-  const auto written = std::to_chars(text, text + sizeof text, n);
-  value.assign(text, static_cast<size_t>(written.ptr - text));
-}
-
-}  // namespace
-
-void Slot::setNumber(const std::string& key, int64_t n) { assignNumber((*this)[key], n); }
+void Slot::setNumber(const std::string& key, int64_t n) { assignInteger((*this)[key], n); }
 
 void Slot::setHexNumber(const std::string& key, int32_t n) {
   char text[16];
@@ -82,8 +71,8 @@ void Slot::clip(int64_t from, int64_t to) {
     if (start >= to) start = to;
     if (finish > to) finish = to;
     duration = finish - start;
-    assignNumber(startIt->second, from);
-    assignNumber(endIt->second, to);
+    assignInteger(startIt->second, from);
+    assignInteger(endIt->second, to);
   } else {
     setNumber(kStartTime, from);
     setNumber(kEndTime, to);

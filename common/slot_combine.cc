@@ -79,8 +79,9 @@ class FoldPlan {
     drops_.clear();
     additions_.clear();
   }
-  void assign(size_t at, const std::string& value) { assignments_.push_back({at, &value, {}}); }
-  void assign(size_t at, std::string&& value) { assignments_.push_back({at, nullptr, std::move(value)}); }
+  void assign(size_t at, const std::string& value) { assignments_.push_back({at, &value, {}, {}}); }
+  void assign(size_t at, std::string&& value) { assignments_.push_back({at, nullptr, std::move(value), {}}); }
+  void assign(size_t at, int64_t number) { assignments_.push_back({at, nullptr, {}, number}); }
   void drop(size_t at) { drops_.push_back(at); }
   // b's pair goes before a's pair at `before` (a.size() for the end).
   void add(size_t before, const SlotMap::value_type& pair) { additions_.push_back({before, &pair}); }
@@ -88,7 +89,9 @@ class FoldPlan {
   void carryOut(Slot& a) {
     for (Assignment& next : assignments_) {
       std::string& value = (a.begin() + static_cast<std::ptrdiff_t>(next.at))->second;
-      if (next.value == nullptr) {
+      if (next.number) {
+        assignInteger(value, *next.number);
+      } else if (next.value == nullptr) {
         value = std::move(next.computed);
       } else {
         value = *next.value;
@@ -114,6 +117,7 @@ class FoldPlan {
     size_t at;
     const std::string* value;  // null for a computed value
     std::string computed;
+    std::optional<int64_t> number;  // a computed number, written as its text
   };
   struct Addition {
     size_t before;
@@ -195,6 +199,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
     COMBINE_DETAIL(comboName(kind) << " key:" << key << " has valueA:" << valueA << ", valueB:" << valueB);
     const std::string* value = nullptr;
     std::string computed;
+    std::optional<int64_t> number;
     switch (kind) {
       case IDENTICAL_MATCH:
         if (valueA != valueB) {
@@ -217,8 +222,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
           return false;
         }
         if (!wanted) break;
-        computed = intToString(sum);
-        value = &computed;
+        number = sum;
         break;
       }
       case NUMBER_AVERAGE: {
@@ -229,8 +233,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
           return false;
         }
         if (!wanted) break;
-        computed = intToString(average);
-        value = &computed;
+        number = average;
         break;
       }
       case STRING_APPEND:
@@ -241,6 +244,13 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
       case DROP:
         if (plan != nullptr) plan->drop(static_cast<size_t>(aIt - a.begin()));
         break;
+    }
+    // A plan writes a number's text straight into a's value.
+    if (number && plan != nullptr) {
+      plan->assign(static_cast<size_t>(aIt - a.begin()), *number);
+    } else if (number) {
+      computed = intToString(*number);
+      value = &computed;
     }
     const std::string* produced = value;
     if (value != nullptr && plan != nullptr && value != &valueA) {

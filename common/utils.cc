@@ -1,5 +1,6 @@
 #include "common/utils.h"
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -153,5 +154,11 @@ int daysBetween(int later, int earlier) {
 }
 
 std::string intToString(int64_t n) { return std::to_string(n); }
+
+void assignInteger(std::string& text, int64_t n) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, n);
+  text.assign(digits, static_cast<size_t>(written.ptr - digits));
+}
 
 std::string dateString(int64_t time) { return intToString(dateOf(time)); }

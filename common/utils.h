@@ -41,6 +41,8 @@ bool isValidDate(int day);          // years 1900 to 2200, real months and days
 int64_t dateToTime(int day);        // 12:00:00 local standard time of the day
 int daysBetween(int later, int earlier);  // whole calendar days from `earlier` to `later`
 std::string intToString(int64_t n);
+// Writes n's decimal text over the text, whose storage serves again.
+void assignInteger(std::string& text, int64_t n);
 std::string dateString(int64_t time);  // intToString(dateOf(time))
 
 // Closes the stream and opens prefix + day + ".out" for reading (binary,
