@@ -56,14 +56,10 @@ class SlotMap {
   iterator lower_bound(std::string_view key) { return begin() + lowerIndex(key); }
   const_iterator lower_bound(std::string_view key) const { return begin() + lowerIndex(key); }
 
-  iterator find(std::string_view key) {
-    auto at = lower_bound(key);
-    return at != end() && at->first == key ? at : end();
-  }
-  const_iterator find(std::string_view key) const {
-    auto at = lower_bound(key);
-    return at != end() && at->first == key ? at : end();
-  }
+  // A slot's keys are few: a scan that passes over keys of another length
+  // beats the branches of a binary search.
+  iterator find(std::string_view key) { return begin() + findIndex(key); }
+  const_iterator find(std::string_view key) const { return begin() + findIndex(key); }
   size_type count(std::string_view key) const { return find(key) != end() ? 1 : 0; }
   bool contains(std::string_view key) const { return find(key) != end(); }
 
@@ -137,6 +133,14 @@ class SlotMap {
   friend bool operator==(const SlotMap& a, const SlotMap& b) { return a.pairs_ == b.pairs_; }
 
  private:
+  size_type findIndex(std::string_view key) const {
+    const size_type n = pairs_.size();
+    for (size_type at = 0; at < n; ++at) {
+      const std::string& candidate = pairs_[at].first;
+      if (candidate.size() == key.size() && compareKeys(candidate, key) == 0) return at;
+    }
+    return n;
+  }
   size_type lowerIndex(std::string_view key) const {
     auto at = std::lower_bound(pairs_.begin(), pairs_.end(), key,
                                [](const value_type& pair, std::string_view k) { return compareKeys(pair.first, k) < 0; });
