@@ -76,25 +76,27 @@ class FoldPlan {
  public:
   void clear() {
     assignments_.clear();
+    computed_.clear();
     drops_.clear();
     additions_.clear();
   }
-  void assign(size_t at, const std::string& value) { assignments_.push_back({at, &value, {}, {}}); }
-  void assign(size_t at, std::string&& value) { assignments_.push_back({at, nullptr, std::move(value), {}}); }
-  void assign(size_t at, int64_t number) { assignments_.push_back({at, nullptr, {}, number}); }
+  void assign(size_t at, const std::string& value) { assignments_.push_back({at, Source::kValue, &value, 0}); }
+  void assign(size_t at, std::string&& value) {
+    assignments_.push_back({at, Source::kComputed, nullptr, static_cast<int64_t>(computed_.size())});
+    computed_.push_back(std::move(value));
+  }
+  void assign(size_t at, int64_t number) { assignments_.push_back({at, Source::kNumber, nullptr, number}); }
   void drop(size_t at) { drops_.push_back(at); }
   // b's pair goes before a's pair at `before` (a.size() for the end).
   void add(size_t before, const SlotMap::value_type& pair) { additions_.push_back({before, &pair}); }
 
   void carryOut(Slot& a) {
-    for (Assignment& next : assignments_) {
+    for (const Assignment& next : assignments_) {
       std::string& value = (a.begin() + static_cast<std::ptrdiff_t>(next.at))->second;
-      if (next.number) {
-        assignInteger(value, *next.number);
-      } else if (next.value == nullptr) {
-        value = std::move(next.computed);
-      } else {
-        value = *next.value;
+      switch (next.source) {
+        case Source::kValue: value = *next.value; break;
+        case Source::kNumber: assignInteger(value, next.number); break;
+        case Source::kComputed: value = std::move(computed_[static_cast<size_t>(next.number)]); break;
       }
     }
     // Both lists are in key order; taken from the back, each change leaves
@@ -113,17 +115,19 @@ class FoldPlan {
   }
 
  private:
+  enum class Source { kValue, kNumber, kComputed };
   struct Assignment {
     size_t at;
-    const std::string* value;  // null for a computed value
-    std::string computed;
-    std::optional<int64_t> number;  // a computed number, written as its text
+    Source source;
+    const std::string* value;  // kValue: the value to copy
+    int64_t number;            // kNumber: the number; kComputed: its text's place in computed_
   };
   struct Addition {
     size_t before;
     const SlotMap::value_type* pair;
   };
   std::vector<Assignment> assignments_;
+  std::vector<std::string> computed_;
   std::vector<size_t> drops_;
   std::vector<Addition> additions_;
 };
@@ -183,6 +187,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
 
   // a's keys, with b's value of each found by walking b alongside (both are
   // in key order).
+  std::string computed;  // a value made from both, for the key at hand
   auto bIt = b.begin();
   for (auto aIt = a.begin(); aIt != a.end(); ++aIt) {
     const std::string& key = aIt->first;
@@ -198,7 +203,6 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
     if (inB) ++bIt;
     COMBINE_DETAIL(comboName(kind) << " key:" << key << " has valueA:" << valueA << ", valueB:" << valueB);
     const std::string* value = nullptr;
-    std::string computed;
     std::optional<int64_t> number;
     switch (kind) {
       case IDENTICAL_MATCH:
