@@ -1,6 +1,6 @@
 // Folding a day's slots into granules.
 #include <boost/make_shared.hpp>
-#include <functional>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -32,6 +32,23 @@ int64_t granuleStart(int64_t S, int64_t G) { return S / G * G; }
 
 const std::string kStartTime = "StartTime";
 const std::string kEndTime = "EndTime";
+
+// A hash of every byte of a key or value, eight at a time: asked for each
+// key of every slot folded, and such texts are short.
+uint64_t textHash(std::string_view text) {
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  for (; at < text.size(); ++at) tail = tail << 8 | static_cast<unsigned char>(text[at]);
+  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return hash ^ (hash >> 29);
+}
 
 }  // namespace
 
@@ -111,7 +128,7 @@ std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows
     std::optional<uint64_t> pair;
     for (int level = 0; level <= 3; ++level) {
       if (KeyInfo::comboOf(keyRow, level) != IDENTICAL_MATCH) continue;
-      if (!pair) pair = std::hash<std::string_view>()(key) * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>()(value);
+      if (!pair) pair = textHash(key) * 0x9E3779B97F4A7C15ull ^ textHash(value);
       signatures[level] = (signatures[level] ^ *pair) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
     }
   }
