@@ -32,12 +32,14 @@ void Slot::readSlotFile(std::ifstream& stream, SlotList& list, bool takeUntermin
   }
   std::streamoff consumed = 0;
   std::streampos start = stream.tellg();
-  if (start != std::streampos(-1)) {
-    consumed = forEachLine(stream, takeUnterminatedLine, [&list](std::string_view line) { appendSlotOfLine(line, list); });
-  }
+  // A stream without positions (a pipe) cannot give back a line read in
+  // part: all it holds is taken now.
+  const bool followable = start != std::streampos(-1);
+  consumed = forEachLine(stream, takeUnterminatedLine || !followable,
+                         [&list](std::string_view line) { appendSlotOfLine(line, list); });
   TRACE(0, "move to end of file");
   stream.clear();
-  if (start != std::streampos(-1)) {
+  if (followable) {
     stream.seekg(start + consumed);
   } else {
     stream.seekg(0, std::ios::end);

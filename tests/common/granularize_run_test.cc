@@ -194,27 +194,40 @@ TEST_F(GranularizeRunTest, GranuleFileThatCannotBeOpenedIsAnError) {
             std::string::npos);
 }
 
-// E-mail records are lined up over the whole slot file before its slots are
-// read again from the start: a pipe, which cannot be read twice, gives what
-// the same file gives.
-TEST_F(GranularizeRunTest, PipedSlotsWithEmailRecordsGiveWhatTheFileGives) {
+// A pipe, which can be read only once, gives what the same file gives: the
+// slots (lined up with the e-mail records over the whole day before they are
+// read again), and the e-mail records themselves.
+TEST_F(GranularizeRunTest, PipedFilesGiveWhatTheFilesGive) {
   const std::string day =
       "|StartTime:0|EndTime:200|AppName:OUTLOOK|OutlookSubject:Budget|KeyEntry:x|\n"
       "|StartTime:200|EndTime:400|AppName:WINWORD|KeyEntry:x|\n";
-  writeFile("pipe_email.out", "|StartTime:1|OutlookSubject:Budget|OutlookFrom:Ann|\n");
+  const std::string email = "|StartTime:1|OutlookSubject:Budget|OutlookFrom:Ann|";  // no line end
+  writeFile("file_email.out", email);
   writeFile("file_slots.out", day);
-  ASSERT_EQ(run({"-e", "pipe_email.out", "-o", "from_file.out", "file_slots.out"}), 0);
-  for (const char* piped : {"pipe_slots.out", "empty_pipe.out"}) {
-    SCOPED_TRACE(piped);
-    std::filesystem::remove(piped);
-    ASSERT_EQ(::mkfifo(piped, 0600), 0);
-    const bool empty = std::string(piped) == "empty_pipe.out";
-    auto writer = std::async(std::launch::async, [&] { std::ofstream(piped) << (empty ? "" : day); });
-    EXPECT_EQ(run({"-e", "pipe_email.out", "-o", "from_pipe.out", piped}), 0);
-    writer.get();
-    EXPECT_EQ(readFile("from_pipe.out"), empty ? "<header></header>\n" : readFile("from_file.out"));
-  }
+  ASSERT_EQ(run({"-e", "file_email.out", "-o", "from_file.out", "file_slots.out"}), 0);
   EXPECT_NE(readFile("from_file.out").find("<OutlookFrom>Ann</OutlookFrom>"), std::string::npos);
+
+  struct Case {
+    const char* slots;
+    const char* email;
+    const char* piped;  // one of the two, written through a pipe
+    std::string text;   // what the pipe carries
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"pipe_slots.out", "file_email.out", "pipe_slots.out", day, readFile("from_file.out")},
+      {"empty_pipe.out", "file_email.out", "empty_pipe.out", "", "<header></header>\n"},
+      {"file_slots.out", "pipe_email.out", "pipe_email.out", email, readFile("from_file.out")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piped);
+    std::filesystem::remove(c.piped);
+    ASSERT_EQ(::mkfifo(c.piped, 0600), 0);
+    auto writer = std::async(std::launch::async, [&c] { std::ofstream(c.piped) << c.text; });
+    EXPECT_EQ(run({"-e", c.email, "-o", "from_pipe.out", c.slots}), 0);
+    writer.get();
+    EXPECT_EQ(readFile("from_pipe.out"), c.expected);
+  }
 }
 
 TEST_F(GranularizeRunTest, CrashKeyEndsTheRunWithTwo) {
