@@ -64,21 +64,14 @@ class PairSink : public SlotLineVisitor {
   std::vector<Pair>& pairs_;
 };
 
-// The first `c` at or after pos, else the line's size. Keys are a few bytes
-// long: a plain scan beats a call to the library's search.
-size_t scanTo(std::string_view line, size_t pos, char c) {
-  while (pos < line.size() && line[pos] != c) ++pos;
-  return pos;
-}
-
 // At the head of every pair the cursor stands on a '|'. A pair without its
 // closing '|' (the line's unterminated end) is dropped.
 void readPipePairs(std::string_view line, size_t pos, SlotLineVisitor& sink) {
   const size_t n = line.size();
   for (;;) {
     if (++pos >= n) return;
-    size_t colon = scanTo(line, pos, ':');
-    if (colon == n) return;
+    size_t colon = line.find(':', pos);
+    if (colon == kEnd) return;
     std::string_view key = line.substr(pos, colon - pos);
     pos = colon + 1;
     if (pos >= n) return;
