@@ -24,6 +24,9 @@ std::string xmlize(std::string_view text) {
       case '\'': out += "&apos;"; break;
       case '"': out += "&quot;"; break;
       case '|': out += "&#124;"; break;
+      // A reader turns a bare carriage return into a line feed, as XML
+      // wants: as a reference it reads back as itself.
+      case '\r': out += "&#13;"; break;
       default: out += c;
     }
   }

@@ -23,7 +23,8 @@ struct StoredProject {
   bool billable = false;
 };
 
-// `text` escaped: "&", ">", "<", "'", the double quote, then "|".
+// `text` escaped: "&", ">", "<", "'", the double quote, "|" and the carriage
+// return.
 std::string xmlize(std::string_view text);
 
 // One stored element, fields in the store's order.

@@ -55,7 +55,7 @@ TEST_F(ProjectStoreTest, EmptyStoreOnALaterStartStaysEmpty) {
 TEST_F(ProjectStoreTest, EveryTextSurvivesAFlushAndALoad) {
   Load();
   const std::string name = "R&D <\"Q'3\"> &amp; ünï";
-  const std::string rule = "\"a|b\", x & y, <tag>, 'quoted'";
+  const std::string rule = "\"a|b\", x & y, <tag>, 'quoted', a line\r\nand a return\r alone";
   ASSERT_EQ(hub_.manager.UpdateorAddProject(name, rule, "no|t", "ann|bob", "1", true, false), "");
   EXPECT_EQ(Value("ProjectXML").find('|'), Value("ProjectXML").size() - 1);  // only the separator
   Load();
