@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target of a fuzz build for a fixed time each.
-# Usage: run-fuzzers.sh BUILD_DIR SECONDS
+# Runs every libFuzzer target of a fuzz build for a fixed time each, from a
+# fixed seed: a run explores the same inputs in the same order every time, so
+# what it finds does not depend on chance (only on how far the time allows).
+# Usage: run-fuzzers.sh BUILD_DIR SECONDS [SEED]
 set -euo pipefail
 build=$1
 seconds=$2
+seed=${3:-1}
 root=$(cd "$(dirname "$0")/.." && pwd)
 mapfile -t fuzzers < <(find "$build/fuzz" -type f -name '*_fuzzer' -perm -u+x 2>/dev/null | sort)
 passed=0
@@ -14,7 +17,7 @@ for f in "${fuzzers[@]}"; do
   seeds="$root/fuzz/${name%_fuzzer}/seeds"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
   echo "fuzzing $name for ${seconds}s"
-  if "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
+  if "$f" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
