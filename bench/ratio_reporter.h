@@ -54,3 +54,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Time> times_;
 };
 
+// A benchmark binary's main: runs the benchmarks the command line selects,
+// then lets `print` show the ratios from the reporter.
+template <typename Print>
+int RunBenchmarksThenPrint(int argc, char** argv, Print print) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

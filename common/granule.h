@@ -111,7 +111,6 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
 // combine only when identical, with their values where not empty. Slots of
 // different signatures do not combine; slots of one signature may not
 // either.
-std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table);
 std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows& rows);
 
 // Writes the records of the granule [g, g + G) from its level lists 0 to

@@ -114,10 +114,6 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* sign
   if (signatures != nullptr) signatures->push_back(signature);
 }
 
-std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const KeyInfo& table) {
-  return identicalKeysSignatures(slot, SlotRows(table, slot));
-}
-
 std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows& rows) {
   // Keys and values mixed in key order, each pair by its own hash.
   std::array<uint64_t, 4> signatures{};

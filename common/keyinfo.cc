@@ -1,5 +1,6 @@
 #include "common/keyinfo.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/slot.h"
@@ -130,9 +131,7 @@ bool KeyInfo::holdsActivityIndicator(const SlotMap& keys, const std::string** id
   for (const auto& [key, value] : keys) {
     if (!mayBeActivityKey(key)) continue;
     if (idle != nullptr && key == kIdle) *idle = &value;
-    if (!indicated) {
-      for (const std::string& indicator : activityKeys_) indicated = indicated || key == indicator;
-    }
+    if (!indicated) indicated = std::find(activityKeys_.begin(), activityKeys_.end(), key) != activityKeys_.end();
   }
   if (!indicated && defaultMarksActivity_) {
     for (const auto& entry : keys) {

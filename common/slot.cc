@@ -26,7 +26,6 @@ bool findTime(const Slot& slot, const std::string& key, int64_t& time) {
 
 }  // namespace
 
-
 void Slot::setNumber(const std::string& key, int64_t n) { assignInteger((*this)[key], n); }
 
 void Slot::setHexNumber(const std::string& key, int32_t n) {

@@ -80,12 +80,12 @@ class FoldPlan {
     drops_.clear();
     additions_.clear();
   }
-  void assign(size_t at, const std::string& value) { assignments_.push_back({at, Source::kValue, &value, 0}); }
+  void assign(size_t at, const std::string& value) { assignments_.push_back({at, Source::kValue, &value, 0, 0}); }
   void assign(size_t at, std::string&& value) {
-    assignments_.push_back({at, Source::kComputed, nullptr, static_cast<int64_t>(computed_.size())});
+    assignments_.push_back({at, Source::kComputed, nullptr, 0, computed_.size()});
     computed_.push_back(std::move(value));
   }
-  void assign(size_t at, int64_t number) { assignments_.push_back({at, Source::kNumber, nullptr, number}); }
+  void assign(size_t at, int64_t number) { assignments_.push_back({at, Source::kNumber, nullptr, number, 0}); }
   void drop(size_t at) { drops_.push_back(at); }
   // b's pair goes before a's pair at `before` (a.size() for the end).
   void add(size_t before, const SlotMap::value_type& pair) { additions_.push_back({before, &pair}); }
@@ -96,7 +96,7 @@ class FoldPlan {
       switch (next.source) {
         case Source::kValue: value = *next.value; break;
         case Source::kNumber: assignInteger(value, next.number); break;
-        case Source::kComputed: value = std::move(computed_[static_cast<size_t>(next.number)]); break;
+        case Source::kComputed: value = std::move(computed_[next.computed]); break;
       }
     }
     // Both lists are in key order; taken from the back, each change leaves
@@ -120,7 +120,8 @@ class FoldPlan {
     size_t at;
     Source source;
     const std::string* value;  // kValue: the value to copy
-    int64_t number;            // kNumber: the number; kComputed: its text's place in computed_
+    int64_t number;            // kNumber: the number, written as its text
+    size_t computed;           // kComputed: the value's place in computed_
   };
   struct Addition {
     size_t before;
@@ -192,9 +193,10 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
   for (auto aIt = a.begin(); aIt != a.end(); ++aIt) {
     const std::string& key = aIt->first;
     const std::string& valueA = aIt->second;
+    const size_t at = static_cast<size_t>(aIt - a.begin());
     int order = 1;
     while (bIt != b.end() && (order = compareKeys(bIt->first, key)) < 0) {
-      loneKeys.push_back({bIt, static_cast<size_t>(aIt - a.begin())});
+      loneKeys.push_back({bIt, at});
       ++bIt;
     }
     const bool inB = order == 0;
@@ -246,19 +248,18 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
         value = &computed;
         break;
       case DROP:
-        if (plan != nullptr) plan->drop(static_cast<size_t>(aIt - a.begin()));
+        if (plan != nullptr) plan->drop(at);
         break;
     }
     // A plan writes a number's text straight into a's value.
     if (number && plan != nullptr) {
-      plan->assign(static_cast<size_t>(aIt - a.begin()), *number);
+      plan->assign(at, *number);
     } else if (number) {
       computed = intToString(*number);
       value = &computed;
     }
     const std::string* produced = value;
     if (value != nullptr && plan != nullptr && value != &valueA) {
-      const size_t at = static_cast<size_t>(aIt - a.begin());
       if (value == &computed) {
         plan->assign(at, std::move(computed));
       } else {

@@ -169,11 +169,11 @@ void TraceOverall::open(int which, bool truncate) {
 
 void TraceOverall::writeLine(int level, char marker, const char* tag, const char* name, int line,
                              std::string_view message) {
-  writeLines(level, marker, tag, name, line, &message, 1);
+  writeLines(level, marker, tag, name, line, {&message, 1});
 }
 
 void TraceOverall::writeLines(int level, char marker, const char* tag, const char* name, int line,
-                              const std::string_view* messages, size_t count) {
+                              std::span<const std::string_view> messages) {
   TraceLock hold(mutex_);
   if (writingThread_.load() != 0 || shutDown_ || getLevel() > level) return;
   writingThread_ = GetCurrentThreadId();
@@ -185,13 +185,13 @@ void TraceOverall::writeLines(int level, char marker, const char* tag, const cha
       nowMicros - platform::win::clock::SystemNowMicros() + local.tm_gmtoff * kMicrosPerSecond;
 
   std::ostringstream out;
-  for (size_t i = 0; i < count; ++i) {
+  for (std::string_view message : messages) {
     writeTimeStamp(out, local);
     out << ' ' << std::setw(5) << processId_;
     if (showThreadId_) out << ':' << GetCurrentThreadId();
     out << ' ' << std::right << std::setw(tagWidth_) << tag << "::" << std::left
         << std::setw(nameWidth_) << name << ' ' << std::right << std::setw(lineWidth_) << line
-        << ' ' << marker << ' ' << messages[i] << '\n';
+        << ' ' << marker << ' ' << message << '\n';
   }
   if (stream_ != nullptr) {
     // The file is open for appending: every write lands at its end, also
@@ -249,8 +249,7 @@ void TraceOverall::maybeSwitchFiles(bool writeHeader, bool truncate) {
                          r.buildTime);
     }
     const std::vector<std::string_view> lines(messages.begin(), messages.end());
-    writeLines(kHeaderLevel, traceMarker(kHeaderLevel), "TraceOverall", "maybeSwitchFiles", __LINE__,
-               lines.data(), lines.size());
+    writeLines(kHeaderLevel, traceMarker(kHeaderLevel), "TraceOverall", "maybeSwitchFiles", __LINE__, lines);
   }
   switching_ = false;
 }

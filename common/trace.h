@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -85,7 +86,7 @@ class TraceOverall {
   void open(int which, bool truncate);
   // writeLine for several lines at once, written together.
   void writeLines(int level, char marker, const char* tag, const char* name, int line,
-                  const std::string_view* messages, size_t count);
+                  std::span<const std::string_view> messages);
   HANDLE lock();  // REQUIRES: paired with ReleaseMutex
 
   std::string names_[2];

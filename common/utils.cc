@@ -35,29 +35,26 @@ std::tm localFields(int64_t time) {
 }  // namespace
 
 int64_t leadingInteger(std::string_view text) {
-  // Most values are a few plain digits: read in one pass.
-  if (text.size() <= 18) {
-    int64_t value = 0;
-    size_t i = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-    if (i == text.size() && i > 0) return value;
-  }
+  auto isDigit = [&text](size_t at) { return text[at] >= '0' && text[at] <= '9'; };
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  // Up to 18 digits cannot overflow: the common case needs no checks.
-  size_t end = i;
-  while (end < text.size() && end - i <= 18 && text[end] >= '0' && text[end] <= '9') ++end;
-  if (end - i <= 18) {
-    int64_t value = 0;
-    for (; i < end; ++i) value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
+  if (!text.empty() && !isDigit(0)) {  // most values start with their digits
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   }
-  // Accumulated as a negative number, whose range is the wider one.
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  // Up to 18 digits cannot overflow: they are read without checks, which is
+  // all nearly every value needs.
+  const size_t digits = i;
   int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < text.size() && i - digits < 18 && isDigit(i); ++i) {
+    value = value * 10 + (text[i] - '0');
+  }
+  if (i == text.size() || !isDigit(i)) return negative ? -value : value;
+  // Further digits are accumulated as a negative number, whose range is the
+  // wider one, and saturate.
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  value = -value;
+  for (; i < text.size() && isDigit(i); ++i) {
     int digit = text[i] - '0';
     if (value < (kMin + digit) / 10) {
       value = kMin;

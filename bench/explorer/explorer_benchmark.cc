@@ -231,15 +231,12 @@ TV_MEDIAN_BENCHMARK(BM_BaselineOpenExplorerWithDirectControls);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("SelectionChange, 1,000 items shown (median)", "BM_SelectionChange_median",
-                      "BM_BaselineSelectionChange_median", "1 ms");
-  reporter.PrintRatio("FolderSwitch into the work log and out (median)", "BM_FolderSwitchInAndOut_median",
-                      "BM_BaselineFolderSwitchInAndOut_median", "1 ms each, 2 ms the pair");
-  reporter.PrintRatio("An explorer opened with its command bars (median)", "BM_OpenExplorerWithBars_median",
-                      "BM_BaselineOpenExplorerWithDirectControls_median", "5 ms");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("SelectionChange, 1,000 items shown (median)", "BM_SelectionChange_median",
+                        "BM_BaselineSelectionChange_median", "1 ms");
+    reporter.PrintRatio("FolderSwitch into the work log and out (median)", "BM_FolderSwitchInAndOut_median",
+                        "BM_BaselineFolderSwitchInAndOut_median", "1 ms each, 2 ms the pair");
+    reporter.PrintRatio("An explorer opened with its command bars (median)", "BM_OpenExplorerWithBars_median",
+                        "BM_BaselineOpenExplorerWithDirectControls_median", "5 ms");
+  });
 }

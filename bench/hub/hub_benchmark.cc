@@ -214,13 +214,10 @@ BENCHMARK(BM_CleanUpOldFiles)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintShare("Start-up (ms)", "BM_StartUp", "BM_BaselineStartUp", "100 ms");
-  reporter.PrintShare("New appointment window and its close (ms)", "BM_NewInspectorAndClose",
-                      "BM_BaselineNewInspectorAndClose", "0.2 ms each");
-  reporter.PrintShare("Explorer Activate (ms)", "BM_ExplorerActivate", "BM_BaselineExplorerActivate", "0.2 ms");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintShare("Start-up (ms)", "BM_StartUp", "BM_BaselineStartUp", "100 ms");
+    reporter.PrintShare("New appointment window and its close (ms)", "BM_NewInspectorAndClose",
+                        "BM_BaselineNewInspectorAndClose", "0.2 ms each");
+    reporter.PrintShare("Explorer Activate (ms)", "BM_ExplorerActivate", "BM_BaselineExplorerActivate", "0.2 ms");
+  });
 }

@@ -180,12 +180,9 @@ BENCHMARK(BM_BaselineSave)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Restrict, one day of 100,000 items", "BM_RestrictDayRange", "BM_BaselineRestrictDayRange",
-                      "< 1 ms");
-  reporter.PrintRatio("Save, one new appointment", "BM_Save", "BM_BaselineSave", "3x");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("Restrict, one day of 100,000 items", "BM_RestrictDayRange", "BM_BaselineRestrictDayRange",
+                        "< 1 ms");
+    reporter.PrintRatio("Save, one new appointment", "BM_Save", "BM_BaselineSave", "3x");
+  });
 }

@@ -163,12 +163,9 @@ BENCHMARK(BM_BaselineTwoRegistryWrites)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Load 100 projects", "BM_LoadStore", "BM_BaselineDomLoad", "2000 us");
-  reporter.PrintRatio("WhatProject, one subject", "BM_WhatProject", "BM_BaselineKeywordSearch", "20 us");
-  reporter.PrintRatio("Save after one change", "BM_SaveAfterOneChange", "BM_BaselineTwoRegistryWrites", "5000 us");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("Load 100 projects", "BM_LoadStore", "BM_BaselineDomLoad", "2000 us");
+    reporter.PrintRatio("WhatProject, one subject", "BM_WhatProject", "BM_BaselineKeywordSearch", "20 us");
+    reporter.PrintRatio("Save after one change", "BM_SaveAfterOneChange", "BM_BaselineTwoRegistryWrites", "5000 us");
+  });
 }

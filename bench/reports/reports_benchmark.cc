@@ -181,11 +181,8 @@ BENCHMARK(BM_BaselineScan)->Iterations(20)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Monthly report (22 days, 2200 activities, HTML with details and CSV)", "BM_MonthlyReport",
-                      "BM_BaselineScan", "5x, and at most 1 s");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("Monthly report (22 days, 2200 activities, HTML with details and CSV)", "BM_MonthlyReport",
+                        "BM_BaselineScan", "5x, and at most 1 s");
+  });
 }

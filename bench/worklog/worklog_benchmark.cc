@@ -264,10 +264,7 @@ BENCHMARK(BM_ResidentSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("Create one activity item", "BM_CreateItem", "BM_BaselineCreateItem", "3x");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("Create one activity item", "BM_CreateItem", "BM_BaselineCreateItem", "3x");
+  });
 }

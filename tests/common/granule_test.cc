@@ -361,10 +361,12 @@ TEST_F(GranuleTest, SlotsThatCombineHoldTheSameSignature) {
   const KeyInfoPtr table = Slot::keyInfo();
   for (const Case& c : cases) {
     ASSERT_TRUE(Slot::combineSlots(c.a, c.b, boost::make_shared<Slot>(), true, c.level));
-    EXPECT_EQ(identicalKeysSignatures(*c.a, *table)[c.level], identicalKeysSignatures(*c.b, *table)[c.level]);
+    EXPECT_EQ(identicalKeysSignatures(*c.a, SlotRows(*table, *c.a))[c.level],
+              identicalKeysSignatures(*c.b, SlotRows(*table, *c.b))[c.level]);
   }
-  const auto a = identicalKeysSignatures(*activity(0, 1, "P", "A"), *table);
-  const auto b = identicalKeysSignatures(*activity(0, 1, "P", "B"), *table);
+  const SlotPtr slotA = activity(0, 1, "P", "A"), slotB = activity(0, 1, "P", "B");
+  const auto a = identicalKeysSignatures(*slotA, SlotRows(*table, *slotA));
+  const auto b = identicalKeysSignatures(*slotB, SlotRows(*table, *slotB));
   EXPECT_EQ(a[0], b[0]);
   EXPECT_NE(a[3], b[3]);
 }
