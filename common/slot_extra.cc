@@ -39,9 +39,13 @@ SlotFacts factsOf(const Slot& slot, const std::string& key) {
 // give it: a day repeats few subjects.
 class LineFacts : public SlotLineVisitor {
  public:
-  explicit LineFacts(const std::string& key) : key_(key) {}
+  explicit LineFacts(const std::string& key) : key_(key), traced_(TraceOverall::wants(0)) {}
 
   SlotFacts read(std::string_view line) {
+    // A line without the key's text cannot hold the key, and the line-up
+    // passes over a slot without it whatever its times: only the trace that
+    // shows such a slot's end needs the line read.
+    if (!traced_ && line.find(key_) == std::string_view::npos) return {};
     start_ = end_ = value_ = std::nullopt;
     visitSlotLine(line, *this);
     SlotFacts facts;
@@ -66,6 +70,7 @@ class LineFacts : public SlotLineVisitor {
   }
 
   const std::string& key_;
+  const bool traced_;
   std::optional<std::string_view> start_, end_, value_;
   std::set<std::string, std::less<>> values_;
 };

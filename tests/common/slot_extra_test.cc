@@ -72,7 +72,9 @@ TEST_F(AddExtraInfoTest, LinesLineUpAsTheirSlotsWould) {
       "|StartTime:400|OutlookSubject:Budget|",
       "|StartTime:900|EndTime:950|OutlookSubject:Other|",  // out of order: the walk is past 940 already
       "|StartTime:400|EndTime:99|EndTime:500|OutlookSubject:Budget|",
-      "|StartTime:400|EndTime:460|OutlookSubject:Other|"};
+      "|StartTime:400|EndTime:460|OutlookSubject:Other|",
+      "|StartTime:460|EndTime:470|WindowText:OutlookSubject:Other|",  // the key's text, not the key
+      "|StartTime:470|EndTime:480|"};
   SlotList extras{extra("80", "Budget", "Ann"), ptrOf({{"OutlookSubject", "Budget"}}), extra("450", "Other", "Bob"),
                   extra("940", "Other", "Cy")};
   SlotList whole;
@@ -93,7 +95,7 @@ TEST_F(AddExtraInfoTest, LinesLineUpAsTheirSlotsWould) {
     EXPECT_EQ(SlotMap(lined), SlotMap(**slot)) << lines[i];
     from.push_back(lined.count("OutlookFrom") ? lined["OutlookFrom"] : "-");
   }
-  EXPECT_EQ(from, (std::vector<std::string>{"-", "Ann", "-", "-", "Ann", "-", "Bob", "-", "Bob"}));
+  EXPECT_EQ(from, (std::vector<std::string>{"-", "Ann", "-", "-", "Ann", "-", "Bob", "-", "Bob", "-", "-"}));
 }
 
 TEST_F(AddExtraInfoTest, NoExtrasChangeNothing) {
