@@ -100,12 +100,12 @@ class Granulator {
 // Adds s to the level list: in place of the first slot it combines with at
 // the level (the combination moves to the end), or as it is at the end.
 // With signatures, s's signature is given, and the slots of another
-// signature or activity than s's are not tried. rowsOfS, when given, are
-// s's rows under the current table.
+// signature or activity than s's are not tried. rowsOfS are s's rows under
+// the table the fold uses.
 // REQUIRES for signatures: every slot of the list and s hold both times
 // (so that no test fails on a missing one).
-void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures = nullptr,
-                SlotSignature signature = {}, const SlotRows* rowsOfS = nullptr);
+void foldInSlot(SlotList& levelList, SlotPtr s, int level, const SlotRows& rowsOfS,
+                LevelSignatures* signatures = nullptr, SlotSignature signature = {});
 
 // Per level, what two slots that combine at it hold alike: the keys that
 // combine only when identical, with their values where not empty. Slots of

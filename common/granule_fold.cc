@@ -57,15 +57,14 @@ void SlotRows::lookUp(const Slot& slot) {
   for (const auto& pair : slot) rows.push_back(table.rowOf(pair.first));
 }
 
-void foldInSlot(SlotList& levelList, SlotPtr s, int level, LevelSignatures* signatures, SlotSignature signature,
-                const SlotRows* rowsOfS) {
+void foldInSlot(SlotList& levelList, SlotPtr s, int level, const SlotRows& rowsOfS, LevelSignatures* signatures,
+                SlotSignature signature) {
   TRACE_FUNCTION("[granularize]", "foldInSlot");
   // Untraced, the test comes first and a list's own slot turns into the
   // combination in place; both give what the traced path gives.
   const bool traced = TraceOverall::wants(0);
-  const KeyInfoPtr held = rowsOfS != nullptr ? nullptr : Slot::keyInfo();
-  const KeyInfo* const table = rowsOfS != nullptr ? &rowsOfS->table : held.get();
-  const KeyInfoEntry* const* rows = rowsOfS != nullptr ? rowsOfS->rows.data() : nullptr;
+  const KeyInfo* const table = &rowsOfS.table;
+  const KeyInfoEntry* const* rows = rowsOfS.rows.data();
   const bool activeS = signatures != nullptr ? signature.active : s->isActive(*table);
   // The signatures walk alongside the slots and move with them; slots of
   // other activity never combine either. Traced, every slot is tried, so
@@ -237,9 +236,9 @@ bool Granulator::fold(Slot& s) {
     for (int level = 0; level <= topLevel_ && level <= 3; nextSpecificityLevel(level)) {
       if (likeLevelBefore_[level]) continue;
       if (signed_[level]) {
-        foldInSlot(levels_[level], clipped_, level, &signatures_[level], {keys[level], active}, &rows);
+        foldInSlot(levels_[level], clipped_, level, rows, &signatures_[level], {keys[level], active});
       } else {
-        foldInSlot(levels_[level], clipped_, level, nullptr, {}, &rows);
+        foldInSlot(levels_[level], clipped_, level, rows);
       }
     }
   }

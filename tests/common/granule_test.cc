@@ -252,6 +252,7 @@ TEST_F(GranuleTest, FoldingPreservesActiveSeconds) {
   std::mt19937 random(17);
   const char* apps[] = {"P", "Q", "R"};
   const char* windows[] = {"A", "B", "C", "D"};
+  const KeyInfoPtr table = Slot::keyInfo();
   for (int round = 0; round < 50; ++round) {
     LevelLists levels;
     int64_t covered = 0;
@@ -262,7 +263,8 @@ TEST_F(GranuleTest, FoldingPreservesActiveSeconds) {
                               windows[random() % 4]);
       if (random() % 3 == 0) (*slot)["MouseMsgs"] = std::to_string(random() % 5);
       slot->clip(0, 300);
-      for (int level = 0; level <= 3; ++level) foldInSlot(levels[level], slot, level);
+      const SlotRows rows(*table, *slot);
+      for (int level = 0; level <= 3; ++level) foldInSlot(levels[level], slot, level, rows);
       covered += length;
       time += length;
     }
