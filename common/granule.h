@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out);
 
 // granularize taken in steps, for a list that grows at its end while the
 // granules are written: what it writes over the steps is what one call of
-// granularize over the whole list writes.
+// granularize over the whole list writes. The records reach the stream in
+// whole granules, a call's all written and flushed when it returns.
 class Granulator {
  public:
   // holdBack as for granularize. Without it a slot is done with once its
@@ -74,12 +76,20 @@ class Granulator {
   void passSlotsWithoutStart();
   bool fold(Slot& s);  // true when the slot is done with
   void writeGranule(int64_t start);
+  void handOverRecords();
+  // Hands the records over when a call ends, however it ends.
+  struct HandOverAtExit {
+    Granulator& granulator;
+    ~HandOverAtExit() { granulator.handOverRecords(); }
+  };
   void stepBack();
 
   SlotList& list_;
   const int64_t G_;
   const bool holdBack_;
   std::ostream& out_;
+  // The records of the granules written since the last hand-over to out_.
+  std::ostringstream records_;
   const int topLevel_;
   Phase phase_ = Phase::kSeekingFirst;
   LevelLists levels_;

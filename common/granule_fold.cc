@@ -20,6 +20,10 @@ namespace {
 // overflowing.
 constexpr int64_t kTimeLimit = 1'000'000'000'000;
 
+// Records gathered beyond this go to the file before the call ends, so that
+// a long day's output is not held whole.
+constexpr std::streamoff kMostRecordsHeld = 64 * 1024;
+
 // Empty granules beyond this are skipped in one step: their only trace is
 // their own, and a slot far in the future must not keep the loop busy.
 constexpr int64_t kLongestGap = 2 * 86400;
@@ -165,12 +169,26 @@ void Granulator::writeGranule(int64_t start) {
   for (int level = 1; level < topLevel_ && level <= 3; ++level) {
     if (likeLevelBefore_[level]) levels_[level] = levels_[level - 1];
   }
-  outputGranule(levels_, topLevel_, start, G_, out_);
+  outputGranule(levels_, topLevel_, start, G_, records_);
   for (LevelSignatures& signatures : signatures_) signatures.clear();
+  if (records_.tellp() >= kMostRecordsHeld) handOverRecords();
+}
+
+// The granules' records reach the file in whole granules, at the end of
+// each call or sooner on a long day: one write and one flush for many
+// records. A reader of the growing file never meets part of a granule, and
+// what a call wrote is in the file when it returns, also when it ends in an
+// error.
+void Granulator::handOverRecords() {
+  const std::string_view text = records_.view();
+  if (text.empty()) return;
+  out_.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
+  records_.str(std::string());
 }
 
 bool Granulator::advance() {
   TRACE_FUNCTION("[granularize]", "granularize");
+  HandOverAtExit handOver{*this};
   if (phase_ == Phase::kSteppedBack) return false;
   // The slots added since the last call follow the last one seen then.
   if (cursor_ == list_.end()) cursor_ = lastSeen_ == list_.end() ? list_.begin() : std::next(lastSeen_);
@@ -271,6 +289,7 @@ void Granulator::stepBack() {
 
 void Granulator::finish() {
   TRACE_FUNCTION("[granularize]", "granularize");
+  HandOverAtExit handOver{*this};
   if (phase_ == Phase::kSeekingFirst) {
     if (!list_.empty()) {
       TRACE(3, "No slot has an end time");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -345,6 +346,22 @@ TEST_F(GranuleTest, GranulatorTakenInStepsWritesWhatOneRunWrites) {
     EXPECT_EQ(steps.str(), once.str());
   }
   EXPECT_GT(records(once.str()).size(), 20u);
+}
+
+// A reader of the growing granule file finds every granule a call completed
+// once the call returns, whole, before the granulator is done.
+TEST_F(GranuleTest, EachCallLeavesTheGranulesItCompletedInTheFile) {
+  const std::string path = (testing_support::testFolder() / "growing_granules.out").string();
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  SlotList list{activity(0, 300, "P", "T"), activity(300, 400, "Q", "U")};
+  Granulator granulator(list, 300, false, file);
+  ASSERT_TRUE(granulator.advance());
+  EXPECT_EQ(records(testing_support::readFile(path)).size(), 1u);
+  list.push_back(activity(400, 700, "Q", "U"));
+  ASSERT_TRUE(granulator.advance());
+  EXPECT_EQ(records(testing_support::readFile(path)).size(), 2u);
+  granulator.finish();
+  EXPECT_EQ(records(testing_support::readFile(path)).size(), 3u);
 }
 
 // Slots that combine hold the same signature, whatever else they hold; a key
