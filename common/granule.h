@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/recycling_allocator.h"
 #include "common/slot.h"
 #include "common/version.h"
 
@@ -22,12 +23,14 @@ TV_VERSION_RECORD(granule_h)
 // One folded slot list per specificity level 0 to 3.
 typedef std::array<SlotList, 4> LevelLists;
 // Beside a level list, for each of its slots in the same order: its
-// signature (identicalKeysSignature) and activity.
+// signature (identicalKeysSignature), activity and whether it holds an
+// "Idle" key.
 struct SlotSignature {
   uint64_t keys = 0;
   bool active = false;
+  bool idle = false;
 };
-typedef std::list<SlotSignature> LevelSignatures;
+typedef std::list<SlotSignature, RecyclingAllocator<SlotSignature>> LevelSignatures;
 
 // The table a slot is folded under, and the row (KeyInfo::rowOf) of each of
 // the slot's keys in it, in key order: looked up once for all levels.

@@ -36,9 +36,10 @@ int64_t granuleStart(int64_t S, int64_t G) { return S / G * G; }
 
 const std::string kStartTime = "StartTime";
 const std::string kEndTime = "EndTime";
+const std::string kIdle = "Idle";
 
-// A hash of every byte of a key or value, eight at a time: asked for each
-// key of every slot folded, and such texts are short.
+// A hash of every byte of a value, eight at a time: asked for each key of
+// every slot folded, and such texts are short.
 uint64_t textHash(std::string_view text) {
   uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
   size_t at = 0;
@@ -48,8 +49,13 @@ uint64_t textHash(std::string_view text) {
     hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 32;
   }
+  // The last bytes of a longer text are read as the eight that end it.
   uint64_t tail = 0;
-  for (; at < text.size(); ++at) tail = tail << 8 | static_cast<unsigned char>(text[at]);
+  if (at < text.size() && at >= 8) {
+    std::memcpy(&tail, text.data() + text.size() - 8, 8);
+  } else {
+    for (; at < text.size(); ++at) tail = tail << 8 | static_cast<unsigned char>(text[at]);
+  }
   hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return hash ^ (hash >> 29);
 }
@@ -75,9 +81,17 @@ void foldInSlot(SlotList& levelList, SlotPtr s, int level, const SlotRows& rowsO
   // that the trace shows each test.
   const bool filtered = signatures != nullptr && !traced;
   auto signatureIt = signatures != nullptr ? signatures->begin() : LevelSignatures::iterator();
+  // A combination is as active as its two slots where the table keeps
+  // activity and neither holds "Idle"; otherwise it is worked out.
+  const bool keepsActivity = table->combiningKeepsActivity(level) && !signature.idle;
   auto placeAtEnd = [&](const Slot& combination) {
     if (signatures == nullptr) return;
-    signatureIt->active = combination.isActive(*table);
+    if (keepsActivity && !signatureIt->idle) {
+      signatureIt->active = activeS;
+    } else {
+      signatureIt->active = combination.isActive(*table);
+      signatureIt->idle = combination.contains(kIdle);
+    }
     signatures->splice(signatures->end(), *signatures, signatureIt);
   };
   for (auto it = levelList.begin(); it != levelList.end(); ++it, signatures != nullptr ? ++signatureIt : signatureIt) {
@@ -123,12 +137,11 @@ std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows
   auto row = rows.rows.begin();
   for (const auto& [key, value] : slot) {
     const KeyInfoEntry* const keyRow = *row++;
-    if (value.empty()) continue;
-    std::optional<uint64_t> pair;
-    for (int level = 0; level <= 3; ++level) {
-      if (KeyInfo::comboOf(keyRow, level) != IDENTICAL_MATCH) continue;
-      if (!pair) pair = textHash(key) * 0x9E3779B97F4A7C15ull ^ textHash(value);
-      signatures[level] = (signatures[level] ^ *pair) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
+    const int from = KeyInfo::identicalFrom(keyRow);
+    if (value.empty() || from > 3) continue;
+    const uint64_t pair = KeyInfo::keyHash(key) * 0x9E3779B97F4A7C15ull ^ textHash(value);
+    for (int level = from; level <= 3; ++level) {
+      signatures[level] = (signatures[level] ^ pair) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
     }
   }
   return signatures;
@@ -251,10 +264,11 @@ bool Granulator::fold(Slot& s) {
     rows.lookUp(*clipped_);
     const std::array<uint64_t, 4> keys = identicalKeysSignatures(*clipped_, rows);
     const bool active = clipped_->isActive(*table_, rows.rows.data());
+    const bool idle = clipped_->contains(kIdle);
     for (int level = 0; level <= topLevel_ && level <= 3; nextSpecificityLevel(level)) {
       if (likeLevelBefore_[level]) continue;
       if (signed_[level]) {
-        foldInSlot(levels_[level], clipped_, level, rows, &signatures_[level], {keys[level], active});
+        foldInSlot(levels_[level], clipped_, level, rows, &signatures_[level], {keys[level], active, idle});
       } else {
         foldInSlot(levels_[level], clipped_, level, rows);
       }

@@ -113,6 +113,19 @@ void KeyInfo::indexRows() {
   auto fallback = rows_.find("DEFAULT");
   default_ = fallback == rows_.end() ? nullptr : &fallback->second;
   defaultMarksActivity_ = default_ != nullptr && default_->activityIndicator;
+  // Without "Idle" a slot is active when it holds a key that marks activity
+  // (the DEFAULT row's keys among them), else when AppType reads 1. A
+  // combination holds every key of both slots that its level does not drop;
+  // AppType, kept from one of two slots of one activity, tells what it told.
+  for (int level = 0; level <= 3; ++level) {
+    bool keeps = true;
+    for (const auto& [key, row] : rows_) {
+      if (row.activityIndicator && key != "Idle" && comboOf(&row, level) == DROP) keeps = false;
+    }
+    const ComboKind appType = comboOf(rowOf("AppType"), level);
+    keeps = keeps && (appType == IDENTICAL_MATCH || appType == IGNORE_KEEPFIRST || appType == IGNORE_KEEPLAST);
+    keepsActivity_[static_cast<size_t>(level)] = keeps;
+  }
 }
 
 bool KeyInfo::combinesAlike(int levelA, int levelB) const {

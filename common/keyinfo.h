@@ -5,6 +5,7 @@
 // it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -76,10 +77,23 @@ class KeyInfo {
     if (row == nullptr) return specificityLevel >= 3 ? IDENTICAL_MATCH : DROP;
     return specificityLevel >= row->specificityLevel ? row->combo : DROP;
   }
+  // The lowest level from which comboOf gives IDENTICAL_MATCH for the row
+  // (it does at every level above up to 3), or 4 when at none of 0 to 3.
+  static int identicalFrom(const KeyInfoEntry* row) {
+    if (row == nullptr) return 3;
+    if (row->combo != IDENTICAL_MATCH) return 4;
+    return std::clamp(row->specificityLevel, 0, 4);
+  }
 
   // Whether every key combines the same way at both levels, so that folding
   // slots at one gives what folding them at the other gives.
   bool combinesAlike(int levelA, int levelB) const;
+  // Whether two slots of one activity that hold no "Idle" key always combine
+  // at the level (0 to 3) into a slot of that activity: no key that marks
+  // activity is dropped there, and AppType keeps one of the two values.
+  bool combiningKeepsActivity(int level) const {
+    return level >= 0 && level <= 3 && keepsActivity_[static_cast<size_t>(level)];
+  }
 
   // Whether any of the keys is an activity indicator. idle, when given, is
   // set to the value of the "Idle" key when the keys hold it (found on the
@@ -88,10 +102,9 @@ class KeyInfo {
 
   const std::map<std::string, KeyInfoEntry, KeyOrder>& rows() const { return rows_; }
 
- private:
   // Mixes the length and the first and last eight bytes: keys are short, and
   // the rows' keys differ there. Equal keys hash alike, which is all a probe
-  // needs; the bucket's key decides.
+  // or a filter needs; the key itself decides.
   static uint64_t keyHash(std::string_view key) {
     uint64_t head = 0, tail = 0;
     const size_t n = key.size();
@@ -104,6 +117,8 @@ class KeyInfo {
     const uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
     return h ^ (h >> 29);
   }
+
+ private:
   void indexRows();
   // A filter on the keys holdsActivityIndicator looks at: for each length
   // below 32, a bit for each first letter (its low six bits) that an
@@ -132,6 +147,7 @@ class KeyInfo {
   std::vector<std::string> activityKeys_;  // keys whose own row marks activity, in key order
   std::array<uint64_t, 32> firstLettersByLength_{};
   bool defaultMarksActivity_ = false;     // keys without a row mark activity
+  std::array<bool, 4> keepsActivity_{};   // combiningKeepsActivity per level
 };
 
 // Sets `flag` from a yes/no word ("y", "Y", "yes", "YES", "t", "T", "true",

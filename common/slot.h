@@ -34,6 +34,7 @@
 
 #include "common/key_order.h"
 #include "common/keyinfo.h"
+#include "common/recycling_allocator.h"
 #include "common/slot_map.h"
 #include "common/version.h"
 
@@ -41,7 +42,9 @@ TV_VERSION_RECORD(slot_h)
 
 class Slot;
 typedef boost::shared_ptr<Slot> SlotPtr;
-typedef std::list<SlotPtr> SlotList;
+// Lists of slots are made and dropped node by node as a day is folded: their
+// nodes come from spares.
+typedef std::list<SlotPtr, RecyclingAllocator<SlotPtr>> SlotList;
 typedef std::shared_ptr<const KeyInfo> KeyInfoPtr;
 
 class Slot : public SlotMap {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/recycling_allocator.h"
 #include "common/slot_line.h"
 #include "common/trace.h"
 
@@ -60,7 +61,8 @@ struct GiveBack {
   }
 };
 
-SlotPtr pooled(Slot* slot) { return SlotPtr(slot, GiveBack()); }
+// The shared count comes from spares too.
+SlotPtr pooled(Slot* slot) { return SlotPtr(slot, GiveBack(), RecyclingAllocator<char>()); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <boost/make_shared.hpp>
 #include <random>
 
@@ -134,6 +135,57 @@ TEST_F(SlotCombineTest, FoldTogetherAgreesWithCombineSlots) {
       if (!expected) continue;
       Slot::foldTogether(*a, *b, level, b->isActive(), true, *keyInfo);
       ASSERT_EQ(SlotMap(*a), SlotMap(*fresh));
+    }
+  }
+}
+
+// Where a table says that combining keeps activity, two slots of one
+// activity without "Idle" combine into a slot of that activity: the fold
+// then need not work it out again. Where it says not, some do not.
+TEST_F(SlotCombineTest, CombiningKeepsActivityWhereTheTableSaysSo) {
+  writeFile("dropped_indicator.txt",
+            "|Key:MouseMsgs|Combo:number_add|SpecificityLevel:2|ActivityIndicator:y|\n"
+            "|Key:AppType|Combo:ignore_keepfirst|\n|Key:DEFAULT|Combo:ignore_keeplast|ActivityIndicator:y|\n");
+  writeFile("added_app_type.txt", "|Key:AppType|Combo:number_add|\n|Key:KeyEntry|ActivityIndicator:y|\n");
+  struct Table {
+    const char* file;
+    std::array<bool, 4> keeps;
+  };
+  const Table tables[] = {{"", {true, true, true, true}},
+                          {"dropped_indicator.txt", {false, false, true, true}},
+                          {"added_app_type.txt", {false, false, false, false}}};
+  const char* keys[] = {"AppType", "KeyEntry", "MouseMsgs", "Zed"};
+  const char* values[] = {"", "0", "1", "x"};
+  std::mt19937 random(7);
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.file);
+    Slot::setKeyFile(*t.file ? std::optional<std::string>(t.file) : std::nullopt);
+    KeyInfoPtr keyInfo = Slot::keyInfo();
+    std::array<int, 2> kept{}, changed{};  // by whether the table keeps activity
+    for (int level = 0; level <= 3; ++level) {
+      const bool keeps = t.keeps[static_cast<size_t>(level)];
+      ASSERT_EQ(keyInfo->combiningKeepsActivity(level), keeps) << level;
+      for (int i = 0; i < 2000; ++i) {
+        SlotPtr a = boost::make_shared<Slot>(), b = boost::make_shared<Slot>();
+        for (const char* key : keys) {
+          if (random() % 2) (*a)[key] = values[random() % 4];
+          if (random() % 2) (*b)[key] = values[random() % 4];
+        }
+        vistaOrLater = random() % 2 == 0;
+        if (a->isActive() != b->isActive()) continue;
+        SlotPtr combined = boost::make_shared<Slot>();
+        if (!Slot::combineSlots(a, b, combined, true, level)) continue;
+        ++(combined->isActive() == a->isActive() ? kept : changed)[keeps];
+        if (keeps) {
+          ASSERT_EQ(combined->isActive(), a->isActive()) << *a << " and " << *b << " at level " << level;
+        }
+      }
+    }
+    if (t.keeps != std::array<bool, 4>{false, false, false, false}) {
+      EXPECT_GT(kept[1], 100);
+    }
+    if (t.keeps != std::array<bool, 4>{true, true, true, true}) {
+      EXPECT_GT(changed[0], 0);
     }
   }
 }
