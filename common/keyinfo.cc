@@ -142,6 +142,9 @@ bool KeyInfo::holdsActivityIndicator(const SlotMap& keys, const std::string** id
   constexpr std::string_view kIdle = "Idle";
   bool indicated = false;
   for (const auto& [key, value] : keys) {
+    // Once a key marks activity, the walk goes on only for "Idle", which
+    // no key starting with a later letter can be followed by.
+    if (indicated && (idle == nullptr || static_cast<unsigned char>(key[0]) > 'I')) break;
     if (!mayBeActivityKey(key)) continue;
     if (idle != nullptr && key == kIdle) *idle = &value;
     if (!indicated) indicated = std::find(activityKeys_.begin(), activityKeys_.end(), key) != activityKeys_.end();
