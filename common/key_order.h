@@ -64,6 +64,35 @@ inline int compareKeys(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Whether two keys or values are byte for byte the same. The short texts of
+// a slot compare in whole words, without a call; a longer one by memcmp.
+inline bool sameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  auto word64 = [](const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  };
+  auto word32 = [](const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  };
+  if (n > 32) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      if (word64(a.data() + i) != word64(b.data() + i)) return false;
+    }
+    return word64(a.data() + n - 8) == word64(b.data() + n - 8);
+  }
+  if (n >= 4) return word32(a.data()) == word32(b.data()) && word32(a.data() + n - 4) == word32(b.data() + n - 4);
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 struct KeyOrder {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return compareKeys(a, b) < 0; }

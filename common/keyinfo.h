@@ -69,7 +69,7 @@ class KeyInfo {
     for (size_t at = keyHash(key) & bucketMask_;; at = (at + 1) & bucketMask_) {
       const Bucket& bucket = buckets_[at];
       if (bucket.row == nullptr) return default_;
-      if (bucket.key.size() == key.size() && compareKeys(bucket.key, key) == 0) return bucket.row;
+      if (sameText(bucket.key, key)) return bucket.row;
     }
   }
   // The combine kind of a row that rowOf gave, at a level.

@@ -194,8 +194,16 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
     const std::string& key = aIt->first;
     const std::string& valueA = aIt->second;
     const size_t at = static_cast<size_t>(aIt - a.begin());
+    // Slots folded together mostly hold the same keys: equality is tested
+    // first, the order only where they differ.
     int order = 1;
-    while (bIt != b.end() && (order = compareKeys(bIt->first, key)) < 0) {
+    while (bIt != b.end()) {
+      if (sameText(bIt->first, key)) {
+        order = 0;
+        break;
+      }
+      order = compareKeys(bIt->first, key);
+      if (order > 0) break;
       loneKeys.push_back({bIt, at});
       ++bIt;
     }
@@ -208,7 +216,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
     std::optional<int64_t> number;
     switch (kind) {
       case IDENTICAL_MATCH:
-        if (valueA != valueB) {
+        if (!sameText(valueA, valueB)) {
           COMBINE_DETAIL("not IDENTICAL so return FALSE");
           return false;
         }

@@ -137,7 +137,7 @@ class SlotMap {
     const size_type n = pairs_.size();
     for (size_type at = 0; at < n; ++at) {
       const std::string& candidate = pairs_[at].first;
-      if (candidate.size() == key.size() && compareKeys(candidate, key) == 0) return at;
+      if (sameText(candidate, key)) return at;
     }
     return n;
   }

@@ -1,5 +1,6 @@
 #include "common/utils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -44,10 +45,12 @@ int64_t leadingInteger(std::string_view text) {
   }
   // Up to 18 digits cannot overflow: they are read without checks, which is
   // all nearly every value needs.
-  const size_t digits = i;
+  const size_t uncheckedEnd = std::min(text.size(), i + 18);
   int64_t value = 0;
-  for (; i < text.size() && i - digits < 18 && isDigit(i); ++i) {
-    value = value * 10 + (text[i] - '0');
+  for (; i < uncheckedEnd; ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + digit;
   }
   if (i == text.size() || !isDigit(i)) return negative ? -value : value;
   // Further digits are accumulated as a negative number, whose range is the

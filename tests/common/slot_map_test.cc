@@ -33,6 +33,22 @@ TEST(KeyOrderTest, OrdersAsStringComparison) {
   }
 }
 
+// Texts of every length from 0 to 40 (word-wise and by memcmp) against
+// copies and against texts that differ in one byte or in their length.
+TEST(KeyOrderTest, SameTextIsByteEquality) {
+  const std::string base = "OutlookSubject: Quarterly report review.";
+  for (size_t length = 0; length <= base.size(); ++length) {
+    const std::string text = base.substr(0, length);
+    ASSERT_TRUE(sameText(text, std::string(text))) << length;
+    ASSERT_FALSE(sameText(text, text + "x")) << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::string changed = text;
+      changed[at] = static_cast<char>(changed[at] ^ 0x20);
+      ASSERT_FALSE(sameText(text, changed)) << length << " at " << at;
+    }
+  }
+}
+
 TEST(SlotMapTest, KeepsItsKeysInKeyOrderWhateverTheOrderOfAdding) {
   SlotMap map{{"StartTime", "1"}, {"AppName", "x"}, {"EndTime", "2"}, {"AppName", "ignored"}};
   map["Zeta"] = "z";
