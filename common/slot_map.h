@@ -112,7 +112,8 @@ class SlotMap {
     size_type at = 0;
     for (const auto& [key, value] : pairs) {
       if (at < pairs_.size()) {
-        pairs_[at].first.assign(key);
+        // Slots of one kind hold the same keys: a key already in place stays.
+        if (!sameText(pairs_[at].first, key)) pairs_[at].first.assign(key);
         pairs_[at].second.assign(value);
       } else {
         pairs_.emplace_back(std::string(key), std::string(value));

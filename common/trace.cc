@@ -154,11 +154,6 @@ TraceOverall* TraceOverall::create() {
   return t;
 }
 
-TraceOverall& TraceOverall::instance() {
-  static TraceOverall* facility = create();  // never freed: TraceShutdown closes it
-  return *facility;
-}
-
 void TraceOverall::open(int which, bool truncate) {
   descriptor_ = -1;
   if (stream_ != nullptr) std::fclose(stream_);
@@ -262,13 +257,11 @@ void TraceOverall::shutdown() {
   shutDown_ = true;
 }
 
-TraceFunction::TraceFunction(const char* tag, const char* name, int line) : tag_(tag), name_(name) {
-  if (TraceOverall::wants(-1)) TraceOverall::instance().writeLine(-1, '{', tag_, name_, line, "Entry");
-}
+void TraceFunction::enter(int line) { TraceOverall::instance().writeLine(-1, '{', tag_, name_, line, "Entry"); }
 
-TraceFunction::~TraceFunction() {
+void TraceFunction::leave() noexcept {
   try {
-    if (TraceOverall::wants(-1)) TraceOverall::instance().writeLine(-1, '}', tag_, name_, 0, "Exit");
+    TraceOverall::instance().writeLine(-1, '}', tag_, name_, 0, "Exit");
   } catch (...) {
     // An exit line must not end the program; losing it is all that happens.
   }

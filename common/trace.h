@@ -38,7 +38,11 @@ class TraceOverall {
   // The process's facility, created on the first call: the mutex (failure
   // raises MessageError "failed to open trace lock"), the settings, "trace1"
   // opened for appending, and the version header.
-  static TraceOverall& instance();
+  // Inline: every traced statement asks for it.
+  static TraceOverall& instance() {
+    static TraceOverall* facility = create();  // never freed: TraceShutdown closes it
+    return *facility;
+  }
 
   // Whether tlwatch's thread numbers go into the lines. Takes effect only
   // when called before the facility is created (the default is false, as
@@ -133,8 +137,14 @@ class TraceLock {
 // line 0) on destruction. Tag and name must live for the whole run.
 class TraceFunction {
  public:
-  TraceFunction(const char* tag, const char* name, int line);
-  ~TraceFunction();
+  // Inline: the scopes of the fold open for every slot, and the lines are
+  // nearly always off.
+  TraceFunction(const char* tag, const char* name, int line) : tag_(tag), name_(name) {
+    if (TraceOverall::wants(-1)) enter(line);
+  }
+  ~TraceFunction() {
+    if (TraceOverall::wants(-1)) leave();
+  }
   TraceFunction(const TraceFunction&) = delete;
   TraceFunction& operator=(const TraceFunction&) = delete;
 
@@ -142,6 +152,9 @@ class TraceFunction {
   const char* name() const { return name_; }
 
  private:
+  void enter(int line);
+  void leave() noexcept;
+
   const char* tag_;
   const char* name_;
 };
