@@ -14,12 +14,19 @@ TV_VERSION_RECORD(key_order_h)
 
 namespace key_order_detail {
 
+// The bytes at p as one number, in the machine's own order.
+template <typename Word>
+inline Word load(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
 // The bytes of a prefix as one number whose order is theirs: the first byte
 // the most significant.
 template <typename Word>
 inline Word bigEndian(const char* p) {
-  Word word;
-  std::memcpy(&word, p, sizeof word);
+  Word word = load<Word>(p);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   if constexpr (sizeof word == 8) {
     word = __builtin_bswap64(word);
@@ -67,26 +74,20 @@ inline int compareKeys(std::string_view a, std::string_view b) {
 // Whether two keys or values are byte for byte the same. The short texts of
 // a slot compare in whole words, without a call; a longer one by memcmp.
 inline bool sameText(std::string_view a, std::string_view b) {
+  using key_order_detail::load;
   const size_t n = a.size();
   if (n != b.size()) return false;
-  auto word64 = [](const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  };
-  auto word32 = [](const char* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  };
   if (n > 32) return std::memcmp(a.data(), b.data(), n) == 0;
   if (n >= 8) {
     for (size_t i = 0; i + 8 < n; i += 8) {
-      if (word64(a.data() + i) != word64(b.data() + i)) return false;
+      if (load<uint64_t>(a.data() + i) != load<uint64_t>(b.data() + i)) return false;
     }
-    return word64(a.data() + n - 8) == word64(b.data() + n - 8);
+    return load<uint64_t>(a.data() + n - 8) == load<uint64_t>(b.data() + n - 8);
   }
-  if (n >= 4) return word32(a.data()) == word32(b.data()) && word32(a.data() + n - 4) == word32(b.data() + n - 4);
+  if (n >= 4) {
+    return load<uint32_t>(a.data()) == load<uint32_t>(b.data()) &&
+           load<uint32_t>(a.data() + n - 4) == load<uint32_t>(b.data() + n - 4);
+  }
   for (size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) return false;
   }

@@ -270,7 +270,7 @@ bool combine(const Slot& a, const Slot& b, Target target, bool checkActivity, in
     if (value != nullptr && plan != nullptr && value != &valueA) {
       if (value == &computed) {
         plan->assign(at, std::move(computed));
-      } else if (*value != valueA) {  // b's equal value would leave a as it is
+      } else if (!sameText(*value, valueA)) {  // b's equal value would leave a as it is
         plan->assign(at, *value);
       }
     } else if (value != nullptr && result != nullptr) {
