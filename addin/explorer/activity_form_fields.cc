@@ -9,7 +9,7 @@
 #include "addin-shared/step_error.h"
 #include "addin/explorer/keyword_candidates.h"
 #include "addin/explorer/tallyvane_inspector.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "platform/outlook/appointment_item.h"
 #include "platform/outlook/form_page.h"
 #include "platform/outlook/inspector.h"

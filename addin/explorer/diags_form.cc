@@ -3,8 +3,8 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/host_calls.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_config.h"
+#include "addin/core/tallyvane_utils.h"
 #include "addin/hub/windows_service.h"
 #include "platform/locale/date_format.h"
 

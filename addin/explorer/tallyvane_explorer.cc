@@ -6,7 +6,7 @@
 #include "addin/explorer/revision.h"
 #include "addin/explorer/self_keeper.h"
 #include "addin/explorer/tallyvane_toolbars.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "platform/outlook/explorer.h"
 #include "platform/outlook/folder.h"
 #include "platform/outlook/name_space.h"

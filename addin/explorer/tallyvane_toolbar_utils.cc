@@ -4,7 +4,7 @@
 #include "addin-shared/step_error.h"
 #include "addin/explorer/revision.h"
 #include "addin/hub/windows_service.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "platform/office/command_bar.h"
 #include "platform/office/command_bars.h"
 #include "platform/outlook/inspector.h"

@@ -8,7 +8,7 @@
 #include "addin-shared/step_error.h"
 #include "addin/explorer/revision.h"
 #include "addin/explorer/self_keeper.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "addin/hub/windows_service.h"
 #include "platform/office/built_in_controls.h"
 #include "platform/office/command_bar.h"

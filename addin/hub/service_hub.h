@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "addin/hub/utils_hub.h"
+#include "addin/core/utils_hub.h"
 
 class HostCalls;
 class LogSink;

@@ -8,9 +8,9 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/tallyvane_debug_log.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_config.h"
+#include "addin/core/tallyvane_config.h"
 #include "addin/hub/tallyvane_main.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 
 void TallyvaneMain::UpdateCalDisplaySize() {
   if (terminated_) return;

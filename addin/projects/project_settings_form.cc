@@ -5,8 +5,8 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_config.h"
+#include "addin/core/tallyvane_strings.h"
 #include "addin/hub/windows_service.h"
 #include "addin/projects/host_entry.h"
 #include "addin/projects/keyword_rule.h"

@@ -2,8 +2,8 @@
 // days or of a range.
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/progress_bar_form.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/progress_bar_form.h"
+#include "addin/core/tallyvane_strings.h"
 #include "addin/projects/tallyvane_analyser.h"
 #include "addin/projects/work_log_filters.h"
 #include "platform/locale/clock_dates.h"

@@ -6,7 +6,7 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_common_utils.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "addin/projects/tallyvane_analyser.h"
 #include "platform/fso/text_stream.h"
 #include "platform/office/command_bar.h"

@@ -3,8 +3,8 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_strings.h"
+#include "addin/core/tallyvane_utils.h"
 #include "platform/locale/case_fold.h"
 
 void TallyvaneProjectManager::Initialize(ProjectsHub* main, std::shared_ptr<platform::outlook::Application>,

@@ -4,7 +4,7 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "addin/projects/tallyvane_project_manager.h"
 #include "platform/locale/case_fold.h"
 

@@ -3,9 +3,9 @@
 // detail lines; then the day's meetings.
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/progress_bar_form.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/progress_bar_form.h"
+#include "addin/core/tallyvane_strings.h"
+#include "addin/core/tallyvane_utils.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/fso/text_stream.h"
 #include "platform/locale/date_format.h"

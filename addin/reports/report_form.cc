@@ -2,9 +2,9 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/tallyvane_utils.h"
-#include "addin/hub/whole_number.h"
+#include "addin/core/tallyvane_strings.h"
+#include "addin/core/tallyvane_utils.h"
+#include "addin/core/whole_number.h"
 #include "platform/locale/automation_date.h"
 #include "platform/locale/date_format.h"
 #include "platform/office/picture.h"

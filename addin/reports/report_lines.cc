@@ -4,8 +4,8 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/whole_number.h"
+#include "addin/core/tallyvane_strings.h"
+#include "addin/core/whole_number.h"
 #include "addin/reports/report_text.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/locale/date_format.h"

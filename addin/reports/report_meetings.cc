@@ -6,7 +6,7 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 #include "addin/reports/recurrence_match.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/fso/text_stream.h"

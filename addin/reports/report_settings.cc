@@ -3,9 +3,9 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/tallyvane_utils.h"
-#include "addin/hub/whole_number.h"
+#include "addin/core/tallyvane_strings.h"
+#include "addin/core/tallyvane_utils.h"
+#include "addin/core/whole_number.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_dates.h"

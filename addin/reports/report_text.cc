@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "platform/locale/rounding.h"
 
 namespace report_text {

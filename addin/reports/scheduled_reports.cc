@@ -6,7 +6,7 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 #include "addin/reports/report_period.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/locale/clock_dates.h"

@@ -4,7 +4,7 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_common_utils.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "addin/worklog/tallyvane_work_log.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"

@@ -3,8 +3,8 @@
 // project and whether the user was active.
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/whole_number.h"
+#include "addin/core/tallyvane_strings.h"
+#include "addin/core/whole_number.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "platform/locale/date_format.h"
 

@@ -3,8 +3,8 @@
 // form, and the calendar view's time scale.
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_strings.h"
+#include "addin/core/tallyvane_utils.h"
 #include "addin/worklog/tallyvane_work_log.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/outlook/outlook.h"

@@ -20,7 +20,7 @@
 #include "addin-shared/host_calls.h"
 #include "addin/hub/connect.h"
 #include "addin/hub/tallyvane_main.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 #include "bench/ratio_reporter.h"
 #include "platform/events/event_queue.h"
 #include "platform/fso/file_times.h"

@@ -13,10 +13,10 @@
 
 #include "addin-shared/host_calls.h"
 #include "addin-shared/tallyvane_common_utils.h"
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_config.h"
+#include "addin/core/tallyvane_strings.h"
 #include "addin/hub/projects_service.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 #include "addin/hub/toolbar_service.h"
 #include "addin/hub/windows_service.h"
 #include "platform/outlook/application.h"

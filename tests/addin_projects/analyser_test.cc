@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addin/hub/progress_bar_form.h"
+#include "addin/core/progress_bar_form.h"
 #include "platform/fso/text_stream.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/mail_item.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "addin/hub/progress_bar_form.h"
+#include "addin/core/progress_bar_form.h"
 #include "tests/addin_reports/csv_reader.h"
 #include "tests/addin_reports/report_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "addin-shared/product_key.h"
-#include "addin/hub/progress_bar_form.h"
+#include "addin/core/progress_bar_form.h"
 #include "tests/addin_reports/csv_reader.h"
 #include "tests/addin_reports/report_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 #include "tests/addin_reports/csv_reader.h"
 
 namespace {

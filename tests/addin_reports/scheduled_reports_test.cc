@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "addin/hub/progress_bar_form.h"
+#include "addin/core/progress_bar_form.h"
 #include "tests/addin_reports/report_fixture.h"
 
 namespace {

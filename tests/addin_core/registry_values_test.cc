@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "addin-shared/product_key.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 #include "platform/win/registry_faults.h"
-#include "tests/addin_hub/fake_hub.h"
+#include "tests/addin_core/fake_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
 namespace {

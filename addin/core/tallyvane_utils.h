@@ -18,7 +18,7 @@
 
 #include "addin-shared/log_sink.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
-#include "addin/hub/utils_hub.h"
+#include "addin/core/utils_hub.h"
 #include "platform/locale/automation_date.h"
 
 namespace platform::fso { class FileSystemObject; }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 #include "platform/locale/automation_date.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/form.h"
 #include "platform/xml/dom_document.h"
-#include "tests/addin_hub/fake_hub.h"
+#include "tests/addin_core/fake_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "addin/hub/tallyvane_utils.h"
-#include "tests/addin_hub/fake_hub.h"
+#include "addin/core/tallyvane_utils.h"
+#include "tests/addin_core/fake_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
 namespace {

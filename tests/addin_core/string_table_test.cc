@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_config.h"
+#include "addin/core/tallyvane_strings.h"
 
 namespace {
 

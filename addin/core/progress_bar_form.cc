@@ -1,4 +1,4 @@
-#include "addin/hub/progress_bar_form.h"
+#include "addin/core/progress_bar_form.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 #include "platform/events/event_queue.h"
 #include "platform/locale/automation_date.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/attachments.h"
 #include "platform/outlook/item_casts.h"
 #include "platform/outlook/mail_item.h"
-#include "tests/addin_hub/fake_hub.h"
+#include "tests/addin_core/fake_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "addin/hub/whole_number.h"
+#include "addin/core/whole_number.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // TallyvaneUtils: set-up, installation files, a problem report's
 // attachments, the old-file clean-up and fields of slot elements.
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 
 #include <iterator>
 #include <vector>
@@ -8,8 +8,8 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_common_utils.h"
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_config.h"
+#include "addin/core/tallyvane_strings.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"

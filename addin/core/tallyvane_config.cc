@@ -1,4 +1,4 @@
-#include "addin/hub/tallyvane_config.h"
+#include "addin/core/tallyvane_config.h"
 
 void TallyvaneConfig::Initialize() {
   mSavedDataDays = 62;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "addin-shared/tallyvane_common_utils.h"
-#include "addin/hub/tallyvane_config.h"
-#include "addin/hub/tallyvane_strings.h"
-#include "addin/hub/utils_hub.h"
+#include "addin/core/tallyvane_config.h"
+#include "addin/core/tallyvane_strings.h"
+#include "addin/core/utils_hub.h"
 #include "tests/addin_shared/recording_log.h"
 
 class FakeHub : public UtilsHub {

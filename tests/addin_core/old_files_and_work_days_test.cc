@@ -3,10 +3,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 #include "platform/fso/file_times.h"
 #include "platform/locale/automation_date.h"
-#include "tests/addin_hub/fake_hub.h"
+#include "tests/addin_core/fake_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "addin/hub/tallyvane_strings.h"
+#include "addin/core/tallyvane_strings.h"
 
 namespace {
 

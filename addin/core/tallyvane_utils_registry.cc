@@ -2,7 +2,7 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/product_key.h"
 #include "addin-shared/step_error.h"
-#include "addin/hub/tallyvane_utils.h"
+#include "addin/core/tallyvane_utils.h"
 
 namespace {
 
