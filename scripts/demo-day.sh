@@ -2,10 +2,11 @@
 # fresh system root of their own, Outlook's clock stopped at 18:00 on the
 # day, and the day's granule file in the data folder.
 #
-# demo_day_root NAME: makes the root (tallyvane-NAME-demo.XXXXXX under
-#   $TMPDIR) and sets root, data, day and granules for the step.
+# demo_day_root NAME: makes the root build/demo/NAME (see demo-step.sh) and
+#   sets root, data, day and granules for the step.
 # demo_day_granules FIXTURE: copies the granule file that the tracker and
-#   Mailsnap recorded (their system root stays in the build), else FIXTURE.
+#   Mailsnap recorded (their system root stays in the build), else FIXTURE
+#   with a line that says so.
 # demo_day_projects NAME=RULE...: the user's projects in "ProjectXML", each
 #   with its subject rule (may be empty) at the middle precedence.
 # demo_day_session SESSION: plays the session script in outlook-host from
@@ -13,15 +14,11 @@
 #   in $root/session.txt (set as output); on failure the output is shown
 #   and the step ends.
 
-day=20240311
+source "$TV_ROOT/scripts/demo-step.sh"
 
 demo_day_root() {
-  root=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-$1-demo.XXXXXX")
-  export TALLYVANE_SYSROOT="$root" TMP="$root/tmp" TZ=UTC
-  export TALLYVANE_CLOCK="manual:$(date -u -d '2024-03-11 18:00' +%s)"
-  data="$TMP/Tallyvane"
-  mkdir -p "$data"
-  chmod 700 "$data"
+  demo_folder "$1"
+  demo_data_folder
   granules="$data/tracker_granules$day.out"
 }
 
@@ -29,7 +26,6 @@ demo_day_granules() {
   local recorded="$TV_BUILD/demo/day-root/tmp/Tallyvane/tracker_granules$day.out"
   if [ -f "$recorded" ]; then
     cp "$recorded" "$granules"
-    echo "granules of the tracker's day: $TV_BUILD/demo/day-root"
   else
     cp "$1" "$granules"
     echo "(no tracker day recorded: the fixture day is imported: $1)"
@@ -48,11 +44,10 @@ demo_day_projects() {
 
 demo_day_session() {
   output="$root/session.txt"
-  echo "session:        $1"
   if ! (cd "$root" && "$TV_BUILD/platform/host/outlook-host" --script "$1" >"$output" 2>&1); then
     cat "$output"
     echo "the session failed" >&2
     exit 1
   fi
-  echo "session output: $output"
+  echo "session:        $1 (its output: $output)"
 }

@@ -1,5 +1,5 @@
 // outlook-host: the stand-in for the mail-and-calendar program. See
-// host_options.h for the command line and the README for session scripts.
+// host_options.h for the command line and docs/outlook-host.md for session scripts.
 #include <unistd.h>
 
 #include <exception>

@@ -5,17 +5,17 @@
 set -euo pipefail
 : "${TV_BUILD:?}" "${TV_ROOT:?}"
 
-scenario="$TV_ROOT/resources/scenarios/working-morning.scn"
-day=20240311
-tools="$TV_BUILD/platform/win/tools"
-
+source "$TV_ROOT/scripts/demo-step.sh"
+demo_step "2/8 tlwatch: a working morning on the simulated desktop"
 # The day's system root stays for the steps that continue the day.
-root="$TV_BUILD/demo/day-root"
-rm -rf "$root"
-mkdir -p "$root"
-export TALLYVANE_SYSROOT="$root" TMP="$root/tmp" TZ=UTC
-mkdir -p "$TMP"
+demo_folder day-root
+demo_data_folder
+demo_private_channels
+# The scenario moves a clock file, and tlwatch reads the time there.
 unset TALLYVANE_CLOCK
+
+scenario="$TV_ROOT/resources/scenarios/working-morning.scn"
+tools="$TV_BUILD/platform/win/tools"
 
 reg() { "$tools/reg/reg" "$@"; }
 if "$TV_BUILD/platform/setup/tallyvane-setup" install >/dev/null 2>&1; then
@@ -49,7 +49,6 @@ if kill -0 "$tracker" 2>/dev/null; then
 fi
 wait "$tracker" || true
 
-data="$TMP/Tallyvane"
 slots="$data/tracker_slots$day.out"
 granules="$data/tracker_granules$day.out"
 echo "slot file:    $slots ($(wc -l <"$slots") slots)"

@@ -8,13 +8,15 @@
 set -euo pipefail
 : "${TV_BUILD:?}" "${TV_ROOT:?}"
 
-root="$TV_BUILD/demo/day-root"
-day=20240311
-if [ ! -d "$root" ]; then
-  echo "no tracker day in $root: the tracker step runs first" >&2
+source "$TV_ROOT/scripts/demo-step.sh"
+demo_step "3/8 Mailsnap: the morning's mails"
+if [ ! -d "$TV_BUILD/demo/day-root" ]; then
+  echo "no tracker day in $TV_BUILD/demo/day-root: the tracker step runs first" >&2
   exit 1
 fi
-export TALLYVANE_SYSROOT="$root" TMP="$root/tmp" TZ=UTC
+demo_root "$TV_BUILD/demo/day-root"
+demo_data_folder
+demo_private_channels
 # The mails are clicked a second into each of the scenario's Outlook
 # minutes, once the tracker has seen the window they open.
 export TALLYVANE_CLOCK="manual:$(date -u -d '2024-03-11 09:00:01' +%s)"
@@ -38,9 +40,8 @@ session="$TV_ROOT/tests/fixtures/mailcapture/mail-session.txt"
 echo "playing $(basename "$session") through outlook-host with Mailsnap ..."
 "$TV_BUILD/platform/host/outlook-host" --script "$session" >"$root/mailsnap-session.out"
 
-data="$TMP/Tallyvane"
 records="$data/tracker_email$day.out"
-echo "e-mail record file: $records"
+echo "e-mail record file: $records, a line each time a mail was shown, opened or typed in (StartTime: seconds after midnight):"
 sed 's/\r$//; s/^/  /' "$records"
 
 (cd "$data" && "$TV_BUILD/granularize/granularize" -o "tracker_granules%d.out" "tracker_slots$day.out")

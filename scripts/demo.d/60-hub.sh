@@ -1,39 +1,34 @@
 #!/usr/bin/env bash
-# Demo step: the add-in's hub. Installs into a fresh system root (which now
-# registers the add-in), then plays a session with three explorers on a
-# manual clock and shows what the hub logged.
+# Demo step, the second half of the host's: the add-in's hub. Installs into
+# a fresh system root (which registers the add-in), plays a session with
+# three explorers and sums up what the hub logged.
 set -euo pipefail
 : "${TV_BUILD:?}" "${TV_ROOT:?}"
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-hub-demo.XXXXXX")
-mkdir -p "$root/tmp"
-export TALLYVANE_SYSROOT="$root" TMP="$root/tmp" TALLYVANE_CLOCK="manual:$(date -d '2009-01-05 17:00' +%s)"
+source "$TV_ROOT/scripts/demo-step.sh"
+demo_folder hub
+demo_data_folder
 host="$TV_BUILD/platform/host/outlook-host"
+reg() { "$TV_BUILD/platform/win/tools/reg/reg" "$@"; }
 
-"$TV_BUILD/platform/setup/tallyvane-setup" install
+"$TV_BUILD/platform/setup/tallyvane-setup" install >"$root/install.txt"
 session="$TV_ROOT/scripts/demo.d/60-hub-session.txt"
-echo "session: $session"
-"$host" --explorers 3 --script "$session" >"$root/session.out"
-cat "$root/session.out"
+echo "the hub: the add-in installed, a session with three explorers: $session"
+"$host" --explorers 3 --script "$session" >"$root/session.txt"
 
-log="$root/tmp/Tallyvane/WorkLogTrace1.out"
-echo
-echo "debug log:       $log"
-echo "registry hives:  $root/registry"
-echo "store:           $root/profiles/Default/store.sqlite"
-echo
-echo "start-up, as logged:"
-sed -n '/TRACE SESSION START/,/Create inspectors\|AddInspector called/p' "$log" | tr -d '\r' | sed 's/^/  /'
-echo "shut-down, as logged:"
-sed -n '/Main terminate/,/TRACE SESSION STOP/p' "$log" | tr -d '\r' | sed 's/^/  /'
-
-echo
-echo "summary:"
-"$TV_BUILD/platform/win/tools/reg/reg" query 'HKCU\Software\Microsoft\Office\Outlook\Addins\Tallyvane.Connect' 2>/dev/null |
-  sed 's/^/  registered: /' || echo "  registered: (reg tool not built)"
-grep -q "TRACE SESSION START" "$log" && echo "  loaded: yes (the debug log was started)"
-echo "  CurrentVersion: $(grep -o 'SetRegistryValue: CurrentVersion to [^\r]*' "$log" | sed 's/.* to //' | head -1)"
-echo "  handlers: $(grep -c 'AddExp complete' "$log") explorer(s) wrapped, $(grep -c 'For appointment' "$log") appointment window(s) offered"
-echo "  not built yet:"
-grep -o 'the [a-z -]* \(is\|are\) not built' "$log" | sort -u | sed 's/^/    /' || echo "    nothing: every neighbour is in"
-echo "  timers: none (the add-in has no timer of its own)"
+log="$data/WorkLogTrace1.out"
+key='HKCU\Software\Microsoft\Office\Outlook\Addins\Tallyvane.Connect'
+value() { reg query "$key" /v "$1" | sed -n "s/^ *$1 *REG_[A-Z]* *//p"; }
+logged() { tr -d '\r' <"$log" | grep -c "$1" || true; }
+echo "  registered: $key, LoadBehavior $(value LoadBehavior), Library $(value Library)"
+grep -q 'TRACE SESSION START' "$log"
+echo "  loaded from there: its debug log started; CurrentVersion $(reg query 'HKCU\Software\hollowMeridian\Tallyvane' /v CurrentVersion | sed -n 's/^ *CurrentVersion *REG_SZ *//p')"
+echo "  $(logged 'AddExp complete') explorers wrapped; $(logged 'For appointment') of the $(logged 'NewInspector called') windows opened got a handler" \
+  "(the appointment's; the mail's keeps Outlook's own bar)"
+# Start-up runs until the session opens its first window.
+startup=$(tr -d '\r' <"$log" | sed -n '/TRACE SESSION START/,$p' | sed '/NewInspector called/,$d')
+echo "  start-up, the first and the last of its $(wc -l <<<"$startup") lines:"
+sed -n '1p;$p' <<<"$startup" | sed 's/^/    /'
+echo "  shut-down:"
+tr -d '\r' <"$log" | sed -n '/Main terminate/,/TRACE SESSION STOP/p' | sed 's/^/    /'
+echo "  debug log: $log"

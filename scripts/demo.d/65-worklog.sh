@@ -7,6 +7,7 @@ set -euo pipefail
 : "${TV_BUILD:?}" "${TV_ROOT:?}"
 
 source "$TV_ROOT/scripts/demo-day.sh"
+demo_step "5/8 The work log: the day imported, and nothing twice"
 demo_day_root worklog
 demo_day_granules "$TV_ROOT/tests/fixtures/worklog/tracker_granules$day.out"
 
@@ -20,7 +21,6 @@ store="$root/profiles/Default/store.sqlite"
 echo "granule file:     $granules ($(($(wc -l <"$granules") - 1)) lines)"
 echo "bookkeeping file: $data/TallyvaneHistory.out: $(cat "$data/TallyvaneHistory.out")"
 echo "store:            $store"
-echo "debug log:        $data/WorkLogTrace1.out"
 echo "activity items:"
 sqlite3 -separator $'\t' "$store" "
   SELECT i.subject,
@@ -33,8 +33,7 @@ sqlite3 -separator $'\t' "$store" "
               END { printf "  %d items, %d:%02d hours\n", n, minutes / 60, minutes % 60 }'
 
 before=$(sqlite3 "$store" "SELECT count(*) FROM items WHERE message_class = 'IPM.Appointment.TLActivity1'")
-echo "session 2: the work log entered again"
 "$host" --script "$session" >"$root/session2.txt"
 after=$(sqlite3 "$store" "SELECT count(*) FROM items WHERE message_class = 'IPM.Appointment.TLActivity1'")
-echo "activity items before: $before, after: $after (nothing imported twice)"
+echo "session 2, the work log entered again: activity items before $before, after $after (nothing imported twice)"
 [ "$before" = "$after" ]

@@ -17,6 +17,7 @@ set -euo pipefail
 : "${TV_BUILD:?}" "${TV_ROOT:?}"
 
 source "$TV_ROOT/scripts/demo-day.sh"
+demo_step "6/8 Projects: keyword rules, and a project picked"
 demo_day_root projects
 demo_day_granules "$TV_ROOT/tests/fixtures/explorer/tracker_granules$day.out"
 
@@ -27,7 +28,6 @@ store="$root/profiles/Default/store.sqlite"
 hive="$root/registry/HKCU.reg"
 echo "hive:           $hive (\"ProjectXML\", \"Project List\")"
 echo "store:          $store"
-echo "debug log:      $data/WorkLogTrace1.out"
 list=$("$TV_BUILD/platform/win/tools/reg/reg" query 'HKCU\Software\hollowMeridian\Tallyvane' /v "Project List" |
   sed -n 's/^ *Project List *REG_SZ *//p')
 echo "Project List:   $list"

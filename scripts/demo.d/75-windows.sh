@@ -16,6 +16,7 @@ set -euo pipefail
 : "${TV_BUILD:?}" "${TV_ROOT:?}"
 
 source "$TV_ROOT/scripts/demo-day.sh"
+demo_step "7/8 Windows: the project box and the activity window"
 demo_day_root windows
 demo_day_granules "$TV_ROOT/tests/fixtures/explorer/tracker_granules$day.out"
 
@@ -24,8 +25,8 @@ demo_day_projects Apollo= Gemini= Internal=
 
 demo_day_session "$TV_ROOT/scripts/demo.d/75-windows-session.txt"
 echo "store:          $root/profiles/Default/store.sqlite"
-echo "debug log:      $data/WorkLogTrace1.out"
 echo "command bars: the product's controls, and Outlook's bars it hides"
+echo "(tag= is the name the add-in gives a control it adds, to find it again: its caption or role and the window's number)"
 awk '/^bar "Menu Bar"/ { print ++windows == 1 ? "  the activity window:" : "  the explorer:" }
      /^bar "/ { bar = $0; if (/ hidden/) print "    " bar; next }
      /tag=/ { if (bar != shown) { print "    " bar; shown = bar } print "    " $0 }' "$output" |

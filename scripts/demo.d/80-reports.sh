@@ -18,6 +18,7 @@ set -euo pipefail
 : "${TV_BUILD:?}" "${TV_ROOT:?}"
 
 source "$TV_ROOT/scripts/demo-day.sh"
+demo_step "8/8 Reports: the day's report and the daily mail"
 demo_day_root reports
 demo_day_granules "$TV_ROOT/tests/fixtures/explorer/tracker_granules$day.out"
 
@@ -52,10 +53,7 @@ if [ ! -s "$png" ]; then
   exit 1
 fi
 
-echo "report mail:    displayed \"$title\""
-echo "  HTML page:    $html"
-echo "  CSV file:     $csv ($(($(wc -l <"$csv") - 1)) lines)"
-echo "  picture:      $png"
+echo "report mail:    displayed \"$title\"; its HTML page and CSV file saved"
 # The totals as the page shows them: "Apollo - 1 hour 40 minutes".
 echo "per-project totals:"
 sed -n '/<h2>Activities/q; s/.*<h2>\(.*\)<\/h2>.*/  \1:/p; s/.*<td class="name">\([^<]*\)<\/td>\(<td colspan="2">\([^<]*\)\)\{0,1\}.*/    \1 \3/p' \
@@ -70,6 +68,12 @@ eml=$(awk -v s="sent \"$daily\"" '$0 == s { found = 1; next } /^(sent|displayed)
 echo "the next evening (Tuesday 18:00), two selection changes: the daily report to boss@example.com"
 echo "  sent $sent time(s): \"$daily\""
 echo "  its mail file: $eml"
-echo "  (Sunday's report went out when the schedule was switched on: the daily report starts with yesterday)"
 [ "$sent" = 1 ] && [ -s "$eml" ]
-echo "the day is done: tracked, captured, folded, imported, assigned and reported."
+
+echo
+echo "The day is done: tracked, captured, folded, imported, assigned and reported. To open:"
+echo "  the report's picture:  $png"
+echo "  its HTML page:         $html"
+echo "  its CSV file:          $csv ($(($(wc -l <"$csv") - 1)) lines)"
+echo "  the work log's store:  $root/profiles/Default/store.sqlite (the folder Tallyvane; README: \"The mail-and-calendar store\")"
+echo "  every step's files:    $TV_BUILD/demo/<step>/, replaced at each run; the add-in's debug log in tmp/Tallyvane/WorkLogTrace1.out"
