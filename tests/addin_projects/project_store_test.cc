@@ -178,10 +178,14 @@ TEST_F(ProjectStoreTest, StoredValuesLoadWholeAndKeepWhatCannotBeRead) {
 
 TEST_F(ProjectStoreTest, KeptPiecesIgnoreMatchingAndOutliveTheProjectBeforeThem) {
   Store(Element("A", "2", "budget") + "|budget|" + Element("B", "2", "plan") + "|");
+  hub_.log.lines.clear();
   Load();
   EXPECT_EQ(hub_.manager.WhatProject("budget", ""), "A");
   EXPECT_EQ(hub_.manager.WhatProject("budget plan", ""), "A");
   hub_.manager.DeleteProject("A");
+  int kept_lines = 0;
+  for (const auto& line : hub_.log.lines) kept_lines += line.find("kept piece") != std::string::npos;
+  EXPECT_EQ(kept_lines, 1);  // at the load, not at every flush
   EXPECT_EQ(hub_.manager.WhatProject("budget", ""), "No Project");
   EXPECT_EQ(Value("ProjectXML"), Element("B", "2", "plan") + "|budget|");
   Load();
