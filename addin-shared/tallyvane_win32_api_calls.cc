@@ -49,14 +49,14 @@ RegistryData ReadOpenValue(HKEY opened, const std::string& name) {
   return std::string();
 }
 
-std::string TrimSpaces(const std::string& text) {
+}  // namespace
+
+std::string RegistryStoredText(const std::string& text) {
   size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
   size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
 }
-
-}  // namespace
 
 std::string RegistryDataText(const RegistryData& data) {
   if (const int32_t* number = std::get_if<int32_t>(&data)) return std::to_string(*number);
@@ -76,7 +76,7 @@ LSTATUS RegistryWriteString(HKEY hive, const std::string& key, const std::string
                             const std::string& text) {
   HKEY opened = OpenOrCreate(hive, key, kRegistryAccessAll);
   if (opened == nullptr) return ERROR_ACCESS_DENIED;
-  std::string data = TrimSpaces(text);
+  std::string data = RegistryStoredText(text);
   LSTATUS status = RegSetValueExA(opened, name.c_str(), 0, REG_SZ,
                                   reinterpret_cast<const BYTE*>(data.c_str()),
                                   static_cast<DWORD>(data.size() + 1));

@@ -30,7 +30,12 @@ constexpr REGSAM kRegistryAccessQuery = 1;
 RegistryData RegistryRead(HKEY hive, const std::string& key, const std::string& name,
                           REGSAM access);
 
-// Stores `text` without its leading and trailing spaces as REG_SZ.
+// `text` as RegistryWriteString stores it: without its leading and
+// trailing spaces. A caller that skips unchanged writes compares this with
+// what it read.
+std::string RegistryStoredText(const std::string& text);
+
+// Stores RegistryStoredText(text) as REG_SZ.
 // Returns ERROR_SUCCESS when stored, else the registry's error (callers
 // that only need the value stored ignore it).
 LSTATUS RegistryWriteString(HKEY hive, const std::string& key, const std::string& name,

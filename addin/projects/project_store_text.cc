@@ -11,6 +11,22 @@ std::optional<std::string> ChildText(const platform::xml::DOMDocument& doc, cons
   return node->text();
 }
 
+// The index of the piece that closes the element `pieces[first]` opens,
+// or `first` when it opens none, closes its own, or another element begins
+// before the close: no join can then read as one project.
+size_t ElementClose(const std::vector<std::string_view>& pieces, size_t first) {
+  constexpr std::string_view kOpen = "<project>";
+  constexpr std::string_view kClose = "</project>";
+  if (pieces[first].find(kOpen) == std::string_view::npos || pieces[first].find(kClose) != std::string_view::npos) {
+    return first;
+  }
+  for (size_t i = first + 1; i < pieces.size(); ++i) {
+    if (pieces[i].find(kOpen) != std::string_view::npos) return first;
+    if (pieces[i].find(kClose) != std::string_view::npos) return i;
+  }
+  return first;
+}
+
 }  // namespace
 
 std::string xmlize(std::string_view text) {
@@ -67,4 +83,26 @@ ParsedPiece ParseProjectElement(std::string_view piece) {
   project.precedence = precedence == "1" || precedence == "3" ? precedence : "2";
   project.billable = ChildText(doc, "project/bcmbillable").value_or("") == "True";
   return {std::move(project), ""};
+}
+
+std::vector<StoredPiece> ReadStore(std::string_view value) {
+  std::vector<std::string_view> pieces = StorePieces(value);
+  std::vector<StoredPiece> read;
+  read.reserve(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    StoredPiece piece{pieces[i], ParseProjectElement(pieces[i])};
+    size_t close = piece.parsed.project ? i : ElementClose(pieces, i);
+    if (close != i) {
+      // The pieces lie in the value one after another, so the span from
+      // the first to the last is their join with each "|" in its place.
+      std::string_view joined(pieces[i].data(), pieces[close].data() + pieces[close].size() - pieces[i].data());
+      ParsedPiece whole = ParseProjectElement(joined);
+      if (whole.project) {
+        piece = {joined, std::move(whole)};
+        i = close;
+      }
+    }
+    read.push_back(std::move(piece));
+  }
+  return read;
 }

@@ -5,7 +5,8 @@
 //   <notsubjrules>..</notsubjrules><precedence>..</precedence><bcmbillable>True|False</bcmbillable></project>|
 //
 // Texts are escaped for XML, and "|" is written "&#124;" so that no stored
-// element holds the separator (values written before that still load).
+// element holds the separator. Values written before that may hold a bare
+// "|" in a rule; ReadStore reads such a project whole.
 // Pure text work; no log, no registry.
 #pragma once
 
@@ -44,3 +45,14 @@ struct ParsedPiece {
   std::string problem;
 };
 ParsedPiece ParseProjectElement(std::string_view piece);
+
+// A stored value read piece by piece, in its order. A piece that does not
+// read and opens an element is read again together with the pieces after
+// it, up to the one that closes the element, "|" included: an older value
+// split a project wherever a rule held a bare "|". When that reads as one
+// project, `text` spans all of them; else the piece stands alone.
+struct StoredPiece {
+  std::string_view text;  // within the value
+  ParsedPiece parsed;
+};
+std::vector<StoredPiece> ReadStore(std::string_view value);

@@ -43,33 +43,40 @@ void TallyvaneProjectManager::InitProjects() {
   if (text.empty() && strings != nullptr && main_->mNewVersion) text = strings->mRegistryValueDefaultProjects;
   steps.Run("parse", [&] {
     // Pieces are read in place: a huge value loads in time linear in it.
-    for (std::string_view piece : StorePieces(text)) ParseProject(piece);
+    std::string previous;
+    for (const StoredPiece& piece : ReadStore(text)) ParseProject(piece, previous);
   });
   FlushProjects();
 }
 
-bool TallyvaneProjectManager::ParseProject(std::string_view piece) {
+void TallyvaneProjectManager::ParseProject(const StoredPiece& piece, std::string& previous) {
   GuardedSteps steps(log_, mTraceInfo, "ParseProject error ", " ", step_label_);
-  bool added = false;
   steps.Run([&] {
-    ParsedPiece parsed = ParseProjectElement(piece);
-    std::string problem = parsed.problem;
-    if (parsed.project) {
-      steps.Trace("project: " + parsed.project->name);
-      std::string refusal = ValidateProject(parsed.project->name);
+    const std::optional<StoredProject>& project = piece.parsed.project;
+    std::string problem = piece.parsed.problem;
+    if (project) {
+      steps.Trace("project: " + project->name);
+      if (piece.text.find('|') != std::string_view::npos) steps.Trace("read across a bare |: " + project->name);
+      std::string refusal = ValidateProject(project->name);
       if (!refusal.empty()) {
         problem = refusal;
-      } else if (FindProject(parsed.project->name) != nullptr) {
+      } else if (FindProject(project->name) != nullptr) {
         problem = "name already loaded";
       } else {
-        AddProject(*parsed.project);
-        added = true;
+        AddProject(*project);
+        previous = platform::locale::FoldCase(project->name);
+        return;
       }
     }
-    // Only this piece is lost: the projects before and after it load.
-    if (!added) steps.Trace("skipped piece (" + problem + "): " + std::string(piece));
+    if (piece.text.empty()) {
+      steps.Trace("skipped empty piece");
+      return;
+    }
+    // The projects before and after it load, and the piece itself goes
+    // back into the value as it stands.
+    kept_pieces_.push_back({previous, std::string(piece.text)});
+    steps.Trace("kept piece (" + problem + "): " + std::string(piece.text));
   });
-  return added;
 }
 
 void TallyvaneProjectManager::AddProject(const StoredProject& stored) {
@@ -128,13 +135,18 @@ void TallyvaneProjectManager::FlushProjects() {
   steps.Run("write lines", [&] {
     TallyvaneStrings& strings = Required(main_->Strings());
     std::string list;
-    std::string xml;
+    std::string xml = KeptPiecesAfter("");
     for (const TallyvaneProject* p : InStoreOrder()) {
       xml += ProjectElement({p->GetName(), p->GetSubjectRule(), p->GetPeopleRule(), p->GetNotSubjectRule(),
                              p->GetPrecedence(), p->GetBCMBillable()});
       xml += '|';
+      xml += KeptPiecesAfter(platform::locale::FoldCase(p->GetName()));
       if (!list.empty()) list += '|';
       list += p->GetName();
+    }
+    // A piece whose project has been deleted stays, at the end.
+    for (const KeptPiece& kept : kept_pieces_) {
+      if (!kept.previous.empty() && FindProject(kept.previous) == nullptr) xml += kept.text + '|';
     }
     StoreValue(strings.mRegistryValueProjectList, list, stored_list_);
     StoreValue(strings.mRegistryValueProjectXML, xml, stored_xml_);
@@ -143,8 +155,20 @@ void TallyvaneProjectManager::FlushProjects() {
   flushing_ = false;
 }
 
+std::string TallyvaneProjectManager::KeptPiecesAfter(const std::string& previous) const {
+  std::string pieces;
+  for (const KeptPiece& kept : kept_pieces_) {
+    if (kept.previous == previous) pieces += kept.text + '|';
+  }
+  return pieces;
+}
+
 void TallyvaneProjectManager::StoreValue(const std::string& name, const std::string& text, std::string& stored) {
-  if (text == stored) return;
+  // `stored` is what the registry holds, trimmed: compared with the text
+  // untrimmed, a name with a blank at either end would be written anew at
+  // every start.
+  std::string written = RegistryStoredText(text);
+  if (written == stored) return;
   // A refused write keeps `stored` as it was, so the next flush tries again.
-  if (Required(main_->Utils()).SetRegistryValue(name, text)) stored = text;
+  if (Required(main_->Utils()).SetRegistryValue(name, written)) stored = written;
 }

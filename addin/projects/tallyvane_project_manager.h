@@ -31,7 +31,8 @@ class TallyvaneProjectManager : public ProjectManager {
                   std::shared_ptr<platform::outlook::NameSpace> NSObject, LogSink* LogObj) override;
   void Terminate() override;
   // Loads "ProjectXML" (the default projects on a new version's first start
-  // when it is empty), skipping bad pieces, then stores what it loaded.
+  // when it is empty), then stores what it loaded. A piece it cannot take
+  // is kept and written back in its place at every flush.
   void InitProjects() override;
 
   int32_t GetProjects(std::vector<std::string>& projArray, bool withAddProject, bool withNoProject,
@@ -64,8 +65,10 @@ class TallyvaneProjectManager : public ProjectManager {
   TallyvaneProject* FindProject(const std::string& name);
   std::string TestProjectList(const ProjectList& list, std::string_view folded_subject,
                               const std::string& people);
-  // Loads one stored piece; false (logged) when it is skipped.
-  bool ParseProject(std::string_view piece);
+  // Loads one stored piece. A piece that holds no project the store can
+  // take is kept (logged) after `previous`, the folded name of the
+  // project loaded before it; a loaded project becomes `previous`.
+  void ParseProject(const StoredPiece& piece, std::string& previous);
   void AddProject(const StoredProject& project);
   // Inserts under the folded name; false (logged) when another list or this
   // one holds the name already.
@@ -74,6 +77,9 @@ class TallyvaneProjectManager : public ProjectManager {
   // refreshes the explorers.
   void FlushProjects();
   void StoreValue(const std::string& name, const std::string& text, std::string& stored);
+  // The kept pieces that follow `previous` ("" for the start), each with
+  // its "|".
+  std::string KeptPiecesAfter(const std::string& previous) const;
   std::vector<const TallyvaneProject*> InStoreOrder() const;
 
   ProjectsHub* main_ = nullptr;
@@ -85,6 +91,14 @@ class TallyvaneProjectManager : public ProjectManager {
   ProjectList mLowProjects;
   bool flushing_ = false;
   bool terminated_ = false;
+  // Pieces of "ProjectXML" that were not loaded, as they stand, each after
+  // the folded name of the project it followed. Nothing the user had is
+  // lost: a hand-edited or damaged element waits to be mended.
+  struct KeptPiece {
+    std::string previous;
+    std::string text;
+  };
+  std::vector<KeptPiece> kept_pieces_;
   // The registry's "ProjectXML" and "Project List" as last read or stored.
   std::string stored_xml_;
   std::string stored_list_;

@@ -25,9 +25,17 @@ class ProjectStoreTest : public AddInEnvironment {
     hub_.manager.GetProjects(names, false, false, false);
     return names;
   }
-  static std::string Element(const std::string& name, const std::string& precedence = "2") {
-    return "<project><name>" + name + "</name><subjrules></subjrules><peoplerules></peoplerules>"
-           "<notsubjrules></notsubjrules><precedence>" + precedence + "</precedence></project>";
+  static std::string Element(const std::string& name, const std::string& precedence = "2",
+                             const std::string& subject_rule = "") {
+    return "<project><name>" + name + "</name><subjrules>" + subject_rule +
+           "</subjrules><peoplerules></peoplerules><notsubjrules></notsubjrules><precedence>" + precedence +
+           "</precedence><bcmbillable>False</bcmbillable></project>";
+  }
+  bool Logged(const std::string& text) {
+    for (const auto& line : hub_.log.lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
   }
 
   FakeProjectsHub hub_;
@@ -79,7 +87,7 @@ TEST_F(ProjectStoreTest, ListsAreInPrecedenceThenFoldedNameOrder) {
             std::string::npos);
 }
 
-TEST_F(ProjectStoreTest, ABadPieceIsSkippedAndTheRestLoads) {
+TEST_F(ProjectStoreTest, ABadPieceIsKeptAsItStandsAndTheRestLoads) {
   struct Case {
     const char* what;
     std::string piece;
@@ -101,9 +109,112 @@ TEST_F(ProjectStoreTest, ABadPieceIsSkippedAndTheRestLoads) {
     Load();
     EXPECT_EQ(Names(), (std::vector<std::string>{"first", "Last"}));
     EXPECT_EQ(Value("Project List"), "first|Last");
-    bool logged = false;
-    for (const auto& line : hub_.log.lines) logged |= line.find("skipped piece") != std::string::npos;
-    EXPECT_TRUE(logged);
+    // An empty piece holds nothing to keep.
+    const std::string kept = c.piece.empty() ? "" : c.piece + "|";
+    EXPECT_EQ(Value("ProjectXML"), Element("first") + "|" + kept + Element("Last") + "|");
+    EXPECT_TRUE(Logged(c.piece.empty() ? "skipped empty piece" : "kept piece"));
+  }
+}
+
+TEST_F(ProjectStoreTest, StoredValuesLoadWholeAndKeepWhatCannotBeRead) {
+  // A value written before "|" was escaped in rules, and pieces no store
+  // can take, each with the projects loaded, a rule read back and the value
+  // the first start stores. The halves of a bare "|" read as one project,
+  // which is then stored escaped; what still does not read stays in place.
+  const std::string unreadable = "<project><name>X<name><subjrules>a|b</subjrules></project>";
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::vector<std::string> names;
+    std::string project, subject_rule;
+    std::string loaded;
+  } cases[] = {
+      {"a bare | in a rule",
+       Element("Old", "2", "budget|plan, \"q|r\"") + "|" + Element("Next") + "|",
+       {"Next", "Old"}, "Old", "budget|plan, \"q|r\"",
+       Element("Next") + "|" + Element("Old", "2", "budget&#124;plan, &quot;q&#124;r&quot;") + "|"},
+      {"a bare | in the last element, without its closing |",
+       Element("First") + "|" + Element("Old", "1", "a|b"),
+       {"Old", "First"}, "Old", "a|b",
+       Element("Old", "1", "a&#124;b") + "|" + Element("First") + "|"},
+      {"garbage between two good elements",
+       Element("A") + "|not a project|" + Element("B") + "|",
+       {"A", "B"}, "B", "",
+       Element("A") + "|not a project|" + Element("B") + "|"},
+      {"garbage first",
+       "<junk/>|" + Element("A") + "|",
+       {"A"}, "A", "",
+       "<junk/>|" + Element("A") + "|"},
+      {"an unreadable element with a bare |: both halves stay",
+       Element("A") + "|" + unreadable + "|" + Element("B") + "|",
+       {"A", "B"}, "A", "",
+       Element("A") + "|" + unreadable + "|" + Element("B") + "|"},
+      {"an element left open does not swallow the next one",
+       "<project><name>Open</name>|" + Element("B", "2", "b") + "|",
+       {"B"}, "B", "b",
+       "<project><name>Open</name>|" + Element("B", "2", "b") + "|"},
+      {"a healed element whose name is taken stays whole",
+       Element("A") + "|" + Element("a", "2", "x|y") + "|",
+       {"A"}, "A", "",
+       Element("A") + "|" + Element("a", "2", "x|y") + "|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(c.stored);
+    Load();
+    EXPECT_EQ(Names(), c.names);
+    EXPECT_EQ(hub_.manager.GetProjectSubRule(c.project), c.subject_rule);
+    EXPECT_EQ(Value("ProjectXML"), c.loaded);
+    // A save after an edit elsewhere writes the kept pieces again; "Zz"
+    // sorts last, so it lands at the end.
+    ASSERT_EQ(hub_.manager.UpdateorAddProject("Zz", "z", "", "", "2", false, false), "");
+    EXPECT_EQ(Value("ProjectXML"), c.loaded + Element("Zz", "2", "z") + "|");
+    // The next start reads the same and writes nothing.
+    hub_.log.lines.clear();
+    Load();
+    EXPECT_FALSE(Logged("SetRegistryValue")) << c.what;
+  }
+}
+
+TEST_F(ProjectStoreTest, KeptPiecesIgnoreMatchingAndOutliveTheProjectBeforeThem) {
+  Store(Element("A", "2", "budget") + "|budget|" + Element("B", "2", "plan") + "|");
+  hub_.log.lines.clear();
+  Load();
+  EXPECT_EQ(hub_.manager.WhatProject("budget", ""), "A");
+  EXPECT_EQ(hub_.manager.WhatProject("budget plan", ""), "A");
+  hub_.manager.DeleteProject("A");
+  int kept_lines = 0;
+  for (const auto& line : hub_.log.lines) kept_lines += line.find("kept piece") != std::string::npos;
+  EXPECT_EQ(kept_lines, 1);  // at the load, not at every flush
+  EXPECT_EQ(hub_.manager.WhatProject("budget", ""), "No Project");
+  EXPECT_EQ(Value("ProjectXML"), Element("B", "2", "plan") + "|budget|");
+  Load();
+  EXPECT_EQ(Value("ProjectXML"), Element("B", "2", "plan") + "|budget|");
+  EXPECT_EQ(Names(), std::vector<std::string>{"B"});
+}
+
+TEST_F(ProjectStoreTest, NamesWithBlanksAtEitherEndWriteNothingAtAStartThatChangesNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {" lead"}, {"trail "}, {" both "}, {" a", "mid", "z "},
+  };
+  for (const auto& names : cases) {
+    SCOPED_TRACE(names.front());
+    hub_.utils.DeleteRegistryValue("ProjectXML");
+    hub_.utils.DeleteRegistryValue("Project List");
+    Load();
+    std::string list;
+    for (const std::string& name : names) {
+      hub_.manager.UpdateorAddProject(name, "", "", "", "2", false, false);
+    }
+    std::vector<std::string> loaded = Names();
+    for (const std::string& name : loaded) list += (list.empty() ? "" : "|") + name;
+    hub_.log.lines.clear();
+    Load();
+    EXPECT_EQ(Names(), loaded);
+    EXPECT_FALSE(Logged("SetRegistryValue"));
+    // tlwatch reads the list as the registry holds it: trimmed at its ends.
+    size_t first = list.find_first_not_of(' ');
+    EXPECT_EQ(Value("Project List"), list.substr(first, list.find_last_not_of(' ') - first + 1));
   }
 }
 
@@ -137,9 +248,7 @@ TEST_F(ProjectStoreTest, ARefusedWriteKeepsTheOldValuesAndTheNextChangeWritesBot
   platform::win::registry::SetWriteFault(registry::kNone);
   EXPECT_EQ(Value("Project List"), "Critical|Other|Personal|Supportive|Wish");
   EXPECT_EQ(Names().front(), "Acme");  // the lists keep the change
-  bool logged = false;
-  for (const auto& line : hub_.log.lines) logged |= line.find("SetRegistryValue error") != std::string::npos;
-  EXPECT_TRUE(logged);
+  EXPECT_TRUE(Logged("SetRegistryValue error"));
   hub_.manager.DeleteProject("Wish");
   EXPECT_EQ(Value("Project List"), "Acme|Critical|Other|Personal|Supportive");
   EXPECT_NE(Value("ProjectXML").find("<name>Acme</name><subjrules>budget</subjrules>"), std::string::npos);

@@ -123,6 +123,38 @@ TEST_F(ProjectsEndToEndTest, ProjectsAddedInSettingsAssignTheDayAndLoadInTheNext
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
 }
 
+TEST_F(ProjectsEndToEndTest, AnOlderValueKeepsEveryProjectThroughASessionThatEditsAnother) {
+  // Acme was stored before "|" was escaped in rules, so its element is
+  // split in two; a damaged element follows it.
+  const std::string damaged = "<project><name>Half";
+  SetProductText(HKEY_CURRENT_USER, "ProjectXML",
+                 Piece("Acme", "budget, x|y", '2') + damaged + "|" + Piece("Beacon", "wiki", '2'));
+  std::string output = Play(
+      "click \"Se&ttings...\"\n"
+      "dialog pick ProjectComboBox Beacon\n"
+      "dialog type SubjectText roadmap\n"
+      "dialog click SaveandCloseButton\n"
+      "explorer folder Tallyvane\n"
+      "dump Tallyvane\n");
+  // The whole rule matched, and the learned keyword went into it.
+  EXPECT_NE(Row(output, std::string("[Acme] ") + kBudget), "") << output;
+  const std::string xml =
+      Piece("Acme", "budget, x&#124;y,&quot;Microsoft Excel, &quot;Budget 2024.xls&quot;&quot;", '2') + damaged +
+      "|" + Piece("Beacon", "roadmap", '2');
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), "Acme|Beacon");
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
+
+  std::string next = Play(
+      "click \"Se&ttings...\"\n"
+      "dialog show\n"
+      "dialog click CancelButton\n");
+  EXPECT_NE(next.find("ComboBox ProjectComboBox \"Acme\" [\"Acme\"*, \"Beacon\", \"<New project..>\"]"),
+            std::string::npos)
+      << next;
+  EXPECT_NE(next.find("TextBox SubjectText \"budget, x|y,"), std::string::npos) << next;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
+}
+
 TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
   std::string ticked = Play(
       "explorer folder Tallyvane\n"
