@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <cctype>
 #include <condition_variable>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,25 @@ StopRequest& stopRequest() {
 }
 
 int64_t now() { return clock::Time(); }
+
+// Same device and inode, so that links and other spellings of the name are
+// caught too; or, for an input that does not exist yet (a monitoring run
+// waits for it), the same path.
+bool sameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::equivalent(a, b, error) && !error) return true;
+  std::error_code errorA, errorB;
+  const fs::path pathA = fs::weakly_canonical(a, errorA);
+  const fs::path pathB = fs::weakly_canonical(b, errorB);
+  return !errorA && !errorB && pathA == pathB;
+}
+
+void refuseInputAsOutput(const std::string& output, const std::string& input, const char* what) {
+  if (sameFile(output, input)) {
+    throw MessageError("Refusing to write granules to " + output + ": it is the " + what + " " + input);
+  }
+}
 
 std::string expandDayPattern(const std::string& pattern, int day) {
   std::string name = pattern;
@@ -106,7 +126,16 @@ void GranularizeRun::start() {
 
   const std::string today = dateString(now());
   slotsFileName_ = options_.slotsFileName.value_or("tracker_slots" + today + ".out");
-  extrasFileName_ = options_.extrasFileName.value_or("tracker_email" + today + ".out");
+  slotsName_ = parseDatedName(slotsFileName_);
+  slotsDate_ = slotsName_.date;
+  // An extras file is held against the slot file's day only when that name
+  // carries one. The name is settled before the output opens, which must
+  // not be either input.
+  const std::string extrasAsNamed = options_.extrasFileName.value_or("tracker_email" + today + ".out");
+  extrasName_ = parseDatedName(extrasAsNamed);
+  const bool extrasOfSlotsDay = extrasName_.dated && slotsName_.dated;
+  const bool extrasMoved = extrasOfSlotsDay && extrasName_.date != slotsDate_;
+  extrasFileName_ = extrasMoved ? extrasName_.prefix + intToString(slotsDate_) + ".out" : extrasAsNamed;
   outputDate_ = dateOf(now());
 
   if (options_.outputFileName) {
@@ -118,8 +147,6 @@ void GranularizeRun::start() {
   *out_ << "<header></header>" << std::endl;
 
   RUN_TRACE(2, "slots filename is " << slotsFileName_);
-  slotsName_ = parseDatedName(slotsFileName_);
-  slotsDate_ = slotsName_.date;
   if (slotsName_.dated) {
     RUN_TRACE(2, "Slots file looks to be for date " << slotsDate_ << " with prefix " << slotsName_.prefix);
   }
@@ -132,14 +159,10 @@ void GranularizeRun::start() {
     RUN_TRACE(2, "Failed to open " << slotsFileName_ << ", try again later");
   }
 
-  RUN_TRACE(2, "extras file name is " << extrasFileName_);
-  extrasName_ = parseDatedName(extrasFileName_);
-  // An extras file is held against the slot file's day only when that name
-  // carries one.
-  if (extrasName_.dated && slotsName_.dated) {
-    if (extrasName_.date != slotsDate_) {
+  RUN_TRACE(2, "extras file name is " << extrasAsNamed);
+  if (extrasOfSlotsDay) {
+    if (extrasMoved) {
       RUN_TRACE(3, "Extra info file is for a different date, extra=" << extrasName_.date << ", slots=" << slotsDate_);
-      extrasFileName_ = extrasName_.prefix + intToString(slotsDate_) + ".out";
     }
     RUN_TRACE(2, "Extras file looks to be for date " << slotsDate_ << " with prefix " << extrasName_.prefix);
   }
@@ -150,6 +173,10 @@ void GranularizeRun::start() {
 }
 
 void GranularizeRun::openOutput(const std::string& name) {
+  // Opening truncates: a forgotten option value (-o tracker_slots20240311.out)
+  // would wipe the day's record before a line of it was read.
+  refuseInputAsOutput(name, slotsFileName_, "slot file");
+  refuseInputAsOutput(name, extrasFileName_, "e-mail record file");
   if (outputFile_.is_open()) outputFile_.close();
   outputFile_.clear();
   outputFile_.open(name, std::ios::out | std::ios::binary | std::ios::trunc);

@@ -4,10 +4,10 @@
 set -euo pipefail
 
 # chromium renders the HTML report headless: the demo's picture of it and
-# the browser test.
+# the browser test. python3 reads the written mail files strictly in a test.
 packages=(cmake ninja-build g++ make libboost-dev libpugixml-dev libsqlite3-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gawk sqlite3
-          chromium)
+          chromium python3)
 
 missing=()
 for p in "${packages[@]}"; do

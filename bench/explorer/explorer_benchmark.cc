@@ -62,7 +62,7 @@ class Session {
     }
     platform::host::HostOptions options;
     options.profile = kProfile;
-    options.version = kVersion11;
+    options.host_version = kVersion11;
     host_ = std::make_unique<platform::host::HostSession>(options, out_);
     host_->Start();
     platform::events::Drain();

@@ -1,28 +1,32 @@
 #include "platform/host/host_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <stdexcept>
 
 #include "platform/host/script_values.h"
+#include "platform/win/descriptor_io.h"
 
 namespace platform::host {
 namespace {
 
-void ReadOption(const std::string& name, const std::string& value, HostOptions& options) {
-  if (name == "--profile") {
-    options.profile = value;
-  } else if (name == "--script") {
-    options.script = value;
-  } else if (name == "--explorers") {
-    options.explorers = ReadNumber(value, 0, 100);
-  } else if (name == "--inspectors") {
-    options.inspectors = ReadNumber(value, 0, 100);
-  } else if (name == "--version") {
-    options.version = value;
-  } else if (name == "--guard") {
-    options.guard_refuse_from = ReadGuard(value);
-  } else {
-    throw std::invalid_argument("unknown option");
-  }
+using Setter = void (*)(const std::string& value, HostOptions& options);
+
+// The options that take a value, each with what it sets.
+const std::map<std::string, Setter>& ValueOptions() {
+  static const std::map<std::string, Setter> table = {
+      {"--profile", [](const std::string& v, HostOptions& o) { o.profile = v; }},
+      {"--script", [](const std::string& v, HostOptions& o) { o.script = v; }},
+      {"--explorers", [](const std::string& v, HostOptions& o) { o.explorers = ReadNumber(v, 0, 100); }},
+      {"--inspectors", [](const std::string& v, HostOptions& o) { o.inspectors = ReadNumber(v, 0, 100); }},
+      {"--host-version", [](const std::string& v, HostOptions& o) { o.host_version = v; }},
+      {"--guard", [](const std::string& v, HostOptions& o) { o.guard_refuse_from = ReadGuard(v); }},
+  };
+  return table;
 }
 
 }  // namespace
@@ -33,13 +37,21 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args) {
     const std::string& name = args[i];
     if (name == "--help" || name == "-h") {
       options.help = true;
-      continue;
-    }
-    try {
-      if (i + 1 == args.size()) throw std::invalid_argument("needs a value");
-      ReadOption(name, args[++i], options);
-    } catch (const std::invalid_argument& e) {
-      throw std::invalid_argument(name + ": " + e.what());
+    } else if (name == "--version") {
+      options.print_version = true;
+    } else if (name.empty() || name[0] != '-') {
+      // Commands go into a script or standard input, never the command line.
+      throw std::invalid_argument(name + ": not an option; commands go in --script FILE or on standard input");
+    } else if (auto option = ValueOptions().find(name); option == ValueOptions().end()) {
+      throw std::invalid_argument(name + ": unknown option");
+    } else if (i + 1 == args.size()) {
+      throw std::invalid_argument(name + ": needs a value");
+    } else {
+      try {
+        option->second(args[++i], options);
+      } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(name + ": " + e.what());
+      }
     }
   }
   return options;
@@ -47,11 +59,24 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args) {
 
 std::string HostUsage() {
   return "usage: outlook-host [--profile NAME] [--script FILE] [--explorers N] [--inspectors M]\n"
-         "                    [--version TEXT] [--guard off|refuse[:k]]\n"
+         "                    [--host-version TEXT] [--guard off|refuse[:k]]\n"
+         "       outlook-host --help | --version\n"
          "Opens the profile's store (profiles/NAME/store.sqlite under the system root), loads the\n"
          "add-ins registered with LoadBehavior 3, opens the start windows, connects the add-ins and\n"
-         "logs on; then plays the session script, or reads the same commands from the terminal\n"
-         "(type help). Defaults: --profile Default --explorers 1 --inspectors 0 --guard off.\n";
+         "logs on; then plays the session script, or reads the same commands from standard input\n"
+         "(type help). --host-version sets the version the add-ins read (Application.Version).\n"
+         "Defaults: --profile Default --explorers 1 --inspectors 0 --guard off.\n";
+}
+
+std::string ReadScriptFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string text;
+  // Reading a folder fails with EISDIR, so a folder is told apart here too.
+  bool ok = fd >= 0 && platform::win::ReadFully(fd, &text);
+  int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok) throw std::invalid_argument("cannot read the script " + path + ": " + std::strerror(error));
+  return text;
 }
 
 }  // namespace platform::host

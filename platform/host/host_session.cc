@@ -35,7 +35,7 @@ HostSession::HostSession(HostOptions options, std::ostream& out)
       app_(outlook::Application::Open(options_.profile)),
       inspector_bars_(OpenStoredBars()),
       addins_(std::make_unique<AddInSet>([this](const std::string& message) { FailStep(message); })) {
-  if (options_.version) app_->SetVersion(*options_.version);
+  if (options_.host_version) app_->SetVersion(*options_.host_version);
   if (options_.guard_refuse_from) app_->SetGuard({true, *options_.guard_refuse_from});
   AttachBarsToNewWindows();
   // An event that throws is a fault of whoever handled it; the step that

@@ -25,7 +25,7 @@ namespace outlook = platform::outlook;
 
 std::vector<std::pair<std::string, std::string>> ReadAddressList(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> list;
-  for (const auto& entry : SplitList(text)) list.push_back(ReadAddress(entry));
+  for (const auto& entry : SplitList(text)) list.push_back(outlook::ParseRecipientText(entry));
   return list;
 }
 

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <exception>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,11 +26,16 @@ int main(int argc, char** argv) {
     std::cout << HostUsage();
     return 0;
   }
-  std::ifstream script;
+  if (options.print_version) {
+    std::cout << "outlook-host " << TV_HOST_BUILD << '\n';
+    return 0;
+  }
+  std::istringstream script;
   if (options.script) {
-    script.open(*options.script);
-    if (!script) {
-      std::cerr << "outlook-host: cannot read the script " << *options.script << '\n';
+    try {
+      script.str(ReadScriptFile(*options.script));
+    } catch (const std::exception& e) {
+      std::cerr << "outlook-host: " << e.what() << '\n';
       return 2;
     }
   }

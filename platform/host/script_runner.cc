@@ -74,17 +74,18 @@ int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool 
   }
   std::string line;
   int number = 0;
+  bool all_ok = true;
   while (!host.stopped()) {
     if (prompt) host.out() << "> " << std::flush;
     if (!std::getline(in, line)) break;
     ++number;
-    Report(err, [&] {
+    all_ok &= Report(err, [&] {
       if (auto command = ParseLine(line, number)) interpreter.Run(*command);
     });
   }
   bool finished = Finish(host, interpreter, err);
   host.Stop();
-  return finished ? 0 : 1;
+  return all_ok && finished ? 0 : 1;
 }
 
 }  // namespace platform::host

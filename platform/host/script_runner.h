@@ -20,7 +20,8 @@ int PlayScript(HostSession& host, std::istream& script, std::ostream& err);
 // line prints its error and the session goes on; a message box that no
 // `answer` line prepared is asked on `in` too. Ends at `quit` or the end of
 // input. `prompt` writes "> " before each line (for a terminal).
-// Returns 0, or 1 when starting or stopping failed.
+// Returns 0, or 1 when starting, a line or stopping failed, so that piped
+// commands report failure as a script does.
 int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool prompt);
 
 }  // namespace platform::host

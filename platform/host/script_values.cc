@@ -172,14 +172,4 @@ std::vector<std::string> SplitList(std::string_view text, char separator) {
   return parts;
 }
 
-std::pair<std::string, std::string> ReadAddress(const std::string& text) {
-  size_t open = text.find('<');
-  size_t close = text.rfind('>');
-  if (open == std::string::npos || close == std::string::npos || close < open) return {text, text};
-  std::string name = text.substr(0, open);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  std::string address = text.substr(open + 1, close - open - 1);
-  return {name.empty() ? address : name, address};
-}
-
 }  // namespace platform::host

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/locale/automation_date.h"
@@ -49,9 +48,5 @@ int ReadDayMask(std::string_view text);
 
 // "a;b" into its non-empty parts, blanks around each dropped.
 std::vector<std::string> SplitList(std::string_view text, char separator = ';');
-
-// "Ann Lee <ann@example.com>" as the name and the address; a bare address
-// (SMTP or directory) is both.
-std::pair<std::string, std::string> ReadAddress(const std::string& text);
 
 }  // namespace platform::host

@@ -42,12 +42,12 @@ void MailDeliver(HostSession& host, const ScriptCommand& command) {
   const std::pair<const char*, int> kinds[] = {{"to", 1}, {"cc", 2}, {"bcc", 3}};
   for (const auto& [option, type] : kinds) {
     for (const auto& entry : SplitList(command.Option(option).value_or(""))) {
-      auto [name, address] = ReadAddress(entry);
+      auto [name, address] = outlook::ParseRecipientText(entry);
       mail->Recipients()->AddResolved(name, address, type);
     }
   }
   if (auto from = command.Option("from")) {
-    auto [name, address] = ReadAddress(*from);
+    auto [name, address] = outlook::ParseRecipientText(*from);
     mail->SetSender(command.Option("from-name").value_or(name), address);
   } else if (auto from_name = command.Option("from-name")) {
     mail->SetSender(*from_name, "");

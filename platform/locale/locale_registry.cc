@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/win/registry_text.h"
 #include "platform/win/win32_registry.h"
 
 namespace platform::locale {
@@ -11,17 +12,9 @@ namespace {
 // A REG_SZ value of an open key, or false when missing, of another type or
 // unreadable.
 bool ReadText(HKEY key, const char* name, std::string& out) {
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ) return false;
-  std::string data(size, '\0');
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(data.data()), &size) != ERROR_SUCCESS) {
-    return false;
-  }
-  data.resize(size);
-  while (!data.empty() && data.back() == '\0') data.pop_back();
-  out = data;
-  return true;
+  auto value = platform::win::ReadRegistryText(key, name);
+  if (value) out = *value;
+  return value.has_value();
 }
 
 // Windows counts iFirstDayOfWeek from Monday = 0 to Sunday = 6.

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/win/registry_text.h"
+
 namespace platform::office {
 namespace {
 
@@ -33,15 +35,7 @@ LSTATUS SetString(HKEY key, const char* name, const std::string& value) {
 }
 
 std::string GetString(HKEY key, const char* name) {
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ) return "";
-  std::string value(size, '\0');
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS) {
-    return "";
-  }
-  value.resize(size);
-  while (!value.empty() && value.back() == '\0') value.pop_back();
-  return value;
+  return platform::win::ReadRegistryText(key, name).value_or("");
 }
 
 DWORD GetDword(HKEY key, const char* name) {

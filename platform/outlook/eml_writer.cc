@@ -1,6 +1,9 @@
 #include "platform/outlook/eml_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -111,6 +114,26 @@ std::string FileNameParameter(const std::string& name) {
   return encoded;
 }
 
+// What a mail program needs to open an attachment in the right program;
+// report tables are written in UTF-8.
+std::string AttachmentType(const std::string& file_name) {
+  std::string extension = file_name.substr(std::min(file_name.size(), file_name.rfind('.')));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".csv" ? "text/csv; charset=UTF-8" : "application/octet-stream";
+}
+
+// The part after "@", which names where the identifier was made; a domain
+// that could not stand in a Message-ID is replaced.
+std::string DomainOf(const std::string& address) {
+  size_t at = address.rfind('@');
+  std::string domain = at == std::string::npos ? "" : address.substr(at + 1);
+  bool usable = !domain.empty() && std::all_of(domain.begin(), domain.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '.' || c == '-';
+  });
+  return usable ? domain : "localhost";
+}
+
 std::string TextPart(const char* subtype, const std::string& text) {
   return std::string("Content-Type: text/") + subtype + "; charset=UTF-8\r\n" +
          "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(text);
@@ -125,23 +148,34 @@ std::string RfcDateNow() {
   return buffer;
 }
 
+// Unique across processes and within one, also under a stopped test clock.
+std::string UniqueMailId(int64_t micros) {
+  static std::atomic<uint64_t> sent{0};
+  return std::to_string(micros) + "." + std::to_string(::getpid()) + "." + std::to_string(++sent);
+}
+
 }  // namespace
 
-std::string ComposeEml(const ItemRecord& mail, const std::string& date, const std::string& boundary_seed) {
-  const std::string mixed = "=_mixed_" + boundary_seed;
-  const std::string alternative = "=_alternative_" + boundary_seed;
+std::string ComposeEml(const ItemRecord& mail, const std::string& date, const std::string& unique) {
+  const std::string mixed = "=_mixed_" + unique;
+  const std::string alternative = "=_alternative_" + unique;
   std::string m;
-  m += "From: " + HeaderText(mail.sender_name) + kCrLf;
+  m += "From: " + Mailbox({0, mail.sender_name, mail.sender_email}) + kCrLf;
   if (auto to = AddressList(mail, 1); !to.empty()) m += "To: " + to + kCrLf;
   if (auto cc = AddressList(mail, 2); !cc.empty()) m += "Cc: " + cc + kCrLf;
   if (auto bcc = AddressList(mail, 3); !bcc.empty()) m += "Bcc: " + bcc + kCrLf;
   m += "Subject: " + HeaderText(mail.subject) + kCrLf;
   m += "Date: " + date + kCrLf;
+  m += "Message-ID: <" + unique + "@" + DomainOf(mail.sender_email) + ">\r\n";
   m += "MIME-Version: 1.0\r\n";
   m += "Content-Type: multipart/mixed; boundary=\"" + mixed + "\"\r\n\r\n";
   m += "--" + mixed + kCrLf;
   if (mail.html_body.empty()) {
     m += TextPart("plain", mail.body);
+  } else if (mail.body.empty()) {
+    // An empty plain alternative would show an empty mail wherever plain
+    // text is preferred.
+    m += TextPart("html", mail.html_body);
   } else {
     m += "Content-Type: multipart/alternative; boundary=\"" + alternative + "\"\r\n\r\n";
     m += "--" + alternative + kCrLf + TextPart("plain", mail.body);
@@ -150,7 +184,7 @@ std::string ComposeEml(const ItemRecord& mail, const std::string& date, const st
   }
   for (const auto& a : mail.attachments) {
     m += "--" + mixed + kCrLf;
-    m += "Content-Type: application/octet-stream\r\n";
+    m += "Content-Type: " + AttachmentType(a.file_name) + kCrLf;
     m += "Content-Disposition: attachment; " + FileNameParameter(a.file_name) + kCrLf;
     m += "Content-Transfer-Encoding: base64\r\n\r\n";
     m += Base64(std::string(a.bytes.begin(), a.bytes.end()));
@@ -162,7 +196,7 @@ std::string ComposeEml(const ItemRecord& mail, const std::string& date, const st
 std::string WriteEml(const std::string& folder, const ItemRecord& mail) {
   if (!platform::win::MakeDirectories(folder, 0700)) Raise("MailItem", "Send", "cannot create " + folder);
   int64_t micros = platform::win::clock::NowMicros();
-  std::string text = ComposeEml(mail, RfcDateNow(), std::to_string(micros));
+  std::string text = ComposeEml(mail, RfcDateNow(), UniqueMailId(micros));
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string path = platform::win::JoinPath(
         folder, "mail-" + std::to_string(micros) + (attempt ? "-" + std::to_string(attempt) : "") + ".eml");

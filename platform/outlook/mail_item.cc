@@ -88,6 +88,7 @@ void MailItem::Deliver(const std::shared_ptr<Session>& session) {
   ItemRecord& r = mutable_record();
   r.sent_on = platform::locale::Now();
   r.sender_name = session->SenderName();
+  r.sender_email = session->SenderAddress();
   MailLogEntry entry = Snapshot(MailLogEntry::Kind::kSent, r);
   entry.eml_path = WriteEml(platform::win::JoinPath(session->ProfileFolder(), "outbox"), r);
   r.folder_id = *sent_items;

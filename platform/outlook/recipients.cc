@@ -6,6 +6,18 @@
 
 namespace platform::outlook {
 
+std::pair<std::string, std::string> ParseRecipientText(const std::string& text) {
+  size_t open = text.find('<');
+  size_t close = text.rfind('>');
+  if (open == std::string::npos || close == std::string::npos || close < open) return {text, text};
+  std::string name = text.substr(0, open);
+  name.erase(name.find_last_not_of(' ') + 1);
+  name.erase(0, name.find_first_not_of(' '));
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  std::string address = text.substr(open + 1, close - open - 1);
+  return {name.empty() ? address : name, address};
+}
+
 std::shared_ptr<MailItem> Recipients::Owner(const char* member) const {
   return EnterOwner(mail_, *this, member);
 }
@@ -18,11 +30,12 @@ std::shared_ptr<Recipient> Recipients::Item(int index) {
   return std::make_shared<Recipient>(session_ref(), mail, index - 1);
 }
 
-std::shared_ptr<Recipient> Recipients::Add(const std::string& address) {
+std::shared_ptr<Recipient> Recipients::Add(const std::string& text) {
   auto mail = Owner("Add");
   session_ref().lock()->guard().Check(Kind(), "Add");
+  auto [name, address] = ParseRecipientText(text);
   if (address.empty()) Raise(Kind(), "Add", "a recipient needs an address");
-  mail->mutable_record().recipients.push_back({1, address, address});
+  mail->mutable_record().recipients.push_back({1, name, address});
   return std::make_shared<Recipient>(session_ref(), mail, static_cast<int>(mail->record().recipients.size()) - 1);
 }
 

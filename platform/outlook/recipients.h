@@ -1,9 +1,11 @@
-// The recipients of a mail, in order. Add(address) makes a To recipient whose
-// Name and Address are the address; it is guarded, as is Recipient.Address.
+// The recipients of a mail, in order. Add(text) makes a To recipient from
+// what the user typed: "Name <address>" gives the name and the address, a
+// bare address is both; it is guarded, as is Recipient.Address.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/outlook/item_record.h"
 #include "platform/outlook/session_object.h"
@@ -13,6 +15,11 @@ namespace platform::outlook {
 class MailItem;
 class Recipient;
 
+// A recipient as typed, as the name and the address: "Ann Lee
+// <ann@example.com>" (the name may be quoted), or a bare address (SMTP or
+// directory), which is both.
+std::pair<std::string, std::string> ParseRecipientText(const std::string& text);
+
 class Recipients : public SessionObject {
  public:
   Recipients(std::weak_ptr<Session> session, std::shared_ptr<MailItem> mail)
@@ -20,7 +27,7 @@ class Recipients : public SessionObject {
 
   int Count();
   std::shared_ptr<Recipient> Item(int index);  // from 1
-  std::shared_ptr<Recipient> Add(const std::string& address);
+  std::shared_ptr<Recipient> Add(const std::string& text);
   // Harness: a resolved recipient of any type (1 To, 2 Cc, 3 Bcc), unguarded.
   std::shared_ptr<Recipient> AddResolved(const std::string& name, const std::string& address, int type);
 

@@ -15,6 +15,7 @@
 #include "platform/outlook/item_store.h"
 #include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
+#include "platform/outlook/profile_address.h"
 #include "platform/outlook/store_schema.h"
 #include "platform/outlook/view_store.h"
 #include "platform/outlook/views.h"
@@ -54,6 +55,7 @@ std::shared_ptr<Session> Session::Open(const std::string& profile) {
   if (!IsSafeProfileName(profile)) Raise("Application", "Open", "\"" + profile + "\" is not a usable profile name");
   std::shared_ptr<Session> s(new Session());
   s->profile_folder_ = platform::win::SystemRootPath("profiles/" + profile);
+  s->sender_address_ = ProfileSenderAddress(profile);
   if (!platform::win::MakeDirectories(s->profile_folder_, 0700)) {
     Raise("Application", "Open", "cannot create the profile folder " + s->profile_folder_);
   }

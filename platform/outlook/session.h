@@ -111,6 +111,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // The system's sender for sent mail.
   std::string SenderName() const;
+  const std::string& SenderAddress() const { return sender_address_; }
 
  private:
   Session() = default;
@@ -119,6 +120,7 @@ class Session : public std::enable_shared_from_this<Session> {
   static constexpr size_t kFirstSweep = 256;
 
   std::string profile_folder_;
+  std::string sender_address_;
   std::unique_ptr<Database> db_;
   FaultInjector faults_;
   SecurityGuard guard_;

@@ -238,6 +238,53 @@ TEST_F(GranularizeRunTest, CrashKeyEndsTheRunWithTwo) {
   EXPECT_EQ(run({"-X", "Boom", "-o", "crash.out", "crash_slots.out"}), 2);  // a later run in the process too
 }
 
+// A forgotten option value makes the output one of the inputs: the run is
+// refused before anything is opened for writing, and the day's record stays.
+TEST_F(GranularizeRunTest, AnOutputThatIsAnInputIsRefusedAndTheInputStaysAsItWas) {
+  const std::string slots = "|StartTime:100|EndTime:400|AppName:P|KeyEntry:x|\n";
+  const std::string email = "|StartTime:50|OutlookSubject:S|OutlookFrom:Ann|\r\n";
+  writeFile("tracker_slots20240311.out", slots);
+  writeFile("tracker_email20240311.out", email);
+  fs::remove("linked_slots.out");
+  fs::create_symlink("tracker_slots20240311.out", "linked_slots.out");
+  fs::remove("hard_email.out");
+  fs::create_hard_link("tracker_email20240311.out", "hard_email.out");
+  const std::string today = "2024-03-11 17:00:00";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-D", today, "-o", "tracker_slots20240311.out"}, "tracker_slots20240311.out: it is the slot file "},
+      {{"-o", "./tracker_slots20240311.out", "tracker_slots20240311.out"}, ": it is the slot file "},
+      {{"-D", today, "-o", "linked_slots.out"}, "linked_slots.out: it is the slot file "},
+      {{"-D", today, "-o", "tracker_email20240311.out"}, ": it is the e-mail record file "},
+      {{"-o", "hard_email.out", "-e", "tracker_email20240311.out", "tracker_slots20240311.out"},
+       "hard_email.out: it is the e-mail record file "},
+      // The e-mail record file of another day is read for the slot file's day.
+      {{"-o", "tracker_email20240311.out", "-e", "tracker_email20240310.out", "tracker_slots20240311.out"},
+       ": it is the e-mail record file tracker_email20240311.out"},
+      {{"-D", today, "-o", "tracker_slots%d.out"}, ": it is the slot file "},
+      // A monitoring run would create the slot file it waits for.
+      {{"-D", today, "-f", "1", "-o", "tracker_slots20240312.out", "tracker_slots20240312.out"},
+       ": it is the slot file "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 1]);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(c.args), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("\n*** Terminating with exception: Refusing to write granules to ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "not even the header line";
+    EXPECT_EQ(readFile("tracker_slots20240311.out"), slots);
+    EXPECT_EQ(readFile("tracker_email20240311.out"), email);
+    EXPECT_TRUE(fs::is_symlink("linked_slots.out"));
+    EXPECT_FALSE(fs::exists("tracker_slots20240312.out"));
+  }
+  EXPECT_EQ(run({"-D", today, "-o", "granules20240311.out"}), 0) << "a file of its own is fine";
+}
+
 TEST_F(GranularizeRunTest, UsageTextForBadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {"-h"}, {"-q"}, {"a", "b", "c"}, {"-g", "0"}, {"-g", "-5"}, {"-l", "4"}, {"-l", "-1"}, {"-D", "yesterday"}, {"-o"}};

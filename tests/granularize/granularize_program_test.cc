@@ -112,11 +112,14 @@ TEST_F(GranularizeProgramTest, ExitStatuses) {
       {{"-g", "0", "slots.out"}, 1, "Usage: granularize"},
       {{"a", "b", "c"}, 1, "Usage: granularize"},
       {{"-X", "Boom", "crash.out"}, 2, "\n*** Terminating with unknown exception\n"},
+      {{"-o", "slots.out", "slots.out"}, 1,
+       "\n*** Terminating with exception: Refusing to write granules to slots.out: it is the slot file slots.out\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     EXPECT_EQ(exitCodeOf(c.args), c.code);
     EXPECT_EQ(output("stderr.txt").rfind(c.stderrStart, 0), 0u) << output("stderr.txt");
+    EXPECT_EQ(output("slots.out"), kSlots);
   }
   start({"slots.out"});
   waitForExit(30);

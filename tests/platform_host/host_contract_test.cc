@@ -108,17 +108,26 @@ TEST_F(HostContractTest, MessageBoxesTakeTheAnswersTheScriptPrepared) {
 // The program itself, run twice on one system root.
 class HostProgramTest : public ::testing::Test {
  protected:
-  // Runs outlook-host on `script`; returns its exit code and output.
-  int Run(const std::string& script, std::string& output) {
-    std::string script_path = root_.path() + "/session.txt";
-    std::ofstream(script_path) << script;
-    std::string command = "timeout 60 " + std::string(OUTLOOK_HOST_PATH) + " --script " + script_path + " 2>&1";
+  // Runs outlook-host with `arguments` (words for the shell) and `input` on
+  // its standard input; returns its exit code and output.
+  int RunHost(const std::string& arguments, const std::string& input, std::string& output) {
+    const std::string input_path = root_.path() + "/input.txt";
+    std::ofstream(input_path) << input;
+    std::string command =
+        "timeout 60 " + std::string(OUTLOOK_HOST_PATH) + " " + arguments + " <" + input_path + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     output.clear();
     char buffer[4096];
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
     int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs outlook-host on `script`; returns its exit code and output.
+  int Run(const std::string& script, std::string& output) {
+    std::string script_path = root_.path() + "/session.txt";
+    std::ofstream(script_path) << script;
+    return RunHost("--script " + script_path, "", output);
   }
 
   static std::string Contents(const std::string& path) {
@@ -154,6 +163,33 @@ TEST_F(HostProgramTest, AFailingLineEndsTheProgramWithItsNumber) {
   EXPECT_EQ(Run("pump\n! explorer view \"No such view\"\nexplorer folder Nowhere\npump\n", output), 1);
   EXPECT_NE(output.find("line 2: failed as expected: explorer view: "), std::string::npos) << output;
   EXPECT_NE(output.find("line 3: explorer folder: no folder named \"Nowhere\""), std::string::npos) << output;
+}
+
+TEST_F(HostProgramTest, CommandLinesThatCannotRunSayWhyAndExitWithTwo) {
+  const struct {
+    std::string arguments;
+    int exit_code;
+    std::string says;
+  } cases[] = {
+      {"--bogus", 2, "outlook-host: --bogus: unknown option\nusage: outlook-host "},
+      {"explorer open", 2, "outlook-host: explorer: not an option"},
+      {"--script " + root_.path(), 2, "outlook-host: cannot read the script " + root_.path() + ": Is a directory\n"},
+      {"--version", 0, "outlook-host "},
+      {"--help", 0, "usage: outlook-host "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::string output;
+    EXPECT_EQ(RunHost(c.arguments, "", output), c.exit_code);
+    EXPECT_EQ(output.rfind(c.says, 0), 0u) << output;
+  }
+}
+
+TEST_F(HostProgramTest, PipedCommandsEndWithOneWhenALineFailed) {
+  std::string output;
+  EXPECT_EQ(RunHost("", "explorer folder Nowhere\npump\n", output), 1);
+  EXPECT_NE(output.find("line 1: explorer folder: no folder named \"Nowhere\""), std::string::npos) << output;
+  EXPECT_EQ(RunHost("", "pump\n! explorer folder Nowhere\n", output), 0) << output;
 }
 
 TEST_F(HostProgramTest, OutboxSaveWritesTheChosenMailWholeOverAnyOldFile) {

@@ -71,13 +71,18 @@ TEST_F(ScriptRunnerTest, LinesAfterQuitAreAnError) {
   EXPECT_EQ(err_.str(), "line 2: the session has already quit\n");
 }
 
-TEST_F(ScriptRunnerTest, InteractiveLinesReportErrorsAndGoOn) {
-  HostSession host(HostOptions{}, out_);
-  std::istringstream in("frob\nhelp pump\nquit\nhelp quit\n");
-  EXPECT_EQ(RunInteractive(host, in, err_, false), 0);
+TEST_F(ScriptRunnerTest, InteractiveLinesReportErrorsAndGoOnAndTheResultSaysSo) {
+  auto run = [&](const std::string& lines) {
+    HostSession host(HostOptions{}, out_);
+    std::istringstream in(lines);
+    return RunInteractive(host, in, err_, false);
+  };
+  EXPECT_EQ(run("frob\nhelp pump\nquit\nhelp quit\n"), 1);
   EXPECT_EQ(err_.str(), "line 1: unknown command \"frob\" (try help)\n");
   EXPECT_NE(out_.str().find("deliver every queued event"), std::string::npos);
   EXPECT_EQ(out_.str().find("shut down"), std::string::npos) << "read past quit";
+
+  EXPECT_EQ(run("help pump\n! explorer folder Nowhere\n"), 0) << "a line that must fail and fails is no failure";
 }
 
 }  // namespace

@@ -89,6 +89,15 @@ TEST_F(RegCommandTest, RefusalsLeaveTheRegistryAsItWas) {
   });
 }
 
+TEST_F(RegCommandTest, AskedForItsUsageItPrintsItAndSucceeds) {
+  Run({
+      {{"/?"}, 0, "*Usage:\n", ""},
+      {{"-h"}, 0, "*Usage:\n", ""},
+      {{"--help"}, 0, "*Usage:\n", ""},
+      {{"--bogus"}, 1, "", "Invalid syntax"},
+  });
+}
+
 TEST_F(RegCommandTest, StandardUserIsRefusedTheMachineHive) {
   ::setenv("TALLYVANE_ADMIN", "0", 1);
   Run({

@@ -231,7 +231,8 @@ int Delete(const Command& c, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunRegCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && args[0] == "/?") {
+  // People used to other systems' tools ask with -h or --help.
+  if (args.size() == 1 && (args[0] == "/?" || args[0] == "-h" || args[0] == "--help")) {
     out << kUsage;
     return 0;
   }

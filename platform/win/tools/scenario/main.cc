@@ -9,11 +9,12 @@
 // The clock file is the one the programs under play read
 // (TALLYVANE_CLOCK=file:PATH); without --clock-file this command's own
 // TALLYVANE_CLOCK must name it. Exit status: 0 done, 1 failed, 2 bad usage
-// or a bad scenario.
+// or a bad scenario. -h or --help prints the usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@
 #include "platform/win/sim/scenario.h"
 #include "platform/win/sim/settle.h"
 #include "platform/win/sim/sim.h"
+#include "platform/win/tools/tool_usage.h"
 
 namespace {
 
 using namespace platform::win;
 namespace scenario = platform::win::sim::scenario;
+namespace tools = platform::win::tools;
 
 constexpr char kUsage[] =
     "usage: tallyvane-scenario check FILE\n"
@@ -33,11 +36,6 @@ constexpr char kUsage[] =
     "       tallyvane-scenario play FILE [--clock-file PATH] [--speed F] [--settle-ms N]\n"
     "       tallyvane-scenario wait-window CLASS TITLE [--timeout-ms N]\n"
     "       tallyvane-scenario show\n";
-
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 2;
-}
 
 // Positional words and --name value options.
 struct CommandLine {
@@ -126,19 +124,45 @@ int Show() {
   return 0;
 }
 
+int Check(const CommandLine& c) {
+  scenario::ParseResult parsed;
+  return Load(c.words[1], &parsed) ? 0 : 2;
+}
+
+// Each command with its number of words (itself included) and the options
+// it reads; anything else is a wrong command line.
+struct CommandForm {
+  const char* name;
+  size_t words;
+  std::set<std::string> options;
+  int (*run)(const CommandLine&);
+};
+
+const CommandForm kCommands[] = {
+    {"check", 2, {}, Check},
+    {"init", 2, {"clock-file"}, [](const CommandLine& c) { return Play(c, true); }},
+    {"play", 2, {"clock-file", "speed", "settle-ms"}, [](const CommandLine& c) { return Play(c, false); }},
+    {"wait-window", 3, {"timeout-ms"}, WaitWindow},
+    {"show", 1, {}, [](const CommandLine&) { return Show(); }},
+};
+
+bool Fits(const CommandForm& form, const CommandLine& c) {
+  if (c.words[0] != form.name || c.words.size() != form.words) return false;
+  for (const auto& [name, value] : c.options) {
+    if (!form.options.count(name)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tools::AsksForHelp(argc, argv)) return tools::ShowUsage(kUsage, true);
   CommandLine c = Split(argc, argv);
-  if (!c.ok || c.words.empty()) return Usage();
-  const std::string& command = c.words[0];
-  if (command == "check" && c.words.size() == 2) {
-    scenario::ParseResult parsed;
-    return Load(c.words[1], &parsed) ? 0 : 2;
+  if (c.ok && !c.words.empty()) {
+    for (const CommandForm& form : kCommands) {
+      if (Fits(form, c)) return form.run(c);
+    }
   }
-  if (command == "init" && c.words.size() == 2) return Play(c, true);
-  if (command == "play" && c.words.size() == 2) return Play(c, false);
-  if (command == "wait-window" && c.words.size() == 3) return WaitWindow(c);
-  if (command == "show" && c.words.size() == 1) return Show();
-  return Usage();
+  return tools::ShowUsage(kUsage, false);
 }

@@ -1,0 +1,131 @@
+// Sent mails as .eml files, read back by a strict reader (Python's email
+// package with its strict policy): no defect, and what a mail program would
+// show is what was written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/outlook/attachments.h"
+#include "platform/outlook/mail_log.h"
+#include "platform/outlook/profile_address.h"
+#include "platform/outlook/recipients.h"
+#include "platform/win/win32_registry.h"
+#include "tests/platform_outlook/outlook_fixture.h"
+
+namespace platform::outlook::testing {
+namespace {
+
+struct Attached {
+  std::string file_name;
+  std::string bytes;
+};
+
+struct MailCase {
+  const char* what;
+  std::string profile_address;  // empty: the setting is not there
+  std::vector<std::string> to;  // as typed
+  std::string subject;
+  std::string body;
+  std::string html;
+  std::vector<Attached> attachments;
+  std::string shown;  // what the strict reader prints
+};
+
+class EmlTest : public OutlookTest {
+ protected:
+  void SetProfileAddress(const std::string& address) {
+    HKEY key = nullptr;
+    const std::string name = std::string(kProfilesKey) + "\\Test";
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Email Address", 0, REG_SZ, reinterpret_cast<const BYTE*>(address.c_str()),
+                             static_cast<DWORD>(address.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    Reopen();
+  }
+
+  // Sends the mail as the add-ins do; returns the path of its .eml file.
+  std::string Send(const MailCase& c) {
+    auto mail = AsMailItem(app_->CreateItem(kOlMailItem));
+    for (const std::string& typed : c.to) mail->Recipients()->Add(typed);
+    mail->SetSubject(c.subject);
+    mail->SetBody(c.body);
+    mail->SetHTMLBody(c.html);
+    for (const Attached& a : c.attachments) {
+      const std::string path = root_ + "/" + a.file_name;
+      std::ofstream(path, std::ios::binary) << a.bytes;
+      mail->Attachments()->Add(path);
+    }
+    mail->Send();
+    return app_->MailLog().back().eml_path;
+  }
+
+  // The strict reader's exit status and what it printed.
+  static int ReadStrictly(const std::string& eml_path, std::string& shown) {
+    const std::string command = "python3 " + std::string(TV_SOURCE_DIR) +
+                                "/tests/platform_outlook/eml_strict_read.py '" + eml_path + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    shown.clear();
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) shown.append(buffer, n);
+    int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string MessageId(const std::string& eml_path) {
+    std::ifstream in(eml_path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Message-ID: ", 0) == 0) return line;
+    }
+    return "";
+  }
+};
+
+TEST_F(EmlTest, AStrictReaderFindsNoDefectAndShowsWhatWasWritten) {
+  const std::string csv = "Project,Minutes\r\nAcme,30\r\n";
+  const MailCase cases[] = {
+      {"plain text", "", {"boss@example.com"}, "Daily report", "See attached.\r\nBye", "", {},
+       "from: user@localhost\n"
+       "to: boss@example.com\n"
+       "subject: Daily report\n"
+       "part: text/plain; charset=utf-8: See attached.\\r\\nBye\n"},
+      {"HTML with a CSV attachment, to a name typed with its address", "", {"Jürgen Groß <boss@example.com>"},
+       "Weekly report", "", "<html><body><p>Hours</p></body></html>", {{"report.csv", csv}},
+       "from: user@localhost\n"
+       "to: Jürgen Groß <boss@example.com>\n"
+       "subject: Weekly report\n"
+       "part: text/html; charset=utf-8: <html><body><p>Hours</p></body></html>\n"
+       "part: text/csv; charset=utf-8; file report.csv: Project,Minutes\\r\\nAcme,30\\r\\n\n"},
+      {"non-ASCII subject, names and attachment name, from the profile's address", "me@example.org",
+       {"\"Groß, Jürgen\" <juergen@example.com>", "Ann Lee <ann@example.com>", "bo@example.com"},
+       "Stunden für März – Übersicht der Woche mit allen Projekten", "Die Stunden.",
+       "<p>Die Stunden.</p>", {{"Stunden März.csv", csv}, {"notes.bin", std::string("\x00\xff", 2)}},
+       "from: me@example.org\n"
+       "to: Groß, Jürgen <juergen@example.com>, Ann Lee <ann@example.com>, bo@example.com\n"
+       "subject: Stunden für März – Übersicht der Woche mit allen Projekten\n"
+       "part: text/plain; charset=utf-8: Die Stunden.\n"
+       "part: text/html; charset=utf-8: <p>Die Stunden.</p>\n"
+       "part: text/csv; charset=utf-8; file Stunden März.csv: Project,Minutes\\r\\nAcme,30\\r\\n\n"
+       "part: application/octet-stream; file notes.bin: 2 bytes\n"},
+  };
+  std::set<std::string> message_ids;
+  for (const MailCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.profile_address.empty()) SetProfileAddress(c.profile_address);
+    const std::string eml = Send(c);
+    std::string shown;
+    EXPECT_EQ(ReadStrictly(eml, shown), 0) << shown;
+    EXPECT_EQ(shown, c.shown);
+    message_ids.insert(MessageId(eml));
+  }
+  EXPECT_EQ(message_ids.size(), std::size(cases)) << "under a stopped clock too";
+}
+
+}  // namespace
+}  // namespace platform::outlook::testing
