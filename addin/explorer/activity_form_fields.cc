@@ -15,7 +15,6 @@
 #include "platform/outlook/inspector.h"
 #include "platform/outlook/user_properties.h"
 
-using platform::outlook::kOlText;
 using platform::outlook::Variant;
 using platform::outlook::VariantText;
 
@@ -23,7 +22,7 @@ namespace {
 
 constexpr char kContext[] = "TLInspector";
 
-std::string TextOf(const Variant& value) { return VariantText(value, kOlText); }
+std::string TextOf(const Variant& value) { return VariantText(value); }
 
 }  // namespace
 
@@ -133,7 +132,7 @@ void TallyvaneInspector::WriteBound() {
     const Variant start = Required(StartBox.get()).Value();
     if (start == mOldStart) return;
     // The day of the new start, at midnight; "StartTime" keeps its text.
-    const Variant day = std::floor(std::get<double>(start));
+    const Variant day = platform::outlook::VariantDate{std::floor(std::get<platform::outlook::VariantDate>(start).serial)};
     auto property = mCurrentItem->UserProperties()->Required("Day");
     if (property->Value() != day) property->SetValue(day);
   });

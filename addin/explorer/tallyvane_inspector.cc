@@ -129,7 +129,7 @@ bool TallyvaneInspector::IsOurItem() {
 }
 
 std::string TallyvaneInspector::ProjectValue() {
-  return platform::outlook::VariantText(Required(ProjectComboBox.get()).Value(), platform::outlook::kOlText);
+  return platform::outlook::VariantText(Required(ProjectComboBox.get()).Value());
 }
 
 bool TallyvaneInspector::WriteAll() {
@@ -177,7 +177,7 @@ std::shared_ptr<AppointmentItem> TallyvaneInspector::FindActivityCopy(const std:
     auto item = items->Item(index);
     auto mark = item->UserProperties()->Item(kCopiedFromProperty);
     if (mark != nullptr &&
-        SameEntryID(platform::outlook::VariantText(mark->Value(), platform::outlook::kOlText), original_id)) {
+        SameEntryID(platform::outlook::VariantText(mark->Value()), original_id)) {
       return platform::outlook::AsAppointmentItem(item);
     }
   }

@@ -87,7 +87,7 @@ void TallyvaneAnalyser::SetProjectForItem(const std::string& project, const Appo
   steps.Run("value", [&] { Required(property.get()).SetValue(project); });
   steps.Run([&] {
     auto value = Required(properties.get()).Required("Description")->Value();
-    description = outlook::VariantText(value, outlook::kOlText);
+    description = outlook::VariantText(value);
   });
   steps.Run([&] { main_->RefreshCalendarItem(item, project, description, false); });
   steps.Run([&] { main_->HandleProjectSetorChange(item, project); });

@@ -101,7 +101,7 @@ bool TallyvaneAnalyser::SetProjectForSelectedCals(const std::string& project) {
       if (property == nullptr) {
         property = properties->Add("Project", outlook::kOlText, true);
       } else {
-        previous = outlook::VariantText(property->Value(), outlook::kOlText);
+        previous = outlook::VariantText(property->Value());
         steps.Trace("existing project: " + *previous);
       }
     });

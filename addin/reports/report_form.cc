@@ -110,6 +110,16 @@ void ReportForm::Initialise(ReportHub* main, LogSink* log) {
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
   steps.Run([&] { Required(utils).DateSelectorInit(*YearComboFrom, *MonthComboFrom, *DayComboFrom); });
   steps.Run([&] { Required(utils).DateSelectorInit(*YearComboTo, *MonthComboTo, *DayComboTo); });
+  // The pictures come with the installation; a missing or broken one
+  // leaves its place empty.
+  steps.SetLabel("pictures");
+  for (const auto& [image, file] : {std::pair{Image2, "ReportSingleImage.bmp"},
+                                    std::pair{Image3, "ReportSettingsImage.bmp"},
+                                    std::pair{Image4, "ReportScheduleBanner.bmp"},
+                                    std::pair{Image1, "ReportScheduleImage.bmp"}}) {
+    steps.Run([&] { image->SetPicture(platform::office::LoadPicture(Required(utils).GetPathToInstallFile(file))); });
+  }
+  // The label ShowMe's error lines end with, as it sets none of its own.
   steps.SetLabel("weekdaysel");
   steps.Run([&] { Required(utils).WeekdaySelectorInit(*dayofweekcombo); });
   steps.Run([&] {
@@ -120,15 +130,6 @@ void ReportForm::Initialise(ReportHub* main, LogSink* log) {
       box->AddItem(strings.mReportDateTime);
     }
   });
-  // The pictures come with the installation; a missing or broken one
-  // leaves its place empty.
-  steps.SetLabel("pictures");
-  for (const auto& [image, file] : {std::pair{Image2, "ReportSingleImage.bmp"},
-                                    std::pair{Image3, "ReportSettingsImage.bmp"},
-                                    std::pair{Image4, "ReportScheduleBanner.bmp"},
-                                    std::pair{Image1, "ReportScheduleImage.bmp"}}) {
-    steps.Run([&] { image->SetPicture(platform::office::LoadPicture(Required(utils).GetPathToInstallFile(file))); });
-  }
 }
 
 std::string ReportForm::TypeText(int32_t type) const {
@@ -166,7 +167,11 @@ void ReportForm::ShowMe() {
   if (!settings->mSendWeeklyTo.empty()) WeeklyEmail->SetText(settings->mSendWeeklyTo);
   if (!settings->mSendDailyTo.empty()) DailyEmail->SetText(settings->mSendDailyTo);
   int32_t single_type = 0;
-  steps.Run([&] { single_type = WholeNumber(RegistryDataText(Required(utils).GetRegistryValue(kReportTypeValue))); });
+  steps.Run([&] {
+    // Nothing stored before the first OK: no grouping chosen yet, no failure.
+    const std::string stored = RegistryDataText(Required(utils).GetRegistryValue(kReportTypeValue));
+    if (!stored.empty()) single_type = WholeNumber(stored);
+  });
   steps.Run([&] { SingleReportTypeCombo->SetText(TypeText(single_type)); });
   steps.Run([&] { ReportTypeCombo->SetText(TypeText(settings->mScheduledReportType)); });
   const auto tick = [](CheckBox& box, bool on) { box.SetValue(on ? CheckBox::kChecked : CheckBox::kUnchecked); };

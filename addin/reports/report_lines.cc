@@ -16,6 +16,7 @@ namespace {
 namespace loc = platform::locale;
 using report_text::CsvBare;
 using report_text::CsvQuoted;
+using report_text::CsvText;
 using report_text::HtmlEscape;
 
 constexpr std::array<const char*, 4> kActivityColours = {"#3366FF", "#3399FF", "#33CCFF", "#3333FF"};
@@ -42,14 +43,14 @@ std::string TallyvaneReport::ToCSVLine(platform::outlook::AppointmentItem& item,
   std::string last;
   if (!isMeeting) {
     for (const char* name : {"Project", "Type", "Description", "People"}) {
-      steps.Run([&] { line += CsvQuoted(Attribute(name, item)) + ","; });
+      steps.Run([&] { line += CsvText(Attribute(name, item)) + ","; });
     }
     steps.Run([&] { line += CsvQuoted(loc::FormatDate(item.Start(), loc::DateForm::kLongDate)) + ","; });
     steps.Run([&] { last = CsvBare(DurationText(item)); });
   } else {
-    steps.Run([&] { line += CsvQuoted(Attribute("Project", item)) + ","; });
+    steps.Run([&] { line += CsvText(Attribute("Project", item)) + ","; });
     line += "Meeting,";
-    steps.Run([&] { line += CsvQuoted(item.Subject()) + ","; });
+    steps.Run([&] { line += CsvText(item.Subject()) + ","; });
     line += "," + CsvQuoted(dayText) + ",";
     last = std::to_string(minutes);
   }

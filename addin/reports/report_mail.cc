@@ -14,6 +14,7 @@
 #include "platform/locale/date_format.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/attachments.h"
+#include "platform/outlook/inspector.h"
 #include "platform/outlook/item_casts.h"
 #include "platform/outlook/recipients.h"
 #include "platform/outlook/user_properties.h"
@@ -75,7 +76,7 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   steps.Run([&] {
     mail = platform::outlook::AsMailItem(Required(Outlook().get()).CreateItem(platform::outlook::kOlMailItem));
   });
-  if (!mail) return MailOutcome::kNotMade;
+  if (!mail) return MailOutcome::kFailed;
   steps.SetLabel("subject and body");
   steps.Run([&] { mail->SetSubject(BuildHeader(startDate, enddate, reportType)); });
   std::string csv_path;
@@ -117,14 +118,23 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
     }
   }
   if (sent) return MailOutcome::kSent;
-  if (!emailTo.empty()) steps.Trace("report shown to the user instead of sent");
   steps.SetLabel("display");
-  // A mail that cannot even be shown is logged; it counts as handled, so a
-  // schedule does not retry it without end.
-  if (!steps.Attempt([&] { mail->Display(); })) {
+  std::shared_ptr<platform::outlook::Inspector> window;
+  if (!steps.Attempt([&] { window = mail->Display(); })) {
     NoteSecurityFailure(steps.failure().number, steps.failure().description, "createreport");
   }
-  return MailOutcome::kShown;
+  if (window) {
+    if (!emailTo.empty()) steps.Trace("report shown to the user instead of sent");
+    return MailOutcome::kShown;
+  }
+  // Kept in Drafts, the report still reaches the user.
+  steps.SetLabel("save");
+  if (steps.Run([&] { mail->Save(); })) {
+    steps.Trace("report neither sent nor shown: saved in Drafts");
+    return MailOutcome::kSaved;
+  }
+  steps.Trace("report neither sent, shown nor saved");
+  return MailOutcome::kFailed;
 }
 
 void TallyvaneReport::ReportProblem(const std::string& body, Date day, bool All, bool cancelled) {
@@ -145,12 +155,13 @@ void TallyvaneReport::ReportProblem(const std::string& body, Date day, bool All,
   steps.Run([&] { Required(hub.Utils()).AttachDiagsFiles(*mail, day, All); });
   steps.SetLabel("subject and body");
   std::string text = body;
-  if (!steps.Attempt([&] {
-        if (hub.mSecurityPopups) text = Strings().mReport2002header + "\r\n" + body;
-        else mail->Recipients()->Add(Strings().mReportRecip);
-      })) {
-    NoteSecurityFailure(steps.failure().number, steps.failure().description, "errorreport");
+  bool addressed = false;
+  if (!hub.mSecurityPopups) {
+    addressed = steps.Attempt([&] { mail->Recipients()->Add(Strings().mReportRecip); });
+    if (!addressed) NoteSecurityFailure(steps.failure().number, steps.failure().description, "errorreport");
   }
+  // The user sends it; without its recipient the mail must say where to.
+  if (!addressed) steps.Run([&] { text = Strings().mReport2002header + "\r\n" + body; });
   steps.Run([&] {
     const loc::Date now = loc::Now();
     mail->SetSubject("Tallyvane Problem Report: " + loc::FormatDate(now, loc::DateForm::kLongDate) + " " +

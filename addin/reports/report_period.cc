@@ -22,3 +22,7 @@ std::optional<loc::Date> ParsePeriod(const std::string& text) {
 }
 
 std::string PeriodKey(const std::string& schedule, loc::Date period) { return schedule + " " + PeriodText(period); }
+
+std::string PendingPeriodValue(const std::string& schedule) { return schedule + " Report Pending"; }
+
+std::string SentPeriodValue(const std::string& schedule) { return schedule + " Report Period Sent"; }

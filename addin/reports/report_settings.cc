@@ -6,6 +6,7 @@
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
 #include "addin/core/whole_number.h"
+#include "addin/reports/report_period.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_dates.h"
@@ -42,8 +43,7 @@ TallyvaneStrings& TallyvaneReport::Strings() { return Required(Required(mMain).S
 std::shared_ptr<platform::outlook::Application> TallyvaneReport::Outlook() { return Required(mMain).Application(); }
 
 std::string TallyvaneReport::Attribute(const std::string& name, platform::outlook::AppointmentItem& item) {
-  return platform::outlook::VariantText(Required(mMain).GetAttribute(name, item.shared_from_this()),
-                                        platform::outlook::kOlText);
+  return platform::outlook::VariantText(Required(mMain).GetAttribute(name, item.shared_from_this()));
 }
 
 void TallyvaneReport::Initialize(ReportHub* main, std::shared_ptr<platform::outlook::Application> /*AppObject*/,
@@ -62,6 +62,7 @@ void TallyvaneReport::Initialize(ReportHub* main, std::shared_ptr<platform::outl
   mSendWeeklyTo.clear();
   mSendWeeklyDay = 1;
   mScheduledReportType = 0;
+  scheduled_mail_failed_ = false;
   GuardedSteps steps(mDebugLog, mTraceInfo, "Initialize ", ":", mStepLabel);
   TallyvaneUtils* utils = nullptr;
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
@@ -83,22 +84,20 @@ void TallyvaneReport::Initialize(ReportHub* main, std::shared_ptr<platform::outl
   mSendWeekly = !mSendWeeklyTo.empty();
   mLastSentDaily = Yesterday();
   mLastSentWeekly = Yesterday();
-  const auto last_sent = [&](const char* value, Date& day, bool& unreadable) {
-    unreadable = false;
+  const auto last_sent = [&](const char* value, Date& day) {
     const std::string stored = text(value);
     if (stored.empty()) return;
-    unreadable = true;
     steps.Run([&] {
       // A day after today (a clock set back) reads as today.
       day = std::min(loc::DatePart(loc::ParseDateTime(stored)), loc::Today());
-      unreadable = false;
     });
   };
-  last_sent(kDailyLastSent, mLastSentDaily, daily_text_unreadable_);
-  last_sent(kWeeklyLastSent, mLastSentWeekly, weekly_text_unreadable_);
+  last_sent(kDailyLastSent, mLastSentDaily);
+  last_sent(kWeeklyLastSent, mLastSentWeekly);
   steps.Run([&] {
+    // None stored yet: no scheduled grouping, which is no failure.
     const std::string type = text(kScheduledType);
-    mScheduledReportType = WholeNumber(type);
+    if (!type.empty()) mScheduledReportType = WholeNumber(type);
   });
   steps.Run([&] {
     mWorkWeekOnly = Required(utils).GetBoolRegistryValue(false, kWorkdayOnly);
@@ -124,7 +123,10 @@ void TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& emai
   GuardedSteps steps(mDebugLog, mTraceInfo, "DailyReportSettings ", ":", mStepLabel);
   steps.Trace("Daily settings");
   mStepLabel.clear();
-  if (reportOn && !mSendDaily) SetLastSentDaily(Yesterday());
+  if (reportOn && !mSendDaily) {
+    ForgetPeriodsSent("Daily");
+    SetLastSentDaily(Yesterday());
+  }
   const std::string address = reportOn ? email : "";
   steps.Trace("Set reg");
   steps.Run([&] { Required(Required(mMain).Utils()).SetRegistryValue(kDailyAddress, address); });
@@ -136,7 +138,10 @@ void TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& emai
 void TallyvaneReport::WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "WeeklyReportSettings ", ":", mStepLabel);
   mStepLabel.clear();
-  if (reportOn && !mSendWeekly) SetLastSentWeekly(Yesterday());
+  if (reportOn && !mSendWeekly) {
+    ForgetPeriodsSent("Weekly");
+    SetLastSentWeekly(Yesterday());
+  }
   mSendWeeklyTo = reportOn ? email : "";
   mSendWeeklyDay = day;
   steps.Run([&] {
@@ -166,16 +171,26 @@ void TallyvaneReport::SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeA
   store(kAllDayMeetings, includeAllDay, mIncludeAllDayMeetings);
 }
 
+void TallyvaneReport::ForgetPeriodsSent(const std::string& schedule) {
+  // A schedule switched on starts from yesterday, as its new last-sent day
+  // says, whatever it sent while it was on before.
+  GuardedSteps steps(mDebugLog, mTraceInfo, "ForgetPeriodsSent ", ":", mStepLabel);
+  steps.Run([&] {
+    TallyvaneUtils& utils = Required(Required(mMain).Utils());
+    utils.DeleteRegistryValue(SentPeriodValue(schedule));
+    utils.DeleteRegistryValue(PendingPeriodValue(schedule));
+  });
+}
+
 void TallyvaneReport::SetLastSentDaily(Date day) {
-  StoreLastSent("SetLastSentDaily ", kDailyLastSent, day, mLastSentDaily, daily_text_unreadable_);
+  StoreLastSent("SetLastSentDaily ", kDailyLastSent, day, mLastSentDaily);
 }
 
 void TallyvaneReport::SetLastSentWeekly(Date day) {
-  StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, day, mLastSentWeekly, weekly_text_unreadable_);
+  StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, day, mLastSentWeekly);
 }
 
-void TallyvaneReport::StoreLastSent(const char* operation, const char* value, Date day, Date& member,
-                                    bool& unreadable) {
+void TallyvaneReport::StoreLastSent(const char* operation, const char* value, Date day, Date& member) {
   GuardedSteps steps(mDebugLog, mTraceInfo, operation, ":", mStepLabel);
   mStepLabel.clear();
   steps.Run([&] {
@@ -183,5 +198,4 @@ void TallyvaneReport::StoreLastSent(const char* operation, const char* value, Da
         .SetRegistryValue(value, platform::locale::FormatDate(day, platform::locale::DateForm::kShortDate));
   });
   member = day;
-  unreadable = false;
 }

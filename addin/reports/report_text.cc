@@ -192,6 +192,13 @@ std::string CsvQuoted(std::string_view text) {
   return out;
 }
 
+std::string CsvText(std::string_view text) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  std::string out = CsvQuoted(text);
+  if (!text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos) out.insert(1, 1, '\'');
+  return out;
+}
+
 std::string CsvBare(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   return CsvQuoted(text);

@@ -48,5 +48,9 @@ std::string FillPlaceholders(std::string_view pattern, const Placeholders& value
 // CR or LF, then quoted.
 std::string CsvQuoted(std::string_view text);
 std::string CsvBare(std::string_view text);
+// An outside text as a quoted field that a spreadsheet shows as text: one
+// starting with "=", "+", "-", "@", TAB or CR, which it would run as a
+// formula, gets an apostrophe in front, inside the quotes.
+std::string CsvText(std::string_view text);
 
 }  // namespace report_text

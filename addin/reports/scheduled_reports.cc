@@ -1,8 +1,9 @@
 // TallyvaneReport: the daily and weekly report mails that are due, each
 // period sent once: oldest first, each recorded before and after its
 // send, so that neither a restart nor a crash between sending and
-// recording sends a period twice.
-#include <algorithm>
+// recording sends a period twice. A period whose mail could be neither
+// sent, shown nor kept in Drafts stays due for the next session.
+#include <vector>
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
@@ -24,16 +25,14 @@ namespace loc = platform::locale;
 constexpr const char* kHubContext = "TLMain";
 constexpr int kSentItemsFolder = 5;
 
-std::string PendingValue(const std::string& schedule) { return schedule + " Report Pending"; }
-std::string SentValue(const std::string& schedule) { return schedule + " Report Period Sent"; }
-
 }  // namespace
 
 void TallyvaneReport::CreateScheduledReports() {
   if (mMain == nullptr || mMain->Terminated()) return;
   if (!mSendDaily && !mSendWeekly) return;
-  // What is due stays due while an import or a report runs.
-  if (mMain->mLongRun != LongRun::kNone) return;
+  // What is due stays due while an import or a report runs, and after a
+  // mail that went nowhere, until the next session.
+  if (mMain->mLongRun != LongRun::kNone || scheduled_mail_failed_) return;
   const Date today = loc::Today();
   if (mSendDaily && !SendDailyReports(today)) return;
   if (mSendWeekly) SendWeeklyReports(today);
@@ -45,21 +44,21 @@ std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& sche
   TallyvaneUtils* utils = nullptr;
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
   if (utils == nullptr) return std::nullopt;
-  std::optional<Date> sent = ParsePeriod(RegistryDataText(utils->GetRegistryValue(SentValue(schedule))));
-  const std::string pending_text = RegistryDataText(utils->GetRegistryValue(PendingValue(schedule)));
+  std::optional<Date> sent = ParsePeriod(RegistryDataText(utils->GetRegistryValue(SentPeriodValue(schedule))));
+  const std::string pending_text = RegistryDataText(utils->GetRegistryValue(PendingPeriodValue(schedule)));
   if (pending_text.empty()) return sent;
   const std::optional<Date> pending = ParsePeriod(pending_text);
   if (!pending) {
-    steps.Trace("ignoring the garbled " + PendingValue(schedule) + " \"" + pending_text + "\"");
+    steps.Trace("ignoring the garbled " + PendingPeriodValue(schedule) + " \"" + pending_text + "\"");
   } else if (PeriodInSentItems(PeriodKey(schedule, *pending))) {
     steps.Trace(schedule + " report of " + pending_text + " found in Sent Items");
     if (!sent || *sent < *pending) {
       sent = pending;
-      utils->SetRegistryValue(SentValue(schedule), pending_text);
+      utils->SetRegistryValue(SentPeriodValue(schedule), pending_text);
     }
   }
   // A pending period not found sent is simply due again.
-  utils->DeleteRegistryValue(PendingValue(schedule));
+  utils->DeleteRegistryValue(PendingPeriodValue(schedule));
   return sent;
 }
 
@@ -71,7 +70,7 @@ bool TallyvaneReport::PeriodInSentItems(const std::string& periodKey) {
     auto items = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kSentItemsFolder)->Items();
     for (int i = items->Count(); i >= 1 && !found; --i) {
       auto property = items->Item(i)->UserProperties()->Item(kReportPeriodProperty);
-      found = property && platform::outlook::VariantText(property->Value(), platform::outlook::kOlText) == periodKey;
+      found = property && platform::outlook::VariantText(property->Value()) == periodKey;
     }
   });
   return found;
@@ -83,22 +82,24 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
   TallyvaneUtils* utils = nullptr;
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
   if (utils == nullptr) return false;
-  utils->SetRegistryValue(PendingValue(schedule), PeriodText(first));
+  utils->SetRegistryValue(PendingPeriodValue(schedule), PeriodText(first));
   const MailOutcome outcome =
       MailReport(first, last, mScheduledReportType, mHTMLEmail, mWorkWeekOnly, emailTo,
                  mIncludeAllDayMeetings, PeriodKey(schedule, first));
-  const bool handled = outcome == MailOutcome::kSent || outcome == MailOutcome::kShown;
-  if (handled) utils->SetRegistryValue(SentValue(schedule), PeriodText(first));
-  utils->DeleteRegistryValue(PendingValue(schedule));
+  const bool handled =
+      outcome == MailOutcome::kSent || outcome == MailOutcome::kShown || outcome == MailOutcome::kSaved;
+  if (handled) utils->SetRegistryValue(SentPeriodValue(schedule), PeriodText(first));
+  utils->DeleteRegistryValue(PendingPeriodValue(schedule));
+  if (outcome == MailOutcome::kFailed) {
+    steps.Trace(schedule + " report of " + PeriodText(first) + " stays due until the next session");
+    scheduled_mail_failed_ = true;
+  }
   return handled;
 }
 
 bool TallyvaneReport::SendDailyReports(Date today) {
   const std::optional<Date> sent = LastPeriodSent("Daily");
-  Date first = mLastSentDaily;
-  // A last-sent text this locale cannot read: the period record decides.
-  if (daily_text_unreadable_ && sent) first = loc::AddDays(*sent, 1);
-  if (sent) first = std::max(first, loc::AddDays(*sent, 1));
+  const Date first = sent ? loc::AddDays(*sent, 1) : mLastSentDaily;
   if (first >= today) return true;
   int32_t days = 2;
   mMain->SyncData(days, false);
@@ -111,8 +112,8 @@ bool TallyvaneReport::SendDailyReports(Date today) {
 
 bool TallyvaneReport::SendWeeklyReports(Date today) {
   const std::optional<Date> sent = LastPeriodSent("Weekly");
-  Date last_sent = mLastSentWeekly;
-  if (weekly_text_unreadable_ && sent) last_sent = loc::AddDays(*sent, 7);
+  // The last week sent was reported on its next weekly day at the earliest.
+  const Date last_sent = sent ? loc::AddDays(*sent, 7) : mLastSentWeekly;
   const int64_t m = loc::DiffDays(last_sent, today);
   const int64_t d = (loc::Weekday(today) - mSendWeeklyDay + 7) % 7;
   if (d >= m) return true;
@@ -122,7 +123,6 @@ bool TallyvaneReport::SendWeeklyReports(Date today) {
   if (d + 7 < m) weeks.push_back(loc::AddDays(today, -d - 14));
   weeks.push_back(loc::AddDays(today, -d - 7));
   for (Date first : weeks) {
-    if (sent && first <= *sent) continue;
     if (!SendPeriod("Weekly", first, loc::AddDays(first, 6), mSendWeeklyTo)) return false;
   }
   SetLastSentWeekly(today);

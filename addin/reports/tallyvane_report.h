@@ -113,11 +113,11 @@ class TallyvaneReport : public Report {
     std::vector<std::string> lines;
     bool overflow = false;
   };
-  // How a report mail ended: sent; shown to the user (also when it could
-  // not be sent or shown: handled either way); cancelled by the user or
-  // the hub's end; not made because another long run was under way or no
-  // mail could be created.
-  enum class MailOutcome { kSent, kShown, kCancelled, kNotMade };
+  // How a report mail ended: sent; shown to the user; kept in Drafts when
+  // it could be neither sent nor shown; cancelled by the user or the hub's
+  // end; not made because another long run was under way; failed: no mail
+  // could be created, or it could be neither sent, shown nor saved.
+  enum class MailOutcome { kSent, kShown, kSaved, kCancelled, kNotMade, kFailed };
 
   // Day gathering (report_day_gathering.cc): the folder's items within the
   // day's window, by start; GetReportInfo is true when cancelled.
@@ -172,14 +172,15 @@ class TallyvaneReport : public Report {
   // A user property of the item as text; "" when it has none.
   std::string Attribute(const std::string& name, platform::outlook::AppointmentItem& item);
   std::shared_ptr<platform::outlook::Application> Outlook();
-  void StoreLastSent(const char* operation, const char* value, Date day, Date& member, bool& unreadable);
+  void StoreLastSent(const char* operation, const char* value, Date day, Date& member);
+  void ForgetPeriodsSent(const std::string& schedule);
 
   ReportHub* mMain = nullptr;
   LogSink* mDebugLog = nullptr;
   std::unique_ptr<platform::fso::FileSystemObject> mFileSystem;
   std::string mStepLabel;
   int32_t mBarCount = 0;
-  // The last-sent texts that the current regional settings could not read.
-  bool daily_text_unreadable_ = false;
-  bool weekly_text_unreadable_ = false;
+  // A scheduled mail went nowhere (neither sent, shown nor saved): what is
+  // due waits for the next session rather than failing at every event.
+  bool scheduled_mail_failed_ = false;
 };

@@ -86,7 +86,7 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
     steps.Run([&] {
       auto current = Required(properties.get()).Item("Project");
       if (current == nullptr) return;
-      std::string kept = platform::outlook::VariantText(current->Value(), kOlText);
+      std::string kept = platform::outlook::VariantText(current->Value());
       if (kept != strings.mNoProject) chosen = kept;
     });
   }
@@ -104,7 +104,7 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
       auto property = PropertyOf(Required(properties.get()), name, type);
       if (name == "Project") {
         steps.SetLabel("write props Value - current Value: " +
-                       platform::outlook::VariantText(property->Value(), type));
+                       platform::outlook::VariantText(property->Value()));
       } else if (name == "Type") {
         steps.SetLabel("write props");
       }

@@ -10,7 +10,6 @@
 #include "platform/outlook/outlook.h"
 
 using platform::outlook::kOlDiscard;
-using platform::outlook::kOlText;
 using platform::outlook::VariantText;
 
 namespace {
@@ -42,7 +41,7 @@ void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const s
   std::string old_description;
   steps.Run("UserProps", [&] { properties = item->UserProperties(); });
   steps.Run("attrib", [&] { description = Required(properties.get()).Required("Description"); });
-  steps.Run("value", [&] { old_description = VariantText(Required(description.get()).Value(), kOlText); });
+  steps.Run("value", [&] { old_description = VariantText(Required(description.get()).Value()); });
   bool first_detail = true;
   steps.Run([&] {
     if (description == nullptr) return;
@@ -55,13 +54,13 @@ void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const s
     steps.Run([&] { Required(description.get()).SetValue(including); });
     steps.Run([&] {
       auto people = Required(properties.get()).Required("People");
-      if (!newContacts.empty()) people->SetValue(newContacts + ";" + VariantText(people->Value(), kOlText));
+      if (!newContacts.empty()) people->SetValue(newContacts + ";" + VariantText(people->Value()));
     });
     std::string subject_text = CreateSubject("", newApplication, newDescription);
     steps.Run([&] { newProject = AcceptedProject(newProject, subject_text); });
     steps.Run([&] { Required(properties.get()).Required("Project")->SetValue(newProject); });
     std::string project_value = newProject;
-    steps.Run([&] { project_value = VariantText(properties->Required("Project")->Value(), kOlText); });
+    steps.Run([&] { project_value = VariantText(properties->Required("Project")->Value()); });
     RefreshCalendarItem(item, project_value, including, false);
     HandleProjectSetorChange(item, newProject);
   }
@@ -92,7 +91,7 @@ void TallyvaneWorkLog::RefreshCalendarItem(const AppointmentPtr& item, const std
     project_changed = true;
   }
   std::string application;
-  steps.Run([&] { application = VariantText(Required(properties.get()).Required("Type")->Value(), kOlText); });
+  steps.Run([&] { application = VariantText(Required(properties.get()).Required("Type")->Value()); });
   steps.Trace("RefreshCalendarItem oldDesc : " + old_description);
   if (newDescription != old_description || project_changed) {
     steps.Run([&] { item->SetSubject(CreateSubject(newProject, application, newDescription)); });
@@ -118,7 +117,7 @@ WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarDuplicate(const Appointm
   steps.Run("attrib", [&] {
     auto property = Required(properties.get()).Item("Project");
     if (property == nullptr) return;
-    project = VariantText(property->Value(), kOlText);
+    project = VariantText(property->Value());
     steps.Trace("existing project: " + project);
     if (project.empty()) return;
     // Drop the "[" project "] " that the subject starts with.

@@ -165,7 +165,7 @@ bool TallyvaneDataHandler::AlreadyImported(const ActivityFields& fields, bool co
     auto properties = item->UserProperties();
     auto text = [&](const char* name) {
       auto property = properties->Item(name);
-      return property ? platform::outlook::VariantText(property->Value(), platform::outlook::kOlText) : "";
+      return property ? platform::outlook::VariantText(property->Value()) : "";
     };
     same = text("Type") == fields.application && text("Description") == fields.description &&
            (continuation || platform::locale::ToMinutes(item->Start()) ==

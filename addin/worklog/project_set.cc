@@ -41,8 +41,8 @@ void TallyvaneWorkLog::HandleProjectSetorChange(const AppointmentPtr& item, cons
   std::string application, description, companies;
   steps.Run("set properties", [&] {
     auto properties = item->UserProperties();
-    if (auto type = properties->Item("Type")) application = VariantText(type->Value(), kOlText);
-    if (auto desc = properties->Item("Description")) description = VariantText(desc->Value(), kOlText);
+    if (auto type = properties->Item("Type")) application = VariantText(type->Value());
+    if (auto desc = properties->Item("Description")) description = VariantText(desc->Value());
   });
   steps.Trace("check if app matches");
   steps.Run([&] { companies = item->Companies(); });
@@ -100,7 +100,7 @@ void TallyvaneWorkLog::LinkToContactManager(GuardedSteps& steps, const Appointme
     steps.Run([&] {
       if (history == nullptr || history->MessageClass() != kHistoryClass) return;
       auto link = history->UserProperties()->Item("LinkToOriginal");
-      ours = link != nullptr && SameEntryID(VariantText(link->Value(), kOlText), activity_id);
+      ours = link != nullptr && SameEntryID(VariantText(link->Value()), activity_id);
     });
     if (ours) {
       steps.Trace("Delete it: " + history->Subject());
@@ -158,7 +158,7 @@ void TallyvaneWorkLog::LinkToContactManager(GuardedSteps& steps, const Appointme
       steps.SetLabel("set link");
       auto link = properties->Add("LinkToOriginal", kOlText, false);
       link->SetValue(item->EntryID());
-      steps.Trace("LinktoOriginal property set to " + VariantText(link->Value(), kOlText));
+      steps.Trace("LinktoOriginal property set to " + VariantText(link->Value()));
     }
   });
   steps.Trace("save history item and close");
@@ -186,10 +186,10 @@ bool TallyvaneWorkLog::ApplyProjectToItem(const std::string& project, const Appo
   std::string application, description, current;
   steps.Run("set properties", [&] {
     properties = item->UserProperties();
-    application = VariantText(properties->Required("Type")->Value(), kOlText);
+    application = VariantText(properties->Required("Type")->Value());
   });
-  steps.Run([&] { description = VariantText(Required(properties.get()).Required("Description")->Value(), kOlText); });
-  steps.Run([&] { current = VariantText(Required(properties.get()).Required("Project")->Value(), kOlText); });
+  steps.Run([&] { description = VariantText(Required(properties.get()).Required("Description")->Value()); });
+  steps.Run([&] { current = VariantText(Required(properties.get()).Required("Project")->Value()); });
   if (current == project) return false;
   steps.Trace("check if project matches");
   bool matches = false;

@@ -236,9 +236,9 @@ ImportMarks TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps) {
         auto day_property = item->UserProperties()->Item("Day");
         if (day_property == nullptr) return;
         platform::outlook::Variant value = day_property->Value();
-        auto* day = std::get_if<double>(&value);
+        auto* day = std::get_if<platform::outlook::VariantDate>(&value);
         if (day == nullptr) return;
-        Date midnight = platform::locale::DatePart(*day);
+        Date midnight = platform::locale::DatePart(day->serial);
         int64_t end = (platform::locale::ToMinutes(item->End()) - platform::locale::ToMinutes(midnight)) * 60;
         int32_t number = DayNumber(midnight);
         int32_t mark = ClampMark(end);

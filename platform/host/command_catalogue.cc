@@ -86,7 +86,7 @@ const std::vector<CommandSpec>& Commands() {
        "month instance from until",
        "appointment add subject=<text> start=<time> end=<time> ...", "store an appointment (default Calendar)"},
       {kItemSet, "item set", 3, 3, "folder type", "item set <subject> <property> <value> [folder=] [type=]",
-       "set an item's property or user property and save it"},
+       "set an item's property or user property (with type=, always a user property) and save it"},
       {kItemDelete, "item delete", 1, 1, "folder", "item delete <subject> [folder=<folder>]", "delete an item"},
       {kFolderAdd, "folder add", 1, 2, "", "folder add <path> [mail|calendar|journal]", "create a folder"},
       {kFolderRename, "folder rename", 2, 2, "", "folder rename <path> <new name>", "rename a folder"},

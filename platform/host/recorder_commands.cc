@@ -36,9 +36,8 @@ std::string ValueText(const outlook::UserPropertyRecord& property) {
   const outlook::Variant& v = property.value;
   if (auto* text = std::get_if<std::string>(&v)) return OneLine(*text);
   if (auto* flag = std::get_if<bool>(&v)) return *flag ? "True" : "False";
-  if (auto* number = std::get_if<double>(&v)) {
-    return property.type == outlook::kOlDateTime ? DateText(*number) : std::to_string(*number);
-  }
+  if (auto* date = std::get_if<outlook::VariantDate>(&v)) return DateText(date->serial);
+  if (auto* number = std::get_if<double>(&v)) return std::to_string(*number);
   return "";
 }
 

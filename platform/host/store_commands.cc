@@ -180,8 +180,8 @@ void ItemSet(HostSession& host, const ScriptCommand& command) {
   const std::string& property = command.args[1];
   const std::string& value = command.args[2];
   auto setter = ItemSetters().find(Lower(property));
-  if (setter != ItemSetters().end()) {
-    if (command.Option("type")) throw std::invalid_argument("type= is for user properties only");
+  // A type names a user property, also one called as a field of the item.
+  if (setter != ItemSetters().end() && !command.Option("type")) {
     setter->second(item, value);
   } else {
     SetUserProperty(item, property, value, command);

@@ -133,7 +133,7 @@ void InspectorEdit(HostSession& host, const ScriptCommand& command) {
   auto control = page->Controls(command.args[0]);
   const std::string& value = command.args[1];
   outlook::Variant current = control->Value();
-  if (std::holds_alternative<double>(current)) {
+  if (std::holds_alternative<outlook::VariantDate>(current)) {
     control->SetValue(ReadDate(value));
   } else if (std::holds_alternative<bool>(current)) {
     control->SetValue(ReadSwitch(value));

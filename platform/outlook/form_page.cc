@@ -50,8 +50,8 @@ Variant FormControl::Value() {
   auto item = Owner("Value");
   int type = ValueType(*item);
   const ItemRecord& r = item->record();
-  if (definition_.field == "Start") return r.start;
-  if (definition_.field == "End") return r.end;
+  if (definition_.field == "Start") return VariantDate{r.start};
+  if (definition_.field == "End") return VariantDate{r.end};
   if (definition_.field == "Subject") return r.subject;
   if (!definition_.property.empty()) {
     int index = FindUserProperty(r.user_properties, definition_.property);
@@ -70,9 +70,9 @@ void FormControl::SetValue(const Variant& value) {
     } else if (!timed) {
       Raise(Kind(), "Value", "the item has no " + definition_.field);
     } else if (definition_.field == "Start") {
-      timed->SetStart(std::get<double>(v));
+      timed->SetStart(std::get<VariantDate>(v).serial);
     } else {
-      timed->SetEnd(std::get<double>(v));
+      timed->SetEnd(std::get<VariantDate>(v).serial);
     }
     return;
   }
@@ -90,8 +90,7 @@ void FormControl::SetValue(const Variant& value) {
 }
 
 std::string FormControl::Text() {
-  auto item = Owner("Text");
-  return VariantText(Value(), ValueType(*item));
+  return VariantText(Value());
 }
 
 void FormControl::SetText(const std::string& text) { SetValue(text); }

@@ -101,6 +101,8 @@ void BindValue(Statement& s, int text_index, const Variant& v) {
     s.Bind(text_index, *t).BindNull(text_index + 1);
   } else if (const auto* d = std::get_if<double>(&v)) {
     s.BindNull(text_index).Bind(text_index + 1, *d);
+  } else if (const auto* date = std::get_if<VariantDate>(&v)) {
+    s.BindNull(text_index).Bind(text_index + 1, date->serial);
   } else if (const auto* b = std::get_if<bool>(&v)) {
     s.BindNull(text_index).Bind(text_index + 1, int64_t{*b});
   } else {
@@ -112,6 +114,7 @@ Variant ReadValue(const Statement& s, int text_column, int type) {
   if (!s.IsNull(text_column)) return s.Text(text_column);
   if (s.IsNull(text_column + 1)) return std::monostate{};
   if (type == kOlYesNo) return s.Int(text_column + 1) != 0;
+  if (type == kOlDateTime) return VariantDate{s.Real(text_column + 1)};
   return s.Real(text_column + 1);
 }
 

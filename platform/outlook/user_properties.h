@@ -41,7 +41,7 @@ class UserProperty : public SessionObject {
 
   std::string Name();
   int Type();
-  // Text, date (double) or Boolean, as stored.
+  // Text, date or Boolean, as stored.
   Variant Value();
   // Converted to the property's type; raises "Type mismatch" when it cannot.
   void SetValue(const Variant& value);

@@ -27,11 +27,14 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
 
 }  // namespace
 
-std::string VariantText(const Variant& value, int type) {
+std::string VariantText(const Variant& value) {
   if (const auto* s = std::get_if<std::string>(&value)) return *s;
   if (const auto* b = std::get_if<bool>(&value)) return *b ? "True" : "False";
+  if (const auto* date = std::get_if<VariantDate>(&value)) {
+    return date->serial == kNoDate ? "None"
+                                   : platform::locale::FormatDate(date->serial, platform::locale::DateForm::kGeneralDate);
+  }
   if (const auto* d = std::get_if<double>(&value)) {
-    if (type == kOlDateTime) return *d == kNoDate ? "None" : platform::locale::FormatDate(*d, platform::locale::DateForm::kGeneralDate);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", *d);
     return buffer;
@@ -43,18 +46,20 @@ Variant CoerceVariant(const Variant& value, int type, const char* where) {
   if (std::holds_alternative<std::monostate>(value)) return EmptyValue(type);
   switch (type) {
     case kOlText:
-      return VariantText(value, kOlText);
+      return VariantText(value);
     case kOlYesNo:
       if (const auto* b = std::get_if<bool>(&value)) return *b;
       if (const auto* d = std::get_if<double>(&value)) return *d != 0;
+      if (const auto* date = std::get_if<VariantDate>(&value)) return date->serial != 0;
       if (EqualsIgnoringCase(std::get<std::string>(value), "true")) return true;
       if (EqualsIgnoringCase(std::get<std::string>(value), "false")) return false;
       Mismatch(where, "True or False");
     case kOlDateTime:
-      if (const auto* d = std::get_if<double>(&value)) return *d;
+      if (std::holds_alternative<VariantDate>(value)) return value;
+      if (const auto* d = std::get_if<double>(&value)) return VariantDate{*d};
       if (const auto* s = std::get_if<std::string>(&value)) {
         try {
-          return platform::locale::ParseDateTime(*s);
+          return VariantDate{platform::locale::ParseDateTime(*s)};
         } catch (const platform::locale::ParseError& e) {
           Raise("UserProperty", where, std::string("Type mismatch: ") + e.what());
         }
@@ -68,7 +73,7 @@ Variant CoerceVariant(const Variant& value, int type, const char* where) {
 Variant EmptyValue(int type) {
   switch (type) {
     case kOlYesNo: return false;
-    case kOlDateTime: return kNoDate;
+    case kOlDateTime: return VariantDate{kNoDate};
     default: return std::string();
   }
 }

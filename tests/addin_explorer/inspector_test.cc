@@ -27,7 +27,7 @@ class InspectorTest : public WindowsTest {
     return window->ModifiedFormPages("Activity")->Controls(name);
   }
   static std::string Property(const std::shared_ptr<AppointmentItem>& item, const std::string& name) {
-    return platform::outlook::VariantText(item->UserProperties()->Required(name)->Value(), platform::outlook::kOlText);
+    return platform::outlook::VariantText(item->UserProperties()->Required(name)->Value());
   }
   static bool Open(const std::shared_ptr<Inspector>& window) {
     bool open = true;
@@ -122,7 +122,7 @@ TEST_F(InspectorTest, SaveAndCloseWritesLearnsAndAppliesThePastDays) {
   auto stored =
       platform::outlook::AsAppointmentItem(app_->GetNamespace("MAPI")->GetItemFromID(item->EntryID()));
   EXPECT_EQ(stored->Mileage(), "Beta");
-  EXPECT_EQ(stored->UserProperties()->Required("Day")->Value(), Variant(platform::locale::FromParts(2009, 1, 7)));
+  EXPECT_EQ(stored->UserProperties()->Required("Day")->Value(), Variant(platform::outlook::VariantDate{platform::locale::FromParts(2009, 1, 7)}));
   EXPECT_EQ(Property(stored, "ApplyPast"), "False");
 }
 

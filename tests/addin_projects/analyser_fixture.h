@@ -81,7 +81,7 @@ class AnalyserTest : public AddInEnvironment {
   }
   static std::string ProjectOf(const AppointmentPtr& item) {
     auto property = item->UserProperties()->Item("Project");
-    return property ? platform::outlook::VariantText(property->Value(), platform::outlook::kOlText) : "(none)";
+    return property ? platform::outlook::VariantText(property->Value()) : "(none)";
   }
   void Select(const std::vector<AppointmentPtr>& items) {
     std::vector<std::shared_ptr<platform::outlook::Item>> selection(items.begin(), items.end());

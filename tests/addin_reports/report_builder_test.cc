@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "addin/core/progress_bar_form.h"
+#include "platform/locale/date_format.h"
 #include "tests/addin_reports/csv_reader.h"
 #include "tests/addin_reports/report_fixture.h"
 
@@ -215,6 +216,57 @@ TEST_F(ReportBuilderTest, DateGroupingWithoutAStartPropertyUsesTheItemsDay) {
   const Built built = Build(Monday5th(), FromParts(2009, 1, 6), kReportByDate, true);
   EXPECT_TRUE(Has(built.text, "Monday, January 05, 2009 - 0 hours 30 minutes (50%)"));
   EXPECT_TRUE(Has(built.text, "Tuesday, January 06, 2009 - 0 hours 30 minutes (50%)"));
+}
+
+// Date-typed user properties read as their dates, in the locale's
+// general date form, wherever the report shows them.
+TEST_F(ReportBuilderTest, DateTypedPropertiesReadAsDates) {
+  const Date thursday = FromParts(2009, 1, 8);
+  auto a = Activity(FromParts(2009, 1, 8, 9, 0, 0), 30, "Acme");
+  a->UserProperties()->Add("Start", platform::outlook::kOlDateTime)->SetValue(FromParts(2009, 1, 7, 17, 0, 0));
+  a->Save();
+  auto b = Add(hub_.worklog, "B", FromParts(2009, 1, 8, 10, 0, 0), 60);
+  b->UserProperties()->Add("Project", platform::outlook::kOlDateTime)->SetValue(FromParts(2009, 1, 7, 17, 0, 0));
+  b->Save();
+
+  const Built by_date = Build(thursday, thursday, kReportByDate, true);
+  EXPECT_TRUE(Has(by_date.text, "Wednesday, January 07, 2009 - 0 hours 30 minutes")) << by_date.text;
+  EXPECT_TRUE(Has(by_date.text, "Thursday, January 08, 2009 - 1 hour 00 minutes")) << by_date.text;
+
+  const Built by_project = Build(thursday, thursday, kReportByProject, true);
+  EXPECT_TRUE(Has(by_project.text, "1/7/2009 5:00:00 PM - 1 hour 00 minutes")) << by_project.text;
+  EXPECT_EQ(Lines(by_project.csv)[0][0], "1/7/2009 5:00:00 PM");
+}
+
+// A spreadsheet runs a field starting with = + - @ TAB or CR as a formula;
+// such outside texts are written behind an apostrophe, inside the quotes.
+// Day, time and number columns stay as they are.
+TEST_F(ReportBuilderTest, CsvTextsASpreadsheetWouldRunStayText) {
+  const struct {
+    std::string text;
+    std::string field;
+  } cases[] = {
+      {"=HYPERLINK(\"http://evil.example\",\"x\")", "'=HYPERLINK(\"http://evil.example\",\"x\")"},
+      {"+1+1", "'+1+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(1+1)", "'@SUM(1+1)"},
+      {"\tcmd", "'\tcmd"},
+      {"\rcmd", "'\rcmd"},
+      {"plain = text", "plain = text"},
+  };
+  Date day = Monday5th();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Add(hub_.worklog, "activity", day + 9.0 / 24, 30,
+        {{"Project", c.text}, {"Type", c.text}, {"Description", c.text}, {"People", c.text}, {"Duration", "-5"}});
+    Meeting(c.text, day + 14.0 / 24, 60, c.text);
+    const Records lines = Lines(Build(day, day, kReportByProject).csv);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string long_day = platform::locale::FormatDate(day, platform::locale::DateForm::kLongDate);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{c.field, c.field, c.field, c.field, long_day, "9:00 AM", "9:30 AM", "-5"}));
+    EXPECT_EQ(lines[1], (std::vector<std::string>{c.field, "Meeting", c.field, "", long_day, "2:00 PM", "3:00 PM", "60"}));
+    day = platform::locale::AddDays(day, 1);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,12 @@ class ReportEndToEndTest : public InstalledAddInTest {
   fs::path SentFiles() const { return fs::path(root_) / "profiles" / "Default" / "outbox"; }
   // The subjects of the report mails in Sent Items.
   int SentReports() { return Count(Play("dump 'Sent Items'\n"), "Tallyvane Report ("); }
+
+  // The daily report to the boss, last sent as stored by an earlier session.
+  static void DailyReportsTo(const std::string& last_sent) {
+    SetProductText(HKEY_CURRENT_USER, "Daily Report Email Address", "boss@example.com");
+    SetProductText(HKEY_CURRENT_USER, "Daily Report Last Sent", last_sent);
+  }
 };
 
 TEST_F(ReportEndToEndTest, OnDemandReportThenTheDailyReportSentOnce) {
@@ -117,6 +123,90 @@ TEST_F(ReportEndToEndTest, ACrashRightAfterSendingSendsNothingTwice) {
   }
   EXPECT_EQ(SentReports(), 3) << sent;
   EXPECT_EQ(Files(SentFiles(), ".eml").size(), 3u);
+}
+
+// Date-typed user properties in reports: an activity's "Start" groups it
+// under that day, a meeting's "Project" shows as the date's text. Nothing
+// of this, nor the first showing of the dialog, writes an error line.
+TEST_F(ReportEndToEndTest, DateTypedPropertiesShowAsDates) {
+  const std::string saved = root_ + "/saved";
+  const std::string output = Play(
+      "appointment add subject=Review start=\"2024-03-11 15:00\" end=\"2024-03-11 16:00\"\n"
+      "item set Review Project \"2024-03-10 17:00\" type=date folder=Calendar\n"
+      "start\nexplorer folder Tallyvane\n"
+      "appointment add subject=A start=\"2024-03-11 14:00\" end=\"2024-03-11 14:30\" folder=Tallyvane\n"
+      "item set A Start \"2024-03-10 17:00\" type=date folder=Tallyvane\n"
+      "click \"Create &Reports...\" window=explorer:1\ndialog pick SingleReportTypeCombo \"Date and Time\"\ndialog click Command1\n"
+      "click \"Create &Reports...\" window=explorer:1\ndialog pick SingleReportTypeCombo Project\ndialog click Command1\n"
+      "outbox save 1 '" + saved + "/date'\noutbox save 2 '" + saved + "/project'\nquit\n");
+  const std::string by_date = Read(saved + "/date/Tallyvane Report (By Date) Monday, March 11, 2024.html");
+  EXPECT_NE(by_date.find("Sunday, March 10, 2024 - 0 hours 30 minutes"), std::string::npos) << output << by_date;
+  const std::string by_project = Read(saved + "/project/Tallyvane Report (By Project) Monday, March 11, 2024.html");
+  EXPECT_NE(by_project.find("3/10/2024 5:00:00 PM - 1 hour 00 minutes"), std::string::npos) << by_project;
+  EXPECT_EQ(Count(Read(saved + "/project/Tallyvane Monday, March 11, 2024.csv"), "\"3/10/2024 5:00:00 PM\""), 1);
+  const std::string log = Read(Data("WorkLogTrace1.out"));
+  EXPECT_EQ(Count(log, "Type mismatch"), 0) << log;
+}
+
+// Daily reports sent under the US short date, the last on 4 March; then
+// the user switched to day-first dates, so the stored "3/4/2024" reads as
+// 3 April. The period record still knows 3 March went out last.
+TEST_F(ReportEndToEndTest, AChangedDateFormatNeitherStopsNorRepeatsTheDailyReports) {
+  DailyReportsTo("3/4/2024");
+  SetProductText(HKEY_CURRENT_USER, "Daily Report Period Sent", "2024-03-03");
+  SetRegistryText(HKEY_CURRENT_USER, "Control Panel\\International", "sShortDate", "dd/MM/yyyy");
+  SetDay(-6);  // Tuesday 5 March
+  std::string script = std::string(kTwoMails) + "start\n" + kTwoSelections;
+  for (int day = 6; day <= 8; ++day) script += "clock advance 1d\nexplorer select One\nexplorer select Two\n";
+  Play(script + "quit\n");
+  SetDay(-3);  // a second session on Friday 8 March
+  Play(std::string("start\n") + kTwoSelections + "quit\n");
+
+  const std::string sent = Play("dump 'Sent Items'\n");
+  for (const char* day : {"Monday, March 04", "Tuesday, March 05", "Wednesday, March 06", "Thursday, March 07"}) {
+    EXPECT_EQ(Count(sent, std::string("Tallyvane Report ") + day + ", 2024"), 1) << sent;
+  }
+  EXPECT_EQ(Count(sent, "\nTallyvane Report "), 4) << sent;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-07");
+}
+
+// A report mail that can be neither sent nor shown is kept in Drafts and
+// counts as delivered; one that cannot be saved either stays due, is not
+// tried again in that session and goes out once in the next.
+TEST_F(ReportEndToEndTest, AReportThatReachesNoOneStaysDue) {
+  DailyReportsTo("3/10/2024");
+  const std::string failing = "fail MailItem Send\nfail MailItem Display\n";
+  Play(std::string(kTwoMails) + failing + "fail MailItem Save\nstart\nexplorer folder Inbox\nexplorer select One\n" +
+       "fail clear\nexplorer select Two\nquit\n");
+  EXPECT_EQ(Count(Play("dump 'Sent Items'\ndump Drafts\n"), "\nTallyvane Report "), 0);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "(missing)");
+
+  Play(std::string("start\n") + kTwoSelections + "quit\n");
+  Play(std::string("start\n") + kTwoSelections + "quit\n");
+  EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "Tallyvane Report Sunday, March 10, 2024"), 1);
+
+  SetDay(1);  // Monday's report is due
+  Play(failing + "start\n" + kTwoSelections + "quit\n");
+  const std::string drafts = Play("dump Drafts\n");
+  EXPECT_EQ(Count(drafts, "Tallyvane Report Monday, March 11, 2024"), 1) << drafts;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
+  Play(std::string("start\n") + kTwoSelections + "quit\n");
+  EXPECT_EQ(Count(Play("dump 'Sent Items'\ndump Drafts\n"), "\nTallyvane Report "), 2);
+}
+
+// Under the e-mail security guard the support address cannot be put on the
+// problem report; its body then names it, the first time too.
+TEST_F(ReportEndToEndTest, AProblemReportRefusedItsRecipientSaysWhereItGoes) {
+  const std::string output = Play("start\nguard refuse\n"
+                                  "click \"&Report a Problem\"\n"
+                                  "dialog set ExpectedText \"A report\"\n"
+                                  "dialog click OK\n"
+                                  "outbox\n"
+                                  "quit\n");
+  EXPECT_EQ(Count(output, "displayed \"Tallyvane Problem Report: "), 1) << output;
+  const size_t body = output.find("body: Please send this problem report to: ");
+  ASSERT_NE(body, std::string::npos) << output;
+  EXPECT_LT(output.find('@', body), output.find("\\r\\n\\r\\nDay: ", body)) << output;
 }
 
 }  // namespace

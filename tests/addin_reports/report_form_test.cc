@@ -65,6 +65,38 @@ TEST_F(ReportFormTest, PicturesComeFromTheInstallation) {
   EXPECT_EQ(form.ReportTypeCombo->ListCount(), 3);
 }
 
+// A value not stored yet is its default, not a failure; a garbled one
+// still writes its error line, with the label ShowMe's lines end with.
+TEST_F(ReportFormTest, OnlyRealFailuresWriteErrorLines) {
+  const struct {
+    const char* name;
+    const char* stored;  // "Scheduled Report Type" and "Report Type"; "" = absent
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"nothing stored yet", "", {}},
+      {"numbers", "4", {}},
+      {"garbled", "x", {"TLReport Initialize Type mismatch:", "ReportForm Error ShowMe Type mismatch:weekdaysel"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* value : {"Scheduled Report Type", "Report Type"}) {
+      if (*c.stored) hub_.utils.SetRegistryValue(value, c.stored);
+      else hub_.utils.DeleteRegistryValue(value);
+    }
+    hub_.log.lines.clear();
+    report_.Initialize(&hub_, hub_.app, &hub_.log);
+    form_.ShowMe();
+    std::vector<std::string> errors;
+    for (const auto& line : hub_.log.lines) {
+      // The report object's label is shared by all its operations.
+      if (line.find("Type mismatch") != std::string::npos) {
+        errors.push_back(line.starts_with("TLReport") ? line.substr(0, line.find(':') + 1) : line);
+      }
+    }
+    EXPECT_EQ(errors, c.errors);
+  }
+}
+
 TEST_F(ReportFormTest, OkChecksItsInputBeforeStoringAnything) {
   const struct {
     const char* name;

@@ -95,11 +95,18 @@ TEST_F(ReportMailTest, ProblemReport) {
   EXPECT_EQ(Mails()[0].body, "it broke");
   EXPECT_EQ(Mails()[0].subject, "Tallyvane Problem Report: Monday, January 05, 2009 2:30:00 PM");
 
-  hub_.mSecurityPopups = true;
+  // Without its recipient (the guard known, or refusing now) the mail
+  // says where to send it.
+  hub_.app->Faults().Inject("Recipients", "Add", platform::outlook::Fault::Once(287, "refused"));
   report_.ReportProblem(body, FromParts(2009, 1, 5), false, false);
-  ASSERT_EQ(Mails().size(), 2u);
-  EXPECT_TRUE(Mails()[1].recipients.empty());
-  EXPECT_EQ(Mails()[1].body, hub_.strings.mReport2002header + "\r\nit broke");
+  EXPECT_TRUE(hub_.mSecurityPopups);
+  hub_.app->Faults().Clear();
+  report_.ReportProblem(body, FromParts(2009, 1, 5), false, false);
+  ASSERT_EQ(Mails().size(), 3u);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_TRUE(Mails()[i].recipients.empty());
+    EXPECT_EQ(Mails()[i].body, hub_.strings.mReport2002header + "\r\nit broke");
+  }
 }
 
 }  // namespace

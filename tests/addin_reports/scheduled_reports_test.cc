@@ -119,6 +119,45 @@ TEST_F(ScheduledReportsTest, AReportThatCannotBeSentIsShownOnceAndCountsAsHandle
   }
 }
 
+// Recorded is only what reached the user: sent, shown or kept in Drafts.
+// A mail that went nowhere leaves its period due for the next session,
+// not for the next event of this one.
+TEST_F(ScheduledReportsTest, AMailNeitherSentNorShownIsKeptInDraftsOrStaysDue) {
+  using platform::outlook::Fault;
+  const auto drafts = [&] { return hub_.app->GetNamespace("MAPI")->GetDefaultFolder(16)->Items()->Count(); };
+  const struct {
+    const char* name;
+    bool save_fails;
+    int drafts;
+    const char* period_sent;
+  } cases[] = {
+      {"kept in Drafts", false, 1, "2009-01-04"},
+      {"nowhere", true, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub_.app->Faults().Clear();
+    hub_.app->Faults().Inject("MailItem", "Send", Fault::Always(440, "cannot send"));
+    hub_.app->Faults().Inject("MailItem", "Display", Fault::Always(440, "cannot show"));
+    if (c.save_fails) hub_.app->Faults().Inject("MailItem", "Save", Fault::Always(440, "cannot save"));
+    const int before = drafts();
+    Store("Daily Report Period Sent", "");
+    Daily("1/4/2009");
+    report_.CreateScheduledReports();
+    report_.CreateScheduledReports();
+    EXPECT_EQ(drafts() - before, c.drafts);
+    EXPECT_EQ(Stored("Daily Report Period Sent"), c.period_sent);
+    EXPECT_TRUE(hub_.app->MailLog().empty());
+  }
+  hub_.app->Faults().Clear();
+  report_.CreateScheduledReports();
+  EXPECT_TRUE(Sent().empty()) << "not again in the same session";
+  Restart();
+  report_.CreateScheduledReports();
+  report_.CreateScheduledReports();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"Tallyvane Report Sunday, January 04, 2009"});
+}
+
 TEST_F(ScheduledReportsTest, ACrashBetweenSendingAndRecordingSendsNothingTwice) {
   Daily("1/4/2009");
   report_.CreateScheduledReports();
@@ -132,13 +171,17 @@ TEST_F(ScheduledReportsTest, ACrashBetweenSendingAndRecordingSendsNothingTwice) 
   EXPECT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Stored("Daily Report Period Sent"), "2009-01-04");
 
-  // A pending period that never reached Sent Items goes out now.
-  Store("Daily Report Last Sent", "1/4/2009");
+  // A pending period that never reached Sent Items goes out now, and the
+  // days after it that the record, set back here, says are due.
+  Store("Daily Report Last Sent", "1/3/2009");
   Store("Daily Report Pending", "2009-01-03");
   Store("Daily Report Period Sent", "2009-01-02");
   Restart();
   report_.CreateScheduledReports();
-  EXPECT_EQ(Sent().size(), 2u);
+  const std::vector<std::string> sent = Sent();
+  EXPECT_EQ(std::vector<std::string>(sent.begin() + 1, sent.end()),
+            (std::vector<std::string>{"Tallyvane Report Saturday, January 03, 2009",
+                                      "Tallyvane Report Sunday, January 04, 2009"}));
 }
 
 TEST_F(ScheduledReportsTest, AnUnreadableLastSentDayDefersToThePeriodRecord) {
@@ -148,6 +191,51 @@ TEST_F(ScheduledReportsTest, AnUnreadableLastSentDayDefersToThePeriodRecord) {
   Restart();
   report_.CreateScheduledReports();
   EXPECT_TRUE(Sent().empty());
+}
+
+// The last-sent text may read as another day under a changed date format;
+// once a period record exists it alone says what is due.
+TEST_F(ScheduledReportsTest, ThePeriodRecordDecidesOverTheLastSentText) {
+  const struct {
+    const char* name;
+    const char* schedule;
+    const char* last_sent;
+    const char* record;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {"daily, text a month ahead", "Daily", "2/4/2009", "2009-01-02",
+       {"Tallyvane Report Saturday, January 03, 2009", "Tallyvane Report Sunday, January 04, 2009"}},
+      {"daily, text behind", "Daily", "1/1/2009", "2009-01-04", {}},
+      {"daily, no record: the text", "Daily", "1/4/2009", "", {"Tallyvane Report Sunday, January 04, 2009"}},
+      {"weekly, text says just sent", "Weekly", "1/5/2009", "2008-12-22",
+       {"Tallyvane Report Monday, December 29, 2008 - Sunday, January 04, 2009"}},
+      {"weekly, text behind", "Weekly", "12/1/2008", "2008-12-29", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = Sent().size();
+    Store(std::string(c.schedule) + " Report Period Sent", c.record);
+    if (std::string(c.schedule) == "Daily") Daily(c.last_sent);
+    else Weekly(2, c.last_sent);
+    report_.CreateScheduledReports();
+    report_.CreateScheduledReports();
+    const std::vector<std::string> sent = Sent();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + before, sent.end()), c.sent);
+    hub_.utils.DeleteRegistryValue("Daily Report Email Address");
+    hub_.utils.DeleteRegistryValue("Weekly Report Email Address");
+  }
+}
+
+// Switched on anew, a schedule starts from yesterday, whatever it sent
+// while it was on before.
+TEST_F(ScheduledReportsTest, ASwitchedOnScheduleStartsFromYesterday) {
+  Store("Daily Report Period Sent", "2008-11-30");
+  Store("Weekly Report Period Sent", "2008-11-24");
+  report_.DailyReportSettings(true, "boss@example.org");
+  report_.WeeklyReportSettings(true, "boss@example.org", 2);
+  report_.CreateScheduledReports();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"Tallyvane Report Sunday, January 04, 2009",
+                                              "Tallyvane Report Monday, December 29, 2008 - Sunday, January 04, 2009"}));
 }
 
 TEST_F(ScheduledReportsTest, EventsInsideAReportSendNothingTwice) {

@@ -8,14 +8,18 @@
 
 #include "platform/win/win32_registry.h"
 
-// A text value under the product's key of `hive`.
-inline void SetProductText(HKEY hive, const char* name, const std::string& value) {
+// A text value under `key_path` of `hive`.
+inline void SetRegistryText(HKEY hive, const char* key_path, const char* name, const std::string& value) {
   HKEY key = nullptr;
-  RegCreateKeyExA(hive, "Software\\hollowMeridian\\Tallyvane", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                  nullptr, &key, nullptr);
+  RegCreateKeyExA(hive, key_path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
   RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>(value.size() + 1));
   RegCloseKey(key);
+}
+
+// A text value under the product's key of `hive`.
+inline void SetProductText(HKEY hive, const char* name, const std::string& value) {
+  SetRegistryText(hive, "Software\\hollowMeridian\\Tallyvane", name, value);
 }
 
 // A text value under the product's key of `hive`; "(missing)" when there is none.

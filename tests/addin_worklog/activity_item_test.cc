@@ -14,7 +14,7 @@ using platform::outlook::VariantText;
 
 std::string Property(const std::shared_ptr<AppointmentItem>& item, const char* name) {
   auto property = item->UserProperties()->Item(name);
-  return property ? VariantText(property->Value(), property->Type()) : "<none>";
+  return property ? VariantText(property->Value()) : "<none>";
 }
 
 TEST_F(ActivityItemTest, SubjectsJoinProjectApplicationAndDescription) {
@@ -45,7 +45,7 @@ TEST_F(ActivityItemTest, ANewItemCarriesItsFieldsAndProperties) {
   EXPECT_EQ(item->Body(), "body text");
   EXPECT_FALSE(item->ReminderSet());
   EXPECT_EQ(Property(item, "Type"), "Microsoft Word");
-  EXPECT_EQ(std::get<double>(item->UserProperties()->Item("Day")->Value()), Day(2024, 5, 3));
+  EXPECT_EQ(std::get<platform::outlook::VariantDate>(item->UserProperties()->Item("Day")->Value()).serial, Day(2024, 5, 3));
   EXPECT_EQ(Property(item, "StartTime"), "23:59");
   EXPECT_EQ(Property(item, "People"), "Ann");
   EXPECT_EQ(Property(item, "Keyword"), "<word or phrase to match an activity to this project>");
@@ -235,7 +235,7 @@ TEST_F(ContactManagerTest, TheLinkDeletesOnlyItsOwnHistoryItem) {
   ASSERT_EQ(history_->Items()->Count(), 1);
   auto history = history_->Items()->Item(1);
   EXPECT_EQ(history->MessageClass(), "IPM.Activity.BCM");
-  EXPECT_EQ(VariantText(history->UserProperties()->Item("LinkToOriginal")->Value(), 1), item->EntryID());
+  EXPECT_EQ(VariantText(history->UserProperties()->Item("LinkToOriginal")->Value()), item->EntryID());
   EXPECT_EQ(item->Companies(), "Acme Rollout (BCM)");
   EXPECT_EQ(item->NetMeetingDocPathName(), history->EntryID());
 

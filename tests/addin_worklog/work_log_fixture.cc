@@ -93,7 +93,7 @@ std::vector<WorkLogTest::Row> WorkLogTest::Rows() {
     auto project = item->UserProperties()->Item("Project");
     rows.push_back({item->Subject(), platform::locale::FormatDate(item->Start(), "hh:mm"),
                     platform::locale::FormatDate(item->End(), "hh:mm"),
-                    project ? platform::outlook::VariantText(project->Value(), 1) : "<none>"});
+                    project ? platform::outlook::VariantText(project->Value()) : "<none>"});
   }
   return rows;
 }

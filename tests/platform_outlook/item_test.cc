@@ -130,6 +130,7 @@ TEST_F(ItemTest, UserPropertiesAreTypedAndFoundIgnoringCase) {
   props->Add("Project", kOlText)->SetValue(std::string("Acme"));
   props->Add("Day", kOlDateTime)->SetValue(std::string("1/5/2009"));
   props->Add("ApplyPast", kOlYesNo)->SetValue(true);
+  props->Add("Start", kOlDateTime)->SetValue(FromParts(2009, 1, 7, 17, 0, 0));  // a number, as a date
   EXPECT_THROW(props->Add("project", kOlText), Error);
   EXPECT_THROW(props->Item("Day")->SetValue(std::string("not a date")), Error);
   EXPECT_EQ(props->Item("Missing"), nullptr);
@@ -138,10 +139,14 @@ TEST_F(ItemTest, UserPropertiesAreTypedAndFoundIgnoringCase) {
   Reopen();
   auto stored = calendar_->Items()->Item(1)->UserProperties();
   EXPECT_EQ(std::get<std::string>(stored->Item("PROJECT")->Value()), "Acme");
-  EXPECT_DOUBLE_EQ(std::get<double>(stored->Item("Day")->Value()), FromParts(2009, 1, 5));
+  EXPECT_DOUBLE_EQ(std::get<platform::outlook::VariantDate>(stored->Item("Day")->Value()).serial, FromParts(2009, 1, 5));
   EXPECT_TRUE(std::get<bool>(stored->Item("ApplyPast")->Value()));
+  // A date reads as a date: its text is the locale's general date.
+  EXPECT_EQ(VariantText(stored->Item("Day")->Value()), "1/5/2009");
+  EXPECT_EQ(VariantText(stored->Item("Start")->Value()), "1/7/2009 5:00:00 PM");
+  EXPECT_EQ(VariantText(Variant(39820.5)), "39820.5");
   auto fields = calendar_->FolderFields();
-  ASSERT_EQ(fields.size(), 3u);
+  ASSERT_EQ(fields.size(), 4u);
 }
 
 }  // namespace
