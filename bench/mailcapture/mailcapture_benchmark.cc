@@ -5,7 +5,7 @@
 //    against the same selection change with no add-in loaded;
 //  - start-up: from OnConnection through the logon until one explorer and
 //    one mail window are wrapped.
-// Targets: a captured view's median at most 0.5 ms (p99 reported too);
+// Targets: a captured view's median at most 0.15 ms (p99 reported too);
 // start-up at most 20 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
