@@ -55,13 +55,24 @@ void TallyvaneDebugLog::AddTraceLine(const std::string& context, const std::stri
   if (!buffer_.empty()) buffer_ += kCrLf;
   buffer_ += std::to_string(CurrentThreadId());
   buffer_ += ' ';
-  buffer_ += platform::locale::FormatDate(platform::locale::Now(), platform::locale::DateForm::kGeneralDate);
+  buffer_ += TimeText();
   buffer_ += ": ";
   buffer_ += context;
   buffer_ += ' ';
   buffer_ += text;
   // A buffer of exactly the flush length still waits for the next line.
   if (mFlushLength == 0 || static_cast<int64_t>(buffer_.size()) > mFlushLength) FlushIt();
+}
+
+const std::string& TallyvaneDebugLog::TimeText() {
+  // The text changes once a second at most, and most lines of an event
+  // fall within one.
+  const platform::locale::Date now = platform::locale::Now();
+  if (now != time_of_text_ || time_text_.empty()) {
+    time_text_ = platform::locale::FormatDate(now, platform::locale::DateForm::kGeneralDate);
+    time_of_text_ = now;
+  }
+  return time_text_;
 }
 
 void TallyvaneDebugLog::FlushIt() {

@@ -61,6 +61,8 @@ class TallyvaneDebugLog : public LogSink {
 
  private:
   void AddTraceLine(const std::string& context, const std::string& text);
+  // The present date and time in the locale's general date form.
+  const std::string& TimeText();
   // The current file's path; raises after Terminate or without a data
   // folder.
   std::string GetTraceFilePath();
@@ -78,6 +80,8 @@ class TallyvaneDebugLog : public LogSink {
   std::string previous_name_;
   std::string buffer_;
   std::unique_ptr<platform::fso::FileSystemObject> file_system_;
+  double time_of_text_ = 0;
+  std::string time_text_;
   platform::win::WritableFile current_;
   int64_t current_size_ = 0;
 };
