@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintShare("Start-up (ms)", "BM_StartUp", "BM_BaselineStartUp", "100 ms");
     reporter.PrintShare("New appointment window and its close (ms)", "BM_NewInspectorAndClose",
-                        "BM_BaselineNewInspectorAndClose", "0.2 ms each");
-    reporter.PrintShare("Explorer Activate (ms)", "BM_ExplorerActivate", "BM_BaselineExplorerActivate", "0.2 ms");
+                        "BM_BaselineNewInspectorAndClose", "0.05 ms each");
+    reporter.PrintShare("Explorer Activate (ms)", "BM_ExplorerActivate", "BM_BaselineExplorerActivate", "0.05 ms");
   });
 }
