@@ -1,5 +1,7 @@
 #include "addin-shared/tallyvane_debug_log.h"
 
+#include <cerrno>
+
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
 #include "platform/fso/file_system_object.h"
@@ -36,6 +38,7 @@ void TallyvaneDebugLog::Start() {
 void TallyvaneDebugLog::Terminate() {
   AddTraceLine(mTraceInfo, "TRACE SESSION STOP");
   FlushIt();
+  current_.Close();
   file_system_.reset();
   utils_ = nullptr;
 }
@@ -49,21 +52,38 @@ void TallyvaneDebugLog::SetBufferedTrace(bool buffer) {
 }
 
 void TallyvaneDebugLog::AddTraceLine(const std::string& context, const std::string& text) {
-  std::string line = std::to_string(CurrentThreadId()) + " " +
-                     platform::locale::FormatDate(platform::locale::Now(),
-                                                  platform::locale::DateForm::kGeneralDate) +
-                     ": " + context + " " + text;
-  buffer_ = buffer_.empty() ? line : buffer_ + kCrLf + line;
+  if (!buffer_.empty()) buffer_ += kCrLf;
+  buffer_ += std::to_string(CurrentThreadId());
+  buffer_ += ' ';
+  buffer_ += TimeText();
+  buffer_ += ": ";
+  buffer_ += context;
+  buffer_ += ' ';
+  buffer_ += text;
   // A buffer of exactly the flush length still waits for the next line.
   if (mFlushLength == 0 || static_cast<int64_t>(buffer_.size()) > mFlushLength) FlushIt();
 }
 
+const std::string& TallyvaneDebugLog::TimeText() {
+  // The text changes once a second at most, and most lines of an event
+  // fall within one.
+  const platform::locale::Date now = platform::locale::Now();
+  if (now != time_of_text_ || time_text_.empty()) {
+    time_text_ = platform::locale::FormatDate(now, platform::locale::DateForm::kGeneralDate);
+    time_of_text_ = now;
+  }
+  return time_text_;
+}
+
 void TallyvaneDebugLog::FlushIt() {
+  buffer_ += kCrLf;
   try {
-    std::string path = GetTraceFilePath();
-    auto stream = file_system_->OpenTextFile(path, platform::fso::ForAppending, true);
-    stream->Write(buffer_ + kCrLf);
-    stream->Close();
+    if (ReadyCurrentFile()) {
+      // The size is counted here; a write the system cut short is
+      // measured instead.
+      current_size_ = current_.WriteOnce(buffer_) ? current_size_ + static_cast<int64_t>(buffer_.size())
+                                                  : current_.Size();
+    }
   } catch (...) {
     // The log reports nothing about itself; the block is dropped below.
   }
@@ -72,33 +92,52 @@ void TallyvaneDebugLog::FlushIt() {
 
 std::string TallyvaneDebugLog::GetTraceFilePath() {
   if (utils_ == nullptr) throw std::logic_error("the log has no data folder after Terminate");
-  if (!file_system_) file_system_ = std::make_unique<platform::fso::FileSystemObject>();
-  std::string path = utils_->GetDataFilePath(current_name_);
-  if (!file_system_->FileExists(path)) {
-    CreateWithHeader(path);
-    return path;
-  }
-  if (file_system_->GetFile(path)->Size() > kRotateAboveBytes) {
-    // Each rotation step may fail on its own; the block then goes to
-    // whatever file the path names.
-    std::string previous = utils_->GetDataFilePath(previous_name_);
-    try {
-      if (file_system_->FileExists(previous)) file_system_->DeleteFile(previous);
-    } catch (...) {
-    }
-    try {
-      file_system_->MoveFile(path, previous);
-      CreateWithHeader(path);
-    } catch (...) {
-      // A current file that could not be moved aside is appended to, never
-      // replaced, so no lines are lost.
-    }
-  }
-  return path;
+  return utils_->GetDataFilePath(current_name_);
 }
 
-void TallyvaneDebugLog::CreateWithHeader(const std::string& path) {
-  auto stream = file_system_->CreateTextFile(path, true);
-  stream->Write("Tallyvane Version: " + version_ + kCrLf + kCrLf);
-  stream->Close();
+bool TallyvaneDebugLog::ReadyCurrentFile() {
+  if (current_.IsOpen() && current_size_ <= kRotateAboveBytes) return true;
+  const std::string path = GetTraceFilePath();
+  // Removed or replaced since it was opened: the path is what counts.
+  if (current_.IsOpen() && !current_.StillAtPath()) current_.Close();
+  if (!current_.IsOpen() && !OpenCurrentFile(path)) return false;
+  if (current_size_ > kRotateAboveBytes) RotateCurrentFile(path);
+  return current_.IsOpen();
+}
+
+bool TallyvaneDebugLog::OpenCurrentFile(const std::string& path) {
+  namespace win = platform::win;
+  std::string why;
+  if (current_.Open(path, win::WriteStart::kCreateNew, win::NewFileMode::kOwnerOnly, &why)) {
+    const std::string header = "Tallyvane Version: " + version_ + kCrLf + kCrLf;
+    current_size_ = current_.WriteOnce(header) ? static_cast<int64_t>(header.size()) : current_.Size();
+    return true;
+  }
+  // A file that is there is appended to, never replaced; a link or
+  // anything but a regular file of the user's is refused.
+  if (errno != EEXIST || !current_.Open(path, win::WriteStart::kAppend, win::NewFileMode::kOwnerOnly, &why)) {
+    return false;
+  }
+  current_size_ = current_.Size();
+  return true;
+}
+
+void TallyvaneDebugLog::RotateCurrentFile(const std::string& path) {
+  if (!file_system_) file_system_ = std::make_unique<platform::fso::FileSystemObject>();
+  // Each rotation step may fail on its own; the block then goes to the
+  // file that is open.
+  std::string previous = utils_->GetDataFilePath(previous_name_);
+  try {
+    if (file_system_->FileExists(previous)) file_system_->DeleteFile(previous);
+  } catch (...) {
+  }
+  try {
+    file_system_->MoveFile(path, previous);
+  } catch (...) {
+    // A current file that could not be moved aside is appended to, never
+    // replaced, so no lines are lost.
+    return;
+  }
+  current_.Close();
+  OpenCurrentFile(path);
 }

@@ -11,6 +11,12 @@
 // and time in the locale's general date form, ": ", the context tag, a
 // space and the text.
 //
+// The current file stays open for appending for the session, and each
+// block goes out in one write, so a line is in the file once Out returns
+// (unbuffered mode). Its size is kept here, not asked of the system; the
+// path is looked at again only when the size passes the limit, which is
+// also when a file removed or replaced meanwhile is noticed and reopened.
+//
 // The log never reports its own failures: a block that cannot be written
 // is dropped. Outlook's thread only.
 #pragma once
@@ -20,6 +26,7 @@
 #include <string>
 
 #include "addin-shared/log_sink.h"
+#include "platform/win/writable_file.h"
 
 class TallyvaneCommonUtils;
 namespace platform::fso { class FileSystemObject; }
@@ -54,9 +61,18 @@ class TallyvaneDebugLog : public LogSink {
 
  private:
   void AddTraceLine(const std::string& context, const std::string& text);
-  // The current file's path, after creating or rotating the file as needed.
+  // The present date and time in the locale's general date form.
+  const std::string& TimeText();
+  // The current file's path; raises after Terminate or without a data
+  // folder.
   std::string GetTraceFilePath();
-  void CreateWithHeader(const std::string& path);
+  // Makes sure the current file is open for appending: opened on the first
+  // block, reopened when it was removed or replaced, moved aside once past
+  // the size limit. False when it cannot be had.
+  bool ReadyCurrentFile();
+  // Opens the current file for appending, giving a new one its header.
+  bool OpenCurrentFile(const std::string& path);
+  void RotateCurrentFile(const std::string& path);
 
   TallyvaneCommonUtils* utils_ = nullptr;
   std::string version_;
@@ -64,4 +80,8 @@ class TallyvaneDebugLog : public LogSink {
   std::string previous_name_;
   std::string buffer_;
   std::unique_ptr<platform::fso::FileSystemObject> file_system_;
+  double time_of_text_ = 0;
+  std::string time_text_;
+  platform::win::WritableFile current_;
+  int64_t current_size_ = 0;
 };

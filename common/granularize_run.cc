@@ -177,11 +177,11 @@ void GranularizeRun::openOutput(const std::string& name) {
   // would wipe the day's record before a line of it was read.
   refuseInputAsOutput(name, slotsFileName_, "slot file");
   refuseInputAsOutput(name, extrasFileName_, "e-mail record file");
-  if (outputFile_.is_open()) outputFile_.close();
-  outputFile_.clear();
-  outputFile_.open(name, std::ios::out | std::ios::binary | std::ios::trunc);
+  std::string why;
   // Granules written to a file that did not open would be lost unnoticed.
-  if (!outputFile_.is_open()) throw MessageError("Failed to open " + name);
+  if (!outputFile_.Open(name, platform::win::WriteStart::kTruncate, platform::win::NewFileMode::kOwnerOnly, &why)) {
+    throw MessageError("Failed to open " + name + ": " + why);
+  }
   out_ = &outputFile_;
 }
 

@@ -14,6 +14,7 @@
 #include "common/granularize_options.h"
 #include "common/slot.h"
 #include "common/version.h"
+#include "platform/win/file_output_stream.h"
 
 TV_VERSION_RECORD(granularize_run_h)
 
@@ -66,7 +67,7 @@ class GranularizeRun {
 
   int outputDate_ = 0;
   bool datedOutput_ = false;
-  std::ofstream outputFile_;
+  platform::win::FileOutputStream outputFile_;
   std::ostream* out_;
 
   std::ifstream slotStream_;

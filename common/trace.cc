@@ -156,10 +156,13 @@ TraceOverall* TraceOverall::create() {
 
 void TraceOverall::open(int which, bool truncate) {
   descriptor_ = -1;
-  if (stream_ != nullptr) std::fclose(stream_);
   currentFile_ = which;
-  stream_ = std::fopen(names_[which - 1].c_str(), truncate ? "wb" : "ab");
-  if (stream_ != nullptr) descriptor_ = fileno(stream_);
+  std::string why;
+  // A trace file that may not be written (a link, a FIFO, another user's)
+  // stays closed: the trace is not worth the program.
+  file_.Open(names_[which - 1], truncate ? platform::win::WriteStart::kTruncate : platform::win::WriteStart::kAppend,
+             platform::win::NewFileMode::kOwnerOnly, &why);
+  descriptor_ = file_.Descriptor();
 }
 
 void TraceOverall::writeLine(int level, char marker, const char* tag, const char* name, int line,
@@ -188,12 +191,10 @@ void TraceOverall::writeLines(int level, char marker, const char* tag, const cha
         << std::setw(nameWidth_) << name << ' ' << std::right << std::setw(lineWidth_) << line
         << ' ' << marker << ' ' << message << '\n';
   }
-  if (stream_ != nullptr) {
+  if (file_.IsOpen()) {
     // The file is open for appending: every write lands at its end, also
     // after other processes' lines.
-    std::string text = out.str();
-    std::fwrite(text.data(), 1, text.size(), stream_);
-    std::fflush(stream_);
+    file_.WriteAll(out.str());
   }
   writingThread_ = 0;
   maybeSwitchFiles(false, true);
@@ -229,7 +230,7 @@ void TraceOverall::writeLineFromSignal(int level, const char* tag, const char* n
 void TraceOverall::maybeSwitchFiles(bool writeHeader, bool truncate) {
   if (switching_) return;
   switching_ = true;
-  if (stream_ != nullptr && std::fseek(stream_, 0, SEEK_END) == 0 && std::ftell(stream_) > sizeLimit_) {
+  if (file_.IsOpen() && file_.Size() > sizeLimit_) {
     open(currentFile_ == 1 ? 2 : 1, truncate);
     writeHeader = true;
   }
@@ -252,8 +253,7 @@ void TraceOverall::maybeSwitchFiles(bool writeHeader, bool truncate) {
 void TraceOverall::shutdown() {
   TraceLock hold(mutex_);
   descriptor_ = -1;
-  if (stream_ != nullptr) std::fclose(stream_);
-  stream_ = nullptr;
+  file_.Close();
   shutDown_ = true;
 }
 

@@ -30,6 +30,7 @@
 
 #include "common/version.h"
 #include "platform/win/win32.h"
+#include "platform/win/writable_file.h"
 
 TV_VERSION_RECORD(trace_h)
 
@@ -103,7 +104,7 @@ class TraceOverall {
   int currentFile_ = 1;
 
   HANDLE mutex_ = nullptr;
-  std::FILE* stream_ = nullptr;
+  platform::win::WritableFile file_;
   DWORD processId_ = 0;
   // Kept for writeLineFromSignal, which may read them without the mutex: the
   // thread writing a line (0 when none), the stream's descriptor (-1 when

@@ -1,9 +1,9 @@
 #include "tracker/slot_file.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "common/version.h"
+#include "platform/win/writable_file.h"
 
 TV_VERSION_RECORD(slot_file_cc)
 
@@ -11,7 +11,7 @@ namespace tracker {
 namespace {
 
 struct SlotFile {
-  std::ofstream stream;
+  platform::win::WritableFile file;
   std::string day;
 };
 
@@ -20,27 +20,17 @@ SlotFile& slotFile() {
   return file;
 }
 
-// A run that was killed while its last line was being written may have left
-// that line without its end; the next line must not be glued onto it.
-void endTornLine(const std::string& name, std::ofstream& stream) {
-  std::ifstream in(name, std::ios::binary | std::ios::ate);
-  if (!in || in.tellg() <= 0) return;
-  in.seekg(-1, std::ios::end);
-  char last = '\n';
-  in.get(last);
-  if (last != '\n') stream << '\n' << std::flush;
-}
-
 }  // namespace
 
-bool openSlotFile(const std::string& day) {
-  SlotFile& file = slotFile();
-  if (file.stream.is_open()) file.stream.close();
-  file.stream.clear();
-  const std::string name = "tracker_slots" + day + ".out";
-  file.stream.open(name, std::ios::out | std::ios::app | std::ios::binary);
-  if (!file.stream.is_open()) return false;
-  endTornLine(name, file.stream);
+bool openSlotFile(const std::string& day, std::string* why) {
+  SlotFile& slots = slotFile();
+  if (!slots.file.Open("tracker_slots" + day + ".out", platform::win::WriteStart::kAppend,
+                       platform::win::NewFileMode::kOwnerOnly, why)) {
+    return false;
+  }
+  // A run that was killed while its last line was being written may have
+  // left that line without its end; the next line must not be glued onto it.
+  if (slots.file.EndsWithLineEnd() == false) slots.file.WriteOnce("\n");
   return true;
 }
 
@@ -51,17 +41,10 @@ void setSlotFileDay(const std::string& day) { slotFile().day = day; }
 void appendSlotLine(const Slot& slot) {
   std::ostringstream line;
   line << slot << '\n';
-  const std::string text = line.str();
-  SlotFile& file = slotFile();
-  file.stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.stream.flush();
+  SlotFile& slots = slotFile();
+  if (slots.file.IsOpen()) slots.file.WriteOnce(line.str());
 }
 
-void closeSlotFile() {
-  SlotFile& file = slotFile();
-  if (!file.stream.is_open()) return;
-  file.stream.flush();
-  file.stream.close();
-}
+void closeSlotFile() { slotFile().file.Close(); }
 
 }  // namespace tracker

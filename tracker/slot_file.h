@@ -13,8 +13,9 @@ TV_VERSION_RECORD(slot_file_h)
 namespace tracker {
 
 // Opens the file of `day` (eight digits) for appending, closing the one that
-// was open. False when it cannot be opened.
-bool openSlotFile(const std::string& day);
+// was open. False, with the reason naming the file in *why, when it cannot
+// be opened or may not be written (a link, not a regular file).
+bool openSlotFile(const std::string& day, std::string* why);
 
 // The day of the open file.
 const std::string& slotFileDay();

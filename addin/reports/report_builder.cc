@@ -96,7 +96,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
       final_path = mFileSystem->BuildPath(folder, "Tallyvane " + FileNamePart(DatePart(startDate, enddate)) + ".csv");
       steps.Trace("csv file: " + final_path);
       for (int n = 1; !csv && n <= kTemporaryNameTries; ++n) {
-        const std::string candidate = mFileSystem->BuildPath(folder, "~Tallyvane report " + std::to_string(n) + ".tmp");
+        const std::string candidate = mFileSystem->BuildPath(folder, mFileSystem->GetTempName());
         try {
           csv = mFileSystem->CreateTextFile(candidate, false);
           temporary_path = candidate;

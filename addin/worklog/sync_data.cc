@@ -253,8 +253,8 @@ ImportMarks TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps) {
 bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
   // A temporary file in the data folder, then one replacing rename: the
   // bookkeeping is never found half written.
-  std::string temporary = mHistoryPath + ".tmp";
   platform::fso::FileSystemObject fso;
+  std::string temporary = fso.BuildPath(mDataFolder, fso.GetTempName());
   bool written = steps.Run("write history", [&] {
     auto stream = fso.CreateTextFile(temporary, true);
     stream->Write(marks_.Text());
@@ -262,6 +262,7 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
   });
   if (written && !MoveFileExA(temporary.c_str(), mHistoryPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     steps.Trace("SyncData error could not replace " + mHistoryPath);
+    steps.Run("remove the temporary file", [&] { fso.DeleteFile(temporary, true); });
     written = false;
   }
   return written;

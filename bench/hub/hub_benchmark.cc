@@ -6,7 +6,8 @@
 //    in the data folder. Target: 100 ms.
 //  - One event with 10 item-window handlers listed: a new appointment
 //    window (with its old-file clean-up), its close, an explorer's
-//    Activate. Target: 0.2 ms each.
+//    Activate. Target: 0.05 ms of add-in time each (the debug log keeps
+//    its file open and writes a line with one call).
 // The services are absent here (each step logs "not built"): what is
 // measured is the hub's own work. Window handlers are small stand-ins that
 // register and report their close as the real ones do.
@@ -217,7 +218,7 @@ int main(int argc, char** argv) {
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintShare("Start-up (ms)", "BM_StartUp", "BM_BaselineStartUp", "100 ms");
     reporter.PrintShare("New appointment window and its close (ms)", "BM_NewInspectorAndClose",
-                        "BM_BaselineNewInspectorAndClose", "0.2 ms each");
-    reporter.PrintShare("Explorer Activate (ms)", "BM_ExplorerActivate", "BM_BaselineExplorerActivate", "0.2 ms");
+                        "BM_BaselineNewInspectorAndClose", "0.05 ms each");
+    reporter.PrintShare("Explorer Activate (ms)", "BM_ExplorerActivate", "BM_BaselineExplorerActivate", "0.05 ms");
   });
 }

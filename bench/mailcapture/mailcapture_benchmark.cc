@@ -5,7 +5,7 @@
 //    against the same selection change with no add-in loaded;
 //  - start-up: from OnConnection through the logon until one explorer and
 //    one mail window are wrapped.
-// Targets: a captured view's median at most 0.5 ms (p99 reported too);
+// Targets: a captured view's median at most 0.15 ms (p99 reported too);
 // start-up at most 20 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -152,7 +152,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     auto base = medians_.find("BM_BaselineSelectionChange/iterations:2000/manual_time");
     auto start = medians_.find("BM_StartUp/iterations:200/manual_time");
     if (view != medians_.end() && base != medians_.end()) {
-      std::printf("captured view: median %.1f us, baseline %.1f us, ratio %.1fx (target: median <= 500 us)\n",
+      std::printf("captured view: median %.1f us, baseline %.1f us, ratio %.1fx (target: median <= 150 us)\n",
                   view->second, base->second, view->second / base->second);
     }
     if (start != medians_.end()) std::printf("start-up: median %.1f us (target: <= 20000 us)\n", start->second);

@@ -84,7 +84,8 @@ void BM_SamplerTick(benchmark::State& state) {
   clk::UseManual(int64_t{1276160410} * 1000000);  // 2010-06-10 09:00:10 UTC
   Slot::setKeyFile(std::nullopt);
   tracker::setSlotFileDay("20100610");
-  tracker::openSlotFile("20100610");
+  std::string why;
+  tracker::openSlotFile("20100610", &why);
   tracker::ddeInit();
   furnish(static_cast<Program>(state.range(0)));
   tracker::processTimerPop(false, true);

@@ -10,47 +10,56 @@
 #include "platform/fso/fso_error.h"
 #include "platform/office/automation_error.h"
 #include "platform/win/system_root.h"
+#include "platform/win/writable_file.h"
 
 namespace platform::fso {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::shared_ptr<TextStream> OpenStream(const std::string& path, int flags, const char* stdio_mode,
-                                       TextStream::Direction direction) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) RaiseFromErrno(errno, "Opening a text file", path);
-  std::FILE* file = fdopen(fd, stdio_mode);
-  if (!file) {
-    int err = errno;
-    close(fd);
-    RaiseFromErrno(err, "Opening a text file", path);
-  }
-  return std::make_shared<TextStream>(file, direction, path);
+// Whether anything, a link included, is at the path.
+bool Present(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
 }
 
-// Appending goes only to a regular file: never through a link planted at
-// the file's place, never into a FIFO or device (opened without blocking,
-// so a FIFO with no reader cannot hang the caller). A new file is the
-// user's alone.
-std::shared_ptr<TextStream> OpenAppendStream(const std::string& path, int create_flag) {
-  // Read access too, so that the stream can tell how the file ends; a file
-  // its owner may only write is appended to all the same.
-  const int flags = O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create_flag;
-  int fd = open(path.c_str(), O_RDWR | flags, 0600);
-  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | flags, 0600);
-  // A link (ELOOP), a FIFO without a reader (ENXIO) or a folder (EISDIR)
-  // at the path is refused like any file the user may not write.
-  if (fd < 0) {
-    RaiseFromErrno(errno == ELOOP || errno == ENXIO || errno == EISDIR ? EACCES : errno, "Opening a text file", path);
+// Writing and appending go only to a regular file of the user's, never
+// through a link planted at the file's place, never into a FIFO or device;
+// a new file is the user's alone.
+platform::win::WritableFile OpenForWriting(const std::string& path, platform::win::WriteStart start) {
+  platform::win::WritableFile file;
+  std::string why;
+  if (!file.Open(path, start, platform::win::NewFileMode::kOwnerOnly, &why)) {
+    RaiseFromErrno(errno, "Opening a text file for writing (" + why + ")", path);
   }
+  return file;
+}
+
+std::shared_ptr<TextStream> OpenReadStream(const std::string& path, int flags) {
+  // Without blocking, and only a regular file: a FIFO planted at the path
+  // must not hang the reader.
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) RaiseFromErrno(errno, "Opening a text file", path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     RaiseFromErrno(EACCES, "Opening a text file (not a regular file)", path);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return std::make_shared<TextStream>(fd, path);
+  std::FILE* file = fdopen(fd, "r");
+  if (!file) {
+    int err = errno;
+    close(fd);
+    RaiseFromErrno(err, "Opening a text file", path);
+  }
+  return std::make_shared<TextStream>(file, TextStream::Direction::kRead, path);
+}
+
+std::shared_ptr<TextStream> OpenWriteStream(const std::string& path, platform::win::WriteStart start) {
+  platform::win::WritableFile file = OpenForWriting(path, start);
+  std::FILE* stream = fdopen(file.Descriptor(), "w");
+  if (!stream) RaiseFromErrno(errno, "Opening a text file", path);
+  file.Release();
+  return std::make_shared<TextStream>(stream, TextStream::Direction::kWrite, path);
 }
 
 }  // namespace
@@ -68,6 +77,8 @@ std::shared_ptr<Folder> FileSystemObject::GetSpecialFolder(int which) const {
   }
   return std::make_shared<Folder>(platform::win::UserTempFolder());
 }
+
+std::string FileSystemObject::GetTempName() const { return platform::win::UnguessableName("rad") + ".tmp"; }
 
 bool FileSystemObject::FolderExists(const std::string& path) const {
   std::error_code ec;
@@ -115,11 +126,13 @@ std::shared_ptr<TextStream> FileSystemObject::OpenTextFile(const std::string& pa
   const int create_flag = create ? O_CREAT : 0;
   switch (mode) {
     case ForReading:
-      return OpenStream(path, O_RDONLY | create_flag, "r", TextStream::Direction::kRead);
+      return OpenReadStream(path, O_RDONLY | create_flag);
     case ForWriting:
-      return OpenStream(path, O_WRONLY | O_TRUNC | create_flag, "w", TextStream::Direction::kWrite);
+      if (!create && !Present(path)) RaiseFromErrno(ENOENT, "Opening a text file", path);
+      return OpenWriteStream(path, platform::win::WriteStart::kTruncate);
     case ForAppending:
-      return OpenAppendStream(path, create_flag);
+      if (!create && !Present(path)) RaiseFromErrno(ENOENT, "Opening a text file", path);
+      return std::make_shared<TextStream>(OpenForWriting(path, platform::win::WriteStart::kAppend));
     default:
       Raise(office::kErrInvalidCall, "Unknown text file mode " + std::to_string(mode) + " for", path);
   }
@@ -127,8 +140,7 @@ std::shared_ptr<TextStream> FileSystemObject::OpenTextFile(const std::string& pa
 
 std::shared_ptr<TextStream> FileSystemObject::CreateTextFile(const std::string& path,
                                                              bool overwrite) const {
-  const int flags = O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL);
-  return OpenStream(path, flags, "w", TextStream::Direction::kWrite);
+  return OpenWriteStream(path, overwrite ? platform::win::WriteStart::kTruncate : platform::win::WriteStart::kCreateNew);
 }
 
 }  // namespace platform::fso

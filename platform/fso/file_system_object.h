@@ -33,6 +33,10 @@ class FileSystemObject {
   // `folder` and `name` joined by exactly one platform separator.
   std::string BuildPath(const std::string& folder, const std::string& name) const;
 
+  // A file name for a temporary file that no one can guess ("rad...tmp");
+  // CreateTextFile(path, false) then makes it, exclusively.
+  std::string GetTempName() const;
+
   // TemporaryFolder: the user's private temporary folder.
   std::shared_ptr<Folder> GetSpecialFolder(int which) const;
 
@@ -49,17 +53,18 @@ class FileSystemObject {
                 bool overwrite = true) const;
 
   // ForReading raises for a missing file; ForWriting replaces the content;
-  // ForAppending writes at the end, one system write per Write, and only
-  // to a regular file: a link at the path, a FIFO, a device or a folder
-  // raises permission denied (without blocking). `create` makes a missing
-  // file (for appending, readable by its owner only), else a missing file
-  // raises.
+  // ForAppending writes at the end, one system write per Write. Writing
+  // and appending go only to a regular file of the user's: a link at the
+  // path (even a dangling one), a FIFO, a device, a folder or another
+  // user's file raises permission denied naming the path (without
+  // blocking, and without touching what is there). `create` makes a
+  // missing file, readable by its owner only; else a missing file raises.
   std::shared_ptr<TextStream> OpenTextFile(const std::string& path, int mode = ForReading,
                                            bool create = false,
                                            int format = TristateFalse) const;
-  // A new file for writing. With `overwrite` false the file must not exist
-  // yet (an exclusive create: it also refuses a link planted at the path),
-  // which is how two writers of one predictable name are kept apart.
+  // A new file for writing, readable by its owner only, under the same
+  // rules as OpenTextFile. With `overwrite` false the file must not exist
+  // yet (an exclusive create), which is how a temporary file is made.
   std::shared_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite = true) const;
 };
 

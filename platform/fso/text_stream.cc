@@ -1,8 +1,5 @@
 #include "platform/fso/text_stream.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
@@ -14,17 +11,16 @@ namespace platform::fso {
 TextStream::TextStream(std::FILE* file, Direction direction, std::string path)
     : file_(file), direction_(direction), path_(std::move(path)) {}
 
-TextStream::TextStream(int fd, std::string path)
-    : fd_(fd), direction_(Direction::kAppend), path_(std::move(path)) {}
+TextStream::TextStream(platform::win::WritableFile file)
+    : append_(std::move(file)), direction_(Direction::kAppend), path_(append_.Path()) {}
 
 TextStream::~TextStream() {
   if (file_) std::fclose(file_);
-  if (fd_ >= 0) ::close(fd_);
 }
 
-int TextStream::OpenAppend() {
-  if (fd_ < 0) Raise(office::kErrObjectRequired, "Text stream used after Close", path_);
-  return fd_;
+platform::win::WritableFile& TextStream::OpenAppend() {
+  if (!append_.IsOpen()) Raise(office::kErrObjectRequired, "Text stream used after Close", path_);
+  return append_;
 }
 
 std::FILE* TextStream::Open(Direction needed) {
@@ -65,14 +61,7 @@ std::string TextStream::ReadAll() {
 
 void TextStream::Write(const std::string& text) {
   if (direction_ == Direction::kAppend) {
-    int fd = OpenAppend();
-    ssize_t written;
-    do {
-      written = ::write(fd, text.data(), text.size());
-    } while (written < 0 && errno == EINTR);
-    if (written < 0) RaiseFromErrno(errno, "Writing", path_);
-    // A second write for the rest could land after another writer's line.
-    if (static_cast<size_t>(written) != text.size()) RaiseFromErrno(ENOSPC, "Writing (short)", path_);
+    if (!OpenAppend().WriteOnce(text)) RaiseFromErrno(errno, "Writing", path_);
     return;
   }
   std::FILE* f = Open(Direction::kWrite);
@@ -84,17 +73,13 @@ void TextStream::Write(const std::string& text) {
 void TextStream::WriteLine(const std::string& text) { Write(text + "\r\n"); }
 
 bool TextStream::EndsWithLineEnd() {
-  int fd = OpenAppend();
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) RaiseFromErrno(errno, "Reading the file's size", path_);
-  if (st.st_size == 0) return true;
-  char last = 0;
-  if (::pread(fd, &last, 1, st.st_size - 1) != 1) RaiseFromErrno(errno, "Reading the last byte", path_);
-  return last == '\n';
+  std::optional<bool> ends = OpenAppend().EndsWithLineEnd();
+  if (!ends) RaiseFromErrno(errno, "Reading the last byte", path_);
+  return *ends;
 }
 
 void TextStream::Close() {
-  if (int fd = std::exchange(fd_, -1); fd >= 0 && ::close(fd) != 0) RaiseFromErrno(errno, "Closing", path_);
+  if (append_.IsOpen() && !append_.Close()) RaiseFromErrno(errno, "Closing", path_);
   std::FILE* f = std::exchange(file_, nullptr);
   if (f && std::fclose(f) != 0) RaiseFromErrno(errno, "Closing", path_);
 }

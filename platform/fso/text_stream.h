@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/win/writable_file.h"
+
 namespace platform::fso {
 
 class TextStream {
@@ -23,8 +25,8 @@ class TextStream {
 
   // Takes ownership of `file`; used by FileSystemObject.
   TextStream(std::FILE* file, Direction direction, std::string path);
-  // An append stream over the descriptor `fd`, which it takes over.
-  TextStream(int fd, std::string path);
+  // An append stream over `file`, opened for appending.
+  explicit TextStream(platform::win::WritableFile file);
   ~TextStream();
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
@@ -48,10 +50,10 @@ class TextStream {
 
  private:
   std::FILE* Open(Direction needed);
-  int OpenAppend();
+  platform::win::WritableFile& OpenAppend();
 
   std::FILE* file_ = nullptr;
-  int fd_ = -1;
+  platform::win::WritableFile append_;
   Direction direction_;
   std::string path_;
 };

@@ -26,6 +26,7 @@
 #include "platform/outlook/timed_item.h"
 #include "platform/win/system_root.h"
 #include "platform/win/win32_kernel.h"
+#include "platform/win/writable_file.h"
 
 namespace platform::host {
 namespace {
@@ -118,20 +119,17 @@ std::string FileNameFrom(std::string name, const std::string& fallback) {
 // Returns the path.
 std::string WriteWhole(int line, const std::string& folder, const std::string& name, std::string_view bytes) {
   const std::string target = platform::win::JoinPath(folder, name);
-  std::string partial = platform::win::JoinPath(folder, ".outbox-save-XXXXXX");
-  const int fd = ::mkstemp(partial.data());
-  if (fd < 0) throw ScriptError(line, "cannot write into " + folder + ": " + std::strerror(errno));
-  bool written = true;
-  for (size_t done = 0; written && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<size_t>(n);
+  platform::win::WritableFile partial;
+  std::string why;
+  // Saved on purpose by the user, so the file keeps the user's umask.
+  if (!partial.CreateTemporary(folder, ".outbox-save-", platform::win::NewFileMode::kUserUmask, &why)) {
+    throw ScriptError(line, "cannot write into " + folder + ": " + why);
   }
-  written = ::close(fd) == 0 && written;
-  if (!written || !MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    ::unlink(partial.c_str());
-    throw ScriptError(line, "cannot write " + target);
+  const std::string partial_path = partial.Path();
+  const bool written = partial.WriteAll(bytes) && partial.Close();
+  if (!written || !platform::win::ReplaceFile(partial_path, target, &why)) {
+    ::unlink(partial_path.c_str());
+    throw ScriptError(line, "cannot write " + (written ? why : target));
   }
   return target;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/outlook/error.h"
 #include "platform/win/clock.h"
 #include "platform/win/system_root.h"
+#include "platform/win/writable_file.h"
 
 namespace platform::outlook {
 namespace {
@@ -200,11 +202,15 @@ std::string WriteEml(const std::string& folder, const ItemRecord& mail) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string path = platform::win::JoinPath(
         folder, "mail-" + std::to_string(micros) + (attempt ? "-" + std::to_string(attempt) : "") + ".eml");
-    // "x": never replace a file that is there already.
-    FILE* f = std::fopen(path.c_str(), "wbx");
-    if (!f) continue;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
+    // Never replaces a file that is there already, nor writes through a link.
+    platform::win::WritableFile file;
+    std::string why;
+    if (!file.Open(path, platform::win::WriteStart::kCreateNew, platform::win::NewFileMode::kOwnerOnly, &why)) {
+      if (errno == EEXIST) continue;
+      Raise("MailItem", "Send", "cannot write " + why);
+    }
+    bool ok = file.WriteAll(text);
+    ok = file.Close() && ok;
     if (!ok) {
       std::remove(path.c_str());
       Raise("MailItem", "Send", "cannot write " + path);

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/win/win32_kernel.h"
+#include "platform/win/writable_file.h"
 
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
   if (existing == nullptr || replacement == nullptr || (flags & ~MOVEFILE_REPLACE_EXISTING) != 0) {
@@ -12,8 +13,10 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
     return FALSE;
   }
   if ((flags & MOVEFILE_REPLACE_EXISTING) != 0) {
-    // rename() replaces atomically.
-    if (::rename(existing, replacement) != 0) {
+    // One atomic rename, which never replaces a link or anything but a
+    // regular file of the user's.
+    std::string why;
+    if (!platform::win::ReplaceFile(existing, replacement, &why)) {
       platform::win::SetLastErrorFromErrno();
       return FALSE;
     }

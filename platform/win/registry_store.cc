@@ -15,6 +15,7 @@
 #include "platform/win/registry_faults.h"
 #include "platform/win/registry_file.h"
 #include "platform/win/system_root.h"
+#include "platform/win/writable_file.h"
 
 namespace platform::win::registry {
 namespace {
@@ -135,19 +136,20 @@ void Refresh(Root root, HiveCache& cache) {
 // Writes `text` to a new file beside `path`, syncs it and renames it over
 // `path`. Returns the new file's identity, or false with errno set.
 bool StoreFile(const std::string& path, const std::string& text, FileIdentity* identity) {
-  const std::string fresh = path + ".new";
-  Descriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return false;
+  WritableFile file;
+  std::string why;
+  if (!file.CreateTemporary(FolderOf(path), ".hive-", NewFileMode::kOwnerOnly, &why)) return false;
+  const std::string fresh = file.Path();
   const WriteFault fault = CurrentWriteFault();
-  bool ok = fault != WriteFault::kWritingNewFile && WriteFully(fd.get(), text) && ::fsync(fd.get()) == 0;
+  bool ok = fault != WriteFault::kWritingNewFile && file.WriteAll(text) && file.Sync();
   if (fault == WriteFault::kWritingNewFile) errno = ENOSPC;
   struct stat st;
-  ok = ok && ::fstat(fd.get(), &st) == 0 && ::close(fd.Release()) == 0;
+  ok = ok && ::fstat(file.Descriptor(), &st) == 0 && file.Close();
   if (ok && fault == WriteFault::kBeforeRename) {
     errno = EIO;
     ok = false;
   }
-  ok = ok && ::rename(fresh.c_str(), path.c_str()) == 0;
+  ok = ok && ReplaceFile(fresh, path, &why);
   if (!ok) {
     int err = errno;
     ::unlink(fresh.c_str());

@@ -1,10 +1,15 @@
 #include "platform/win/system_root.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/win/win32_types.h"
 
@@ -17,6 +22,26 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 }
 
 std::string Home() { return EnvOr("HOME", "/tmp"); }
+
+// Writes `text` to standard error, once a process.
+void TellOnce(const std::string& text) {
+  static std::mutex guard;
+  static std::set<std::string> told;
+  std::lock_guard<std::mutex> hold(guard);
+  if (told.insert(text).second) std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// Takes group and other permissions off `folder`, the very folder that
+// `seen` describes (not a link swapped in since).
+bool MakeOwnerOnly(const std::string& folder, const struct stat& seen) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool same = ::fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino;
+  const bool closed = same && ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  return closed;
+}
 
 }  // namespace
 
@@ -53,31 +78,35 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
   return true;
 }
 
-std::string UserTempFolder() {
-  return EnvOr("TMP", EnvOr("XDG_CACHE_HOME", JoinPath(Home(), ".cache")));
-}
+std::string UserTempFolder() { return EnvOr("TMP", SystemRootPath("tmp")); }
 
 std::string DataFolder(std::string* why) {
-  auto refuse = [&](const std::string& reason) {
-    if (why != nullptr) *why = reason;
-    SetLastError(ERROR_ACCESS_DENIED);
-    return std::string();
-  };
   const std::string temp = UserTempFolder();
   const std::string folder = JoinPath(temp, "Tallyvane");
-  if (!MakeDirectories(temp, 0700)) return refuse("cannot create the temporary folder " + temp);
+  // Told on standard error: the logs that could say it live in this folder.
+  auto refuse = [&](const std::string& reason, DWORD error) {
+    TellOnce("Tallyvane: the data folder " + folder + " cannot be used: " + reason);
+    if (why != nullptr) *why = reason;
+    SetLastError(error);
+    return std::string();
+  };
+  if (!MakeDirectories(temp, 0700)) return refuse("cannot create the temporary folder " + temp, GetLastError());
   struct stat st;
   if (::lstat(folder.c_str(), &st) != 0) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      const std::string reason = "cannot create " + folder + ": " + std::strerror(errno);
       SetLastErrorFromErrno();
-      if (why != nullptr) *why = "cannot create " + folder;
-      return std::string();
+      return refuse(reason, GetLastError());
     }
-    if (::lstat(folder.c_str(), &st) != 0) return refuse("cannot examine " + folder);
+    if (::lstat(folder.c_str(), &st) != 0) return refuse("cannot examine " + folder, ERROR_ACCESS_DENIED);
   }
-  if (S_ISLNK(st.st_mode)) return refuse(folder + " is a symbolic link");
-  if (!S_ISDIR(st.st_mode)) return refuse(folder + " is not a folder");
-  if (st.st_uid != ::geteuid()) return refuse(folder + " belongs to another user");
+  if (S_ISLNK(st.st_mode)) return refuse(folder + " is a symbolic link", ERROR_ACCESS_DENIED);
+  if (!S_ISDIR(st.st_mode)) return refuse(folder + " is not a folder", ERROR_ACCESS_DENIED);
+  if (st.st_uid != ::geteuid()) return refuse(folder + " belongs to another user", ERROR_ACCESS_DENIED);
+  if ((st.st_mode & 077) != 0) {
+    if (!MakeOwnerOnly(folder, st)) return refuse(folder + " is open to other users and cannot be closed to them", ERROR_ACCESS_DENIED);
+    TellOnce("Tallyvane: the data folder " + folder + " was open to other users; it is now its owner's only (0700)");
+  }
   return folder;
 }
 

@@ -21,14 +21,18 @@ std::string SystemProgramsFolder();
 // Returns false (and sets the last error) on failure.
 bool MakeDirectories(const std::string& path, unsigned mode);
 
-// The user's temporary folder: $TMP when set, else $XDG_CACHE_HOME
-// (default ~/.cache). This is what Windows' TMP gives the product.
+// The user's temporary folder: $TMP when set, else "tmp" in the system
+// root, so that two system roots never share one. This is what Windows' TMP
+// gives the product.
 std::string UserTempFolder();
 
 // The product's data folder, "Tallyvane" under the user's temporary folder,
-// created owner-only (0700) when missing. Refused (empty result, last error
-// ERROR_ACCESS_DENIED and a reason in *why) when it is a symbolic link, not a
-// folder, or owned by another user; there is no fall-back to another folder.
+// created owner-only (0700) when missing; one of the user's that others may
+// enter is made owner-only, and that is told on standard error once.
+// Refused (empty result, last error ERROR_ACCESS_DENIED and a reason in
+// *why, also told once on standard error, naming the folder) when it is a
+// symbolic link, not a folder, or owned by another user; there is no
+// fall-back to another folder.
 std::string DataFolder(std::string* why = nullptr);
 
 // Joins path pieces with the platform's separator, where the product would

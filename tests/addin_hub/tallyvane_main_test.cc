@@ -433,10 +433,11 @@ TEST_F(HubTest, ForwardersPassOnAndFailWithTheirPrefix) {
       SCOPED_TRACE(std::string(c.name) + (fail ? " failing" : ""));
       journal_.calls.clear();
       journal_.fail = fail;
-      std::filesystem::remove(DataFile("WorkLogTrace1.out"));
+      // What this call logs: the log keeps its file open for the session.
+      const size_t logged_before = Log().size();
       c.call();
       EXPECT_TRUE(journal_.Has(c.callee));
-      std::string log = Log();
+      std::string log = Log().substr(logged_before);
       if (!fail || *c.error == '\0') {
         EXPECT_EQ(log.find("service broke"), std::string::npos) << log;
       } else {

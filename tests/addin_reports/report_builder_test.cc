@@ -5,6 +5,7 @@
 #include "addin/core/progress_bar_form.h"
 #include "platform/locale/date_format.h"
 #include "tests/addin_reports/csv_reader.h"
+#include "tests/support/planted_path.h"
 #include "tests/addin_reports/report_fixture.h"
 
 namespace {
@@ -59,6 +60,23 @@ TEST_F(ReportBuilderTest, OneDayGivesCsvLinesAndAnHtmlPage) {
   EXPECT_TRUE(Has(page, "<h3>Meetings</h3>"));
   EXPECT_TRUE(Has(page, "sheet, &quot;quoted&quot;"));
   EXPECT_EQ(DataFiles(), std::vector<std::string>{"Tallyvane Monday, January 05, 2009.csv"});
+}
+
+TEST_F(ReportBuilderTest, TheCsvIsTheOwnersOnlyAndNeverReplacesALinkOrFifo) {
+  Activity(FromParts(2009, 1, 5, 9, 0, 0), 30, "Acme", "Word", "notes");
+  const std::string name = platform::win::JoinPath(platform::win::DataFolder(), "Tallyvane Monday, January 05, 2009.csv");
+  for (auto planted : testing_support::kEveryPlanted) {
+    testing_support::PlantedPath place(planted, name, Temp());
+    const Built built = Build(Monday5th(), Monday5th(), kReportByProject);
+    EXPECT_EQ(built.csv_path, "");  // refused: the report itself still comes
+    EXPECT_TRUE(Has(built.text, "Acme - 0 hours 30 minutes"));
+    place.ExpectUntouched();
+    EXPECT_EQ(DataFiles().size(), 1u);  // no temporary file left beside it
+  }
+  const Built built = Build(Monday5th(), Monday5th(), kReportByProject);
+  ASSERT_EQ(built.csv_path, name);
+  EXPECT_EQ(std::filesystem::status(name).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(ReportBuilderTest, WorkDayWindowEdges) {

@@ -5,6 +5,7 @@
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
 #include "tests/addin_shared/add_in_environment.h"
+#include "tests/support/planted_path.h"
 
 namespace {
 
@@ -60,7 +61,11 @@ TEST_F(DebugLogTest, AlternatesOnlyAboveTheSizeLimit) {
     std::filesystem::remove_all(DataFile("WorkLogTrace2.out"));
     if (c.previous == kFile) WriteFile(DataFile("WorkLogTrace2.out"), "older");
     if (c.previous == kFolder) std::filesystem::create_directory(DataFile("WorkLogTrace2.out"));
-    log_.Out("T", "next");
+    // A session of its own: a session measures the file once, when it
+    // opens it.
+    TallyvaneDebugLog log;
+    log.Initialize(&utils_, "2.1", "WorkLogTrace1.out", "WorkLogTrace2.out", 0);
+    log.Out("T", "next");
     if (c.rotated) {
       EXPECT_EQ(Previous(), old);
       EXPECT_EQ(Current(), kHeader + Line("T next"));
@@ -93,6 +98,90 @@ TEST_F(DebugLogTest, BufferedLinesWaitUntilTheBufferIsLongerThanTheLimit) {
   EXPECT_EQ(Current(), kHeader + block + Line("T tail") + Line("TLDebugLog TRACE SESSION STOP"));
   log_.Out("T", "after terminate");  // dropped
   EXPECT_EQ(Current(), kHeader + block + Line("T tail") + Line("TLDebugLog TRACE SESSION STOP"));
+}
+
+TEST_F(DebugLogTest, ASessionCountsWhatItWritesAndRotatesWhereTheFileWouldHavePassedTheLimit) {
+  const std::string first = Line("T first");
+  // The first line brings the file to exactly the limit (appended to next)
+  // or a byte past it (rotated before the next line).
+  for (size_t past : {0u, 1u}) {
+    SCOPED_TRACE(past);
+    std::filesystem::remove(DataFile("WorkLogTrace2.out"));
+    const std::string old(300000 - first.size() + past, 'x');
+    WriteFile(DataFile("WorkLogTrace1.out"), old);
+    TallyvaneDebugLog log;
+    log.Initialize(&utils_, "2.1", "WorkLogTrace1.out", "WorkLogTrace2.out", 0);
+    log.Out("T", "first");
+    log.Out("T", "next");
+    if (past == 0) {
+      EXPECT_EQ(Current(), old + first + Line("T next"));
+      EXPECT_FALSE(std::filesystem::exists(DataFile("WorkLogTrace2.out")));
+    } else {
+      EXPECT_EQ(Previous(), old + first);
+      EXPECT_EQ(Current(), kHeader + Line("T next"));
+    }
+  }
+}
+
+TEST_F(DebugLogTest, AFileReplacedDuringTheSessionIsTakenUpAtTheLimit) {
+  log_.Out("T", "a");
+  std::filesystem::rename(DataFile("WorkLogTrace1.out"), DataFile("moved.out"));
+  WriteFile(DataFile("WorkLogTrace1.out"), "fresh\r\n");
+  // Until the limit the open file is written; past it the path counts
+  // again, and the file now there is small enough to go on with.
+  log_.Out("T", std::string(300000, 'b'));
+  log_.Out("T", "c");
+  EXPECT_EQ(ReadFile(DataFile("moved.out")), kHeader + Line("T a") + Line("T " + std::string(300000, 'b')));
+  EXPECT_EQ(Current(), "fresh\r\n" + Line("T c"));
+  EXPECT_FALSE(std::filesystem::exists(DataFile("WorkLogTrace2.out")));
+}
+
+TEST_F(DebugLogTest, ASessionWritesTheSameBytesAsBefore) {
+  // The whole of a session, as the log wrote it when it opened the file
+  // for every line; "<thread>" stands for the thread id.
+  log_.Start();
+  log_.Out("TLUtils", "Install folder: C:\\Program Files\\Tallyvane");
+  log_.Out("TLMain", "");
+  log_.SetBufferedTrace(true);
+  for (int i = 0; i < 40; ++i) log_.Out("SyncData", "line " + std::to_string(i) + " " + std::string(60, 'g'));
+  log_.SetBufferedTrace(false);
+  log_.FlushIt();
+  log_.FlushIt();
+  SetNow(2009, 1, 5, 14, 31, 5);
+  log_.Out("TLMain", "after the import");
+  log_.Terminate();
+  std::string expected = ReadFile(std::string(TV_SOURCE_DIR) + "/tests/fixtures/debuglog/session.out");
+  const std::string thread = std::to_string(CurrentThreadId());
+  for (size_t at = expected.find("<thread>"); at != std::string::npos; at = expected.find("<thread>", at)) {
+    expected.replace(at, 8, thread);
+  }
+  EXPECT_EQ(Current(), expected);
+}
+
+TEST_F(DebugLogTest, APlantedLinkOrFifoIsNeverWrittenAndTheSessionGoesOn) {
+  for (const char* name : {"WorkLogTrace1.out", "MailsnapLog1.out"}) {
+    for (auto planted : testing_support::kEveryPlanted) {
+      SCOPED_TRACE(name);
+      testing_support::PlantedPath place(planted, DataFile(name), Temp());
+      TallyvaneDebugLog log;
+      log.Initialize(&utils_, "2.1", name, "previous.out", 0);
+      log.Start();
+      log.Out("T", "window title of the user's");
+      log.Terminate();
+      place.ExpectUntouched();
+    }
+  }
+}
+
+TEST_F(DebugLogTest, TheLogIsTheOwnersOnly) {
+  log_.Out("T", "x");
+  log_.Out("T", std::string(300001, 'r'));
+  log_.Out("T", "y");  // rotated: a new current file
+  for (const char* name : {"WorkLogTrace1.out", "WorkLogTrace2.out"}) {
+    EXPECT_EQ(std::filesystem::status(DataFile(name)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << name;
+  }
 }
 
 TEST_F(DebugLogTest, TheMailCaptureLogUsesItsOwnFiles) {

@@ -6,6 +6,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 #include "tests/addin_worklog/work_log_fixture.h"
+#include "tests/support/planted_path.h"
 
 namespace {
 
@@ -154,17 +155,43 @@ TEST_F(SyncDataTest, ALostCommitImportsNothingTwice) {
 
 TEST_F(SyncDataTest, AFailedCommitStopsTheRun) {
   WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"), Word(kNine + 600, kNine + 900, "B.doc")});
-  // The bookkeeping's temporary name is taken by a folder: no mark can be
-  // written, and the run stops after the first item.
-  fs::create_directories(DataFile("TallyvaneHistory.out.tmp"));
+  // A link planted at the bookkeeping file's place is never replaced or
+  // written through: no mark can be written, and the run stops after the
+  // first item.
+  const std::string planted_target = Temp() + "/never-written";
+  fs::create_symlink(planted_target, DataFile("TallyvaneHistory.out"));
   import->SyncData(0);
   EXPECT_EQ(LogItems().size(), 1u);
-  fs::remove(DataFile("TallyvaneHistory.out.tmp"));
+  EXPECT_FALSE(fs::exists(planted_target));
+  EXPECT_TRUE(fs::is_symlink(DataFile("TallyvaneHistory.out")));
+  fs::remove(DataFile("TallyvaneHistory.out"));
   Restart();
   import->SyncData(0);
   EXPECT_EQ(LogItems().size(), 2u);
   EXPECT_EQ(History(), "20240311_33300");
 }
+
+// One case a test: each starts from an empty work log.
+class SyncDataPlantedTest : public SyncDataTest, public ::testing::WithParamInterface<testing_support::Planted> {};
+
+TEST_P(SyncDataPlantedTest, TheBookkeepingIsNeverWrittenThroughALinkOrIntoAFifo) {
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"), Word(kNine + 600, kNine + 900, "B.doc")});
+  {
+    // A link to a file it can read is set aside as unreadable bookkeeping,
+    // the link itself, never what it points at.
+    testing_support::PlantedPath place(GetParam(), DataFile("TallyvaneHistory.out"), Temp());
+    import->SyncData(0);
+    place.ExpectUntouched(/*moved_aside=*/true);
+  }
+  Restart();
+  import->SyncData(0);
+  EXPECT_EQ(LogItems().size(), 2u);
+  EXPECT_EQ(History(), "20240311_33300");
+  EXPECT_EQ(fs::status(DataFile("TallyvaneHistory.out")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlanted, SyncDataPlantedTest, ::testing::ValuesIn(testing_support::kEveryPlanted));
 
 TEST_F(SyncDataTest, AMissingFormStopsAtTheFirstLineLosingNothing) {
   fs::remove(InstallFile("WorkLogForm.oft"));

@@ -6,6 +6,7 @@
 #include <iomanip>
 
 #include "tests/common/test_folder.h"
+#include "tests/support/planted_path.h"
 
 namespace {
 
@@ -75,5 +76,23 @@ TEST_F(TraceTest, FilesAlternateAndStartWithTheVersionHeader) {
   EXPECT_NE(current.substr(0, firstLineEnd).find(" @ version_h = $Id: common/version.h "), std::string::npos);
   EXPECT_NE(current.find(" @ trace_cc = $Id: common/trace.cc "), std::string::npos);
 }
+
+// One process a case: a trace file that may not be written stays closed
+// for the rest of the process.
+class TracePlantedTest : public TraceTest, public ::testing::WithParamInterface<testing_support::Planted> {};
+
+TEST_P(TracePlantedTest, TheFileSwitchedToIsNeverWrittenThroughOrTruncated) {
+  TraceOverall::instance().setLevel(-1);
+  TRACE_AS("[test]", "probe", 2, "probe");
+  const std::string other = readFile("trace1").find("probe") != std::string::npos ? "trace2" : "trace1";
+  testing_support::PlantedPath place(GetParam(), (testing_support::testFolder() / other).string(),
+                                     testing_support::testFolder().string());
+  // Past the 100000-byte limit of the current file: the facility switches.
+  const std::string filler(1000, 'f');
+  for (int i = 0; i < 150; ++i) TRACE_AS("[test]", "fill", 2, filler);
+  place.ExpectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlanted, TracePlantedTest, ::testing::ValuesIn(testing_support::kEveryPlanted));
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/planted_path.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,6 +132,21 @@ TEST_F(GranularizeProgramTest, ExitStatuses) {
             "<slot><StartTime>0</StartTime><EndTime>600</EndTime><Continuation>1</Continuation><AppName>P</AppName>"
             "<Duration>300</Duration><KeyEntry>x</KeyEntry><Specificity>3</Specificity></slot>\n");
   EXPECT_TRUE(fs::exists(folder_ / "trace1"));
+}
+
+TEST_F(GranularizeProgramTest, AnOutputPathWithALinkOrFifoIsRefusedUntouched) {
+  write("slots.out", kSlots);
+  for (auto planted : testing_support::kEveryPlanted) {
+    testing_support::PlantedPath place(planted, (folder_ / "granules.out").string(), folder_.string());
+    EXPECT_EQ(exitCodeOf({"-o", "granules.out", "slots.out"}), 1);
+    EXPECT_EQ(output("stderr.txt").rfind("\n*** Terminating with exception: Failed to open granules.out: granules.out is ", 0), 0u)
+        << output("stderr.txt");
+    place.ExpectUntouched();
+  }
+  EXPECT_EQ(exitCodeOf({"-o", "granules.out", "slots.out"}), 0);
+  EXPECT_EQ(output("granules.out").rfind("<header></header>\n<slot>", 0), 0u);
+  EXPECT_EQ(fs::status(folder_ / "granules.out").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // Ctrl+C makes a monitoring run finish with one more full pass, which

@@ -142,6 +142,7 @@ TEST_F(MailsnapTest, AFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
     std::function<void(const std::string&)> plant;
   } cases[] = {
       {"a link", [&](const std::string& path) { ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0); }},
+      {"a link to nothing", [&](const std::string& path) { ASSERT_EQ(symlink((target + "-missing").c_str(), path.c_str()), 0); }},
       {"a FIFO without a reader", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
       {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
   };
@@ -158,6 +159,7 @@ TEST_F(MailsnapTest, AFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
   }
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(target + "-missing"));
 }
 
 TEST_F(MailsnapTest, AnUnwrittenLineIsTriedAgainInTheSameSecond) {

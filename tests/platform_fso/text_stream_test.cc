@@ -1,6 +1,8 @@
 #include "platform/fso/text_stream.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,18 +83,29 @@ TEST(TextStreamTest, WrongDirectionAndUseAfterCloseRaise) {
 }
 
 TEST(TextStreamTest, AFailedWriteIsReportedNotLost) {
+  TempFolder dir;
   FileSystemObject fso;
-  // /dev/full accepts the open and refuses every byte: a short text fails
-  // only when Close writes it out, a long one already in Write.
+  // A file-size limit of nothing refuses every byte (a device such as
+  // /dev/full is not written at all): a short text fails only when Close
+  // writes it out, a long one already in Write.
+  struct rlimit limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlim_t allowed = limit.rlim_cur;
+  auto* old_handler = signal(SIGXFSZ, SIG_IGN);
   for (size_t size : {size_t{1}, size_t{1} << 16}) {
     SCOPED_TRACE(size);
-    auto out = fso.OpenTextFile("/dev/full", ForWriting);
+    auto out = fso.OpenTextFile(dir / "full", ForWriting, true);
+    limit.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     EXPECT_EQ(ErrorNumberOf([&] {
                 out->Write(std::string(size, 'x'));
                 out->Close();
               }),
               office::kErrIoError);
+    limit.rlim_cur = allowed;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   }
+  signal(SIGXFSZ, old_handler);
 }
 
 TEST(TextStreamTest, AppendingGoesOnlyToARegularFileAndNeverBlocks) {

@@ -9,7 +9,9 @@
 #include "platform/outlook/inspector.h"
 #include "platform/outlook/inspectors.h"
 #include "platform/outlook/recipients.h"
+#include "platform/win/clock.h"
 #include "tests/platform_outlook/outlook_fixture.h"
+#include "tests/support/planted_path.h"
 
 namespace platform::outlook::testing {
 namespace {
@@ -69,6 +71,25 @@ TEST_F(MailTest, SendWritesAnEmlMovesToSentItemsAndReleasesTheMail) {
   auto stored = AsMailItem(sent_items->Item(1));
   EXPECT_LT(platform::locale::Split(stored->SentOn()).year, 2100);
   EXPECT_EQ(stored->Attachments()->Item(1)->Size(), 26);
+}
+
+TEST_F(MailTest, AnEmlNeverGoesThroughWhatIsPlantedAtItsNameAndIsTheOwnersOnly) {
+  const std::string outbox = root_ + "/profiles/Test/outbox";
+  std::filesystem::create_directories(outbox);
+  const std::string name = outbox + "/mail-" + std::to_string(platform::win::clock::NowMicros()) + ".eml";
+  for (auto planted : testing_support::kEveryPlanted) {
+    testing_support::PlantedPath place(planted, name, root_);
+    auto mail = NewMail();
+    mail->Recipients()->Add("boss@example.com");
+    mail->SetSubject("Daily report");
+    mail->Send();
+    const std::string written = app_->MailLog().back().eml_path;
+    EXPECT_NE(written, name);
+    EXPECT_NE(Read(written).find("Subject: Daily report"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(written).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    place.ExpectUntouched();
+  }
 }
 
 TEST_F(MailTest, SendNeedsARecipientAndAttachingNeedsAFile) {

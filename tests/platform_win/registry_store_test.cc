@@ -136,7 +136,11 @@ TEST_F(RegistryWriteFailsTest, FailedWriteLeavesTheHiveAsItWas) {
     SetDiagnosticSink(nullptr);
     EXPECT_EQ(Read("Granule Size"), "15");
     EXPECT_EQ(FileText(HivePath(Root::kCurrentUser)), before);
-    EXPECT_FALSE(std::filesystem::exists(HivePath(Root::kCurrentUser) + ".new"));
+    // Nothing is left beside the hives but the hives and their locks.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HivePath(Root::kCurrentUser)).parent_path())) {
+      const std::string ext = entry.path().extension().string();
+      EXPECT_TRUE(ext == ".reg" || ext == ".lock") << entry.path();
+    }
   }
 }
 

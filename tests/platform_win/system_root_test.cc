@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 class DataFolderTest : public ::testing::Test {
  protected:
   DataFolderTest() {
-    temp_ = fs::temp_directory_path() / ("tv-data-" + std::to_string(::getpid()));
+    // A folder of its own per test: what is told on standard error is told
+    // once a process for each folder.
+    static int serial = 0;
+    temp_ = fs::temp_directory_path() / ("tv-data-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
     fs::create_directories(temp_);
     ::setenv("TMP", temp_.c_str(), 1);
   }
@@ -44,6 +47,63 @@ TEST_F(DataFolderTest, SymbolicLinkIsRefused) {
   EXPECT_EQ(DataFolder(&why), "");
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_NE(why.find("symbolic link"), std::string::npos);
+}
+
+TEST_F(DataFolderTest, AFolderOpenToOthersIsMadeOwnerOnlyAndThatIsToldOnce) {
+  const fs::path folder = temp_ / "Tallyvane";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(DataFolder(), folder.string());
+  ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
+  EXPECT_EQ(DataFolder(), folder.string());
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(told, "Tallyvane: the data folder " + folder.string() +
+                      " was open to other users; it is now its owner's only (0700)\n");
+}
+
+TEST_F(DataFolderTest, ARefusedFolderIsToldOnStandardErrorWithTheReason) {
+  const fs::path folder = temp_ / "Tallyvane";
+  struct Case {
+    const char* reason;
+    void (*plant)(const fs::path& temp, const fs::path& folder);
+  } cases[] = {
+      {" is a symbolic link",
+       [](const fs::path& temp, const fs::path& folder) {
+         fs::create_directories(temp / "elsewhere");
+         fs::create_directory_symlink(temp / "elsewhere", folder);
+       }},
+      {" belongs to another user",
+       [](const fs::path&, const fs::path& folder) {
+         fs::create_directory(folder);
+         ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    if (std::string(c.reason) == " belongs to another user" && ::geteuid() != 0) continue;  // needs root
+    fs::remove_all(folder);
+    c.plant(temp_, folder);
+    ::testing::internal::CaptureStderr();
+    std::string why;
+    EXPECT_EQ(DataFolder(&why), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Tallyvane: the data folder " + folder.string() + " cannot be used: " + folder.string() + c.reason + "\n");
+    EXPECT_EQ(why, folder.string() + c.reason);
+  }
+}
+
+TEST(SystemRootTest, WithoutTmpTheDataFolderIsInTheSystemRoot) {
+  const fs::path root = fs::temp_directory_path() / ("tv-root-" + std::to_string(::getpid()));
+  ::unsetenv("TMP");
+  ::setenv("TALLYVANE_SYSROOT", root.c_str(), 1);
+  EXPECT_EQ(UserTempFolder(), (root / "tmp").string());
+  EXPECT_EQ(DataFolder(), (root / "tmp" / "Tallyvane").string());
+  ::unsetenv("TALLYVANE_SYSROOT");
+  fs::remove_all(root);
 }
 
 TEST(SystemRootTest, EnvironmentOverridesTheDefault) {

@@ -29,7 +29,8 @@ class GranularizerThreadTest : public TrackerTest {
     sim::SetForeground(word);
     clk::Set(utc(2010, 6, 22, 9, 0, 10) * 1000000);
     tracker::setSlotFileDay("20100622");
-    tracker::openSlotFile("20100622");
+    std::string why;
+    tracker::openSlotFile("20100622", &why);
   }
   ~GranularizerThreadTest() override {
     tracker::stopGranularizerThread();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/settings.h"
 #include "common/slot.h"
 #include "common/utils.h"
@@ -11,6 +13,7 @@
 #include "tracker/slot_file.h"
 #include "tracker/tray_state.h"
 #include "tracker_fixture.h"
+#include "tests/support/planted_path.h"
 
 namespace tracker_test {
 namespace {
@@ -37,7 +40,8 @@ class SamplerTest : public TrackerTest {
   void startAt(int64_t start) {
     clk::Set(start * 1000000);
     tracker::setSlotFileDay(intToString(dateOf(start)));
-    ASSERT_TRUE(tracker::openSlotFile(tracker::slotFileDay()));
+    std::string why;
+    ASSERT_TRUE(tracker::openSlotFile(tracker::slotFileDay(), &why)) << why;
     tracker::processTimerPop(false, true);  // a fresh start: nothing pending
   }
 
@@ -197,6 +201,21 @@ TEST_F(SamplerTest, SmallCursorMovesAreNoActivity) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(Slot(lines.back()).count("MouseMoves"), c.moves ? 1u : 0u);
   }
+}
+
+TEST_F(SamplerTest, TheSlotFileIsRefusedWhenALinkOrFifoIsPlantedAtItsName) {
+  for (auto planted : testing_support::kEveryPlanted) {
+    testing_support::PlantedPath place(planted, dataFolder_ + "/tracker_slots20100622.out", desktop_.root());
+    std::string why;
+    EXPECT_FALSE(tracker::openSlotFile("20100622", &why));
+    EXPECT_NE(why.find("tracker_slots20100622.out"), std::string::npos) << why;
+    place.ExpectUntouched();
+  }
+  // Once the name is free again, the file is made the user's alone.
+  std::string why;
+  ASSERT_TRUE(tracker::openSlotFile("20100622", &why)) << why;
+  EXPECT_EQ(std::filesystem::status("tracker_slots20100622.out").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(SamplerTest, OwnerWindowIsRecordedAboveTheOwnedOne) {

@@ -48,7 +48,8 @@ class TrayTest : public TrackerTest {
   TrayTest() {
     Slot::setKeyFile(std::nullopt);
     tracker::setSlotFileDay("20100622");
-    tracker::openSlotFile(tracker::slotFileDay());
+    std::string why;
+    tracker::openSlotFile(tracker::slotFileDay(), &why);
   }
   ~TrayTest() override {
     tracker::winTerm();

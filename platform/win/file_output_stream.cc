@@ -1,0 +1,43 @@
+#include "platform/win/file_output_stream.h"
+
+#include <string_view>
+
+namespace platform::win {
+
+FileOutputStream::Buffer::Buffer() { setp(bytes.data(), bytes.data() + bytes.size()); }
+
+FileOutputStream::Buffer::int_type FileOutputStream::Buffer::overflow(int_type c) {
+  if (sync() != 0) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int FileOutputStream::Buffer::sync() {
+  const std::string_view pending(pbase(), static_cast<size_t>(pptr() - pbase()));
+  setp(bytes.data(), bytes.data() + bytes.size());
+  if (pending.empty()) return 0;
+  return file.IsOpen() && file.WriteAll(pending) ? 0 : -1;
+}
+
+FileOutputStream::FileOutputStream() : std::ostream(&buffer_) {}
+
+FileOutputStream::~FileOutputStream() { Close(); }
+
+bool FileOutputStream::Open(const std::string& path, WriteStart start, NewFileMode mode, std::string* why) {
+  Close();
+  clear();
+  if (buffer_.file.Open(path, start, mode, why)) return true;
+  setstate(std::ios::failbit);
+  return false;
+}
+
+void FileOutputStream::Close() {
+  if (!IsOpen()) return;
+  if (buffer_.pubsync() != 0) setstate(std::ios::badbit);
+  if (!buffer_.file.Close()) setstate(std::ios::badbit);
+}
+
+}  // namespace platform::win

@@ -1,0 +1,41 @@
+// An output stream into a file opened by WritableFile's rules (no link
+// followed, only a regular file of the user's). What is written goes out
+// at each flush and whenever the buffer fills.
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "platform/win/writable_file.h"
+
+namespace platform::win {
+
+class FileOutputStream : public std::ostream {
+ public:
+  FileOutputStream();
+  ~FileOutputStream() override;
+
+  // Opens `path` (closing what was open) and clears the stream's state.
+  // False, with the reason naming the path in *why, when it may not be
+  // written.
+  bool Open(const std::string& path, WriteStart start, NewFileMode mode, std::string* why);
+  bool IsOpen() const { return buffer_.file.IsOpen(); }
+  // Writes out what is buffered and closes the file.
+  void Close();
+
+ private:
+  struct Buffer : std::streambuf {
+    Buffer();
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+    WritableFile file;
+    std::array<char, 65536> bytes;
+  };
+
+  Buffer buffer_;
+};
+
+}  // namespace platform::win
