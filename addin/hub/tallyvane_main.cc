@@ -42,7 +42,7 @@ int32_t GranuleMinutes(const std::string& seconds_text) {
 
 // Creates a service with its maker; nothing when the build lacks it.
 template <typename T>
-std::unique_ptr<T> Make(const Maker<T>& maker) {
+std::shared_ptr<T> Make(const Maker<T>& maker) {
   return maker ? maker() : nullptr;
 }
 

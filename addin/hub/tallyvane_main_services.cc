@@ -7,7 +7,7 @@
 #include "addin/hub/tallyvane_main.h"
 
 template <typename T>
-T& TallyvaneMain::Built(const std::unique_ptr<T>& service, const Maker<T>& maker, const char* missing) {
+T& TallyvaneMain::Built(const std::shared_ptr<T>& service, const Maker<T>& maker, const char* missing) {
   if (!maker) throw step_error::AutomationError(platform::office::kErrObjectRequired, missing);
   return Required(service.get());
 }
@@ -40,7 +40,7 @@ ReportDialog& TallyvaneMain::ReportDialogService() {
 
 AboutDialog& TallyvaneMain::AboutBoxService() { return Built(mAboutBoxForm, makers_.about_box, "the about box is not built"); }
 
-std::unique_ptr<SetProjectDialog> TallyvaneMain::NewSetProjectDialog() {
+std::shared_ptr<SetProjectDialog> TallyvaneMain::NewSetProjectDialog() {
   if (!makers_.set_project_form) {
     throw step_error::AutomationError(platform::office::kErrObjectRequired, "the set-project dialog is not built");
   }

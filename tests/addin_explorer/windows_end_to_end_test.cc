@@ -62,6 +62,30 @@ class WindowsEndToEndTest : public InstalledAddInTest {
   }
 };
 
+// The project settings dialog opened from an activity window belongs to
+// that window: it shows the window's project, and a project added there
+// reaches the window's project box without changing the item.
+TEST_F(WindowsEndToEndTest, ProjectSettingsFromAnActivityWindowWorkOnThatWindow) {
+  std::string out = Play(
+      "start\nexplorer folder Tallyvane\n"
+      "explorer select \"Microsoft Excel, \\\"Budget 2024.xls\\\"\"\npick \"&Project: \" Internal\n"
+      "inspector open \"[Internal] Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n"
+      "click \"Pro&ject Settings...\" window=inspector:1\n"
+      "dialog type ProjectComboBox Omega\n"
+      "dialog click SaveandCloseButton\n"
+      "inspector show ProjectComboBox\n"
+      "inspector close\n"
+      "dump Tallyvane\nquit\n");
+  EXPECT_EQ(Count(out, "ComboBox ProjectComboBox \"Internal\""), 1) << out;
+  EXPECT_EQ(Count(out, "control ProjectComboBox \"Internal\" [\"Apollo\", \"Gemini\", \"Internal\", \"Omega\", "
+                       "\"<New project..>\", \"No Project\"]"),
+            1)
+      << out;
+  const std::string dump = out.substr(out.rfind("subject "));
+  EXPECT_EQ(Count(dump, "[Internal] Microsoft Excel"), 1) << dump;
+  EXPECT_EQ(Count(dump, "Omega"), 0) << dump;
+}
+
 TEST_F(WindowsEndToEndTest, TheDemoSessionAssignsAndEditsThroughBothWindows) {
   std::string out = DemoSession();
   // One explorer set and one activity bar in place of "Standard".
