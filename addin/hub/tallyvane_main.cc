@@ -312,6 +312,7 @@ void TallyvaneMain::Terminate() {
   unload(mProjectSettingsForm.get());
   unload(mReportForm.get());
   unload(mAboutBoxForm.get());
+  mOpenDialogs.UnloadAll();
   mNamespace.reset();
   mApplication.reset();
   mExplorers.reset();

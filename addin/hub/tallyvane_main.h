@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "addin/hub/open_dialogs.h"
 #include "addin/hub/service_makers.h"
 #include "platform/outlook/events.h"
 
@@ -77,6 +78,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   Report& ReportService() override;
   ToolbarUtils& ToolbarUtilsService() override;
   std::shared_ptr<SetProjectDialog> NewSetProjectDialog() override;
+  void KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) override;
 
   // Window registry.
   void RefreshExplorers() override;
@@ -220,6 +222,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   std::shared_ptr<ReportDialog> mReportForm;
   std::shared_ptr<AboutDialog> mAboutBoxForm;
   std::shared_ptr<ToolbarUtils> mToolbarUtils;
+  OpenDialogs mOpenDialogs{calls_};
 
   std::vector<std::shared_ptr<ExplorerWrapper>> mExplorerList;
   std::vector<std::shared_ptr<InspectorWrapper>> mInspectorList;

@@ -2,6 +2,7 @@
 // caller's step with "the ... is not built", which the caller logs under its
 // own prefix.
 #include <string>
+#include <utility>
 
 #include "addin-shared/step_error.h"
 #include "addin/hub/tallyvane_main.h"
@@ -45,4 +46,11 @@ std::shared_ptr<SetProjectDialog> TallyvaneMain::NewSetProjectDialog() {
     throw step_error::AutomationError(platform::office::kErrObjectRequired, "the set-project dialog is not built");
   }
   return makers_.set_project_form();
+}
+
+void TallyvaneMain::KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) {
+  // After the shut-down no window opens a dialog; one that still comes is
+  // let go by its maker.
+  if (terminated_) return;
+  mOpenDialogs.Keep(std::move(dialog), form);
 }

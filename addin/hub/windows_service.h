@@ -26,6 +26,7 @@ class WorkLog;
 namespace platform::office {
 class Picture;
 }  // namespace platform::office
+namespace platform::ui { class Form; }
 namespace platform::outlook {
 class AppointmentItem;
 class Explorer;
@@ -99,6 +100,11 @@ class WindowsHub : public virtual ServiceHub {
   virtual ToolbarUtils& ToolbarUtilsService() = 0;
   // A new set-project dialog, owned by the caller.
   virtual std::shared_ptr<SetProjectDialog> NewSetProjectDialog() = 0;
+  // Keeps a dialog made for one use (a problem report, a set-project
+  // dialog) until it unloads, `form` being the dialog as a form (null: one
+  // that is no form, kept until the shut-down); the shut-down unloads those
+  // still open.
+  virtual void KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) = 0;
 
   // The registry: a handler reports its window's close with itself.
   virtual void RemoveExplorer(ExplorerWrapper* explorer) = 0;

@@ -16,6 +16,7 @@
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin/core/tallyvane_config.h"
 #include "addin/core/tallyvane_strings.h"
+#include "addin/hub/open_dialogs.h"
 #include "addin/hub/projects_service.h"
 #include "addin/hub/service_makers.h"
 #include "addin/core/tallyvane_utils.h"
@@ -68,6 +69,9 @@ class FakeWindowsHub : public WindowsHub {
   Analyser& AnalyserService() override { return analyser; }
   ToolbarUtils& ToolbarUtilsService() override { return *toolbar_utils; }
   std::shared_ptr<SetProjectDialog> NewSetProjectDialog() override;
+  void KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) override {
+    dialogs.Keep(std::move(dialog), form);
+  }
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return work_log; }
   std::string GetCalendarID() override { return work_log ? work_log->EntryID() : ""; }
   void SwitchingToTasklog() override { made.push_back("SwitchingToTasklog"); }
@@ -110,6 +114,8 @@ class FakeWindowsHub : public WindowsHub {
   TallyvaneCommonUtils common_utils;
   TallyvaneUtils utils;
   HostCalls calls;
+  // The dialogs made for one use, kept as the hub keeps them.
+  OpenDialogs dialogs{calls};
   std::shared_ptr<ToolbarUtils> toolbar_utils;
   FakeAnalyser analyser{*this};
 

@@ -142,6 +142,25 @@ TEST_F(WindowsEndToEndTest, AProblemReportIsSentWithTheDaysFilesAfterARestart) {
   EXPECT_EQ(Count(eml, "filename=\"tracker_granules20240311.out\""), 1);
 }
 
+// A problem report outlives the explorer it was opened from: the text the
+// user typed stays while another explorer keeps the add-in running, and
+// the shut-down unloads the dialog.
+TEST_F(WindowsEndToEndTest, AProblemReportOutlivesItsExplorer) {
+  std::string out = Play(
+      "start\nexplorer open Inbox\n"
+      "click \"&Report a Problem\" window=explorer:2\n"
+      "dialog type ExpectedText \"The forecast under Internal\"\n"
+      "explorer close 2\n"
+      "dialog show form=DiagsForm\n"
+      "addin disconnect Tallyvane.Connect\n"
+      "dialog log\n"
+      "! dialog show form=DiagsForm\n"
+      "quit\n");
+  const std::string shown = out.substr(out.rfind("dialog \"Reporting a Problem\""));
+  EXPECT_EQ(Count(shown, "TextBox ExpectedText \"The forecast under Internal\""), 1) << out;
+  EXPECT_EQ(Count(shown, "DiagsForm Unload"), 1) << out;
+}
+
 // The add-in switched off while an activity window is open leaves its bar
 // in the stored item-window bars; the next session puts that right.
 TEST_F(WindowsEndToEndTest, ARestartAfterADisconnectShowsEachWindowItsOwnBar) {
