@@ -1,5 +1,6 @@
-// The makers of the explorer and item-window handlers, the toolbar utilities and the about box, as the add-in library and this folder's tests
-// make them.
+// The makers of the explorer and item-window handlers, the toolbar
+// utilities and the about box, as the add-in library and this folder's
+// tests make them.
 #pragma once
 
 #include "addin/hub/service_makers.h"

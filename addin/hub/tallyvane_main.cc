@@ -194,7 +194,9 @@ void TallyvaneMain::TallyvaneMain_Run() {
   });
   steps.Run("BCM initialisation", [&] { WorkLogService().InitBCMProjects(); });
   steps.Run("load icons", [&] { LoadToolbarPictures(); });
-  steps.Run("Create explorers", [&] { WrapOpenWindows(); });
+  WrapOpenExplorers(steps);
+  if (terminated_) return;
+  WrapOpenInspectors(steps);
   steps.Run([&] { WatchInbox(); });
 }
 

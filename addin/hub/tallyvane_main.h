@@ -197,7 +197,10 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void AddExplorer(const std::shared_ptr<platform::outlook::Explorer>& Explorer);
   void AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector);
   void LoadToolbarPictures();
-  void WrapOpenWindows();
+  // The second stage's explorers and inspectors: each wraps the windows of
+  // its kind already open and watches for new ones.
+  void WrapOpenExplorers(GuardedSteps& steps);
+  void WrapOpenInspectors(GuardedSteps& steps);
   void WatchInbox();
   // Whether Outlook shows no window any more; an unreadable count counts
   // as none.

@@ -1,5 +1,5 @@
-// The makers of the project manager, the analyser and the two project dialogs, as the add-in library and this folder's tests
-// make them.
+// The makers of the project manager, the analyser and the two project
+// dialogs, as the add-in library and this folder's tests make them.
 #pragma once
 
 #include "addin/hub/service_makers.h"

@@ -1,5 +1,5 @@
-// The makers of the report and its dialog, as the add-in library and this folder's tests
-// make them.
+// The makers of the report and its dialog, as the add-in library and this
+// folder's tests make them.
 #pragma once
 
 #include "addin/hub/service_makers.h"

@@ -3,7 +3,9 @@
 // bars across restarts, in a system root where the add-in is installed
 // and registered as the user's Outlook finds it.
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/addin_shared/installed_addin_test.h"
@@ -160,6 +162,49 @@ TEST_F(WindowsEndToEndTest, AProblemReportOutlivesItsExplorer) {
   EXPECT_EQ(Count(shown, "TextBox ExpectedText \"The forecast under Internal\""), 1) << out;
   EXPECT_EQ(Count(shown, "DiagsForm Unload"), 1) << out;
 }
+
+// One call to Outlook that fails costs only its own step: a failing read
+// of the explorers at start-up still lets a later activity window get its
+// bar, a failing caption of a new explorer still lets it get the product's
+// menu. Each case runs once with the failure and once without.
+struct FailedRead {
+  const char* name;
+  const char* before_start;  // the failure, when it must come before the start
+  const char* after_start;   // the failure, when it comes later
+  const char* session;
+  const char* shown;  // what the session shows, with or without the failure
+  const char* logged;
+};
+
+void PrintTo(const FailedRead& c, std::ostream* os) { *os << c.name; }
+
+class FailedReadEndToEndTest : public WindowsEndToEndTest,
+                               public ::testing::WithParamInterface<std::tuple<FailedRead, bool>> {};
+
+TEST_P(FailedReadEndToEndTest, OneFailedReadCostsOnlyItsOwnStep) {
+  const auto& [c, fail] = GetParam();
+  Play("start\nexplorer folder Tallyvane\nquit\n");  // the day's activities
+  std::string out = Play(std::string(fail ? c.before_start : "") + "start\n" + (fail ? c.after_start : "") +
+                         c.session + "quit\n");
+  EXPECT_EQ(Count(out, c.shown), 1) << out;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), c.logged), fail ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithAndWithoutTheFailure, FailedReadEndToEndTest,
+    ::testing::Combine(
+        ::testing::Values(
+            FailedRead{"ExplorersCountAtStart", "fail Explorers Count from=2 times=1\n", "",
+                       "inspector open \"Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n"
+                       "bars window=inspector:1\n",
+                       "bar \"Tallyvane\"", "Run failed injected failure"},
+            FailedRead{"CaptionOfANewExplorer", "", "fail Explorer Caption times=1\n",
+                       "explorer open Inbox\nbars window=explorer:2\n", "popup \"&Tallyvane\" tag=\"&Tallyvane2\"",
+                       "AddExplorer error injected failure"}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Failing" : "Control");
+    });
 
 // The add-in switched off while an activity window is open leaves its bar
 // in the stored item-window bars; the next session puts that right.
