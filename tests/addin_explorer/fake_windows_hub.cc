@@ -101,6 +101,8 @@ std::shared_ptr<SetProjectDialog> FakeWindowsHub::NewSetProjectDialog() {
 
 std::optional<int32_t> FakeWindowsHub::GetProjects(std::vector<std::string>& projArray, bool withAdd, bool withNoProject,
                                     bool withAllProjects) {
+  projArray.clear();
+  if (projects_unreadable) return std::nullopt;
   projArray = projects;
   if (withAdd) projArray.push_back(strings.mAddNewProject);
   if (withNoProject) projArray.push_back(strings.mNoProject);

@@ -123,6 +123,7 @@ class FakeWindowsHub : public WindowsHub {
   std::shared_ptr<platform::outlook::MAPIFolder> calendar;
   std::shared_ptr<platform::outlook::MAPIFolder> work_log;
   std::vector<std::string> projects;  // stored names, in list order
+  bool projects_unreadable = false;   // GetProjects gives nothing
   bool set_project_result = true;
   std::weak_ptr<InspectorWrapper> settings_owner;
   bool set_project_dialog_shown = false;

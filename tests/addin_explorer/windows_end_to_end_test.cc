@@ -144,6 +144,22 @@ TEST_F(WindowsEndToEndTest, AProblemReportIsSentWithTheDaysFilesAfterARestart) {
   EXPECT_EQ(Count(eml, "filename=\"tracker_granules20240311.out\""), 1);
 }
 
+// A keyword chosen in the activity window is learnt once: the save that
+// follows the write and the keyword's reset finds nothing to write again.
+TEST_F(WindowsEndToEndTest, AChosenKeywordIsWrittenOnce) {
+  std::string out = Play(
+      "start\nexplorer folder Tallyvane\n"
+      "inspector open \"Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n"
+      "inspector edit ProjectComboBox Internal\n"
+      "inspector edit DescCombo forecast\n"
+      "click \"&Save and Close1\" window=inspector:1\n"
+      "dump Tallyvane\nquit\n");
+  const std::string log = Read(Data("WorkLogTrace1.out"));
+  EXPECT_EQ(Count(log, "WriteAll now"), 1) << log;
+  EXPECT_EQ(Count(log, "new desc rule: forecast"), 1) << log;
+  EXPECT_EQ(Count(out, "[Internal] Microsoft Excel"), 1) << out;
+}
+
 // A problem report outlives the explorer it was opened from: the text the
 // user typed stays while another explorer keeps the add-in running, and
 // the shut-down unloads the dialog.
