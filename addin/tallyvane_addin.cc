@@ -1,7 +1,8 @@
 // The add-in library's entry points: the connection factory the host calls
 // for "Tallyvane.Connect", the registration calls, and the makers of the
-// services this build holds. Only this file names the concrete services;
-// everything else reaches them through the interfaces in addin/hub/.
+// services this build holds. Only this file and each folder's maker function
+// name the concrete services; everything else reaches them through the
+// interfaces in addin/hub/.
 #include <memory>
 #include <string>
 
@@ -11,24 +12,16 @@
 #include "platform/office/add_in_registration.h"
 
 #ifdef TV_HAVE_ADDIN_WORKLOG
-#include "addin/worklog/tallyvane_data_handler.h"
-#include "addin/worklog/tallyvane_work_log.h"
+#include "addin/worklog/worklog_makers.h"
 #endif
 #ifdef TV_HAVE_ADDIN_PROJECTS
-#include "addin/projects/project_settings_form.h"
-#include "addin/projects/set_project_form.h"
-#include "addin/projects/tallyvane_analyser.h"
-#include "addin/projects/tallyvane_project_manager.h"
+#include "addin/projects/projects_makers.h"
 #endif
 #ifdef TV_HAVE_ADDIN_EXPLORER
-#include "addin/explorer/about_box_form.h"
-#include "addin/explorer/tallyvane_explorer.h"
-#include "addin/explorer/tallyvane_inspector.h"
-#include "addin/explorer/tallyvane_toolbar_utils.h"
+#include "addin/explorer/explorer_makers.h"
 #endif
 #ifdef TV_HAVE_ADDIN_REPORTS
-#include "addin/reports/report_form.h"
-#include "addin/reports/tallyvane_report.h"
+#include "addin/reports/reports_makers.h"
 #endif
 
 namespace {
@@ -36,28 +29,21 @@ namespace {
 constexpr const char* kProgId = "Tallyvane.Connect";
 
 // A service whose folder is not in the build keeps an empty maker. Each
-// service folder adds its makers here, inside its own TV_HAVE_ADDIN_<NAME>.
+// service folder adds its makers here, inside its own TV_HAVE_ADDIN_<NAME>,
+// through the maker function its own tests use.
 ServiceMakers BuiltServices() {
   ServiceMakers makers;
 #ifdef TV_HAVE_ADDIN_WORKLOG
-  makers.work_log = [] { return std::make_unique<TallyvaneWorkLog>(); };
-  makers.data_handler = [] { return std::make_unique<TallyvaneDataHandler>(); };
+  AddWorkLogMakers(makers);
 #endif
 #ifdef TV_HAVE_ADDIN_PROJECTS
-  makers.project_manager = [] { return std::make_unique<TallyvaneProjectManager>(); };
-  makers.analyser = [] { return std::make_unique<TallyvaneAnalyser>(); };
-  makers.project_settings_form = [] { return std::make_unique<ProjectSettingsForm>(); };
-  makers.set_project_form = [] { return std::make_unique<SetProjectForm>(); };
+  AddProjectsMakers(makers);
 #endif
 #ifdef TV_HAVE_ADDIN_EXPLORER
-  makers.explorer = [] { return std::make_unique<TallyvaneExplorer>(); };
-  makers.inspector = [] { return std::make_unique<TallyvaneInspector>(); };
-  makers.toolbar_utils = [] { return std::make_unique<TallyvaneToolbarUtils>(); };
-  makers.about_box = [] { return std::make_unique<AboutBoxForm>(); };
+  AddExplorerMakers(makers);
 #endif
 #ifdef TV_HAVE_ADDIN_REPORTS
-  makers.report = [] { return std::make_unique<TallyvaneReport>(); };
-  makers.report_form = [] { return std::make_unique<ReportForm>(); };
+  AddReportsMakers(makers);
 #endif
   return makers;
 }

@@ -119,6 +119,9 @@ void TallyvaneInspector::ClearKeywordProperties() {
     mCurrentItem->UserProperties()->Required("Keyword")->SetValue(Variant(Strings().mSelectAKeyword));
   });
   steps.Run([&] { mCurrentItem->UserProperties()->Required("ApplyPast")->SetValue(Variant(false)); });
+  // The keyword box shows the reset value now: taken as the saved one, the
+  // save that follows finds nothing to write a second time.
+  ResetKeys();
 }
 
 void TallyvaneInspector::WriteBound() {
@@ -168,11 +171,11 @@ void TallyvaneInspector::UpdateProjectDropdown() {
   GuardedSteps steps(mLog, kContext, "UpdateProjectDropdown error ", " ", mStepLabel);
   Trace("UpdateProjectDropdown");
   std::vector<std::string> projects;
-  if (!steps.Run("Call GetProjects", [&] {
-        if (!Required(mMain).GetProjects(projects, true, true, false)) throw std::runtime_error("no projects");
-      })) {
-    return;
-  }
+  steps.Run("Call GetProjects", [&] {
+    if (!Required(mMain).GetProjects(projects, true, true, false)) throw std::runtime_error("no projects");
+  });
+  // A failed read goes on to set the list, as every step goes on after a
+  // failure: the window then offers what the read gave.
   steps.Run("Set list", [&] {
     Required(ProjectComboBox.get()).Clear();
     ProjectComboBox->SetList(projects);

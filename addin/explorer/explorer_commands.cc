@@ -64,7 +64,7 @@ void TallyvaneToolbars::Import(GuardedSteps& steps) {
 void TallyvaneToolbars::ShowSetProjectForm(WindowsHub& hub) {
   std::shared_ptr<SetProjectDialog> dialog = hub.NewSetProjectDialog();
   Required(dialog.get()).Initialise(dynamic_cast<ProjectsHub*>(&hub), mLog);
-  KeepDialog(dialog, dynamic_cast<platform::ui::Form*>(dialog.get()));
+  hub.KeepDialog(dialog, dynamic_cast<platform::ui::Form*>(dialog.get()));
   dialog->ShowMe("");
 }
 
@@ -113,7 +113,7 @@ void TallyvaneToolbars::RunCommand(Command command) {
       steps.Run([&] {
         auto form = std::make_shared<DiagsForm>();
         form->Initialise(&hub);
-        KeepDialog(form, form.get());
+        hub.KeepDialog(form, form.get());
         form->Show();
       });
       break;

@@ -22,7 +22,7 @@
 class GuardedSteps;
 class TallyvaneToolbars;
 
-class TallyvaneExplorer : public ExplorerWrapper, public std::enable_shared_from_this<TallyvaneExplorer> {
+class TallyvaneExplorer : public ExplorerWrapper {
  public:
   TallyvaneExplorer();
   ~TallyvaneExplorer() override;

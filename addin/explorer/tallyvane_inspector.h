@@ -34,7 +34,7 @@ namespace platform::outlook { class FormControl; }
 class GuardedSteps;
 class TallyvaneStrings;
 
-class TallyvaneInspector : public InspectorWrapper, public std::enable_shared_from_this<TallyvaneInspector> {
+class TallyvaneInspector : public InspectorWrapper {
  public:
   TallyvaneInspector();
   ~TallyvaneInspector() override;

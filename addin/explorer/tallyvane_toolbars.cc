@@ -1,6 +1,5 @@
 #include "addin/explorer/tallyvane_toolbars.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "addin-shared/guarded_steps.h"
@@ -18,7 +17,6 @@
 #include "platform/office/command_bar_popup.h"
 #include "platform/office/command_bars.h"
 #include "platform/outlook/explorer.h"
-#include "platform/ui/form.h"
 
 using platform::office::CommandBar;
 using platform::office::CommandBarButton;
@@ -350,40 +348,11 @@ void TallyvaneToolbars::RefreshProjectList() {
   quiet.Attempt([&] { Required(mProjectSetButton.get()).SetListIndex(1); });
 }
 
-void TallyvaneToolbars::KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) {
-  if (mCalls == nullptr || !mCalls->InCall()) mClosedDialogs.clear();
-  OpenDialog entry{std::move(dialog), form, {}};
-  if (form != nullptr) entry.unloaded = form->Unloaded.Subscribe([this, form] { ForgetDialog(form); });
-  mDialogs.push_back(std::move(entry));
-}
-
-void TallyvaneToolbars::ForgetDialog(const platform::ui::Form* form) {
-  auto it = std::find_if(mDialogs.begin(), mDialogs.end(), [&](const OpenDialog& d) { return d.form == form; });
-  if (it == mDialogs.end()) return;
-  mClosedDialogs.push_back(std::move(it->dialog));
-  mDialogs.erase(it);  // ends this very subscription, which its event allows
-}
-
-void TallyvaneToolbars::UnloadDialogs() {
-  auto open = std::move(mDialogs);
-  mDialogs.clear();
-  GuardedSteps quiet(nullptr, "", "");
-  for (auto& entry : open) {
-    entry.unloaded.Reset();
-    if (entry.form != nullptr && entry.form->Loaded()) quiet.Attempt([&] { entry.form->Unload(); });
-    mClosedDialogs.push_back(std::move(entry.dialog));
-  }
-  if (mCalls == nullptr) return;
-  for (auto& dialog : mClosedDialogs) mCalls->Retire(std::move(dialog));
-  mClosedDialogs.clear();
-}
-
 void TallyvaneToolbars::Terminate() {
   GuardedSteps steps(mLog, mTraceInfo, "Toolbars Terminate error ", " ", mStepLabel);
   steps.Trace("Toolbars cleanup: " + std::to_string(mId));
   mStepLabel = "clean up";
   if (mMain == nullptr) return;
-  UnloadDialogs();
   for (auto& member : mCommands) {
     member.subscription.Reset();
     member.control.reset();

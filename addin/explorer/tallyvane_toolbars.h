@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "addin-shared/log_sink.h"
 #include "platform/office/event_source.h"
@@ -29,7 +28,6 @@ class CommandBarPopup;
 class Picture;
 }  // namespace platform::office
 namespace platform::outlook { class Explorer; }
-namespace platform::ui { class Form; }
 
 class GuardedSteps;
 class HostCalls;
@@ -99,14 +97,8 @@ class TallyvaneToolbars : public std::enable_shared_from_this<TallyvaneToolbars>
   void RunCommand(Command command);
   void mProjectSetButton_Change(const std::shared_ptr<platform::office::CommandBarComboBox>& Ctrl);
   void Import(GuardedSteps& steps);
-  // A new set-project dialog, kept until it unloads.
+  // A new set-project dialog, which the hub keeps until it unloads.
   void ShowSetProjectForm(WindowsHub& hub);
-  // Keeps a dialog made for one use (a problem report, a set-project
-  // dialog) until it unloads (`form` null: until Terminate); Terminate
-  // unloads those still open.
-  void KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form);
-  void ForgetDialog(const platform::ui::Form* form);
-  void UnloadDialogs();
 
   WindowsHub* mMain = nullptr;
   LogSink* mLog = nullptr;
@@ -119,13 +111,4 @@ class TallyvaneToolbars : public std::enable_shared_from_this<TallyvaneToolbars>
   std::array<BoundButton, kCommandCount> mCommands;
   std::shared_ptr<platform::office::CommandBarComboBox> mProjectSetButton;
   platform::office::Subscription mProjectSetSubscription;
-  struct OpenDialog {
-    std::shared_ptr<void> dialog;
-    platform::ui::Form* form;  // null for a dialog that is no form
-    platform::office::Subscription unloaded;
-  };
-  std::vector<OpenDialog> mDialogs;
-  // Dialogs that unloaded themselves: freed at the next KeepDialog or at
-  // Terminate, never inside their own unload.
-  std::vector<std::shared_ptr<void>> mClosedDialogs;
 };

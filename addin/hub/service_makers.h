@@ -2,7 +2,13 @@
 // and dialog. An empty maker means the service is not in this build; the
 // hub then leaves its member empty and each call on it fails its step with
 // "the ... is not built". The add-in library fills the makers of the
-// services it was built with; tests fill them with their doubles.
+// services it was built with, each service folder through its own maker
+// function, which the folder's tests use too; tests of the hub fill them
+// with their doubles.
+//
+// Every maker makes a shared object: a window handler hands itself out by
+// weak_from_this (a dialog's owner, its event sinks), which only an object
+// that a shared pointer owns from its making can do.
 #pragma once
 
 #include <functional>
@@ -15,7 +21,7 @@
 #include "addin/hub/work_log_service.h"
 
 template <typename T>
-using Maker = std::function<std::unique_ptr<T>()>;
+using Maker = std::function<std::shared_ptr<T>()>;
 
 struct ServiceMakers {
   Maker<WorkLog> work_log;

@@ -42,7 +42,7 @@ int32_t GranuleMinutes(const std::string& seconds_text) {
 
 // Creates a service with its maker; nothing when the build lacks it.
 template <typename T>
-std::unique_ptr<T> Make(const Maker<T>& maker) {
+std::shared_ptr<T> Make(const Maker<T>& maker) {
   return maker ? maker() : nullptr;
 }
 
@@ -194,7 +194,9 @@ void TallyvaneMain::TallyvaneMain_Run() {
   });
   steps.Run("BCM initialisation", [&] { WorkLogService().InitBCMProjects(); });
   steps.Run("load icons", [&] { LoadToolbarPictures(); });
-  steps.Run("Create explorers", [&] { WrapOpenWindows(); });
+  WrapOpenExplorers(steps);
+  if (terminated_) return;
+  WrapOpenInspectors(steps);
   steps.Run([&] { WatchInbox(); });
 }
 
@@ -312,6 +314,7 @@ void TallyvaneMain::Terminate() {
   unload(mProjectSettingsForm.get());
   unload(mReportForm.get());
   unload(mAboutBoxForm.get());
+  mOpenDialogs.UnloadAll();
   mNamespace.reset();
   mApplication.reset();
   mExplorers.reset();

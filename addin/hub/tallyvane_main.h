@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "addin/hub/open_dialogs.h"
 #include "addin/hub/service_makers.h"
 #include "platform/outlook/events.h"
 
@@ -76,7 +77,8 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   Analyser& AnalyserService() override;
   Report& ReportService() override;
   ToolbarUtils& ToolbarUtilsService() override;
-  std::unique_ptr<SetProjectDialog> NewSetProjectDialog() override;
+  std::shared_ptr<SetProjectDialog> NewSetProjectDialog() override;
+  void KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) override;
 
   // Window registry.
   void RefreshExplorers() override;
@@ -185,7 +187,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   // `*service`; raises `missing` ("the work log is not built") when the
   // build has no maker for it, "object not set" when making it failed.
   template <typename T>
-  static T& Built(const std::unique_ptr<T>& service, const Maker<T>& maker, const char* missing);
+  static T& Built(const std::shared_ptr<T>& service, const Maker<T>& maker, const char* missing);
   DataHandler& DataHandlerService();
   ProjectManager& ProjectManagerService();
   ProjectSettingsDialog& ProjectSettingsService();
@@ -195,7 +197,10 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void AddExplorer(const std::shared_ptr<platform::outlook::Explorer>& Explorer);
   void AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector);
   void LoadToolbarPictures();
-  void WrapOpenWindows();
+  // The second stage's explorers and inspectors: each wraps the windows of
+  // its kind already open and watches for new ones.
+  void WrapOpenExplorers(GuardedSteps& steps);
+  void WrapOpenInspectors(GuardedSteps& steps);
   void WatchInbox();
   // Whether Outlook shows no window any more; an unreadable count counts
   // as none.
@@ -211,15 +216,16 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   HostCalls& calls_;
   bool terminated_ = false;
 
-  std::unique_ptr<WorkLog> mTallyvaneWorkLog;
-  std::unique_ptr<DataHandler> mTallyvaneDataHandler;
-  std::unique_ptr<Analyser> mTallyvaneAnalyser;
-  std::unique_ptr<Report> mTallyvaneReport;
-  std::unique_ptr<ProjectManager> mTallyvaneProjectManager;
-  std::unique_ptr<ProjectSettingsDialog> mProjectSettingsForm;
-  std::unique_ptr<ReportDialog> mReportForm;
-  std::unique_ptr<AboutDialog> mAboutBoxForm;
-  std::unique_ptr<ToolbarUtils> mToolbarUtils;
+  std::shared_ptr<WorkLog> mTallyvaneWorkLog;
+  std::shared_ptr<DataHandler> mTallyvaneDataHandler;
+  std::shared_ptr<Analyser> mTallyvaneAnalyser;
+  std::shared_ptr<Report> mTallyvaneReport;
+  std::shared_ptr<ProjectManager> mTallyvaneProjectManager;
+  std::shared_ptr<ProjectSettingsDialog> mProjectSettingsForm;
+  std::shared_ptr<ReportDialog> mReportForm;
+  std::shared_ptr<AboutDialog> mAboutBoxForm;
+  std::shared_ptr<ToolbarUtils> mToolbarUtils;
+  OpenDialogs mOpenDialogs{calls_};
 
   std::vector<std::shared_ptr<ExplorerWrapper>> mExplorerList;
   std::vector<std::shared_ptr<InspectorWrapper>> mInspectorList;

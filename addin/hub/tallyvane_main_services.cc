@@ -2,12 +2,13 @@
 // caller's step with "the ... is not built", which the caller logs under its
 // own prefix.
 #include <string>
+#include <utility>
 
 #include "addin-shared/step_error.h"
 #include "addin/hub/tallyvane_main.h"
 
 template <typename T>
-T& TallyvaneMain::Built(const std::unique_ptr<T>& service, const Maker<T>& maker, const char* missing) {
+T& TallyvaneMain::Built(const std::shared_ptr<T>& service, const Maker<T>& maker, const char* missing) {
   if (!maker) throw step_error::AutomationError(platform::office::kErrObjectRequired, missing);
   return Required(service.get());
 }
@@ -40,9 +41,16 @@ ReportDialog& TallyvaneMain::ReportDialogService() {
 
 AboutDialog& TallyvaneMain::AboutBoxService() { return Built(mAboutBoxForm, makers_.about_box, "the about box is not built"); }
 
-std::unique_ptr<SetProjectDialog> TallyvaneMain::NewSetProjectDialog() {
+std::shared_ptr<SetProjectDialog> TallyvaneMain::NewSetProjectDialog() {
   if (!makers_.set_project_form) {
     throw step_error::AutomationError(platform::office::kErrObjectRequired, "the set-project dialog is not built");
   }
   return makers_.set_project_form();
+}
+
+void TallyvaneMain::KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) {
+  // After the shut-down no window opens a dialog; one that still comes is
+  // let go by its maker.
+  if (terminated_) return;
+  mOpenDialogs.Keep(std::move(dialog), form);
 }

@@ -40,45 +40,64 @@ std::shared_ptr<T> NewHandler(const Maker<T>& maker, const char* missing) {
   return handler;
 }
 
+// Visits Outlook's open windows of one kind from the last to the first
+// until `stop`. The count and each window are read in steps of their own:
+// one that fails costs only itself, never the windows after it.
+template <typename Windows, typename Visit>
+void EachWindowBackwards(GuardedSteps& steps, Windows& windows, const bool& stop, Visit visit) {
+  int count = 0;
+  steps.Run([&] { count = windows.Count(); });
+  for (int i = count; i >= 1 && !stop; --i) {
+    decltype(windows.Item(i)) window;
+    if (steps.Run([&] { window = windows.Item(i); })) visit(window);
+  }
+}
+
 }  // namespace
 
-void TallyvaneMain::WrapOpenWindows() {
-  GuardedSteps steps(Log(), mTraceInfo, "Run failed ", " ", mErrorText);
-  mExplorers = Required(mApplication.get()).Explorers();
-  mNewExplorer = mExplorers->OnNewExplorer.Subscribe([this](const std::shared_ptr<platform::outlook::Explorer>& e) {
-    HostCall call(calls_);
-    mExplorers_NewExplorer(e);
+void TallyvaneMain::WrapOpenExplorers(GuardedSteps& steps) {
+  mErrorText = "Create explorers";
+  bool watched = steps.Run([&] {
+    mExplorers = Required(mApplication.get()).Explorers();
+    mNewExplorer = mExplorers->OnNewExplorer.Subscribe([this](const std::shared_ptr<platform::outlook::Explorer>& e) {
+      HostCall call(calls_);
+      mExplorers_NewExplorer(e);
+    });
   });
-  for (int i = mExplorers->Count(); i >= 1 && !terminated_; --i) {
-    steps.Run([&] {
-      std::shared_ptr<platform::outlook::Explorer> explorer = mExplorers->Item(i);
-      steps.Trace("Explorer caption: " + explorer->Caption());
-      AddExplorer(explorer);
-    });
-  }
-  if (terminated_) return;
-  mInspectors = Required(mApplication.get()).Inspectors();
-  mNewInspector = mInspectors->OnNewInspector.Subscribe(
-      [this](const std::shared_ptr<platform::outlook::Inspector>& inspector) {
-        HostCall call(calls_);
-        mInspectors_NewInspector(inspector);
-      });
+  if (!watched) return;
+  using platform::outlook::Explorer;
+  EachWindowBackwards(steps, *mExplorers, terminated_, [&](const std::shared_ptr<Explorer>& explorer) {
+    steps.Run([&] { steps.Trace("Explorer caption: " + explorer->Caption()); });
+    steps.Run([&] { AddExplorer(explorer); });
+  });
+}
+
+void TallyvaneMain::WrapOpenInspectors(GuardedSteps& steps) {
+  bool watched = steps.Run([&] {
+    mInspectors = Required(mApplication.get()).Inspectors();
+    mNewInspector = mInspectors->OnNewInspector.Subscribe(
+        [this](const std::shared_ptr<platform::outlook::Inspector>& inspector) {
+          HostCall call(calls_);
+          mInspectors_NewInspector(inspector);
+        });
+  });
   mErrorText = "Create inspectors";
-  for (int i = mInspectors->Count(); i >= 1 && !terminated_; --i) {
-    steps.Run([&] {
-      std::shared_ptr<platform::outlook::Inspector> inspector = mInspectors->Item(i);
-      if (steps.Test([&] {
-            return std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(inspector->CurrentItem()) != nullptr;
-          })) {
-        AddInspector(inspector);
-      }
-    });
-  }
+  if (!watched) return;
+  using platform::outlook::Inspector;
+  EachWindowBackwards(steps, *mInspectors, terminated_, [&](const std::shared_ptr<Inspector>& inspector) {
+    // A window whose item cannot be typed is taken for an appointment.
+    if (steps.Test([&] {
+          return std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(inspector->CurrentItem()) != nullptr;
+        })) {
+      steps.Run([&] { AddInspector(inspector); });
+    }
+  });
 }
 
 void TallyvaneMain::AddExplorer(const std::shared_ptr<platform::outlook::Explorer>& Explorer) {
   GuardedSteps steps = Steps("AddExplorer error ");
-  steps.Trace("AddExp called for: " + Explorer->Caption());
+  // A caption that cannot be read costs only this line.
+  steps.Run([&] { steps.Trace("AddExp called for: " + Explorer->Caption()); });
   std::shared_ptr<ExplorerWrapper> handler;
   if (!steps.Run("Init handler", [&] { handler = NewHandler(makers_.explorer, "the explorer handler is not built"); })) {
     return;

@@ -26,6 +26,7 @@ class WorkLog;
 namespace platform::office {
 class Picture;
 }  // namespace platform::office
+namespace platform::ui { class Form; }
 namespace platform::outlook {
 class AppointmentItem;
 class Explorer;
@@ -34,7 +35,11 @@ class Item;
 class MAPIFolder;
 }  // namespace platform::outlook
 
-class ExplorerWrapper {
+// Both handler kinds are owned by shared pointer from their making (the
+// makers see to it), so that a handler can hand itself out: its event
+// sinks keep it alive for the length of a call, a dialog it opens keeps it
+// as its owner.
+class ExplorerWrapper : public std::enable_shared_from_this<ExplorerWrapper> {
  public:
   virtual ~ExplorerWrapper() = default;
 
@@ -54,7 +59,7 @@ class ExplorerWrapper {
   std::shared_ptr<platform::outlook::Explorer> mExplorer;
 };
 
-class InspectorWrapper {
+class InspectorWrapper : public std::enable_shared_from_this<InspectorWrapper> {
  public:
   virtual ~InspectorWrapper() = default;
 
@@ -94,7 +99,12 @@ class WindowsHub : public virtual ServiceHub {
   virtual Analyser& AnalyserService() = 0;
   virtual ToolbarUtils& ToolbarUtilsService() = 0;
   // A new set-project dialog, owned by the caller.
-  virtual std::unique_ptr<SetProjectDialog> NewSetProjectDialog() = 0;
+  virtual std::shared_ptr<SetProjectDialog> NewSetProjectDialog() = 0;
+  // Keeps a dialog made for one use (a problem report, a set-project
+  // dialog) until it unloads, `form` being the dialog as a form (null: one
+  // that is no form, kept until the shut-down); the shut-down unloads those
+  // still open.
+  virtual void KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) = 0;
 
   // The registry: a handler reports its window's close with itself.
   virtual void RemoveExplorer(ExplorerWrapper* explorer) = 0;

@@ -101,21 +101,30 @@ bool TallyvaneAnalyser::SetProjectForTickedItems(const std::string& project, boo
   GuardedSteps steps(log_, mTraceInfo, "setprojectfortickeditems", ":", mStepLabel);
   steps.SetLabel("setprojectticked");
   bool ticked_seen = false;
+  std::shared_ptr<outlook::Items> ticked;
+  int count = 0;
   steps.Run([&] {
-    auto ticked = WorkLogFolder()->Items()->Restrict(TickFilter());
-    steps.Trace("iterate ticked: " + std::to_string(ticked->Count()));
-    steps.SetLabel("iterate");
-    for (int i = ticked->Count(); i >= 1; --i) {
-      auto item = outlook::AsAppointmentItem(ticked->Item(i));
-      if (item == nullptr) continue;
-      steps.Trace("iterate item: " + item->Subject());
-      SetProjectForItem(project, item, override, false);
-      ticked_seen = true;
-    }
+    ticked = WorkLogFolder()->Items()->Restrict(TickFilter());
+    count = ticked->Count();
+    steps.Trace("iterate ticked: " + std::to_string(count));
   });
+  steps.SetLabel("iterate");
+  for (int i = count; i >= 1 && !terminated_; --i) {
+    AppointmentPtr item = ItemAt(steps, *ticked, i);
+    if (item == nullptr) continue;
+    ticked_seen = true;
+    steps.Run([&] { steps.Trace("iterate item: " + item->Subject()); });
+    SetProjectForItem(project, item, override, false);
+  }
   // The selected items get the project too, whatever project they had.
   bool selected = SetProjectForSelectedItems(project, true);
   return ticked_seen || selected;
+}
+
+TallyvaneAnalyser::AppointmentPtr TallyvaneAnalyser::ItemAt(GuardedSteps& steps, outlook::Items& items, int index) {
+  AppointmentPtr item;
+  steps.Run([&] { item = outlook::AsAppointmentItem(items.Item(index)); });
+  return item;
 }
 
 void TallyvaneAnalyser::UntickTickedItems() {
@@ -150,22 +159,29 @@ bool TallyvaneAnalyser::SetProjectForSelectedItems(const std::string& project, b
   GuardedSteps steps(log_, mTraceInfo, "setprojectforitems", ":", mStepLabel);
   steps.SetLabel("setprojectsel");
   bool result = false;
+  std::shared_ptr<outlook::Selection> selection;
+  int count = 0;
   steps.Run([&] {
-    auto selection = Required(app_->ActiveExplorer().get()).Selection();
-    for (int i = selection->Count(); i >= 1; --i) {
-      auto item = selection->Item(i);
-      auto appointment = outlook::AsAppointmentItem(item);
-      if (appointment == nullptr || !main_->IsOurItem(item)) continue;
-      result = true;
-      if (app_->ActiveExplorer()->Selection()->Count() == 1) {
-        main_->GoToTasklog(false);
-        SetProjectForItem(project, appointment, override, false);
-        break;
-      }
-      steps.Trace("Set selected item's project to" + project);
-      SetProjectForItem(project, appointment, override, false);
-    }
+    selection = Required(app_->ActiveExplorer().get()).Selection();
+    count = selection->Count();
   });
+  for (int i = count; i >= 1 && !terminated_; --i) {
+    AppointmentPtr appointment;
+    steps.Run([&] {
+      auto item = selection->Item(i);
+      appointment = outlook::AsAppointmentItem(item);
+      if (appointment != nullptr && !main_->IsOurItem(item)) appointment.reset();
+    });
+    if (appointment == nullptr) continue;
+    result = true;
+    if (steps.Test([&] { return app_->ActiveExplorer()->Selection()->Count() == 1; })) {
+      steps.Run([&] { main_->GoToTasklog(false); });
+      SetProjectForItem(project, appointment, override, false);
+      break;
+    }
+    steps.Trace("Set selected item's project to" + project);
+    SetProjectForItem(project, appointment, override, false);
+  }
   if (result) {
     steps.Run([&] {
       // Shows the changed subjects in the calendar view at once.
@@ -193,12 +209,15 @@ void TallyvaneAnalyser::SetProjectForRange(const std::string& project, Date from
     filter = RangeFilter(fromdate, todate);
   });
   steps.Run([&] { main_->GoToTasklog(false); });
+  std::shared_ptr<outlook::Items> items;
+  int count = 0;
   steps.Run([&] {
-    auto items = Required(folder.get()).Items()->Restrict(filter);
-    for (int i = items->Count(); i >= 1; --i) {
-      if (auto item = outlook::AsAppointmentItem(items->Item(i))) SetProjectForItem(project, item, override, false);
-    }
+    items = Required(folder.get()).Items()->Restrict(filter);
+    count = items->Count();
   });
+  for (int i = count; i >= 1 && !terminated_; --i) {
+    if (auto item = ItemAt(steps, *items, i)) SetProjectForItem(project, item, override, false);
+  }
 }
 
 TallyvaneAnalyser::AppointmentPtr TallyvaneAnalyser::ReturnMatchingItem(const std::string& param, Date paramDate) {

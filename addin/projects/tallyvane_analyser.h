@@ -21,6 +21,7 @@
 
 class GuardedSteps;
 class ProgressBarForm;
+namespace platform::outlook { class Items; }
 
 class TallyvaneAnalyser : public Analyser {
  public:
@@ -67,8 +68,13 @@ class TallyvaneAnalyser : public Analyser {
  private:
   // True when the user cancelled during the day.
   bool ApplyProjectToDay(const std::string& project, Date day, ProgressBarForm& dialog);
-  // Re-applies the rules to one item; saves it when they matched.
-  void ApplyRulesToItem(const std::string& project, const AppointmentPtr& item);
+  // Re-applies the rules to one item unless it is open in an activity
+  // window; saves it when they matched. Each call is a step of its own.
+  void ApplyRulesToItem(const std::string& project, const AppointmentPtr& item, GuardedSteps& steps);
+  // The appointment at `index` of `items`, read in a step of its own, so
+  // that an item that cannot be read costs only itself; null then, and for
+  // an item that is no appointment.
+  AppointmentPtr ItemAt(GuardedSteps& steps, platform::outlook::Items& items, int index);
   std::shared_ptr<platform::outlook::MAPIFolder> WorkLogFolder();
   bool IsRefusedName(const std::string& project, GuardedSteps& steps);
   void Trace(const std::string& text);

@@ -70,12 +70,10 @@ bool TallyvaneAnalyser::ApplyProjectToDay(const std::string& project, Date day, 
   int count = 0;
   steps.Run([&] { count = items != nullptr ? items->Count() : 0; });
   for (int i = count, n = 1; i >= 1 && !terminated_; --i, ++n) {
-    steps.Run([&] {
-      auto item = outlook::AsAppointmentItem(items->Item(i));
-      if (item == nullptr) return;
-      steps.Trace("iterate item: " + item->Subject());
-      if (!main_->IsInspector(item)) ApplyRulesToItem(project, item);
-    });
+    if (auto item = ItemAt(steps, *items, i)) {
+      steps.Run([&] { steps.Trace("iterate item: " + item->Subject()); });
+      ApplyRulesToItem(project, item, steps);
+    }
     steps.Trace("checked getinspector");
     steps.Run([&] { dialog.Update(n); });
     if (dialog.IsCancelled()) return true;
@@ -83,14 +81,19 @@ bool TallyvaneAnalyser::ApplyProjectToDay(const std::string& project, Date day, 
   return false;
 }
 
-void TallyvaneAnalyser::ApplyRulesToItem(const std::string& project, const AppointmentPtr& item) {
-  Trace("trying apply to item: " + item->Subject());
-  if (main_->ApplyProjectToItem(project, item).value_or(false)) {
-    Trace("matched, save it");
-    main_->HandleProjectSetorChange(item, project);
-    item->Save();
-    item->Close(outlook::kOlDiscard);
-  }
+void TallyvaneAnalyser::ApplyRulesToItem(const std::string& project, const AppointmentPtr& item,
+                                         GuardedSteps& steps) {
+  bool open = true;
+  steps.Run([&] { open = main_->IsInspector(item); });
+  if (open) return;
+  steps.Run([&] { steps.Trace("trying apply to item: " + item->Subject()); });
+  bool matched = false;
+  steps.Run([&] { matched = main_->ApplyProjectToItem(project, item).value_or(false); });
+  if (!matched) return;
+  steps.Trace("matched, save it");
+  steps.Run([&] { main_->HandleProjectSetorChange(item, project); });
+  steps.Run([&] { item->Save(); });
+  steps.Run([&] { item->Close(outlook::kOlDiscard); });
 }
 
 void TallyvaneAnalyser::ApplyProjectForRange(const std::string& project, Date fromdate, Date todate) {
@@ -103,11 +106,13 @@ void TallyvaneAnalyser::ApplyProjectForRange(const std::string& project, Date fr
   steps.SetLabel("format start");
   steps.Trace("start: " + FilterDateTime(fromdate) + " end: " + FilterDateTime(todate));
   steps.Run([&] { main_->GoToTasklog(false); });
+  std::shared_ptr<outlook::Items> items;
+  int count = 0;
   steps.Run([&] {
-    auto items = Required(folder.get()).Items()->Restrict(RangeFilter(fromdate, todate));
-    for (int i = items->Count(); i >= 1; --i) {
-      auto item = outlook::AsAppointmentItem(items->Item(i));
-      if (item != nullptr && !main_->IsInspector(item)) ApplyRulesToItem(project, item);
-    }
+    items = Required(folder.get()).Items()->Restrict(RangeFilter(fromdate, todate));
+    count = items->Count();
   });
+  for (int i = count; i >= 1 && !terminated_; --i) {
+    if (auto item = ItemAt(steps, *items, i)) ApplyRulesToItem(project, item, steps);
+  }
 }

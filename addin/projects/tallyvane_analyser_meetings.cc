@@ -113,9 +113,10 @@ bool TallyvaneAnalyser::SetProjectForSelectedCals(const std::string& project) {
         if (rest.rfind(old_prefix, 0) == 0) rest.erase(0, old_prefix.size());
       }
       target->SetSubject("[" + project + "] " + rest);
-      target->Save();
-      target->Close(outlook::kOlDiscard);
     });
+    // A subject that cannot change still lets the property be saved.
+    steps.Run([&] { target->Save(); });
+    steps.Run([&] { target->Close(outlook::kOlDiscard); });
     steps.Run([&] { main_->UpdateorAddProject(project, "", "", "", "2", false, true); });
     handled = true;
   }

@@ -113,8 +113,8 @@ class Handler : public ExplorerWrapper, public InspectorWrapper {
 
 ServiceMakers Handlers() {
   ServiceMakers makers;
-  makers.explorer = [] { return std::make_unique<Handler>(); };
-  makers.inspector = [] { return std::make_unique<Handler>(); };
+  makers.explorer = [] { return std::make_shared<Handler>(); };
+  makers.inspector = [] { return std::make_shared<Handler>(); };
   return makers;
 }
 

@@ -42,6 +42,8 @@ const std::vector<CommandSpec>& Commands() {
       {kInspectorEdit, "inspector edit", 2, 2, "page window", "inspector edit <control> <value> [page=Activity]",
        "type into a mail window's Subject, To, Cc or Body, or edit a control of the item window's form page, "
        "as the user does"},
+      {kInspectorShow, "inspector show", 1, 1, "page window", "inspector show <control> [page=Activity]",
+       "print a control of the item window's form page: its text and, for a combo box, its list"},
       {kInspectorSend, "inspector send", 0, 1, "", "inspector send [<n>]",
        "send the mail of item window n as the user does (the guard does not refuse it); the window closes"},
       {kWindows, "windows", 0, 0, "", "windows", "list the open windows with their folder and view"},

@@ -31,6 +31,7 @@ enum class CommandId {
   kInspectorActivate,
   kInspectorSave,
   kInspectorEdit,
+  kInspectorShow,
   kInspectorSend,
   kWindows,
   kClick,

@@ -120,17 +120,26 @@ void InspectorSave(HostSession& host, const ScriptCommand& command) {
 // The user types into a mail's own field, or edits a control of the item
 // window's form page; a control is bound to the item, so the value lands
 // there as the control's own kind.
-void InspectorEdit(HostSession& host, const ScriptCommand& command) {
+// The item window that window= names, else the active one.
+std::shared_ptr<outlook::Inspector> CommandInspector(HostSession& host, const ScriptCommand& command) {
   std::string number;
   if (auto window = command.Option("window")) {
     WindowRef ref = ReadWindowRef(*window);
     if (ref.kind != WindowKind::kInspector) throw std::invalid_argument("window= must name an item window here");
     number = std::to_string(ref.index);
   }
-  auto inspector = FindInspector(host, number);
+  return FindInspector(host, number);
+}
+
+// The control the command names on its item window's form page.
+std::shared_ptr<outlook::FormControl> PageControl(outlook::Inspector& inspector, const ScriptCommand& command) {
+  return inspector.ModifiedFormPages(command.Option("page").value_or("Activity"))->Controls(command.args[0]);
+}
+
+void InspectorEdit(HostSession& host, const ScriptCommand& command) {
+  auto inspector = CommandInspector(host, command);
   if (!command.Option("page") && TypeIntoMail(*inspector, command.args[0], command.args[1])) return;
-  auto page = inspector->ModifiedFormPages(command.Option("page").value_or("Activity"));
-  auto control = page->Controls(command.args[0]);
+  auto control = PageControl(*inspector, command);
   const std::string& value = command.args[1];
   outlook::Variant current = control->Value();
   if (std::holds_alternative<outlook::VariantDate>(current)) {
@@ -140,6 +149,20 @@ void InspectorEdit(HostSession& host, const ScriptCommand& command) {
   } else {
     control->SetValue(value);
   }
+}
+
+// One line: the control's name, its text in quotes and, for a combo box,
+// its choices in brackets.
+void InspectorShow(HostSession& host, const ScriptCommand& command) {
+  auto control = PageControl(*CommandInspector(host, command), command);
+  auto quoted = [](const std::string& text) { return "\"" + OneLine(text) + "\""; };
+  std::string line = "control " + control->Name() + " " + quoted(control->Text());
+  if (control->HasList()) {
+    std::string entries;
+    for (const auto& entry : control->List()) entries += (entries.empty() ? "" : ", ") + quoted(entry);
+    line += " [" + entries + "]";
+  }
+  host.out() << line << '\n';
 }
 
 void Windows(HostSession& host, const ScriptCommand&) {
@@ -172,6 +195,7 @@ const std::vector<HandlerBinding>& WindowHandlers() {
       {kExplorerFolder, ExplorerFolder},     {kExplorerView, ExplorerView},
       {kExplorerSelect, ExplorerSelect},     {kExplorerPane, ExplorerPane},
       {kExplorerBeside, ExplorerBeside},     {kInspectorEdit, InspectorEdit},
+      {kInspectorShow, InspectorShow},
       {kInspectorOpen, InspectorOpen},       {kInspectorClose, InspectorClose},
       {kInspectorActivate, InspectorActivate}, {kInspectorSave, InspectorSave},
       {kWindows, Windows},

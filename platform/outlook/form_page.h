@@ -41,6 +41,7 @@ class FormControl : public SessionObject {
   std::string Text();
   void SetText(const std::string& text);
   // Combo boxes: the list of choices.
+  bool HasList() const { return definition_.kind == "combobox"; }
   std::vector<std::string> List();
   void SetList(const std::vector<std::string>& entries);
   void AddItem(const std::string& entry);

@@ -110,8 +110,10 @@ TEST_F(ExplorerCommandsTest, EveryProblemReportGetsItsOwnDialogWhichLivesUntilIt
   ASSERT_EQ(reports.size(), 2u);
   reports[0]->UserClose();
   EXPECT_EQ(open_reports().size(), 1u);
-  // The explorer's end unloads the dialog still open.
+  // The explorer's end leaves it open; the shut-down unloads it.
   explorer_->Close();
+  EXPECT_EQ(open_reports().size(), 1u);
+  hub_->dialogs.UnloadAll();
   EXPECT_TRUE(open_reports().empty());
 }
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "addin-shared/entry_id.h"
-#include "addin/explorer/tallyvane_explorer.h"
-#include "addin/explorer/tallyvane_inspector.h"
-#include "addin/explorer/tallyvane_toolbar_utils.h"
+#include "addin/explorer/explorer_makers.h"
 #include "platform/outlook/appointment_item.h"
 #include "platform/outlook/inspector.h"
 #include "platform/outlook/inspectors.h"
@@ -23,9 +21,9 @@ FakeWindowsHub::FakeWindowsHub(std::shared_ptr<platform::outlook::Application> a
   config.Initialize();
   common_utils.Initialize(&log, "Tallyvane", app->Version());
   utils.Initialize(&log, this);
-  auto tool = std::make_unique<TallyvaneToolbarUtils>();
-  tool->Initialize(&log, this);
-  toolbar_utils = std::move(tool);
+  AddExplorerMakers(makers_);
+  toolbar_utils = makers_.toolbar_utils();
+  toolbar_utils->Initialize(&log, this);
   calendar = app->GetNamespace("MAPI")->GetDefaultFolder(9);
 }
 
@@ -37,7 +35,7 @@ FakeWindowsHub::~FakeWindowsHub() {
 
 std::shared_ptr<ExplorerWrapper> FakeWindowsHub::AddExplorer(
     const std::shared_ptr<platform::outlook::Explorer>& explorer) {
-  auto wrapper = std::make_shared<TallyvaneExplorer>();
+  std::shared_ptr<ExplorerWrapper> wrapper = makers_.explorer();
   wrapper->Initialize(&log, this, explorer, ++explorer_count);
   explorers.push_back(wrapper);
   wrapper->CreateToolbars();
@@ -53,7 +51,7 @@ void FakeWindowsHub::WatchNewInspectors() {
           toolbar_utils->EnableStandardToolBar(window);
           return;
         }
-        auto handler = std::make_shared<TallyvaneInspector>();
+        std::shared_ptr<InspectorWrapper> handler = makers_.inspector();
         handler->Initialize(&log, this, window, ++inspector_count_);
         inspectors.push_back(handler);
       });
@@ -97,12 +95,14 @@ class FakeSetProjectDialog : public SetProjectDialog {
 
 }  // namespace
 
-std::unique_ptr<SetProjectDialog> FakeWindowsHub::NewSetProjectDialog() {
-  return std::make_unique<FakeSetProjectDialog>(*this);
+std::shared_ptr<SetProjectDialog> FakeWindowsHub::NewSetProjectDialog() {
+  return std::make_shared<FakeSetProjectDialog>(*this);
 }
 
 std::optional<int32_t> FakeWindowsHub::GetProjects(std::vector<std::string>& projArray, bool withAdd, bool withNoProject,
                                     bool withAllProjects) {
+  projArray.clear();
+  if (projects_unreadable) return std::nullopt;
   projArray = projects;
   if (withAdd) projArray.push_back(strings.mAddNewProject);
   if (withNoProject) projArray.push_back(strings.mNoProject);

@@ -1,5 +1,6 @@
 // The hub as the window classes see it: the string table, configuration,
-// utilities and Outlook application, with every forwarder recorded in
+// utilities and Outlook application, the window handlers made by the
+// add-in's own makers, with every forwarder recorded in
 // `made` and answered from plain members a test sets. Projects, the
 // project check and the item operations behave as the services do for the
 // few cases the tests need.
@@ -15,7 +16,9 @@
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin/core/tallyvane_config.h"
 #include "addin/core/tallyvane_strings.h"
+#include "addin/hub/open_dialogs.h"
 #include "addin/hub/projects_service.h"
+#include "addin/hub/service_makers.h"
 #include "addin/core/tallyvane_utils.h"
 #include "addin/hub/toolbar_service.h"
 #include "addin/hub/windows_service.h"
@@ -65,7 +68,10 @@ class FakeWindowsHub : public WindowsHub {
   WorkLog& WorkLogService() override { throw std::runtime_error("the work log is not built"); }
   Analyser& AnalyserService() override { return analyser; }
   ToolbarUtils& ToolbarUtilsService() override { return *toolbar_utils; }
-  std::unique_ptr<SetProjectDialog> NewSetProjectDialog() override;
+  std::shared_ptr<SetProjectDialog> NewSetProjectDialog() override;
+  void KeepDialog(std::shared_ptr<void> dialog, platform::ui::Form* form) override {
+    dialogs.Keep(std::move(dialog), form);
+  }
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return work_log; }
   std::string GetCalendarID() override { return work_log ? work_log->EntryID() : ""; }
   void SwitchingToTasklog() override { made.push_back("SwitchingToTasklog"); }
@@ -108,13 +114,16 @@ class FakeWindowsHub : public WindowsHub {
   TallyvaneCommonUtils common_utils;
   TallyvaneUtils utils;
   HostCalls calls;
-  std::unique_ptr<ToolbarUtils> toolbar_utils;
+  // The dialogs made for one use, kept as the hub keeps them.
+  OpenDialogs dialogs{calls};
+  std::shared_ptr<ToolbarUtils> toolbar_utils;
   FakeAnalyser analyser{*this};
 
   std::vector<std::string> made;
   std::shared_ptr<platform::outlook::MAPIFolder> calendar;
   std::shared_ptr<platform::outlook::MAPIFolder> work_log;
   std::vector<std::string> projects;  // stored names, in list order
+  bool projects_unreadable = false;   // GetProjects gives nothing
   bool set_project_result = true;
   std::weak_ptr<InspectorWrapper> settings_owner;
   bool set_project_dialog_shown = false;
@@ -128,6 +137,8 @@ class FakeWindowsHub : public WindowsHub {
   int explorer_count = 0;  // the number the last wrapper got
 
  private:
+  // The add-in's own makers of the window handlers and toolbar utilities.
+  ServiceMakers makers_;
   int inspector_count_ = 0;
   platform::outlook::Subscription new_inspector_;
 };

@@ -60,6 +60,14 @@ TEST_F(InspectorTest, OpeningBindsTheFormAndFillsTheLists) {
   EXPECT_FALSE(window->CommandBars()->Item("Standard")->Visible());
 }
 
+TEST_F(InspectorTest, AFailedReadOfTheProjectsStillSetsTheList) {
+  auto window = Activity("Budget.doc", "Acme")->Display();
+  hub_->projects_unreadable = true;
+  hub_->inspectors.front()->UpdateProjectDropdown();
+  EXPECT_TRUE(Field(window, "ProjectComboBox")->List().empty());
+  EXPECT_EQ(LogLines("UpdateProjectDropdown error no projects Call GetProjects"), 1);
+}
+
 TEST_F(InspectorTest, CloseProtocol) {
   struct Case {
     const char* name;
@@ -117,6 +125,8 @@ TEST_F(InspectorTest, SaveAndCloseWritesLearnsAndAppliesThePastDays) {
   Press(window, "&Save and Close1");
   EXPECT_FALSE(Open(window));
   EXPECT_EQ(Made("UpdateorAddProjectRule Beta \"annual budget\""), 1);
+  // The keyword reset after the write leaves the save nothing to write again.
+  EXPECT_EQ(Made("RefreshCalendarItem Beta Budget.doc"), 1);
   EXPECT_EQ(Made("ApplyProject Beta 7"), 1);
   EXPECT_TRUE(platform::ui::MessageBoxes().empty());
   auto stored =

@@ -3,7 +3,9 @@
 // bars across restarts, in a system root where the add-in is installed
 // and registered as the user's Outlook finds it.
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/addin_shared/installed_addin_test.h"
@@ -62,6 +64,30 @@ class WindowsEndToEndTest : public InstalledAddInTest {
   }
 };
 
+// The project settings dialog opened from an activity window belongs to
+// that window: it shows the window's project, and a project added there
+// reaches the window's project box without changing the item.
+TEST_F(WindowsEndToEndTest, ProjectSettingsFromAnActivityWindowWorkOnThatWindow) {
+  std::string out = Play(
+      "start\nexplorer folder Tallyvane\n"
+      "explorer select \"Microsoft Excel, \\\"Budget 2024.xls\\\"\"\npick \"&Project: \" Internal\n"
+      "inspector open \"[Internal] Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n"
+      "click \"Pro&ject Settings...\" window=inspector:1\n"
+      "dialog type ProjectComboBox Omega\n"
+      "dialog click SaveandCloseButton\n"
+      "inspector show ProjectComboBox\n"
+      "inspector close\n"
+      "dump Tallyvane\nquit\n");
+  EXPECT_EQ(Count(out, "ComboBox ProjectComboBox \"Internal\""), 1) << out;
+  EXPECT_EQ(Count(out, "control ProjectComboBox \"Internal\" [\"Apollo\", \"Gemini\", \"Internal\", \"Omega\", "
+                       "\"<New project..>\", \"No Project\"]"),
+            1)
+      << out;
+  const std::string dump = out.substr(out.rfind("subject "));
+  EXPECT_EQ(Count(dump, "[Internal] Microsoft Excel"), 1) << dump;
+  EXPECT_EQ(Count(dump, "Omega"), 0) << dump;
+}
+
 TEST_F(WindowsEndToEndTest, TheDemoSessionAssignsAndEditsThroughBothWindows) {
   std::string out = DemoSession();
   // One explorer set and one activity bar in place of "Standard".
@@ -117,6 +143,84 @@ TEST_F(WindowsEndToEndTest, AProblemReportIsSentWithTheDaysFilesAfterARestart) {
   EXPECT_EQ(Count(eml, "filename=\"WorkLogTrace1.out\""), 1);
   EXPECT_EQ(Count(eml, "filename=\"tracker_granules20240311.out\""), 1);
 }
+
+// A keyword chosen in the activity window is learnt once: the save that
+// follows the write and the keyword's reset finds nothing to write again.
+TEST_F(WindowsEndToEndTest, AChosenKeywordIsWrittenOnce) {
+  std::string out = Play(
+      "start\nexplorer folder Tallyvane\n"
+      "inspector open \"Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n"
+      "inspector edit ProjectComboBox Internal\n"
+      "inspector edit DescCombo forecast\n"
+      "click \"&Save and Close1\" window=inspector:1\n"
+      "dump Tallyvane\nquit\n");
+  const std::string log = Read(Data("WorkLogTrace1.out"));
+  EXPECT_EQ(Count(log, "WriteAll now"), 1) << log;
+  EXPECT_EQ(Count(log, "new desc rule: forecast"), 1) << log;
+  EXPECT_EQ(Count(out, "[Internal] Microsoft Excel"), 1) << out;
+}
+
+// A problem report outlives the explorer it was opened from: the text the
+// user typed stays while another explorer keeps the add-in running, and
+// the shut-down unloads the dialog.
+TEST_F(WindowsEndToEndTest, AProblemReportOutlivesItsExplorer) {
+  std::string out = Play(
+      "start\nexplorer open Inbox\n"
+      "click \"&Report a Problem\" window=explorer:2\n"
+      "dialog type ExpectedText \"The forecast under Internal\"\n"
+      "explorer close 2\n"
+      "dialog show form=DiagsForm\n"
+      "addin disconnect Tallyvane.Connect\n"
+      "dialog log\n"
+      "! dialog show form=DiagsForm\n"
+      "quit\n");
+  const std::string shown = out.substr(out.rfind("dialog \"Reporting a Problem\""));
+  EXPECT_EQ(Count(shown, "TextBox ExpectedText \"The forecast under Internal\""), 1) << out;
+  EXPECT_EQ(Count(shown, "DiagsForm Unload"), 1) << out;
+}
+
+// One call to Outlook that fails costs only its own step: a failing read
+// of the explorers at start-up still lets a later activity window get its
+// bar, a failing caption of a new explorer still lets it get the product's
+// menu. Each case runs once with the failure and once without.
+struct FailedRead {
+  const char* name;
+  const char* before_start;  // the failure, when it must come before the start
+  const char* after_start;   // the failure, when it comes later
+  const char* session;
+  const char* shown;  // what the session shows, with or without the failure
+  const char* logged;
+};
+
+void PrintTo(const FailedRead& c, std::ostream* os) { *os << c.name; }
+
+class FailedReadEndToEndTest : public WindowsEndToEndTest,
+                               public ::testing::WithParamInterface<std::tuple<FailedRead, bool>> {};
+
+TEST_P(FailedReadEndToEndTest, OneFailedReadCostsOnlyItsOwnStep) {
+  const auto& [c, fail] = GetParam();
+  Play("start\nexplorer folder Tallyvane\nquit\n");  // the day's activities
+  std::string out = Play(std::string(fail ? c.before_start : "") + "start\n" + (fail ? c.after_start : "") +
+                         c.session + "quit\n");
+  EXPECT_EQ(Count(out, c.shown), 1) << out;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), c.logged), fail ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithAndWithoutTheFailure, FailedReadEndToEndTest,
+    ::testing::Combine(
+        ::testing::Values(
+            FailedRead{"ExplorersCountAtStart", "fail Explorers Count from=2 times=1\n", "",
+                       "inspector open \"Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n"
+                       "bars window=inspector:1\n",
+                       "bar \"Tallyvane\"", "Run failed injected failure"},
+            FailedRead{"CaptionOfANewExplorer", "", "fail Explorer Caption times=1\n",
+                       "explorer open Inbox\nbars window=explorer:2\n", "popup \"&Tallyvane\" tag=\"&Tallyvane2\"",
+                       "AddExplorer error injected failure"}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Failing" : "Control");
+    });
 
 // The add-in switched off while an activity window is open leaves its bar
 // in the stored item-window bars; the next session puts that right.

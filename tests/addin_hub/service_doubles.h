@@ -356,16 +356,16 @@ class InspectorDouble : public InspectorWrapper {
 // Makers of every double, all noting into `journal`.
 inline ServiceMakers AllDoubles(Journal& journal) {
   ServiceMakers m;
-  m.work_log = [&] { return std::make_unique<WorkLogDouble>(journal); };
-  m.data_handler = [&] { return std::make_unique<DataHandlerDouble>(journal); };
-  m.project_manager = [&] { return std::make_unique<ProjectManagerDouble>(journal); };
-  m.analyser = [&] { return std::make_unique<AnalyserDouble>(journal); };
-  m.project_settings_form = [&] { return std::make_unique<DialogDouble>(journal, "ProjectSettingsForm"); };
-  m.report = [&] { return std::make_unique<ReportDouble>(journal); };
-  m.report_form = [&] { return std::make_unique<DialogDouble>(journal, "ReportForm"); };
-  m.about_box = [&] { return std::make_unique<DialogDouble>(journal, "AboutBoxForm"); };
-  m.toolbar_utils = [&] { return std::make_unique<ToolbarUtilsDouble>(journal); };
-  m.explorer = [&] { return std::make_unique<ExplorerDouble>(journal); };
-  m.inspector = [&] { return std::make_unique<InspectorDouble>(journal); };
+  m.work_log = [&] { return std::make_shared<WorkLogDouble>(journal); };
+  m.data_handler = [&] { return std::make_shared<DataHandlerDouble>(journal); };
+  m.project_manager = [&] { return std::make_shared<ProjectManagerDouble>(journal); };
+  m.analyser = [&] { return std::make_shared<AnalyserDouble>(journal); };
+  m.project_settings_form = [&] { return std::make_shared<DialogDouble>(journal, "ProjectSettingsForm"); };
+  m.report = [&] { return std::make_shared<ReportDouble>(journal); };
+  m.report_form = [&] { return std::make_shared<DialogDouble>(journal, "ReportForm"); };
+  m.about_box = [&] { return std::make_shared<DialogDouble>(journal, "AboutBoxForm"); };
+  m.toolbar_utils = [&] { return std::make_shared<ToolbarUtilsDouble>(journal); };
+  m.explorer = [&] { return std::make_shared<ExplorerDouble>(journal); };
+  m.inspector = [&] { return std::make_shared<InspectorDouble>(journal); };
   return m;
 }

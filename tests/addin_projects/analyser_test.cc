@@ -176,6 +176,20 @@ TEST_F(AnalyserTest, AMeetingGetsThePrefixAndTheProjectIsAdded) {
   EXPECT_EQ(meeting->Subject(), "[Acme] Renamed");
 }
 
+TEST_F(AnalyserTest, AMeetingWhoseSubjectCannotChangeStillSavesItsProject) {
+  auto meeting = Meeting("Design review");
+  Select({meeting});
+  app_->Faults().Inject("AppointmentItem", "Subject", platform::outlook::Fault::Once(-2147467259, "read-only"));
+  EXPECT_TRUE(analyser_.SetProjectForSelectedCals("Acme"));
+  // As the store holds it, read by another program: the project saved, the
+  // subject as it was.
+  auto other = platform::outlook::Application::Open("Test");
+  auto stored = platform::outlook::AsAppointmentItem(
+      other->GetNamespace("MAPI")->GetDefaultFolder(9)->Items()->Item("Design review"));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(ProjectOf(stored), "Acme");
+}
+
 TEST_F(AnalyserTest, ARecurringMeetingAloneRunsTheSeriesControlFirst) {
   auto weekly = Meeting("Standup", "Other");
   weekly->SetIsRecurring(true);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "platform/outlook/application.h"
@@ -175,6 +176,38 @@ TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheT
   EXPECT_EQ(Count(cleared, "True"), 0) << ticked;
   EXPECT_NE(cleared.find("Nothing checked."), std::string::npos) << ticked;
 }
+
+// One failing call on a ticked item costs only itself: a failing save
+// only that item's project, a subject that cannot be read only its log
+// line; the others get the project picked as in the control run.
+struct TickedItemFailure {
+  const char* member;  // "": the control run
+  int wished;          // items that get the project
+};
+
+void PrintTo(const TickedItemFailure& c, std::ostream* os) { *os << (*c.member ? c.member : "control"); }
+
+class TickedItemFailureEndToEndTest : public ProjectsEndToEndTest,
+                                      public ::testing::WithParamInterface<TickedItemFailure> {};
+
+TEST_P(TickedItemFailureEndToEndTest, OneFailingTickedItemLeavesTheOthersTheirProject) {
+  const std::string member = GetParam().member;
+  std::string ticked = Play(
+      "explorer folder Tallyvane\n"
+      "explorer view \"Tallyvane List\"\n"
+      "item set " + Quoted(kBudget) + " ReminderPlaySound true folder=Tallyvane\n"
+      "item set " + Quoted(kWiki) + " ReminderPlaySound true folder=Tallyvane\n"
+      "item set " + Quoted(kLunch) + " ReminderPlaySound true folder=Tallyvane\n" +
+      (member.empty() ? "" : "fail AppointmentItem " + member + " times=1\n") +
+      "pick \"&Project: \" Wish\n"
+      "dump Tallyvane\n");
+  EXPECT_EQ(Count(ticked, "\n[Wish] "), GetParam().wished) << ticked;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "injected failure"), member.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlSaveAndSubject, TickedItemFailureEndToEndTest,
+                         ::testing::Values(TickedItemFailure{"", 3}, TickedItemFailure{"Save", 2},
+                                           TickedItemFailure{"Subject", 3}));
 
 TEST_F(ProjectsEndToEndTest, MeetingsInCalendarGetThePrefixAndARecurringOneItsSeries) {
   std::string output = Play(
