@@ -48,6 +48,15 @@ class Statement {
   sqlite3_stmt* stmt_;
 };
 
+// Where the store stands: moves with this connection's own writes and with
+// the commits of every other connection. What was read at one stamp is
+// still what is stored while the stamp stays the same.
+struct ChangeStamp {
+  int64_t own = 0;
+  int64_t others = 0;
+  bool operator==(const ChangeStamp&) const = default;
+};
+
 class Database {
  public:
   // Opens (creating) the file; throws Error when it cannot be opened.
@@ -63,6 +72,8 @@ class Database {
   Statement& Prepare(const char* sql);
 
   int64_t LastInsertId() const;
+
+  ChangeStamp Changes();
 
  private:
   sqlite3* db_ = nullptr;
