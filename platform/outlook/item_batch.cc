@@ -4,14 +4,14 @@
 
 namespace platform::outlook {
 
-ItemBatch::ItemBatch(Database& db, const std::vector<int64_t>& ids) : stamp_(db.Changes()) {
+ItemBatch::ItemBatch(Database& db, const std::vector<int64_t>& ids) : written_at_load_(db.OwnChanges()) {
   for (ItemRecord& record : LoadItems(db, ids)) {
     const int64_t id = record.id;
     records_.emplace(id, std::move(record));
   }
 }
 
-bool ItemBatch::Current(Database& db) { return db.Changes() == stamp_; }
+bool ItemBatch::Current(const Database& db) const { return db.OwnChanges() == written_at_load_; }
 
 std::optional<ItemRecord> ItemBatch::Take(int64_t id) {
   auto found = records_.find(id);

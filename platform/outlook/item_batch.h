@@ -1,7 +1,10 @@
 // The records of several stored items, loaded together with one query per
 // table, to be given out as the items are asked for. A record is given out
-// only while the store stands where it stood at the load, so an item never
-// shows what was stored before a later write, ours or another program's.
+// only while this session has written nothing since the load, so an item
+// never shows what was stored before one of our own writes. Another
+// program's commits show from the next load on: checking for them at every
+// item would cost a read of the store per item, the very cost the batch
+// saves.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +21,15 @@ class ItemBatch {
  public:
   ItemBatch(Database& db, const std::vector<int64_t>& ids);
 
-  // False once anything was written to the store since the load.
-  bool Current(Database& db);
+  // False once this session wrote to the store after the load.
+  bool Current(const Database& db) const;
 
   // The record of `id`, moved out; nullopt when it was not loaded (not among
   // the ids, no longer stored, or given out already).
   std::optional<ItemRecord> Take(int64_t id);
 
  private:
-  ChangeStamp stamp_;
+  int64_t written_at_load_;
   std::unordered_map<int64_t, ItemRecord> records_;
 };
 

@@ -124,12 +124,7 @@ Statement& Database::Prepare(const char* sql) {
 
 int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
-ChangeStamp Database::Changes() {
-  Statement& s = Prepare("PRAGMA data_version");
-  ChangeStamp stamp{sqlite3_total_changes64(db_), s.Step() ? s.Int(0) : 0};
-  s.Reset();
-  return stamp;
-}
+int64_t Database::OwnChanges() const { return sqlite3_total_changes64(db_); }
 
 Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
 

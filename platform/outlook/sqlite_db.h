@@ -48,15 +48,6 @@ class Statement {
   sqlite3_stmt* stmt_;
 };
 
-// Where the store stands: moves with this connection's own writes and with
-// the commits of every other connection. What was read at one stamp is
-// still what is stored while the stamp stays the same.
-struct ChangeStamp {
-  int64_t own = 0;
-  int64_t others = 0;
-  bool operator==(const ChangeStamp&) const = default;
-};
-
 class Database {
  public:
   // Opens (creating) the file; throws Error when it cannot be opened.
@@ -73,7 +64,9 @@ class Database {
 
   int64_t LastInsertId() const;
 
-  ChangeStamp Changes();
+  // Rows this connection has written since it opened; other connections'
+  // commits are not counted (seeing those takes a read of the store).
+  int64_t OwnChanges() const;
 
  private:
   sqlite3* db_ = nullptr;

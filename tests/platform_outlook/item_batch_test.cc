@@ -1,6 +1,7 @@
 // The items of a Restrict result are loaded together, a part of the result
-// at a time. Each must come with every part it has, and a write that comes
-// between the load and the asking must show, as when items load one by one.
+// at a time, when the first of them is asked for. Each must come with every
+// part it has; our own write between the load and the asking must show, as
+// must another program's before the load.
 #include <sqlite3.h>
 
 #include <functional>
@@ -61,11 +62,12 @@ TEST_F(ItemBatchTest, EveryItemComesWithItsOwnParts) {
   }
 }
 
-TEST_F(ItemBatchTest, AWriteBetweenLoadingAndAskingShows) {
+TEST_F(ItemBatchTest, OurWritesShowAndThoseOfOthersBeforeTheLoad) {
   const struct {
     const char* what;
     std::function<void()> write;  // to the second item, "b"
-    const char* second;                         // its subject then; null when gone
+    const char* second;           // its subject then; null when gone
+    bool after_load;              // else between Restrict and the first item
   } cases[] = {
       {"saved here",
        [this] {
@@ -73,7 +75,7 @@ TEST_F(ItemBatchTest, AWriteBetweenLoadingAndAskingShows) {
          b->SetSubject("b renamed here");
          b->Save();
        },
-       "b renamed here"},
+       "b renamed here", true},
       {"written by another program",
        [this] {
          sqlite3* db = nullptr;
@@ -83,8 +85,8 @@ TEST_F(ItemBatchTest, AWriteBetweenLoadingAndAskingShows) {
                    SQLITE_OK);
          sqlite3_close(db);
        },
-       "b renamed there"},
-      {"deleted here", [this] { calendar_->Items()->Item(2)->Delete(); }, nullptr},
+       "b renamed there", false},
+      {"deleted here", [this] { calendar_->Items()->Item(2)->Delete(); }, nullptr, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,7 +94,9 @@ TEST_F(ItemBatchTest, AWriteBetweenLoadingAndAskingShows) {
     for (const auto& item : {"a", "b", "c"}) Appointment(item, FromParts(2009, 1, 5, 9, 0, 0), 30);
     Reopen();  // nobody holds the items: they come from the store
     auto result = calendar_->Items()->Restrict("[IsRecurring] = False");
-    EXPECT_EQ(result->Item(1)->Subject(), "a");
+    if (c.after_load) {
+      EXPECT_EQ(result->Item(1)->Subject(), "a");
+    }
     c.write();
     if (c.second) {
       EXPECT_EQ(result->Item(2)->Subject(), c.second);

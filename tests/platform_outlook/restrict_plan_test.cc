@@ -63,8 +63,9 @@ class RestrictPlanTest : public OutlookTest {
   // The subjects the plain filter gives in the folder, in `order`.
   std::vector<std::string> Plain(const std::string& folder, const std::string& text, const char* order) {
     Filter filter = ParseFilter(text, "Restrict");
-    const std::string sql = "SELECT subject FROM items WHERE folder_id = (SELECT id FROM folders WHERE name = ?1) AND " +
-                            FilterSql(filter, 2) + " ORDER BY " + order;
+    const std::string sql =
+        "SELECT subject FROM items WHERE folder_id = (SELECT id FROM folders WHERE name = ?1) AND " +
+        FilterSql(filter, 2) + " ORDER BY " + order;
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2((root_ + "/profiles/Test/store.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
               SQLITE_OK);
@@ -74,7 +75,8 @@ class RestrictPlanTest : public OutlookTest {
     int parameter = 2;
     for (const auto& term : filter.terms) sqlite3_bind_int64(s, parameter++, term.value);
     std::vector<std::string> subjects;
-    while (sqlite3_step(s) == SQLITE_ROW) subjects.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    while (sqlite3_step(s) == SQLITE_ROW)
+      subjects.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
     sqlite3_close(db);
     return subjects;
@@ -99,7 +101,8 @@ TEST_F(RestrictPlanTest, GivesWhatThePlainFilterGivesInTheSameOrder) {
     for (int n = 0; n < 60; ++n) {
       const std::string filter = RandomFilter();
       SCOPED_TRACE(filter);
-      for (const auto& [folder, name] : {std::pair{calendar_, std::string("Calendar")}, std::pair{worklog, std::string("Work Log")}}) {
+      for (const auto& [folder, name] :
+           {std::pair{calendar_, std::string("Calendar")}, std::pair{worklog, std::string("Work Log")}}) {
         const std::vector<std::string> by_id = Plain(name, filter, "id");
         EXPECT_EQ(Subjects(folder->Items()->Restrict(filter)), by_id);
         auto found = folder->Items()->Find(filter);
