@@ -242,12 +242,15 @@ std::string TallyvaneReport::HTMLForm(Accumulators& acc, const std::string& crit
                                                  {"#TOTALMEETINGTIME#", meeting_time}});
   if (detailed) {
     steps.Trace("set details");
-    const std::string meetings =
-        BuildDetail(1, {"Meetings", ""}, {acc.meetingDetails, ""}, true, detail_line_template);
-    const std::string groups =
+    // The details are most of a long report's page: each copy of them is
+    // made once, into a buffer that grows by doubling.
+    std::string details =
         BuildDetail(acc.attributes.size() - 1, acc.attributes, acc.details, true, detail_line_template);
-    report += LinkAddresses(
-        FillPlaceholders(details_template, {{"#CRITERIA#", criteria}, {"#DETAILS#", groups + meetings}}));
+    details += BuildDetail(1, {"Meetings", ""}, {acc.meetingDetails, ""}, true, detail_line_template);
+    const std::string filled =
+        FillPlaceholders(details_template, {{"#CRITERIA#", criteria}, {"#DETAILS#", details}});
+    report.reserve(report.size() + filled.size() + filled.size() / 4);
+    report_text::AppendLinked(report, filled);
   }
   report += "</body></html>";
   return report;

@@ -21,6 +21,9 @@ using report_text::HtmlEscape;
 constexpr std::array<const char*, 4> kActivityColours = {"#3366FF", "#3399FF", "#33CCFF", "#3333FF"};
 constexpr std::array<const char*, 4> kMeetingColours = {"#FFFF00", "#FF6600", "#FF9900", "#FFCC00"};
 
+// A detail block's title and line ends, escaped, as most are.
+constexpr size_t kTitleRoom = 64;
+
 std::string ShortTime(loc::Date time) { return loc::FormatDate(time, loc::DateForm::kShortTime); }
 
 std::string HtmlCell(const std::string& text) {
@@ -157,13 +160,20 @@ std::string TallyvaneReport::BuildDetail(size_t lastIndex, const std::vector<std
   GuardedSteps steps(mDebugLog, mTraceInfo, "BuildDetail ", ":", mStepLabel);
   steps.Trace("build detail");
   std::string result = "\r\n";
+  // The lists are most of a long report: room for all of them at once
+  // spares copying them again as the text grows.
+  size_t room = result.size();
+  for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
+    room += listArray[i].size() + detailTemplate.size() + kTitleRoom;
+  }
+  result.reserve(room);
   for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
     if (listArray[i].empty()) continue;
     std::string title = i < titleArray.size() && !titleArray[i].empty() ? titleArray[i] : "(None)";
     if (HTMLFormat) title = HtmlEscape(title);
-    result += "\r\n" +
-              report_text::FillPlaceholders(detailTemplate, {{"#DETAILTITLE#", title}, {"#DETAILLIST#", listArray[i]}}) +
-              "\r\n";
+    result += "\r\n";
+    report_text::AppendFilled(result, detailTemplate, {{"#DETAILTITLE#", title}, {"#DETAILLIST#", listArray[i]}});
+    result += "\r\n";
   }
   return result;
 }

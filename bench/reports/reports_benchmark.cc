@@ -30,6 +30,7 @@
 #include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
 #include "platform/outlook/recurrence_pattern.h"
+#include "platform/ui/recorder.h"
 #include "platform/win/clock.h"
 #include "platform/win/system_root.h"
 #include "tests/addin_reports/fake_report_hub.h"
@@ -104,6 +105,7 @@ struct Year {
     AddSeries(calendar, "Planning", loc::AddMinutes(first, 10 * 60), 60, 2, 0);
     AddSeries(calendar, "Daily check", loc::AddMinutes(first, 17 * 60), 10, 0, 0);
     platform::events::Clear();
+    platform::ui::ClearRecorded();
     hub.report = &report;
     // No debug log: its lines would only measure the stand-in's memory.
     report.Initialize(&hub, hub.app, nullptr);
@@ -144,6 +146,7 @@ void BM_Report(benchmark::State& state, int months) {
     bytes = year.Build(months).size();
     state.PauseTiming();
     platform::events::Clear();
+    platform::ui::ClearRecorded();
     state.ResumeTiming();
   }
   state.counters["page_KiB"] = static_cast<double>(bytes) / 1024;
