@@ -175,8 +175,10 @@ std::string TallyvaneReport::PlainTextForm(const Accumulators& acc, bool detaile
   text += BuildTail(acc.totalMins);
   if (detailed) {
     steps.Run([&] {
-      text += BuildDetail(acc.attributes.size() - 1, acc.attributes, acc.details, false,
-                          "#DETAILTITLE# " + Strings().mReportActivityList + "\r\n#DETAILLIST#");
+      const std::string detail_template = "#DETAILTITLE# " + Strings().mReportActivityList + "\r\n#DETAILLIST#";
+      const size_t last = acc.attributes.size() - 1;
+      text.reserve(text.size() + DetailRoom(last, acc.details, detail_template));
+      BuildDetail(text, last, acc.attributes, acc.details, false, detail_template);
     });
   }
   steps.Trace("Report: " + text);
@@ -243,10 +245,14 @@ std::string TallyvaneReport::HTMLForm(Accumulators& acc, const std::string& crit
   if (detailed) {
     steps.Trace("set details");
     // The details are most of a long report's page: each copy of them is
-    // made once, into a buffer that grows by doubling.
-    std::string details =
-        BuildDetail(acc.attributes.size() - 1, acc.attributes, acc.details, true, detail_line_template);
-    details += BuildDetail(1, {"Meetings", ""}, {acc.meetingDetails, ""}, true, detail_line_template);
+    // made once, into room made for all of it.
+    const size_t last = acc.attributes.size() - 1;
+    const std::vector<std::string> meeting_titles = {"Meetings", ""}, meeting_lists = {acc.meetingDetails, ""};
+    std::string details;
+    details.reserve(DetailRoom(last, acc.details, detail_line_template) +
+                    DetailRoom(1, meeting_lists, detail_line_template));
+    BuildDetail(details, last, acc.attributes, acc.details, true, detail_line_template);
+    BuildDetail(details, 1, meeting_titles, meeting_lists, true, detail_line_template);
     const std::string filled =
         FillPlaceholders(details_template, {{"#CRITERIA#", criteria}, {"#DETAILS#", details}});
     report.reserve(report.size() + filled.size() + filled.size() / 4);

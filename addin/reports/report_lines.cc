@@ -154,26 +154,27 @@ std::string TallyvaneReport::BuildTail(int32_t totalMinutes) {
   return tail;
 }
 
-std::string TallyvaneReport::BuildDetail(size_t lastIndex, const std::vector<std::string>& titleArray,
-                                         const std::vector<std::string>& listArray, bool HTMLFormat,
-                                         const std::string& detailTemplate) {
-  GuardedSteps steps(mDebugLog, mTraceInfo, "BuildDetail ", ":", mStepLabel);
-  steps.Trace("build detail");
-  std::string result = "\r\n";
-  // The lists are most of a long report: room for all of them at once
-  // spares copying them again as the text grows.
-  size_t room = result.size();
+size_t TallyvaneReport::DetailRoom(size_t lastIndex, const std::vector<std::string>& listArray,
+                                   const std::string& detailTemplate) {
+  size_t room = 2;
   for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
     room += listArray[i].size() + detailTemplate.size() + kTitleRoom;
   }
-  result.reserve(room);
+  return room;
+}
+
+void TallyvaneReport::BuildDetail(std::string& text, size_t lastIndex, const std::vector<std::string>& titleArray,
+                                  const std::vector<std::string>& listArray, bool HTMLFormat,
+                                  const std::string& detailTemplate) {
+  GuardedSteps steps(mDebugLog, mTraceInfo, "BuildDetail ", ":", mStepLabel);
+  steps.Trace("build detail");
+  text += "\r\n";
   for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
     if (listArray[i].empty()) continue;
     std::string title = i < titleArray.size() && !titleArray[i].empty() ? titleArray[i] : "(None)";
     if (HTMLFormat) title = HtmlEscape(title);
-    result += "\r\n";
-    report_text::AppendFilled(result, detailTemplate, {{"#DETAILTITLE#", title}, {"#DETAILLIST#", listArray[i]}});
-    result += "\r\n";
+    text += "\r\n";
+    report_text::AppendFilled(text, detailTemplate, {{"#DETAILTITLE#", title}, {"#DETAILLIST#", listArray[i]}});
+    text += "\r\n";
   }
-  return result;
 }
