@@ -70,11 +70,16 @@ CREATE TABLE forms (
 // Indexes added to this schema version after stores of it were first
 // written: made on open when missing, so an existing store keeps opening and
 // older programs keep reading and writing it (SQLite keeps every index up
-// to date). The last one named is the one checked for.
-const char kLaterIndexes[] = R"sql(
-CREATE INDEX IF NOT EXISTS items_folder_length ON items(folder_id, end_min - start_min);
-)sql";
-const char kLastLaterIndex[] = "items_folder_length";
+// to date). By length: bounds a search by End to a range of Start; by
+// recurrence: the recurring series of a calendar without reading it all.
+struct LaterIndex {
+  const char* name;
+  const char* sql;
+};
+const LaterIndex kLaterIndexes[] = {
+    {"items_folder_length", "CREATE INDEX IF NOT EXISTS items_folder_length ON items(folder_id, end_min - start_min)"},
+    {"items_folder_recurring", "CREATE INDEX IF NOT EXISTS items_folder_recurring ON items(folder_id, is_recurring)"},
+};
 
 bool HasIndex(Database& db, const char* name) {
   Statement& s = db.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
@@ -109,11 +114,13 @@ bool PrepareSchema(Database& db, const std::string& path) {
   }
   const bool empty = version < kStoreSchemaVersion;
   // No write lock on an ordinary open: other programs may be writing.
-  if (!empty && HasIndex(db, kLastLaterIndex)) return false;
+  bool complete = !empty;
+  for (const auto& index : kLaterIndexes) complete = complete && HasIndex(db, index.name);
+  if (complete) return false;
   static_assert(kStoreSchemaVersion == 1, "migrate older schemas here before raising the version");
   Transaction t(db);
   if (empty) db.Exec(kSchema);
-  db.Exec(kLaterIndexes);
+  for (const auto& index : kLaterIndexes) db.Exec(index.sql);
   if (empty) db.Exec("PRAGMA user_version=1");
   t.Commit();
   return empty;

@@ -113,9 +113,9 @@ TEST_F(StoreTest, AStoreOfANewerSchemaIsRefused) {
   }
 }
 
-// A store written before the index on item length existed opens as it is,
-// keeps its schema version, and gains the index.
-TEST_F(StoreTest, AStoreFromBeforeTheLengthIndexGainsIt) {
+// A store written before the indexes on item length and recurrence existed
+// opens as it is, keeps its schema version, and gains them.
+TEST_F(StoreTest, AStoreFromBeforeTheLaterIndexesGainsThem) {
   Appointment("kept", FromParts(2009, 1, 5, 9, 0, 0), 30);
   const auto ask = [&](const char* sql) {
     sqlite3* db = nullptr;
@@ -130,10 +130,14 @@ TEST_F(StoreTest, AStoreFromBeforeTheLengthIndexGainsIt) {
   calendar_.reset();
   ns_.reset();
   app_.reset();
+  const char* count =
+      "SELECT count(*) FROM sqlite_master WHERE name IN ('items_folder_length', 'items_folder_recurring')";
+  ASSERT_EQ(ask(count), 2);
   ask("DROP INDEX items_folder_length");
-  ASSERT_EQ(ask("SELECT count(*) FROM sqlite_master WHERE name = 'items_folder_length'"), 0);
+  ask("DROP INDEX items_folder_recurring");
+  ASSERT_EQ(ask(count), 0);
   Reopen();
-  EXPECT_EQ(ask("SELECT count(*) FROM sqlite_master WHERE name = 'items_folder_length'"), 1);
+  EXPECT_EQ(ask(count), 2);
   EXPECT_EQ(ask("PRAGMA user_version"), 1);
   EXPECT_EQ(calendar_->Items()->Restrict("[End] > \"1/5/2009 9:00 AM\"")->Item(1)->Subject(), "kept");
 }
