@@ -175,8 +175,10 @@ std::string TallyvaneReport::PlainTextForm(const Accumulators& acc, bool detaile
   text += BuildTail(acc.totalMins);
   if (detailed) {
     steps.Run([&] {
-      text += BuildDetail(acc.attributes.size() - 1, acc.attributes, acc.details, false,
-                          "#DETAILTITLE# " + Strings().mReportActivityList + "\r\n#DETAILLIST#");
+      const std::string detail_template = "#DETAILTITLE# " + Strings().mReportActivityList + "\r\n#DETAILLIST#";
+      const size_t last = acc.attributes.size() - 1;
+      text.reserve(text.size() + DetailRoom(last, acc.details, detail_template));
+      BuildDetail(text, last, acc.attributes, acc.details, false, detail_template);
     });
   }
   steps.Trace("Report: " + text);
@@ -242,12 +244,24 @@ std::string TallyvaneReport::HTMLForm(Accumulators& acc, const std::string& crit
                                                  {"#TOTALMEETINGTIME#", meeting_time}});
   if (detailed) {
     steps.Trace("set details");
-    const std::string meetings =
-        BuildDetail(1, {"Meetings", ""}, {acc.meetingDetails, ""}, true, detail_line_template);
-    const std::string groups =
-        BuildDetail(acc.attributes.size() - 1, acc.attributes, acc.details, true, detail_line_template);
-    report += LinkAddresses(
-        FillPlaceholders(details_template, {{"#CRITERIA#", criteria}, {"#DETAILS#", groups + meetings}}));
+    // The details are most of a long report's page, and memory touched for
+    // the first time can cost more than copying into it: the details are
+    // gathered in room for the whole page (a quarter more for the links),
+    // and once filled into their template the page is written over them.
+    const size_t last = acc.attributes.size() - 1;
+    const std::vector<std::string> meeting_titles = {"Meetings", ""}, meeting_lists = {acc.meetingDetails, ""};
+    const size_t room = report.size() + details_template.size() + DetailRoom(last, acc.details, detail_line_template) +
+                        DetailRoom(1, meeting_lists, detail_line_template);
+    std::string details;
+    details.reserve(room + room / 4);
+    BuildDetail(details, last, acc.attributes, acc.details, true, detail_line_template);
+    BuildDetail(details, 1, meeting_titles, meeting_lists, true, detail_line_template);
+    const std::string filled =
+        FillPlaceholders(details_template, {{"#CRITERIA#", criteria}, {"#DETAILS#", details}});
+    const std::string head = std::move(report);
+    report = std::move(details);
+    report.assign(head);
+    report_text::AppendLinked(report, filled);
   }
   report += "</body></html>";
   return report;

@@ -115,7 +115,11 @@ bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators
         acc.details.push_back(detail);
       } else {
         acc.times[found->second] += minutes;
-        if (how.detailed) acc.details[found->second] += "\r\n" + detail;
+        if (how.detailed) {
+          std::string& details = acc.details[found->second];
+          details += "\r\n";
+          details += detail;
+        }
       }
     }
     ++handled;

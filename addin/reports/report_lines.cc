@@ -22,6 +22,9 @@ using report_text::HtmlEscape;
 constexpr std::array<const char*, 4> kActivityColours = {"#3366FF", "#3399FF", "#33CCFF", "#3333FF"};
 constexpr std::array<const char*, 4> kMeetingColours = {"#FFFF00", "#FF6600", "#FF9900", "#FFCC00"};
 
+// A detail block's title and line ends, escaped, as most are.
+constexpr size_t kTitleRoom = 64;
+
 std::string ShortTime(loc::Date time) { return loc::FormatDate(time, loc::DateForm::kShortTime); }
 
 std::string HtmlCell(const std::string& text) {
@@ -152,19 +155,27 @@ std::string TallyvaneReport::BuildTail(int32_t totalMinutes) {
   return tail;
 }
 
-std::string TallyvaneReport::BuildDetail(size_t lastIndex, const std::vector<std::string>& titleArray,
-                                         const std::vector<std::string>& listArray, bool HTMLFormat,
-                                         const std::string& detailTemplate) {
+size_t TallyvaneReport::DetailRoom(size_t lastIndex, const std::vector<std::string>& listArray,
+                                   const std::string& detailTemplate) {
+  size_t room = 2;
+  for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
+    room += listArray[i].size() + detailTemplate.size() + kTitleRoom;
+  }
+  return room;
+}
+
+void TallyvaneReport::BuildDetail(std::string& text, size_t lastIndex, const std::vector<std::string>& titleArray,
+                                  const std::vector<std::string>& listArray, bool HTMLFormat,
+                                  const std::string& detailTemplate) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "BuildDetail ", ":", mStepLabel);
   steps.Trace("build detail");
-  std::string result = "\r\n";
+  text += "\r\n";
   for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
     if (listArray[i].empty()) continue;
     std::string title = i < titleArray.size() && !titleArray[i].empty() ? titleArray[i] : "(None)";
     if (HTMLFormat) title = HtmlEscape(title);
-    result += "\r\n" +
-              report_text::FillPlaceholders(detailTemplate, {{"#DETAILTITLE#", title}, {"#DETAILLIST#", listArray[i]}}) +
-              "\r\n";
+    text += "\r\n";
+    report_text::AppendFilled(text, detailTemplate, {{"#DETAILTITLE#", title}, {"#DETAILLIST#", listArray[i]}});
+    text += "\r\n";
   }
-  return result;
 }

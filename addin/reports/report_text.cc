@@ -131,7 +131,12 @@ std::string HtmlEscape(std::string_view text) {
 
 std::string LinkAddresses(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  AppendLinked(out, text);
+  return out;
+}
+
+void AppendLinked(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
   size_t copied = 0;
   for (size_t s = FindAddress(text, 0); s != std::string_view::npos; s = FindAddress(text, copied)) {
     size_t e = s + 7;  // past "http://" or the "s" of "https"
@@ -152,12 +157,19 @@ std::string LinkAddresses(std::string_view text) {
     copied = e;
   }
   out.append(text.substr(copied));
-  return out;
 }
 
 std::string FillPlaceholders(std::string_view pattern, const Placeholders& values) {
   std::string out;
-  out.reserve(pattern.size());
+  // Room for each value once, as templates hold them.
+  size_t room = pattern.size();
+  for (const auto& [name, value] : values) room += value.size();
+  out.reserve(room);
+  AppendFilled(out, pattern, values);
+  return out;
+}
+
+void AppendFilled(std::string& out, std::string_view pattern, const Placeholders& values) {
   size_t i = 0;
   while (i < pattern.size()) {
     const size_t hash = pattern.find('#', i);
@@ -179,7 +191,6 @@ std::string FillPlaceholders(std::string_view pattern, const Placeholders& value
     }
   }
   out.append(pattern.substr(i));
-  return out;
 }
 
 std::string CsvQuoted(std::string_view text) {

@@ -37,11 +37,15 @@ std::string HtmlEscape(std::string_view text);
 // address stays outside. The link text is the address, or its first 50
 // characters and "..." when longer, never cut inside an entity.
 std::string LinkAddresses(std::string_view text);
+// The same, appended to `out` (which `text` must not lie in).
+void AppendLinked(std::string& out, std::string_view text);
 
 // `pattern` with each placeholder replaced by its value, in one pass: the
 // values are copied as they are and never searched for placeholders.
 using Placeholders = std::vector<std::pair<std::string_view, std::string_view>>;
 std::string FillPlaceholders(std::string_view pattern, const Placeholders& values);
+// The same, appended to `out` (which no value may lie in).
+void AppendFilled(std::string& out, std::string_view pattern, const Placeholders& values);
 
 // CSV fields (RFC 4180). Quoted: always in double quotes, inner double
 // quotes doubled. Bare: as it is, unless it holds a comma, a double quote,

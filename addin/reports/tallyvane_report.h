@@ -141,9 +141,11 @@ class TallyvaneReport : public Report {
   void BuildLine(int32_t totalMinutes, std::string& lines, const std::string& content, int32_t minutes,
                  const std::string& lineTemplate, bool activityColours);
   std::string BuildTail(int32_t totalMinutes);
-  std::string BuildDetail(size_t lastIndex, const std::vector<std::string>& titleArray,
-                          const std::vector<std::string>& listArray, bool HTMLFormat,
-                          const std::string& detailTemplate);
+  // Appends the detail blocks to `text`; DetailRoom is about what they take.
+  void BuildDetail(std::string& text, size_t lastIndex, const std::vector<std::string>& titleArray,
+                   const std::vector<std::string>& listArray, bool HTMLFormat, const std::string& detailTemplate);
+  static size_t DetailRoom(size_t lastIndex, const std::vector<std::string>& listArray,
+                           const std::string& detailTemplate);
   // The activity's minutes: its "Duration" property, else the item's own.
   std::string DurationText(platform::outlook::AppointmentItem& item);
 

@@ -1,10 +1,15 @@
-// A monthly report in process, with its baseline measured in the same run:
-//  - 22 work days (1 March to 1 April 2024), 100 activity items a day in the
-//    work log, spread over 100 projects, two meetings a day and three
-//    recurring series in the calendar; the report by project as HTML with
-//    details and its CSV file; target 1 s;
-//  - the same items read with one plain SQLite scan of the store file (each
-//    item and its user properties); target: the report within 5x of it.
+// Reports in process over a year of work, with their baselines measured in
+// the same run:
+//  - a year of work days (1 March 2024 to 1 March 2025), 100 activity items
+//    a day in the work log, spread over 100 projects, two meetings a day and
+//    three recurring series in the calendar;
+//  - the report by project as HTML with details and its CSV file, over the
+//    first 1, 3 and 12 months of that year (the first month: 22 work days,
+//    2,200 activities; twelve: 26,200);
+//  - each span's items read with one plain SQLite scan of the store file
+//    (each item and its user properties).
+// Targets: each report within 5x of its scan, twelve months within 1 s and
+// within 13x of one month: the cost grows in step with the data.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -25,6 +30,7 @@
 #include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
 #include "platform/outlook/recurrence_pattern.h"
+#include "platform/ui/recorder.h"
 #include "platform/win/clock.h"
 #include "platform/win/system_root.h"
 #include "tests/addin_reports/fake_report_hub.h"
@@ -69,15 +75,15 @@ void AddSeries(const std::shared_ptr<platform::outlook::MAPIFolder>& calendar, c
   item->Save();
 }
 
-// The month of work in one profile, and the report over it.
-struct Month {
-  Month() : locale(loc::UsEnglish()) {
-    platform::win::clock::UseManual(int64_t{1711994400} * 1000000);  // 2 April 2024 18:00 UTC
-    hub.app = platform::outlook::Application::Open("Month");
+// The year of work in one profile, and the reports over it.
+struct Year {
+  Year() : locale(loc::UsEnglish()) {
+    platform::win::clock::UseManual(int64_t{1740938400} * 1000000);  // 2 March 2025 18:00 UTC
+    hub.app = platform::outlook::Application::Open("Year");
     auto calendar = hub.app->GetNamespace("MAPI")->GetDefaultFolder(kCalendarFolder);
     hub.worklog = calendar->Folders()->Add("Work Log", kCalendarFolder);
     first = loc::FromParts(2024, 3, 1);
-    last = loc::FromParts(2024, 4, 1);
+    last = loc::FromParts(2025, 3, 1);
     const char* types[] = {"Microsoft Word", "Microsoft Excel", "Mozilla Firefox", "Microsoft Outlook (reading)"};
     int n = 0;
     for (Date day = first; day <= last; day = loc::AddDays(day, 1)) {
@@ -99,20 +105,24 @@ struct Month {
     AddSeries(calendar, "Planning", loc::AddMinutes(first, 10 * 60), 60, 2, 0);
     AddSeries(calendar, "Daily check", loc::AddMinutes(first, 17 * 60), 10, 0, 0);
     platform::events::Clear();
+    platform::ui::ClearRecorded();
     hub.report = &report;
     // No debug log: its lines would only measure the stand-in's memory.
     report.Initialize(&hub, hub.app, nullptr);
   }
-  ~Month() {
+  ~Year() {
     report.Terminate();
     platform::events::Clear();
   }
 
-  std::string Build() {
+  // The last day of the first `months` months: 1 April 2024 for one.
+  Date LastDayOf(int months) const { return loc::FromParts(2024, 3 + months, 1); }
+
+  std::string Build(int months) {
     std::string csv_path;
     bool cancelled = false;
-    std::string page = report.BuildReport(first, last, kReportByProject, true, true, csv_path, false, false, true,
-                                          cancelled);
+    std::string page = report.BuildReport(first, LastDayOf(months), kReportByProject, true, true, csv_path, false,
+                                          false, true, cancelled);
     fs::remove(csv_path);
     return page;
   }
@@ -124,40 +134,46 @@ struct Month {
   Date first = 0, last = 0;
 };
 
-Month& TheMonth() {
-  static Month month;
-  return month;
+Year& TheYear() {
+  static Year year;
+  return year;
 }
 
-void BM_MonthlyReport(benchmark::State& state) {
-  Month& month = TheMonth();
+void BM_Report(benchmark::State& state, int months) {
+  Year& year = TheYear();
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = month.Build().size();
+    bytes = year.Build(months).size();
     state.PauseTiming();
     platform::events::Clear();
+    platform::ui::ClearRecorded();
     state.ResumeTiming();
   }
   state.counters["page_KiB"] = static_cast<double>(bytes) / 1024;
 }
-BENCHMARK(BM_MonthlyReport)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The same items as rows: every item of the month in the work log and the
-// calendar, with all its user properties, read by one query on the store.
-void BM_BaselineScan(benchmark::State& state) {
-  Month& month = TheMonth();
-  const std::string store = platform::win::SystemRootPath("profiles/Month/store.sqlite");
+// The same items as rows: every item of the span in the work log and the
+// calendar, and the calendar's recurring series, with all their user
+// properties, read by one query that seeks the span on the store's index.
+void BM_BaselineScan(benchmark::State& state, int months) {
+  Year& year = TheYear();
+  const std::string store = platform::win::SystemRootPath("profiles/Year/store.sqlite");
   sqlite3* db = nullptr;
   sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* scan = nullptr;
   sqlite3_prepare_v2(db,
-                     "SELECT i.id, i.subject, i.start_min, i.end_min, p.name, p.text_value FROM items i"
-                     " LEFT JOIN user_properties p ON p.item_id = i.id"
-                     " WHERE i.start_min >= ?1 AND i.start_min < ?2 OR i.is_recurring = 1"
-                     " ORDER BY i.folder_id, i.start_min, i.id, p.position",
+                     "SELECT i.id, i.subject, i.start_min, i.end_min, p.name, p.text_value, i.folder_id, p.position"
+                     " FROM items i LEFT JOIN user_properties p ON p.item_id = i.id"
+                     " WHERE i.folder_id IN (SELECT id FROM folders) AND i.start_min >= ?1 AND i.start_min < ?2"
+                     " AND i.is_recurring = 0"
+                     " UNION ALL"
+                     " SELECT i.id, i.subject, i.start_min, i.end_min, p.name, p.text_value, i.folder_id, p.position"
+                     " FROM items i LEFT JOIN user_properties p ON p.item_id = i.id"
+                     " WHERE i.folder_id = (SELECT id FROM folders WHERE default_folder = 9) AND i.is_recurring = 1"
+                     " ORDER BY 7, 3, 1, 8",
                      -1, &scan, nullptr);
-  sqlite3_bind_int64(scan, 1, loc::ToMinutes(month.first));
-  sqlite3_bind_int64(scan, 2, loc::ToMinutes(loc::AddDays(month.last, 1)));
+  sqlite3_bind_int64(scan, 1, loc::ToMinutes(year.first));
+  sqlite3_bind_int64(scan, 2, loc::ToMinutes(loc::AddDays(year.LastDayOf(months), 1)));
   size_t rows = 0;
   for (auto _ : state) {
     std::string text;
@@ -176,13 +192,31 @@ void BM_BaselineScan(benchmark::State& state) {
   sqlite3_finalize(scan);
   sqlite3_close(db);
 }
-BENCHMARK(BM_BaselineScan)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Each span as its own benchmark, named by its months, so that the ratios
+// can find each one's time.
+void RegisterSpans() {
+  for (int months : {1, 3, 12}) {
+    const std::string suffix = "_" + std::to_string(months) + "_months";
+    benchmark::RegisterBenchmark(("BM_Report" + suffix).c_str(), BM_Report, months)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_BaselineScan" + suffix).c_str(), BM_BaselineScan, months)
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterSpans();
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
-    reporter.PrintRatio("Monthly report (22 days, 2200 activities, HTML with details and CSV)", "BM_MonthlyReport",
-                        "BM_BaselineScan", "5x, and at most 1 s");
+    reporter.PrintRatio("One month (22 days, 2200 activities, HTML with details and CSV)", "BM_Report_1_months",
+                        "BM_BaselineScan_1_months", "5x");
+    reporter.PrintRatio("Three months", "BM_Report_3_months", "BM_BaselineScan_3_months", "5x");
+    reporter.PrintRatio("Twelve months (26200 activities)", "BM_Report_12_months", "BM_BaselineScan_12_months",
+                        "5x, and at most 1 s");
+    reporter.PrintRatio("Twelve months against one month", "BM_Report_12_months", "BM_Report_1_months", "13x");
   });
 }

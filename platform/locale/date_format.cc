@@ -10,8 +10,8 @@
 namespace platform::locale {
 namespace {
 
-std::string FormatWithPicture(Date date, const std::string& picture, const Locale& l) {
-  return Render(CompileLocalePicture(picture), date, l);
+std::string FormatWithPicture(Date date, const std::string& picture, const std::shared_ptr<const Locale>& l) {
+  return Render(*CachedLocalePicture(l, picture), date, *l);
 }
 
 void CheckRange(int value, int low, int high, const char* what) {
@@ -23,22 +23,22 @@ void CheckRange(int value, int low, int high, const char* what) {
 std::string FormatDate(Date date, DateForm form) {
   auto l = CurrentLocale();
   switch (form) {
-    case DateForm::kLongDate: return FormatWithPicture(date, l->long_date, *l);
-    case DateForm::kShortDate: return FormatWithPicture(date, l->short_date, *l);
-    case DateForm::kLongTime: return FormatWithPicture(date, l->long_time, *l);
-    case DateForm::kShortTime: return FormatWithPicture(date, l->short_time, *l);
+    case DateForm::kLongDate: return FormatWithPicture(date, l->long_date, l);
+    case DateForm::kShortDate: return FormatWithPicture(date, l->short_date, l);
+    case DateForm::kLongTime: return FormatWithPicture(date, l->long_time, l);
+    case DateForm::kShortTime: return FormatWithPicture(date, l->short_time, l);
     case DateForm::kGeneralDate: break;
   }
   bool has_date = DatePart(date) != 0;
   bool has_time = TimePart(date) != 0;
-  if (!has_time) return FormatWithPicture(date, l->short_date, *l);
-  if (!has_date) return FormatWithPicture(date, l->long_time, *l);
-  return FormatWithPicture(date, l->short_date, *l) + " " + FormatWithPicture(date, l->long_time, *l);
+  if (!has_time) return FormatWithPicture(date, l->short_date, l);
+  if (!has_date) return FormatWithPicture(date, l->long_time, l);
+  return FormatWithPicture(date, l->short_date, l) + " " + FormatWithPicture(date, l->long_time, l);
 }
 
 std::string FormatDate(Date date, std::string_view pattern) {
   auto l = CurrentLocale();
-  return Render(CompileFixedPattern(pattern, *l), date, *l);
+  return Render(*CachedFixedPattern(l, pattern), date, *l);
 }
 
 std::string FormatNumber(double value, std::string_view pattern) {

@@ -95,9 +95,10 @@ bool ReadYear(Reader& r, Field field, int& year) {
 }
 
 // A date by the short date picture; false when the text does not hold one.
-bool ReadDate(Reader& r, const Locale& l, DateParts& d) {
+bool ReadDate(Reader& r, const std::shared_ptr<const Locale>& l, DateParts& d) {
   int day = 0, month = 0, year = 0;
-  for (const auto& part : CompileLocalePicture(l.short_date)) {
+  const std::shared_ptr<const Pattern> picture = CachedLocalePicture(l, l->short_date);
+  for (const auto& part : *picture) {
     std::optional<int> n;
     switch (part.field) {
       case Field::kLiteral:
@@ -115,15 +116,15 @@ bool ReadDate(Reader& r, const Locale& l, DateParts& d) {
         continue;
       case Field::kMonthAbbreviation:
       case Field::kMonthName: {
-        int full = r.Name(l.month_names);
-        int index = full >= 0 ? full : r.Name(l.month_abbreviations);
+        int full = r.Name(l->month_names);
+        int index = full >= 0 ? full : r.Name(l->month_abbreviations);
         if (index < 0) return false;
         month = index + 1;
         continue;
       }
       case Field::kDayAbbreviation:
       case Field::kDayName:
-        if (r.Name(l.day_names) < 0 && r.Name(l.day_abbreviations) < 0) return false;
+        if (r.Name(l->day_names) < 0 && r.Name(l->day_abbreviations) < 0) return false;
         continue;
       case Field::kYearShort:
       case Field::kYear2:
@@ -202,7 +203,7 @@ Date ParseDateTime(std::string_view text) {
   DateParts d;
   Reader r(trimmed);
   bool ok = false;
-  if (ReadDate(r, *l, d)) {
+  if (ReadDate(r, l, d)) {
     r.SkipBlanks();
     ok = r.AtEnd() || (ReadTime(r, *l, d) && (r.SkipBlanks(), r.AtEnd()));
   } else {

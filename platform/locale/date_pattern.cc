@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace platform::locale {
 namespace {
@@ -166,6 +168,55 @@ Pattern CompileFixedPattern(std::string_view s, const Locale& locale) {
     }
   }
   return p;
+}
+
+namespace {
+
+// Looks a text up without making a string of it.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+using Compiled = std::unordered_map<std::string, std::shared_ptr<const Pattern>, TextHash, std::equal_to<>>;
+
+// More than the locale's pictures and the patterns written in code; a
+// thread that meets more starts over rather than grow.
+constexpr size_t kMostKept = 64;
+
+struct ThreadCache {
+  std::shared_ptr<const Locale> locale;  // the one the patterns were compiled under
+  Compiled pictures;
+  Compiled fixed;
+};
+
+template <typename Compile>
+std::shared_ptr<const Pattern> Cached(const std::shared_ptr<const Locale>& locale, Compiled ThreadCache::*which,
+                                      std::string_view text, Compile compile) {
+  thread_local ThreadCache cache;
+  if (cache.locale != locale) {
+    cache.pictures.clear();
+    cache.fixed.clear();
+    cache.locale = locale;
+  }
+  Compiled& kept = cache.*which;
+  if (auto found = kept.find(text); found != kept.end()) return found->second;
+  auto pattern = std::make_shared<const Pattern>(compile());
+  if (kept.size() >= kMostKept) kept.clear();
+  kept.emplace(std::string(text), pattern);
+  return pattern;
+}
+
+}  // namespace
+
+std::shared_ptr<const Pattern> CachedLocalePicture(const std::shared_ptr<const Locale>& locale,
+                                                   std::string_view picture) {
+  return Cached(locale, &ThreadCache::pictures, picture, [&] { return CompileLocalePicture(picture); });
+}
+
+std::shared_ptr<const Pattern> CachedFixedPattern(const std::shared_ptr<const Locale>& locale,
+                                                  std::string_view pattern) {
+  return Cached(locale, &ThreadCache::fixed, pattern, [&] { return CompileFixedPattern(pattern, *locale); });
 }
 
 std::string Render(const Pattern& pattern, Date date, const Locale& l) {

@@ -7,6 +7,7 @@
 //    text. Hours are 24-hour unless AM/PM is present.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,14 @@ using Pattern = std::vector<PatternPart>;
 // "yyy" in a fixed pattern).
 Pattern CompileLocalePicture(std::string_view picture);
 Pattern CompileFixedPattern(std::string_view pattern, const Locale& locale);
+
+// The same, compiled at first use on each thread and kept while `locale` is
+// the locale in use there: a date is formatted far more often than its
+// pattern changes. Throws as the compilers do (and keeps nothing then).
+std::shared_ptr<const Pattern> CachedLocalePicture(const std::shared_ptr<const Locale>& locale,
+                                                   std::string_view picture);
+std::shared_ptr<const Pattern> CachedFixedPattern(const std::shared_ptr<const Locale>& locale,
+                                                  std::string_view pattern);
 
 std::string Render(const Pattern& pattern, Date date, const Locale& locale);
 

@@ -170,4 +170,20 @@ std::string FilterSql(const Filter& filter, int first_parameter) {
   return sql;
 }
 
+std::string ImpliedStartBoundsSql(const Filter& filter, int first_parameter, std::string_view longest_sql) {
+  std::string sql;
+  int parameter = first_parameter;
+  for (const auto& term : filter.terms) {
+    const int this_parameter = parameter++;
+    if (term.column != FilterColumn::kEnd) continue;
+    if (term.op == FilterOp::kLess || term.op == FilterOp::kLessOrEqual) continue;
+    sql += term.op == FilterOp::kGreater ? " AND start_min > ?" : " AND start_min >= ?";
+    sql += std::to_string(this_parameter);
+    sql += " - (";
+    sql += longest_sql;
+    sql += ')';
+  }
+  return sql;
+}
+
 }  // namespace platform::outlook

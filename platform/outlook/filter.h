@@ -33,4 +33,12 @@ Filter ParseFilter(std::string_view text, const char* call);
 // `first_parameter`; column names and operators come from fixed tables only.
 std::string FilterSql(const Filter& filter, int first_parameter);
 
+// What each lower bound on End implies for Start, given `longest_sql`, an SQL
+// expression for the longest End - Start of the items searched: "[End] > x"
+// means start_min > x - longest ("=" and ">=" likewise with >=). Each is
+// " AND start_min op ?N - (longest_sql)" on FilterSql's parameter numbers;
+// "" when no term bounds End from below. The bounds change no result: they
+// let the store seek on Start where End alone would read every later item.
+std::string ImpliedStartBoundsSql(const Filter& filter, int first_parameter, std::string_view longest_sql);
+
 }  // namespace platform::outlook

@@ -1,6 +1,8 @@
 #include "platform/outlook/item_store.h"
 
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "platform/locale/automation_date.h"
 
@@ -24,8 +26,59 @@ const char kInsertItem[] = "INSERT INTO items (" TV_ITEM_COLUMNS
 const char kUpdateItem[] = "UPDATE items SET (" TV_ITEM_COLUMNS
                            ") = (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,"
                            "?24,?25,?26,?27,?28) WHERE id = ?29";
-const char kSelectItem[] = "SELECT " TV_ITEM_COLUMNS " FROM items WHERE id = ?1";
+
+// A load reads one id (?1), or a list of them as a JSON array text (?1),
+// which keeps the statements constant for any number of ids.
+#define TV_ONE_ID " = ?1"
+#define TV_LISTED_IDS " IN (SELECT value FROM json_each(?1))"
+#define TV_SELECT_ITEMS "SELECT id, " TV_ITEM_COLUMNS " FROM items WHERE id"
+#define TV_SELECT_PROPERTIES "SELECT item_id, name, type, text_value, real_value FROM user_properties WHERE item_id"
+#define TV_SELECT_RECIPIENTS "SELECT item_id, type, name, address FROM recipients WHERE item_id"
+#define TV_SELECT_ATTACHMENTS "SELECT item_id, file_name, data FROM attachments WHERE item_id"
+#define TV_PARTS_ORDER " ORDER BY item_id, position"
+
+struct LoadStatements {
+  const char* items;
+  const char* properties;
+  const char* recipients;
+  const char* attachments;
+};
+const LoadStatements kLoadOne = {TV_SELECT_ITEMS TV_ONE_ID, TV_SELECT_PROPERTIES TV_ONE_ID TV_PARTS_ORDER,
+                                 TV_SELECT_RECIPIENTS TV_ONE_ID TV_PARTS_ORDER,
+                                 TV_SELECT_ATTACHMENTS TV_ONE_ID TV_PARTS_ORDER};
+const LoadStatements kLoadListed = {
+    TV_SELECT_ITEMS TV_LISTED_IDS " ORDER BY id", TV_SELECT_PROPERTIES TV_LISTED_IDS TV_PARTS_ORDER,
+    TV_SELECT_RECIPIENTS TV_LISTED_IDS TV_PARTS_ORDER, TV_SELECT_ATTACHMENTS TV_LISTED_IDS TV_PARTS_ORDER};
+const char kSelectStartsListed[] = "SELECT id, start_min FROM items WHERE id" TV_LISTED_IDS;
 #undef TV_ITEM_COLUMNS
+#undef TV_ONE_ID
+#undef TV_LISTED_IDS
+#undef TV_SELECT_ITEMS
+#undef TV_SELECT_PROPERTIES
+#undef TV_SELECT_RECIPIENTS
+#undef TV_SELECT_ATTACHMENTS
+#undef TV_PARTS_ORDER
+
+std::string IdList(const std::vector<int64_t>& ids) {
+  std::string list = "[";
+  for (int64_t id : ids) {
+    if (list.size() > 1) list += ',';
+    list += std::to_string(id);
+  }
+  list += ']';
+  return list;
+}
+
+// Binds the ids as the statements of `Statements(ids)` read them.
+void BindIds(Statement& s, const std::vector<int64_t>& ids) {
+  if (ids.size() == 1) {
+    s.Bind(1, ids.front());
+  } else {
+    s.Bind(1, IdList(ids));
+  }
+}
+
+const LoadStatements& Statements(const std::vector<int64_t>& ids) { return ids.size() == 1 ? kLoadOne : kLoadListed; }
 
 void BindItem(Statement& s, const ItemRecord& r) {
   int i = 0;
@@ -63,8 +116,10 @@ void BindItem(Statement& s, const ItemRecord& r) {
   real(p.pattern_end);
 }
 
+// Reads the item columns that follow the id in column 0.
 void ReadItem(const Statement& s, ItemRecord& r) {
   int i = 0;
+  r.id = s.Int(i++);
   r.folder_id = s.Int(i++);
   r.message_class = s.Text(i++);
   r.subject = s.Text(i++);
@@ -118,20 +173,24 @@ Variant ReadValue(const Statement& s, int text_column, int type) {
   return s.Real(text_column + 1);
 }
 
-void LoadParts(Database& db, ItemRecord& r) {
-  Statement& up = db.Prepare(
-      "SELECT name, type, text_value, real_value FROM user_properties WHERE item_id = ?1 ORDER BY position");
-  up.Bind(1, r.id);
-  while (up.Step()) {
-    int type = static_cast<int>(up.Int(1));
-    r.user_properties.push_back({up.Text(0), type, ReadValue(up, 2, type)});
+// Each part row belongs to the record of the id in its column 0: rows come
+// in item order, so the record is looked up only when the id changes.
+template <typename ReadPart>
+void LoadPart(Database& db, const char* sql, const std::vector<int64_t>& ids, std::vector<ItemRecord>& records,
+              const std::unordered_map<int64_t, size_t>& index, ReadPart read) {
+  Statement& s = db.Prepare(sql);
+  BindIds(s, ids);
+  int64_t current = 0;
+  ItemRecord* record = nullptr;
+  while (s.Step()) {
+    const int64_t id = s.Int(0);
+    if (!record || id != current) {
+      auto found = index.find(id);
+      record = found == index.end() ? nullptr : &records[found->second];
+      current = id;
+    }
+    if (record) read(s, *record);
   }
-  Statement& rc = db.Prepare("SELECT type, name, address FROM recipients WHERE item_id = ?1 ORDER BY position");
-  rc.Bind(1, r.id);
-  while (rc.Step()) r.recipients.push_back({static_cast<int>(rc.Int(0)), rc.Text(1), rc.Text(2)});
-  Statement& at = db.Prepare("SELECT file_name, data FROM attachments WHERE item_id = ?1 ORDER BY position");
-  at.Bind(1, r.id);
-  while (at.Step()) r.attachments.push_back({at.Text(0), at.Blob(1)});
 }
 
 void WriteUserProperties(Database& db, const ItemRecord& r) {
@@ -176,16 +235,32 @@ void WriteAttachments(Database& db, const ItemRecord& r) {
 
 }  // namespace
 
+std::vector<ItemRecord> LoadItems(Database& db, const std::vector<int64_t>& ids) {
+  std::vector<ItemRecord> records;
+  if (ids.empty()) return records;
+  const LoadStatements& sql = Statements(ids);
+  Statement& s = db.Prepare(sql.items);
+  BindIds(s, ids);
+  while (s.Step()) ReadItem(s, records.emplace_back());
+  if (records.empty()) return records;
+  std::unordered_map<int64_t, size_t> index;
+  for (size_t i = 0; i < records.size(); ++i) index.emplace(records[i].id, i);
+  LoadPart(db, sql.properties, ids, records, index, [](const Statement& p, ItemRecord& r) {
+    const int type = static_cast<int>(p.Int(2));
+    r.user_properties.push_back({p.Text(1), type, ReadValue(p, 3, type)});
+  });
+  LoadPart(db, sql.recipients, ids, records, index, [](const Statement& p, ItemRecord& r) {
+    r.recipients.push_back({static_cast<int>(p.Int(1)), p.Text(2), p.Text(3)});
+  });
+  LoadPart(db, sql.attachments, ids, records, index,
+           [](const Statement& p, ItemRecord& r) { r.attachments.push_back({p.Text(1), p.Blob(2)}); });
+  return records;
+}
+
 std::optional<ItemRecord> LoadItem(Database& db, int64_t id) {
-  Statement& s = db.Prepare(kSelectItem);
-  s.Bind(1, id);
-  if (!s.Step()) return std::nullopt;
-  ItemRecord r;
-  r.id = id;
-  ReadItem(s, r);
-  s.Reset();
-  LoadParts(db, r);
-  return r;
+  std::vector<ItemRecord> records = LoadItems(db, {id});
+  if (records.empty()) return std::nullopt;
+  return std::move(records.front());
 }
 
 void WriteItem(Database& db, ItemRecord& r, ItemParts parts) {
@@ -213,12 +288,15 @@ std::vector<int64_t> ItemIdsInFolder(Database& db, int64_t folder_id, bool by_st
 }
 
 std::vector<int64_t> StoredStartMinutes(Database& db, const std::vector<int64_t>& ids) {
+  std::unordered_map<int64_t, int64_t> stored;
+  Statement& s = db.Prepare(kSelectStartsListed);
+  s.Bind(1, IdList(ids));
+  while (s.Step()) stored.emplace(s.Int(0), s.Int(1));
   std::vector<int64_t> minutes;
   minutes.reserve(ids.size());
   for (int64_t id : ids) {
-    Statement& s = db.Prepare("SELECT start_min FROM items WHERE id = ?1");
-    s.Bind(1, id);
-    minutes.push_back(s.Step() ? s.Int(0) : std::numeric_limits<int64_t>::max());
+    auto found = stored.find(id);
+    minutes.push_back(found == stored.end() ? std::numeric_limits<int64_t>::max() : found->second);
   }
   return minutes;
 }

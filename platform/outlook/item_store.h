@@ -22,6 +22,10 @@ struct ItemParts {
 
 std::optional<ItemRecord> LoadItem(Database& db, int64_t id);
 
+// The stored items among `ids`, in id order, with their parts: one query per
+// table, however many ids.
+std::vector<ItemRecord> LoadItems(Database& db, const std::vector<int64_t>& ids);
+
 // Inserts the item when record.id is 0 (and sets it), else updates it.
 void WriteItem(Database& db, ItemRecord& record, ItemParts parts);
 

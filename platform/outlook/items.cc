@@ -11,11 +11,16 @@
 #include "platform/outlook/folder.h"
 #include "platform/outlook/folder_store.h"
 #include "platform/outlook/item.h"
+#include "platform/outlook/item_batch.h"
 #include "platform/outlook/item_store.h"
 #include "platform/outlook/session.h"
 
 namespace platform::outlook {
 namespace {
+
+// Items of a snapshot loaded together: a day of a report in one part,
+// while a snapshot of a whole folder never holds all its records at once.
+constexpr size_t kBatchSize = 256;
 
 bool IsStartProperty(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
@@ -37,6 +42,8 @@ Items::Items(Token, std::weak_ptr<Session> session, int64_t folder_id, std::opti
       live_(!snapshot),
       ids_(snapshot ? std::move(*snapshot) : std::vector<int64_t>()) {}
 
+Items::~Items() = default;
+
 const std::vector<int64_t>& Items::Ids(Session& session) {
   if (!live_) return ids_;
   // A live list follows what is stored; a sorted one also follows edits.
@@ -54,11 +61,27 @@ int Items::Count() {
   return static_cast<int>(Ids(*session).size());
 }
 
+ItemBatch* Items::BatchFor(Session& session, int index) {
+  if (live_ || !batching_) return nullptr;
+  const size_t part = static_cast<size_t>(index - 1) / kBatchSize;
+  if (!batch_ || part != batch_part_) {
+    const size_t first = part * kBatchSize, last = std::min(ids_.size(), first + kBatchSize);
+    batch_ = std::make_unique<ItemBatch>(
+        session.db(), std::vector<int64_t>(ids_.begin() + static_cast<std::ptrdiff_t>(first),
+                                           ids_.begin() + static_cast<std::ptrdiff_t>(last)));
+    batch_part_ = part;
+  }
+  if (batch_->Current(session.db())) return batch_.get();
+  batching_ = false;
+  batch_.reset();
+  return nullptr;
+}
+
 std::shared_ptr<Item> Items::Item(int index) {
   auto session = Enter("Item");
   const auto& ids = Ids(*session);
   CheckIndex(Kind(), index, ids.size());
-  auto item = session->ItemFor(ids[index - 1]);
+  auto item = session->ItemFor(ids[index - 1], BatchFor(*session, index));
   if (!item) Raise(Kind(), "Item", "the item no longer exists");
   return item;
 }
@@ -97,7 +120,12 @@ std::shared_ptr<Item> Items::Add(const std::string& message_class) {
 
 std::vector<int64_t> Items::Matches(Session& session, const std::string& text, const char* call) {
   Filter filter = ParseFilter(text, call);
-  std::string sql = "SELECT id FROM items WHERE folder_id = ?1 AND " + FilterSql(filter, 2) + " ORDER BY id";
+  // Read in the same statement as the matches, so it is the length of the
+  // folder's items as they are searched.
+  static const char kLongestItem[] =
+      "SELECT end_min - start_min FROM items WHERE folder_id = ?1 ORDER BY end_min - start_min DESC LIMIT 1";
+  std::string sql = "SELECT id FROM items WHERE folder_id = ?1 AND " + FilterSql(filter, 2) +
+                    ImpliedStartBoundsSql(filter, 2, kLongestItem) + " ORDER BY id";
   Statement& s = session.db().Prepare(sql.c_str());
   s.Bind(1, folder_id_);
   int parameter = 2;

@@ -19,6 +19,7 @@
 namespace platform::outlook {
 
 class Item;
+class ItemBatch;
 
 class Items : public SessionObject, public std::enable_shared_from_this<Items> {
  public:
@@ -47,10 +48,14 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
   // Internal: keeps the shared_ptr constructor reachable for make_shared.
   struct Token {};
   Items(Token, std::weak_ptr<Session> session, int64_t folder_id, std::optional<std::vector<int64_t>> snapshot);
+  ~Items();
 
  private:
   const std::vector<int64_t>& Ids(Session& session);
   std::vector<int64_t> Matches(Session& session, const std::string& filter, const char* call);
+  // The loaded records of the snapshot's part that holds `index`; null for a
+  // live collection, and once a write came between loading and asking.
+  ItemBatch* BatchFor(Session& session, int index);
 
   int64_t folder_id_;
   bool live_;
@@ -58,6 +63,11 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
   std::vector<int64_t> ids_;
   uint64_t loaded_version_ = 0;
   bool loaded_ = false;
+  std::unique_ptr<ItemBatch> batch_;
+  size_t batch_part_ = 0;
+  // Off once a batch went stale: the caller writes as it goes, so each
+  // further batch would be thrown away after its first item.
+  bool batching_ = true;
 };
 
 }  // namespace platform::outlook

@@ -12,6 +12,7 @@
 #include "platform/outlook/folder_store.h"
 #include "platform/outlook/inspectors.h"
 #include "platform/outlook/item.h"
+#include "platform/outlook/item_batch.h"
 #include "platform/outlook/item_store.h"
 #include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
@@ -81,12 +82,13 @@ void Session::CreateDefaultStore() {
   t.Commit();
 }
 
-std::shared_ptr<Item> Session::ItemFor(int64_t id) {
+std::shared_ptr<Item> Session::ItemFor(int64_t id, ItemBatch* batch) {
   auto found = items_.find(id);
   if (found != items_.end()) {
     if (auto live = found->second.lock()) return live;
   }
-  std::optional<ItemRecord> record = LoadItem(*db_, id);
+  std::optional<ItemRecord> record = batch ? batch->Take(id) : std::nullopt;
+  if (!record) record = LoadItem(*db_, id);
   if (!record) return nullptr;
   auto form = PublishedForm(record->message_class);
   auto item = MakeItem(shared_from_this(), std::move(*record), std::move(form));

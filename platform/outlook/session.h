@@ -25,6 +25,7 @@
 namespace platform::outlook {
 
 class Explorers;
+class ItemBatch;
 class Inspectors;
 class Item;
 class Items;
@@ -71,7 +72,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<Inspectors> inspectors() { return inspectors_; }
 
   // The one live object of a stored item; null when no such item is stored.
-  std::shared_ptr<Item> ItemFor(int64_t id);
+  // Made from the batch's record of it when the batch holds one.
+  std::shared_ptr<Item> ItemFor(int64_t id, ItemBatch* batch = nullptr);
   // Registers an item that was just stored for the first time.
   void Adopt(const std::shared_ptr<Item>& item);
   // Drops an item from the map (deleted, or sent and so replaced).

@@ -124,6 +124,8 @@ Statement& Database::Prepare(const char* sql) {
 
 int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
+int64_t Database::OwnChanges() const { return sqlite3_total_changes64(db_); }
+
 Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction() {

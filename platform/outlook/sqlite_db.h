@@ -64,6 +64,10 @@ class Database {
 
   int64_t LastInsertId() const;
 
+  // Rows this connection has written since it opened; other connections'
+  // commits are not counted (seeing those takes a read of the store).
+  int64_t OwnChanges() const;
+
  private:
   sqlite3* db_ = nullptr;
   std::map<std::string, std::unique_ptr<Statement>> statements_;

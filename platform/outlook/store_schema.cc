@@ -67,9 +67,35 @@ CREATE TABLE forms (
   definition TEXT NOT NULL);
 )sql";
 
+// Indexes added to this schema version after stores of it were first
+// written: made on open when missing, so an existing store keeps opening and
+// older programs keep reading and writing it (SQLite keeps every index up
+// to date). By length: bounds a search by End to a range of Start; by
+// recurrence: the recurring series of a calendar without reading it all.
+struct LaterIndex {
+  const char* name;
+  const char* sql;
+};
+const LaterIndex kLaterIndexes[] = {
+    {"items_folder_length", "CREATE INDEX IF NOT EXISTS items_folder_length ON items(folder_id, end_min - start_min)"},
+    {"items_folder_recurring", "CREATE INDEX IF NOT EXISTS items_folder_recurring ON items(folder_id, is_recurring)"},
+};
+
+bool HasIndex(Database& db, const char* name) {
+  Statement& s = db.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+  s.Bind(1, std::string_view(name));
+  const bool found = s.Step();
+  s.Reset();  // as in UserVersion
+  return found;
+}
+
 int UserVersion(Database& db) {
   Statement& s = db.Prepare("PRAGMA user_version");
-  return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+  const int version = s.Step() ? static_cast<int>(s.Int(0)) : 0;
+  // A statement left on its row would hold the session in that snapshot: it
+  // would never see another program's writes, and its own would fail.
+  s.Reset();
+  return version;
 }
 
 }  // namespace
@@ -86,13 +112,18 @@ bool PrepareSchema(Database& db, const std::string& path) {
           path + " was written by a newer version (schema " + std::to_string(version) + "; this program reads up to " +
               std::to_string(kStoreSchemaVersion) + ")");
   }
-  if (version == kStoreSchemaVersion) return false;
+  const bool empty = version < kStoreSchemaVersion;
+  // No write lock on an ordinary open: other programs may be writing.
+  bool complete = !empty;
+  for (const auto& index : kLaterIndexes) complete = complete && HasIndex(db, index.name);
+  if (complete) return false;
   static_assert(kStoreSchemaVersion == 1, "migrate older schemas here before raising the version");
   Transaction t(db);
-  db.Exec(kSchema);
-  db.Exec("PRAGMA user_version=1");
+  if (empty) db.Exec(kSchema);
+  for (const auto& index : kLaterIndexes) db.Exec(index.sql);
+  if (empty) db.Exec("PRAGMA user_version=1");
   t.Commit();
-  return true;
+  return empty;
 }
 
 }  // namespace platform::outlook

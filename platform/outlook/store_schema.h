@@ -4,7 +4,8 @@
 //
 // Tables: stores (one per top folder), folders (tree per store, with the
 // default-folder number of the default ones), items (every property, Start
-// and End as whole minutes, indexed by folder with Start and with End),
+// and End as whole minutes, indexed by folder with Start, with End, with
+// length End - Start and with IsRecurring),
 // user_properties, recipients, attachments (bytes copied at Add), folder_fields,
 // views (per folder) and forms (published per profile, by message class).
 #pragma once

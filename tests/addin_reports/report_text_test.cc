@@ -67,13 +67,22 @@ TEST(ReportText, AddressesBecomeLinks) {
       // The cut never splits "&amp;".
       {amp, "<a href='" + amp + "'>http://example.org/path?a=1&amp;b=2222222222222222...</a>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(LinkAddresses(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(LinkAddresses(c.in), c.out) << c.in;
+    // Appended after text already in place, which stays as it is.
+    std::string page = "http://kept.org ";
+    AppendLinked(page, c.in);
+    EXPECT_EQ(page, "http://kept.org " + c.out) << c.in;
+  }
 }
 
 TEST(ReportText, PlaceholdersAreFilledInOnePass) {
   EXPECT_EQ(FillPlaceholders("#A# and #B#, #A#", {{"#A#", "#B#"}, {"#B#", "b"}}), "#B# and b, #B#");
   EXPECT_EQ(FillPlaceholders("colour #3366FF #X", {{"#X#", "x"}}), "colour #3366FF #X");
   EXPECT_EQ(FillPlaceholders("", {{"#A#", "a"}}), "");
+  std::string page = "#A# ";
+  AppendFilled(page, "#A#-#B#", {{"#A#", "a"}, {"#B#", "b"}});
+  EXPECT_EQ(page, "#A# a-b");
 }
 
 TEST(ReportText, CsvFieldsReadBackUnchanged) {

@@ -63,7 +63,8 @@ TEST(DateFormatTest, FixedPatternsUseOnlyTheSeparatorsOfTheLocale) {
     ScopedLocale pin(testing::TwentyFourHourLocale());
     EXPECT_EQ(FormatDate(d, c.pattern), c.twenty_four);
   }
-  EXPECT_THROW(FormatDate(d, "yyy"), std::invalid_argument);
+  // Compiled patterns are kept; one that does not compile is refused each time.
+  for (int again = 0; again < 2; ++again) EXPECT_THROW(FormatDate(d, "yyy"), std::invalid_argument);
 }
 
 TEST(DateFormatTest, NumbersPadAndRoundHalfToEven) {

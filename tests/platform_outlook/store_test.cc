@@ -113,6 +113,35 @@ TEST_F(StoreTest, AStoreOfANewerSchemaIsRefused) {
   }
 }
 
+// A store written before the indexes on item length and recurrence existed
+// opens as it is, keeps its schema version, and gains them.
+TEST_F(StoreTest, AStoreFromBeforeTheLaterIndexesGainsThem) {
+  Appointment("kept", FromParts(2009, 1, 5, 9, 0, 0), 30);
+  const auto ask = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(StorePath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK) << sql;
+    const int64_t answer = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return answer;
+  };
+  calendar_.reset();
+  ns_.reset();
+  app_.reset();
+  const char* count =
+      "SELECT count(*) FROM sqlite_master WHERE name IN ('items_folder_length', 'items_folder_recurring')";
+  ASSERT_EQ(ask(count), 2);
+  ask("DROP INDEX items_folder_length");
+  ask("DROP INDEX items_folder_recurring");
+  ASSERT_EQ(ask(count), 0);
+  Reopen();
+  EXPECT_EQ(ask(count), 2);
+  EXPECT_EQ(ask("PRAGMA user_version"), 1);
+  EXPECT_EQ(calendar_->Items()->Restrict("[End] > \"1/5/2009 9:00 AM\"")->Item(1)->Subject(), "kept");
+}
+
 TEST_F(StoreTest, AProfileNameCannotLeaveTheProfilesFolder) {
   for (const char* name : {"", "..", "../escape", "a/b", "a\\b"}) {
     SCOPED_TRACE(name);
