@@ -58,6 +58,32 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
 }
 
+// Browser pages become items described by the quoted title and then the
+// address, and keep that description through a detail.
+TEST_F(WorkLogEndToEndTest, BrowserPagesShowTheQuotedTitleThenTheAddress) {
+  auto page = [](int start, const std::string& type, const std::string& title, const std::string& url) {
+    return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(start + 300) +
+           "</EndTime><AppType>" + type + "</AppType><KeyEntry>1</KeyEntry><WindowText>" + title +
+           "</WindowText><URL>" + url + "</URL></slot>\n";
+  };
+  auto detail = [](int start) {
+    return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(start + 300) +
+           "</EndTime><AppType>8</AppType><WindowText>todo.txt - Notepad</WindowText><Detail>1</Detail></slot>\n";
+  };
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311",
+           page(kNine, "6", "Budget plan - Mozilla Firefox", "http://intranet.example.com/budget?id=7&amp;view=2") +
+               detail(kNine) + page(kNine + 600, "1", "News - Windows Internet Explorer", "http://news.example.org/") +
+               page(kNine + 1200, "10", "Project wiki - Google Chrome", "https://wiki.example.com/apollo/Plan") +
+               detail(kNine + 1200));
+  std::string dump = EnterAndDump();
+  EXPECT_EQ(Count(dump, "Mozilla Firefox, \"Budget plan\" (http://intranet.example.com/budget?id=7&view=2)"), 1)
+      << dump;
+  EXPECT_EQ(Count(dump, "Microsoft Internet Explorer, \"News\" (http://news.example.org/)"), 1) << dump;
+  EXPECT_EQ(Count(dump, "Google Chrome, \"Project wiki\" (https://wiki.example.com/apollo/Plan)"), 1) << dump;
+  EXPECT_EQ(Count(dump, "including:"), 0) << dump;
+}
+
 // The last explorer closes at a progress update of the import: the line in
 // hand is finished and its mark written before the add-in goes.
 TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
