@@ -115,6 +115,52 @@ TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
   EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
 }
 
+// The bookkeeping file is lost (a cleaner deleted or emptied it) or spoilt
+// while the day's file is pending: the marks come back from the work log,
+// nothing is imported twice, and lines added later are imported alone.
+TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
+  constexpr int kNine = 9 * 3600;
+  const std::string day = Line(kNine, kNine + 300, "Plan.doc") +
+                          Line(kNine + 300, kNine + 600, "Plan.doc", "<Continuation>1</Continuation>") +
+                          "<slot><StartTime>" + std::to_string(kNine + 300) + "</StartTime><EndTime>" +
+                          std::to_string(kNine + 600) + "</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
+                          "<WindowText>todo.txt - Notepad</WindowText></slot>\n";
+  const struct {
+    const char* how;
+    const char* text;  // null: the file is deleted
+    const char* logged;
+  } cases[] = {
+      {"deleted", nullptr, "bookkeeping missing or empty"},
+      {"emptied", "", "bookkeeping missing or empty"},
+      {"a mark past the day's end", "20240311_86401", "malformed bookkeeping"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove_all(root_ + "/profiles");
+    fs::remove(Data("TallyvaneHistory.out"));
+    fs::remove(Data("WorkLogTrace1.out"));
+    Granules("20240311", day);
+    const std::string imported = EnterAndDump();
+    ASSERT_EQ(Count(imported, "Microsoft Word, \"Plan.doc\""), 1) << imported;
+    ASSERT_EQ(Count(imported, "Notepad, \"todo.txt\""), 1) << imported;
+    if (c.text == nullptr) {
+      fs::remove(Data("TallyvaneHistory.out"));
+    } else {
+      std::ofstream(Data("TallyvaneHistory.out"), std::ios::trunc) << c.text;
+    }
+    EXPECT_EQ(EnterAndDump(), imported);
+    EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
+    EXPECT_NE(Read(Data("WorkLogTrace1.out")).find(c.logged), std::string::npos);
+
+    // A NUL in a later line's text is stored as U+FFFD.
+    Granules("20240311", Line(kNine + 900, kNine + 1200, std::string("Notes", 5) + '\0' + "v2.doc"), true);
+    const std::string later = EnterAndDump();
+    EXPECT_EQ(Count(later, "Microsoft Word, \"Plan.doc\""), 1) << later;
+    EXPECT_EQ(Count(later, "Notepad, \"todo.txt\""), 1) << later;
+    EXPECT_EQ(Count(later, "Microsoft Word, \"Notes\xEF\xBF\xBDv2.doc\""), 1) << later;
+  }
+}
+
 // The last explorer closes at a progress update of the import: the line in
 // hand is finished and its mark written before the add-in goes.
 TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
