@@ -5,7 +5,7 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin/core/tallyvane_strings.h"
-#include "addin/projects/work_log_filters.h"
+#include "addin/core/work_log_filters.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/appointment_item.h"

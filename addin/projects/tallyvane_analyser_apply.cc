@@ -5,7 +5,7 @@
 #include "addin/core/progress_bar_form.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/projects/tallyvane_analyser.h"
-#include "addin/projects/work_log_filters.h"
+#include "addin/core/work_log_filters.h"
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/appointment_item.h"

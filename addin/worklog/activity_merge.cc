@@ -14,7 +14,13 @@ using platform::outlook::VariantText;
 
 namespace {
 const char kLineBreak[] = "\r\n";
+
+// A browser page's description holds its address; secure pages count too,
+// or their items would lose the address to the first detail.
+bool HoldsPageAddress(const std::string& description) {
+  return description.find("http:") != std::string::npos || description.find("https:") != std::string::npos;
 }
+}  // namespace
 
 void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                                              const std::string& newApplication, std::string& newProject,
@@ -46,7 +52,7 @@ void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const s
   steps.Run([&] {
     if (description == nullptr) return;
     first_detail = old_description.rfind(strings.mDescriptionVariousIncluding, 0) != 0 &&
-                   old_description.find("http:") == std::string::npos;
+                   !HoldsPageAddress(old_description);
   });
   if (first_detail) {
     steps.Trace("replace desc a: " + old_description);

@@ -1,11 +1,14 @@
 // Reading one granule file from the day's mark: each new line becomes a
 // new activity item, extends the last one, or is listed in its body.
+#include <algorithm>
+
 #include "addin-shared/entry_id.h"
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin/core/progress_bar_form.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/whole_number.h"
+#include "addin/core/work_log_filters.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "platform/fso/text_stream.h"
 #include "platform/locale/code_page.h"
@@ -37,6 +40,12 @@ std::optional<int32_t> SecondOfDay(const std::string& text) {
 int32_t SecondsAfterMidnight(Date time) {
   auto parts = platform::locale::Split(time);
   return parts.hour * 3600 + parts.minute * 60 + parts.second;
+}
+
+// A NUL byte as U+FFFD.
+std::string WithoutNul(std::string text) {
+  for (size_t at; (at = text.find('\0')) != std::string::npos;) text.replace(at, 1, "\xEF\xBF\xBD");
+  return text;
 }
 
 // The body the import keeps of an item: what the import wrote, without
@@ -78,8 +87,11 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
     if (result) break;
     stop = !reads.Run("ReadLine 2", [&] { line = stream.ReadLine(); });
   }
+  // The granularizer writes whole granules: at the file's end the group in
+  // hand is complete.
+  if (!result) read_.done = std::max(read_.done, read_.group);
   steps.Run("Close", [&] { stream.Close(); });
-  return result;
+  return result || read_.stopping;
 }
 
 bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress,
@@ -90,9 +102,10 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     steps.Trace("line over 64 KiB passed over");
     return false;
   }
-  // Bytes that are not UTF-8 read as the code page reads them; the line
-  // is kept.
-  std::optional<SlotFields> slot = SlotFields::Read(platform::locale::ThroughCodePage(line), strings.mUnknownString);
+  // Bytes that are not UTF-8 read as the code page reads them, and a NUL,
+  // which would cut a stored text short, reads as U+FFFD; the line is kept.
+  std::optional<SlotFields> slot = SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)),
+                                                    strings.mUnknownString);
   if (!slot) {
     steps.Trace("no slot: line passed over: " + line);
     return false;
@@ -106,73 +119,122 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
   int32_t e = *end;
   bool detail = slot->Has("Detail");
   bool continuation = slot->Has("Continuation");
-  if (e < mark || (e == mark && (continuation || !detail))) {
+  // The mark passes only whole groups of lines sharing an end: a line
+  // ending before it is old.
+  if (e < mark) {
+    steps.SetLabel(".text");
+    return false;
+  }
+  bool at_mark = e == mark;
+  if (e > read_.group && read_.group > read_.done) {
+    // A later end: every line of the group in hand is handled.
+    read_.done = read_.group;
+    if (!read_.stopping && !CommitMark(read_.done)) return true;
+  }
+  if (read_.stopping && e > read_.group) return true;
+  ActivityFields fields;
+  if (at_mark && !read_.recheck) {
+    // The group at the mark is imported, its details too. Its lines only
+    // find their items again, so that the next line meets the last item as
+    // the import left it, also after a restart.
+    ExtractData(*slot, day, fields);
+    if (detail) {
+      LastItemEndingAt(fields.endTime);
+    } else {
+      AlreadyImported(fields, continuation);
+    }
     steps.SetLabel(".text");
     return false;
   }
   steps.Trace("load line: " + line);
-  ActivityFields fields;
   ExtractData(*slot, day, fields);
   steps.SetLabel(".text");
   ++mLineCount;
 
-  bool changed = false;
-  // The first new line of the day in this run may be one that a run which
-  // was killed before writing its mark already imported.
-  bool imported = false;
-  if (!detail && !day_checked_) {
-    day_checked_ = true;
-    imported = AlreadyImported(fields, continuation);
-    if (imported) steps.Trace("already in the work log: " + line);
-  }
+  // The lines of the first group after the mark (the group at a rebuilt
+  // mark) may be ones that a run which was killed before passing the mark
+  // over them already imported.
+  if (!read_.checked && (!at_mark || read_.recheck)) read_.checked = e;
+  bool imported = !detail && read_.checked == e && AlreadyImported(fields, continuation);
+  if (imported) steps.Trace("already in the work log: " + line);
   if (!imported) {
+    // A rebuilt mark's own group is read as if the mark lay before it.
+    int32_t since = e == mark ? -1 : mark;
     bool stop = false;
     if (continuation) {
-      stop = Continuation(fields, e, mark, changed);
+      stop = Continuation(fields, e, since);
     } else if (detail) {
       Detail(fields);
     } else {
-      stop = NewActivity(fields, e, mark, changed);
+      stop = NewActivity(fields, e, since);
     }
     if (stop) return true;
   }
 
-  bool result = false;
   steps.SetLabel("finish up");
   mItemWritten = true;
   mNewMark = e;
+  read_.group = std::max(read_.group, e);
   steps.Trace(" new Last count: " + std::to_string(mNewMark));
-  if (changed && !CommitMark(mNewMark)) return true;
+  bool cancelled = false;
   if (showNow && mLineCount % 4 == 0) {
     steps.Run([&] {
       progress.Update(mLineCount / 4);
       steps.Trace("update progress");
-      result = progress.IsCancelled();
+      cancelled = progress.IsCancelled();
     });
   }
-  // An add-in stopping meanwhile (the progress update lets events run)
-  // ends the read here, with this line finished and its mark kept.
-  return result || terminated_;
+  // A cancel, or the add-in stopping meanwhile (the progress update lets
+  // events run), ends the read once the lines sharing this line's end are
+  // handled too, so that the mark can pass them.
+  if (cancelled || terminated_) read_.stopping = true;
+  return false;
 }
 
 bool TallyvaneDataHandler::AlreadyImported(const ActivityFields& fields, bool continuation) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
-  WorkLog::AppointmentPtr item;
-  steps.Run([&] { item = main_->ReturnMatchingItem("End", fields.endTime); });
-  if (item == nullptr) return false;
-  bool same = false;
+  const std::string& including = Required(main_->Strings()).mDescriptionVariousIncluding;
+  // Several lines may end together: each is matched to an item of its own.
+  // An item that a detail rewrote was made by a line of the group, and the
+  // details come after all of the group's lines: a line whose own item is
+  // not found is then one that made no item, or that one.
+  if (read_.claimed_end != fields.endTime) {
+    read_.claimed.clear();
+    read_.claimed_end = fields.endTime;
+  }
+  WorkLog::AppointmentPtr exact, rewritten;
   steps.Run([&] {
-    auto properties = item->UserProperties();
-    auto text = [&](const char* name) {
-      auto property = properties->Item(name);
-      return property ? platform::outlook::VariantText(property->Value()) : "";
-    };
-    same = text("Type") == fields.application && text("Description") == fields.description &&
-           (continuation || platform::locale::ToMinutes(item->Start()) ==
-                                platform::locale::ToMinutes(fields.startTime));
+    auto items = Required(main_->GetWorkLog().get()).Items()->Restrict(LookupFilter("End", fields.endTime));
+    for (int i = 1; i <= items->Count() && exact == nullptr; ++i) {
+      auto item = platform::outlook::AsAppointmentItem(items->Item(i));
+      if (item == nullptr) continue;
+      steps.Run([&] {
+        auto properties = item->UserProperties();
+        auto text = [&](const char* name) {
+          auto property = properties->Item(name);
+          return property ? platform::outlook::VariantText(property->Value()) : "";
+        };
+        if (text("Type") != fields.application ||
+            (!continuation &&
+             platform::locale::ToMinutes(item->Start()) != platform::locale::ToMinutes(fields.startTime))) {
+          return;
+        }
+        const std::string description = text("Description");
+        const std::string id = item->EntryID();
+        bool claimed = std::any_of(read_.claimed.begin(), read_.claimed.end(),
+                                   [&](const std::string& other) { return SameEntryID(other, id); });
+        if (description == fields.description && !claimed) {
+          exact = item;
+          read_.claimed.push_back(id);
+        } else if (description.rfind(including, 0) == 0) {
+          rewritten = item;
+        }
+      });
+    }
   });
-  if (same) RememberLastItem(item);
-  return same;
+  WorkLog::AppointmentPtr item = exact != nullptr ? exact : rewritten;
+  if (item != nullptr) RememberLastItem(item);
+  return item != nullptr;
 }
 
 void TallyvaneDataHandler::RememberLastItem(WorkLog::AppointmentPtr item) {
@@ -208,8 +270,7 @@ WorkLog::AppointmentPtr TallyvaneDataHandler::LastItemEndingAt(Date end) {
   return mLastItem;
 }
 
-bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int32_t mark,
-                                        bool& changed) {
+bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int32_t mark) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   TallyvaneStrings& strings = Required(main_->Strings());
   int32_t granule = main_->mGranuleSize;
@@ -217,18 +278,18 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
   fields.startTime = previous_end;
   if (end - mark < granule * 60) {
     steps.Trace("overlapping continuation");
-    return NewActivity(fields, end, mark, changed);
+    return NewActivity(fields, end, mark);
   }
   WorkLog::AppointmentPtr item = LastItemEndingAt(previous_end);
   steps.SetLabel("updateitem");
   bool idle_browser = fields.application == strings.mApplicationIE && !fields.active;
   if (item == nullptr) {
     if (idle_browser) return false;
-    return NewActivity(fields, end, mark, changed);
+    return NewActivity(fields, end, mark);
   }
   steps.Run([&] { steps.Trace("continuation of " + item->Subject()); });
   if (!steps.Test("check continue", [&] { return main_->IsContinuable(item); })) {
-    return NewActivity(fields, end, mark, changed);
+    return NewActivity(fields, end, mark);
   }
   int32_t duration = 0;
   Date item_start = previous_end;
@@ -243,12 +304,9 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
   }
   int32_t result = main_->UpdateCalendarItem(item, fields.project, fields.description, fields.application,
                                              fields.contacts, duration, item_start, fields.endTime, "", false, true);
-  if (result == kItemWritten) {
-    changed = true;
-    return false;
-  }
+  if (result == kItemWritten) return false;
   steps.Trace("update failed with error: " + std::to_string(result));
-  return NewActivity(fields, end, mark, changed);
+  return NewActivity(fields, end, mark);
 }
 
 void TallyvaneDataHandler::Detail(ActivityFields& fields) {
@@ -269,8 +327,7 @@ void TallyvaneDataHandler::Detail(ActivityFields& fields) {
                             fields.startTime, fields.endTime, mLastBody);
 }
 
-bool TallyvaneDataHandler::NewActivity(ActivityFields& fields, int32_t end, int32_t mark,
-                                       bool& changed) {
+bool TallyvaneDataHandler::NewActivity(ActivityFields& fields, int32_t end, int32_t mark) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   if (SecondsAfterMidnight(fields.startTime) < mark) {
     steps.Trace("overlapping slot");
@@ -289,6 +346,5 @@ bool TallyvaneDataHandler::NewActivity(ActivityFields& fields, int32_t end, int3
   steps.Run([&] { steps.Trace("new last item at: " + FormatDate(item->Start(), DateForm::kGeneralDate)); });
   mLastItem = item;
   mLastBody = fields.body;
-  changed = true;
   return false;
 }

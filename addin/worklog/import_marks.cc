@@ -6,7 +6,9 @@
 namespace {
 
 constexpr size_t kEntryLength = 14;  // yyyymmdd, "_", five digits
-constexpr int32_t kLastMark = 86399;
+// A line may end at midnight itself: the granularizer clips a granule to
+// the day's end.
+constexpr int32_t kLastMark = 86400;
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -14,7 +14,7 @@ class ImportMarks {
  public:
   struct Entry {
     int32_t day;   // yyyymmdd
-    int32_t mark;  // 0..86399
+    int32_t mark;  // 0..86400
   };
 
   // The marks of a bookkeeping text; null when it holds anything but

@@ -88,7 +88,9 @@ void TallyvaneDataHandler::ExtractData(const SlotFields& objXML, Date dayDate, A
       } else {
         title = StripAppInfo(title, name);
       }
-      fields.description = wrapped(title + " (" + text("URL") + ")");
+      // Only the title is quoted: a description whose last quote ends it is
+      // taken for an Office document's name.
+      fields.description = wrapped(title) + " (" + text("URL") + ")";
       fields.body = text("URL");
     } else if (present("BaseURL")) {
       if (kind == 1) steps.Trace("Use base");

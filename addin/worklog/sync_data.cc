@@ -8,6 +8,7 @@
 #include "addin/core/progress_bar_form.h"
 #include "addin/core/tallyvane_config.h"
 #include "addin/core/tallyvane_strings.h"
+#include "addin/core/work_log_filters.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_dates.h"
@@ -105,7 +106,14 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
   mEarliestDay = today;
   mItemWritten = false;
 
-  std::optional<ImportMarks> marks = ReadMarks(steps);
+  Date first = platform::locale::AddDays(today, -load_range);
+  std::vector<bool> exists;
+  std::vector<Date> pending;
+  for (Date d = first; d <= today; d = platform::locale::AddDays(d, 1)) {
+    exists.push_back(GranuleFileExists(d));
+    if (exists.back()) pending.push_back(d);
+  }
+  std::optional<ImportMarks> marks = ReadMarks(steps, pending);
   if (!marks) {
     // The malformed text could not be kept aside: nothing is written over
     // it and nothing is imported in this run.
@@ -116,9 +124,6 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
   marks_ = std::move(*marks);
 
   steps.SetLabel("looping through");
-  Date first = platform::locale::AddDays(today, -load_range);
-  std::vector<bool> exists;
-  for (Date d = first; d <= today; d = platform::locale::AddDays(d, 1)) exists.push_back(GranuleFileExists(d));
   // A past day's file is retired only once a later day has a file: until
   // then the tracker may still be writing it.
   auto later_file_exists = [&](size_t index) {
@@ -147,8 +152,11 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
     steps.Trace("Last count: " + std::to_string(mark));
     mItemWritten = false;
     mNewMark = mark;
-    day_number_ = day;
-    day_checked_ = false;
+    read_ = DayRead();
+    read_.day = day;
+    read_.recheck = rebuilt_.count(day) != 0;
+    read_.group = mark;
+    read_.done = read_.recheck ? mark - 1 : mark;
     bool incomplete = ParseFile(*stream, d, mark, progress, true);
     if (incomplete) complete = false;
 
@@ -165,9 +173,9 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
       }
     }
     if (!retired) {
-      if (mItemWritten) {
-        steps.Trace("New Last second count: " + FormatNumber(mNewMark, "00000"));
-        marks_.Set(day, mNewMark);
+      if (read_.done > mark) {
+        steps.Trace("New Last second count: " + FormatNumber(read_.done, "00000"));
+        marks_.Set(day, read_.done);
       }
       if (past) {
         pending_past.insert(day);
@@ -196,20 +204,27 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
   return load_range;
 }
 
-std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps) {
+std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending) {
+  rebuilt_.clear();
   std::string text;
   platform::fso::FileSystemObject fso;
   std::shared_ptr<platform::fso::TextStream> stream;
   if (!steps.Run("history", [&] { stream = fso.OpenTextFile(mHistoryPath, platform::fso::ForReading); })) {
     steps.Trace("no history");
-    return ImportMarks();
+  } else {
+    if (!steps.Run([&] { text = stream->ReadAll(); }) &&
+        steps.failure().description.find("Input past end") != std::string::npos) {
+      steps.Trace("Finished file");
+    }
+    steps.Run([&] { stream->Close(); });
+    steps.Trace("history: " + text);
   }
-  if (!steps.Run([&] { text = stream->ReadAll(); }) &&
-      steps.failure().description.find("Input past end") != std::string::npos) {
-    steps.Trace("Finished file");
+  // A cleaner may have emptied the data folder: the work log still holds
+  // what was imported of the pending days.
+  if (text.empty()) {
+    steps.Trace("bookkeeping missing or empty: marks rebuilt from the work log");
+    return RebuildMarks(steps, pending);
   }
-  steps.Run([&] { stream->Close(); });
-  steps.Trace("history: " + text);
   if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return marks;
 
   std::string aside = mHistoryPath + ".malformed-" + FormatDate(platform::locale::Now(), "yyyymmddhhnnss");
@@ -218,34 +233,33 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps) 
     steps.Trace("could not keep the malformed bookkeeping aside: import skipped");
     return std::nullopt;
   }
-  return RebuildMarks(steps);
+  return RebuildMarks(steps, pending);
 }
 
-ImportMarks TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps) {
-  // Each day's mark becomes the latest end among that day's activity
-  // items, so that the lines up to it count as imported.
+ImportMarks TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending) {
+  // Each pending day's mark becomes the latest end among that day's
+  // activity items, so that the lines up to it count as imported; a day
+  // without items is read from its start.
   ImportMarks marks;
-  steps.Run("rebuild marks", [&] {
-    auto folder = main_->GetWorkLog();
-    if (folder == nullptr) return;
-    auto items = folder->Items();
-    for (int i = 1; i <= items->Count(); ++i) {
-      auto item = platform::outlook::AsAppointmentItem(items->Item(i));
-      if (item == nullptr) continue;
-      steps.Run([&] {
-        auto day_property = item->UserProperties()->Item("Day");
-        if (day_property == nullptr) return;
-        platform::outlook::Variant value = day_property->Value();
-        auto* day = std::get_if<platform::outlook::VariantDate>(&value);
-        if (day == nullptr) return;
-        Date midnight = platform::locale::DatePart(day->serial);
-        int64_t end = (platform::locale::ToMinutes(item->End()) - platform::locale::ToMinutes(midnight)) * 60;
-        int32_t number = DayNumber(midnight);
-        int32_t mark = ClampMark(end);
-        if (marks.Find(number).value_or(-1) < mark) marks.Set(number, mark);
-      });
-    }
-  });
+  std::shared_ptr<platform::outlook::MAPIFolder> folder;
+  steps.Run("rebuild marks", [&] { folder = main_->GetWorkLog(); });
+  for (Date day : pending) {
+    if (folder == nullptr) break;
+    steps.Run("rebuild marks", [&] {
+      auto items = folder->Items()->Restrict(DayFilter(day));
+      int64_t midnight = platform::locale::ToMinutes(day);
+      int32_t number = DayNumber(day);
+      for (int i = 1; i <= items->Count(); ++i) {
+        auto item = platform::outlook::AsAppointmentItem(items->Item(i));
+        if (item == nullptr) continue;
+        steps.Run([&] {
+          int32_t mark = ClampMark((platform::locale::ToMinutes(item->End()) - midnight) * 60);
+          if (marks.Find(number).value_or(-1) < mark) marks.Set(number, mark);
+          rebuilt_.insert(number);
+        });
+      }
+    });
+  }
   steps.Trace("marks rebuilt from the work log: " + marks.Text());
   return marks;
 }
@@ -270,7 +284,7 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
 
 bool TallyvaneDataHandler::CommitMark(int32_t mark) {
   GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
-  marks_.Set(day_number_, mark);
+  marks_.Set(read_.day, mark);
   if (WriteMarks(steps)) return true;
   steps.Trace("marks not written: the run stops");
   return false;

@@ -5,10 +5,12 @@
 // enriches it. A past day's file read to its end is retired once a later
 // day has a file of its own.
 //
-// Kill safety: the day's mark is written (atomically) right after each
-// line that gave an item a new end, and the first new line of a day in a
-// run is recognised when its item already exists, so the work log and the
-// marks differ by at most one line and nothing is imported twice.
+// Kill safety: the lines that share an end time (a granule's lines and
+// its details) form a group, and the day's mark only ever passes whole
+// groups: it is written (atomically) as a group's end once a line of a
+// later group comes. So the work log can be ahead of the marks by the one
+// group after the mark, and each line of that group is recognised by its
+// item when a run meets it again: nothing is imported twice or lost.
 //
 // Every step is guarded and logged under "TLDataHandler"; nothing is
 // raised. Outlook's thread only; a run that an event enters again returns
@@ -20,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "addin/hub/work_log_service.h"
 #include "addin/worklog/import_marks.h"
@@ -75,13 +78,14 @@ class TallyvaneDataHandler : public DataHandler {
   bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showNow);
 
   // The line kinds; each returns false when the line is handled, true
-  // when reading must stop. `changed` tells whether an item got a new end.
-  bool Continuation(ActivityFields& fields, int32_t end, int32_t mark, bool& changed);
+  // when reading must stop.
+  bool Continuation(ActivityFields& fields, int32_t end, int32_t mark);
   void Detail(ActivityFields& fields);
-  bool NewActivity(ActivityFields& fields, int32_t end, int32_t mark, bool& changed);
+  bool NewActivity(ActivityFields& fields, int32_t end, int32_t mark);
   // True when the work log already holds what the line would make: an
-  // item ending at the line's end with its application and description
-  // (and, for a new activity, its start). That item becomes the last item.
+  // item ending at the line's end with its application and (for a new
+  // activity) its start, and its description, or one a detail of the
+  // group rewrote. That item becomes the last item.
   bool AlreadyImported(const ActivityFields& fields, bool continuation);
   // The kept last item, when it still ends at `end` and lies in the work
   // log; else the work log's item ending then, or null.
@@ -89,10 +93,11 @@ class TallyvaneDataHandler : public DataHandler {
   void RememberLastItem(WorkLog::AppointmentPtr item);
   void ForgetLastItem();
 
-  // Bookkeeping: reading (a malformed text is kept aside and the marks
-  // rebuilt from the work log) and the atomic write.
-  std::optional<ImportMarks> ReadMarks(GuardedSteps& steps);
-  ImportMarks RebuildMarks(GuardedSteps& steps);
+  // Bookkeeping: reading (a missing or empty file, or a malformed text,
+  // which is kept aside, gives marks rebuilt from the work log for the
+  // pending days) and the atomic write.
+  std::optional<ImportMarks> ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending);
+  ImportMarks RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending);
   bool WriteMarks(GuardedSteps& steps);
   bool CommitMark(int32_t mark);
 
@@ -115,9 +120,26 @@ class TallyvaneDataHandler : public DataHandler {
   std::string mDataFolder;
   Date mEarliestDay = 0;
 
-  // The run in progress: its marks, the day being read and whether that
-  // day's first new line was checked against the work log.
+  // The run in progress: its marks, the days whose marks were rebuilt
+  // from the work log, and the day being read.
   ImportMarks marks_;
-  int32_t day_number_ = 0;
-  bool day_checked_ = false;
+  std::set<int32_t> rebuilt_;
+  struct DayRead {
+    int32_t day = 0;     // yyyymmdd
+    int32_t done = -1;   // the end of the last group whose lines are all handled
+    int32_t group = -1;  // the end of the group of the last handled line
+    // The mark was rebuilt from the items' ends: the group ending at it may
+    // be half done, and its lines are read as the first group after it.
+    bool recheck = false;
+    // The end of the first group after the mark, whose lines may be in the
+    // work log already.
+    std::optional<int32_t> checked;
+    // The items the lines ending at `claimed_end` were recognised by.
+    Date claimed_end = -1;
+    std::vector<std::string> claimed;
+    // Reading is to stop (cancel, the add-in ends) once the group in hand
+    // is finished.
+    bool stopping = false;
+  };
+  DayRead read_;
 };

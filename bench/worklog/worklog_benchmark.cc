@@ -1,7 +1,9 @@
 // The granule import in process, over a store of its own and a project
 // store of 30 projects, with the baselines measured in the same run:
 //  - a typical day (150 granules) and the worst day (288 granules with two
-//    details each) into an empty work log; targets 100 ms and 300 ms;
+//    details each) into an empty work log; targets 100 ms and 300 ms; the
+//    worst day also at three primary lines a granule, as "Slots Per
+//    Granule" 3 writes it;
 //  - a run that finds nothing new;
 //  - each created item against a bare SQLite insert of the same rows (the
 //    item and its eight user properties in one transaction, on a
@@ -87,21 +89,31 @@ struct AddIn {
   TallyvaneDataHandler import;
 };
 
-std::string Slot(int start, int end, int doc, const std::string& extra) {
+// The office programs a granule's primary lines come from, in turn.
+const struct {
+  const char* type;
+  const char* element;
+  const char* extension;
+} kPrograms[] = {{"2", "WordDocName", ".doc"}, {"3", "ExcelDocName", ".xls"}, {"4", "PPTDocName", ".ppt"}};
+
+std::string Slot(int start, int end, int doc, const std::string& extra, int program = 0) {
+  const auto& p = kPrograms[program];
   return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(end) +
-         "</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry><WordDocName>doc" + std::to_string(doc) +
-         ".doc</WordDocName>" + extra + "</slot>\n";
+         "</EndTime><AppType>" + p.type + "</AppType><KeyEntry>1</KeyEntry><" + p.element + ">doc" +
+         std::to_string(doc) + p.extension + "</" + p.element + ">" + extra + "</slot>\n";
 }
 
-// A day of `granules` five-minute granules from 08:00: a new document
-// every fourth granule, continuations between, `details` detail lines per
-// granule.
-std::string DayText(int granules, int details) {
+// A day of `granules` five-minute granules from 08:00: `lines` primary
+// lines a granule, each of its own program, a new document every fourth
+// granule and continuations between, then `details` detail lines.
+std::string DayText(int granules, int details, int lines = 1) {
   std::string text = "<header></header>\n";
   int first = granules * 300 + 8 * 3600 > 86400 ? 0 : 8 * 3600;
   for (int g = 0; g < granules; ++g) {
     int start = first + g * 300;
-    text += Slot(start, start + 300, g / 4, g % 4 == 0 ? "" : "<Continuation>1</Continuation>");
+    for (int p = 0; p < lines; ++p) {
+      text += Slot(start, start + 300, g / 4, g % 4 == 0 ? "" : "<Continuation>1</Continuation>", p);
+    }
     for (int d = 0; d < details; ++d) {
       text += "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(start + 300) +
               "</EndTime><AppType>3</AppType><ExcelDocName>sheet" + std::to_string(d) +
@@ -116,17 +128,17 @@ std::string GranuleFile(Date day) {
                                  "tracker_granules" + platform::locale::FormatDate(day, "yyyymmdd") + ".out");
 }
 
-void ImportDay(benchmark::State& state, int granules, int details) {
+void ImportDay(benchmark::State& state, int granules, int details, int lines = 1) {
   Root();
   platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
-  std::string text = DayText(granules, details);
+  std::string text = DayText(granules, details, lines);
   int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(platform::win::JoinPath(platform::win::DataFolder(), "TallyvaneHistory.out"));
     std::ofstream(GranuleFile(platform::locale::Today()), std::ios::binary) << text;
     {
-      AddIn addin("Day" + std::to_string(granules) + "_" + std::to_string(run++));
+      AddIn addin("Day" + std::to_string(granules) + "_" + std::to_string(lines) + "_" + std::to_string(run++));
       state.ResumeTiming();
       addin.import.SyncData(0);
       state.PauseTiming();
@@ -140,6 +152,9 @@ BENCHMARK(BM_TypicalDay)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_WorstDay(benchmark::State& state) { ImportDay(state, 288, 2); }
 BENCHMARK(BM_WorstDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_WorstDayThreeLinesAGranule(benchmark::State& state) { ImportDay(state, 288, 2, 3); }
+BENCHMARK(BM_WorstDayThreeLinesAGranule)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_NothingNew(benchmark::State& state) {
   Root();

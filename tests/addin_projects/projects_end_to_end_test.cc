@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kBudget = "Microsoft Excel, \"Budget 2024.xls\"";
 constexpr const char* kReport = "Microsoft Word, \"Quarterly report.doc\"";
-constexpr const char* kWiki = "Mozilla Firefox, \"Project wiki (https://wiki.example.com/apollo/Plan)\"";
+constexpr const char* kWiki = "Mozilla Firefox, \"Project wiki\" (https://wiki.example.com/apollo/Plan)";
 constexpr const char* kLunch = "Microsoft Outlook (reading), \"Team lunch\" (Inbox Folder) - Ann Lee";
 
 // Script text for a subject: quotes and backslashes escaped.

@@ -56,6 +56,9 @@ TEST(ReportText, AddressesBecomeLinks) {
   } cases[] = {
       {"see http://example.org", "see <a href='http://example.org'>http://example.org</a>"},
       {"(https://example.org/x)", "(<a href='https://example.org/x'>https://example.org/x</a>)"},
+      // A browser page's description: the quoted title, then the address.
+      {"&quot;Plan&quot; (http://a.org/b?i=7&amp;v=2)",
+       "&quot;Plan&quot; (<a href='http://a.org/b?i=7&amp;v=2'>http://a.org/b?i=7&amp;v=2</a>)"},
       {sixty, "<a href='" + sixty + "'>" + sixty.substr(0, 50) + "...</a>"},
       {"HTTP://EXAMPLE.ORG", "HTTP://EXAMPLE.ORG"},
       {"http://a.org and http://b.org",

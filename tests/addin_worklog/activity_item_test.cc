@@ -116,6 +116,24 @@ TEST_F(ActivityItemTest, TheFirstDetailRewritesTheItemAndLaterOnesOnlyItsBody) {
   EXPECT_EQ(item->Body(), "Your activities include: \r\n\r\n\"Budget.xls\"\r\n\"Notes.txt\"\r\n");
 }
 
+// A browser page keeps its description, the address in it, through its
+// details, whether the page is secure or not; only the body lists them.
+TEST_F(ActivityItemTest, ABrowserPageKeepsItsDescriptionThroughDetails) {
+  for (const std::string address : {"http://intranet.example.com/budget?id=7&view=2", "https://wiki.example.com/a"}) {
+    SCOPED_TRACE(address);
+    const std::string description = "\"Budget plan\" (" + address + ")";
+    auto item = work_log->CreateCalendarItem("", description, "Mozilla Firefox", "", 5, At(today(), 9, 0),
+                                             At(today(), 9, 5), address);
+    std::string project;
+    work_log->ExtraCalendarItemInfo(item, "\"Notes.txt\"", "Notepad", project, "Bob", 0, 0,
+                                    address + "\r\n\"Notes.txt\"\r\n");
+    EXPECT_EQ(Property(item, "Description"), description);
+    EXPECT_EQ(Property(item, "People"), "");
+    EXPECT_EQ(item->Subject(), "Mozilla Firefox, " + description);
+    EXPECT_EQ(item->Body(), "Your activities include: \r\n" + address + "\r\n\"Notes.txt\"\r\n");
+  }
+}
+
 TEST_F(ActivityItemTest, DuplicatesTakeTheProjectOutOfTheSubject) {
   struct Case {
     const char* subject;

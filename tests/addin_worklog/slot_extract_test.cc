@@ -37,14 +37,6 @@ TEST_F(SlotExtractTest, DescribesEachKindOfApplication) {
       {"<AppType>0</AppType><AppName>Calc</AppName><WindowText>Sum - Calc</WindowText>", "Calc", "\"Sum\"", "", ""},
       {"<AppType>11</AppType><AppName>Gimp</AppName><OwnedWindowText>Layers</OwnedWindowText>", "Gimp",
        "\"Layers\"", "", ""},
-      {"<AppType>1</AppType><BaseURL>example.com</BaseURL>", "Microsoft Internet Explorer", "\"example.com\"", "", ""},
-      {"<AppType>1</AppType><WindowText>News - Windows Internet Explorer</WindowText><URL>http://n/</URL>",
-       "Microsoft Internet Explorer", "\"News (http://n/)\"", "", "http://n/"},
-      {"<AppType>1</AppType><WindowText>News - Microsoft Internet Explorer</WindowText>",
-       "Microsoft Internet Explorer", "\"News\"", "", ""},
-      {"<AppType>6</AppType><WindowText>Page - Mozilla Firefox</WindowText>", "Mozilla Firefox", "Various", "", ""},
-      {"<AppType>10</AppType><WindowText>Page - Google Chrome</WindowText><URL>http://p/</URL>", "Google Chrome",
-       "\"Page (http://p/)\"", "", "http://p/"},
       {"<AppType>2</AppType><WordDocName>Report.doc</WordDocName>", "Microsoft Word", "\"Report.doc\"", "", ""},
       {"<AppType>2</AppType><WindowText>Report.doc - Microsoft Word</WindowText>", "Microsoft Word",
        "Report.doc - Microsoft Word", "", ""},
@@ -72,6 +64,47 @@ TEST_F(SlotExtractTest, DescribesEachKindOfApplication) {
     EXPECT_EQ(fields.description, c.description);
     EXPECT_EQ(fields.contacts, c.contacts);
     EXPECT_EQ(fields.body, c.body);
+  }
+}
+
+// The browsers: the quoted title stripped of the browser's names, then the
+// page address in parentheses; else the site address; else, for Internet
+// Explorer only, the title.
+TEST_F(SlotExtractTest, DescribesEachBrowserPage) {
+  const std::string url = "<URL>http://intranet.example.com/budget?id=7&amp;view=2</URL>";
+  const std::string address = "http://intranet.example.com/budget?id=7&view=2";
+  const std::string base = "<BaseURL>intranet.example.com</BaseURL>";
+  struct Browser {
+    const char* type;
+    const char* name;
+    const char* title;  // as the browser shows it
+  } browsers[] = {
+      {"1", "Microsoft Internet Explorer", "Budget plan - Windows Internet Explorer"},
+      {"6", "Mozilla Firefox", "Budget plan - Mozilla Firefox"},
+      {"10", "Google Chrome", "Budget plan - Google Chrome"},
+  };
+  for (const auto& b : browsers) {
+    const std::string title = std::string("<WindowText>") + b.title + "</WindowText>";
+    const bool ie = std::string(b.type) == "1";
+    struct Case {
+      std::string elements;
+      std::string description;
+      std::string body;
+    } cases[] = {
+        {title + url + base, "\"Budget plan\" (" + address + ")", address},
+        {"<WindowText></WindowText>" + url, " (" + address + ")", address},
+        {url, " (" + address + ")", address},
+        {title + base, "\"intranet.example.com\"", ""},
+        {title, ie ? "\"Budget plan\"" : "Various", ""},
+        {"", "Various", ""},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(b.name) + ": " + c.elements);
+      ActivityFields fields = Extract(std::string("<AppType>") + b.type + "</AppType>" + c.elements);
+      EXPECT_EQ(fields.application, b.name);
+      EXPECT_EQ(fields.description, c.description);
+      EXPECT_EQ(fields.body, c.body);
+    }
   }
 }
 

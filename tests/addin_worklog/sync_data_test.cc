@@ -10,10 +10,24 @@
 
 namespace {
 
-using SyncDataTest = WorkLogTest;
-namespace fs = std::filesystem;
-
 constexpr int kNine = 9 * 3600;
+
+class SyncDataTest : public WorkLogTest {
+ protected:
+  // Granules of two lines sharing an end time, as "Slots Per Granule"
+  // above 1 writes them, ten minutes apart.
+  static std::vector<std::string> TwoLinesAGranule(int granules) {
+    std::vector<std::string> lines;
+    for (int g = 0; g < granules; ++g) {
+      int start = kNine + 600 * g;
+      lines.push_back(Word(start, start + 300, "W" + std::to_string(g) + ".doc"));
+      lines.push_back(Line(start, start + 300, "<AppType>3</AppType><ExcelDocName>X" + std::to_string(g) +
+                                                   ".xls</ExcelDocName>"));
+    }
+    return lines;
+  }
+};
+namespace fs = std::filesystem;
 
 std::string Retired(const std::string& granule_file) {
   std::string name = granule_file;
@@ -151,6 +165,46 @@ TEST_F(SyncDataTest, ALostCommitImportsNothingTwice) {
     EXPECT_EQ(Rows(), expected);
     EXPECT_EQ(History(), expected_marks);
   }
+}
+
+// A cancel after the third new line (the first progress update) finishes
+// the line that shares its end, and the mark passes both.
+TEST_F(SyncDataTest, ACancelFinishesTheLinesSharingItsEnd) {
+  WriteGranules(today(), TwoLinesAGranule(5));
+  platform::ui::AtPump("ProgressBarForm", 1, [](platform::ui::Form& form) { form.UserPressEscape(); });
+  import->SyncData(0);
+  platform::ui::ClearPumpActions();
+  EXPECT_EQ(LogItems().size(), 4u);
+  EXPECT_EQ(History(), "20240311_33300");
+  import->SyncData(0);
+  EXPECT_EQ(LogItems().size(), 10u);
+}
+
+// The first line of a granule was imported, then the bookkeeping was lost
+// (a kill before any mark, or a cleaner): the rebuilt mark's granule is
+// read again, its imported line recognised and the rest imported.
+TEST_F(SyncDataTest, ARebuiltMarksGranuleIsFinished) {
+  std::vector<std::string> lines = TwoLinesAGranule(2);
+  lines.insert(lines.begin() + 2, Line(kNine, kNine + 300, "<AppType>8</AppType><WindowText>n</WindowText><Detail>1</Detail>"));
+  WriteGranules(today(), lines);
+  import->SyncData(0);
+  const auto expected = Rows();
+  const std::string expected_marks = History();
+  ASSERT_EQ(expected.size(), 4u);
+
+  for (const auto& item : LogItems()) item->Delete();
+  fs::remove(DataFile("TallyvaneHistory.out"));
+  WriteGranules(today(), {lines[0]});
+  Restart();
+  import->SyncData(0);
+  ASSERT_EQ(LogItems().size(), 1u);
+  fs::remove(DataFile("TallyvaneHistory.out"));
+  WriteGranules(today(), lines);
+  Restart();
+  import->SyncData(0);
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(History(), expected_marks);
+  EXPECT_TRUE(hub->Logged("already in the work log"));
 }
 
 TEST_F(SyncDataTest, AFailedCommitStopsTheRun) {

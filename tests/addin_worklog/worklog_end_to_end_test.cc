@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/outlook/outlook.h"
 #include "tests/addin_shared/installed_addin_test.h"
 
 namespace {
@@ -58,6 +59,108 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
 }
 
+// Browser pages become items described by the quoted title and then the
+// address, and keep that description through a detail.
+TEST_F(WorkLogEndToEndTest, BrowserPagesShowTheQuotedTitleThenTheAddress) {
+  auto page = [](int start, const std::string& type, const std::string& title, const std::string& url) {
+    return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(start + 300) +
+           "</EndTime><AppType>" + type + "</AppType><KeyEntry>1</KeyEntry><WindowText>" + title +
+           "</WindowText><URL>" + url + "</URL></slot>\n";
+  };
+  auto detail = [](int start) {
+    return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(start + 300) +
+           "</EndTime><AppType>8</AppType><WindowText>todo.txt - Notepad</WindowText><Detail>1</Detail></slot>\n";
+  };
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311",
+           page(kNine, "6", "Budget plan - Mozilla Firefox", "http://intranet.example.com/budget?id=7&amp;view=2") +
+               detail(kNine) + page(kNine + 600, "1", "News - Windows Internet Explorer", "http://news.example.org/") +
+               page(kNine + 1200, "10", "Project wiki - Google Chrome", "https://wiki.example.com/apollo/Plan") +
+               detail(kNine + 1200));
+  std::string dump = EnterAndDump();
+  EXPECT_EQ(Count(dump, "Mozilla Firefox, \"Budget plan\" (http://intranet.example.com/budget?id=7&view=2)"), 1)
+      << dump;
+  EXPECT_EQ(Count(dump, "Microsoft Internet Explorer, \"News\" (http://news.example.org/)"), 1) << dump;
+  EXPECT_EQ(Count(dump, "Google Chrome, \"Project wiki\" (https://wiki.example.com/apollo/Plan)"), 1) << dump;
+  EXPECT_EQ(Count(dump, "including:"), 0) << dump;
+}
+
+// A day worked until midnight: its last granule, two lines and a detail,
+// ends at 86400. Entering the log again the next morning, before and after
+// the next day's file exists, adds nothing of that day.
+TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
+  constexpr int kLast = 86400 - 300;
+  Granules("20240311", Line(kLast - 300, kLast, "Late.doc") +
+                           Line(kLast, 86400, "Late.doc", "<Continuation>1</Continuation>") +
+                           "<slot><StartTime>" + std::to_string(kLast) + "</StartTime><EndTime>86400</EndTime>"
+                           "<AppType>8</AppType><KeyEntry>1</KeyEntry><WindowText>todo.txt - Notepad</WindowText>"
+                           "</slot>\n"
+                           "<slot><StartTime>" + std::to_string(kLast) + "</StartTime><EndTime>86400</EndTime>"
+                           "<AppType>3</AppType><ExcelDocName>Sums.xls</ExcelDocName><Detail>1</Detail></slot>\n");
+  SetDay(1);
+  std::string first = EnterAndDump();
+  const int items = Count(first, "\n");
+  EXPECT_EQ(Count(first, "Microsoft Word, "), 1) << first;
+  EXPECT_EQ(Count(first, "Notepad, "), 1) << first;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86400");
+  std::string second = EnterAndDump();
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86400");
+
+  // The next day's file retires the day; still nothing of it again.
+  Granules("20240312", Line(9 * 3600, 9 * 3600 + 300, "Tuesday.doc"));
+  std::string third = EnterAndDump();
+  EXPECT_EQ(Count(third, "\n"), items + 1) << third;
+  EXPECT_EQ(Count(third, "Microsoft Word, \"Tuesday.doc\""), 1) << third;
+  EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
+}
+
+// The bookkeeping file is lost (a cleaner deleted or emptied it) or spoilt
+// while the day's file is pending: the marks come back from the work log,
+// nothing is imported twice, and lines added later are imported alone.
+TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
+  constexpr int kNine = 9 * 3600;
+  const std::string day = Line(kNine, kNine + 300, "Plan.doc") +
+                          Line(kNine + 300, kNine + 600, "Plan.doc", "<Continuation>1</Continuation>") +
+                          "<slot><StartTime>" + std::to_string(kNine + 300) + "</StartTime><EndTime>" +
+                          std::to_string(kNine + 600) + "</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
+                          "<WindowText>todo.txt - Notepad</WindowText></slot>\n";
+  const struct {
+    const char* how;
+    const char* text;  // null: the file is deleted
+    const char* logged;
+  } cases[] = {
+      {"deleted", nullptr, "bookkeeping missing or empty"},
+      {"emptied", "", "bookkeeping missing or empty"},
+      {"a mark past the day's end", "20240311_86401", "malformed bookkeeping"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove_all(root_ + "/profiles");
+    fs::remove(Data("TallyvaneHistory.out"));
+    fs::remove(Data("WorkLogTrace1.out"));
+    Granules("20240311", day);
+    const std::string imported = EnterAndDump();
+    ASSERT_EQ(Count(imported, "Microsoft Word, \"Plan.doc\""), 1) << imported;
+    ASSERT_EQ(Count(imported, "Notepad, \"todo.txt\""), 1) << imported;
+    if (c.text == nullptr) {
+      fs::remove(Data("TallyvaneHistory.out"));
+    } else {
+      std::ofstream(Data("TallyvaneHistory.out"), std::ios::trunc) << c.text;
+    }
+    EXPECT_EQ(EnterAndDump(), imported);
+    EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
+    EXPECT_NE(Read(Data("WorkLogTrace1.out")).find(c.logged), std::string::npos);
+
+    // A NUL in a later line's text is stored as U+FFFD.
+    Granules("20240311", Line(kNine + 900, kNine + 1200, std::string("Notes", 5) + '\0' + "v2.doc"), true);
+    const std::string later = EnterAndDump();
+    EXPECT_EQ(Count(later, "Microsoft Word, \"Plan.doc\""), 1) << later;
+    EXPECT_EQ(Count(later, "Notepad, \"todo.txt\""), 1) << later;
+    EXPECT_EQ(Count(later, "Microsoft Word, \"Notes\xEF\xBF\xBDv2.doc\""), 1) << later;
+  }
+}
+
 // The last explorer closes at a progress update of the import: the line in
 // hand is finished and its mark written before the add-in goes.
 TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
@@ -71,23 +174,72 @@ TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
   EXPECT_EQ(Count(dump, "Microsoft Word, \""), 40) << dump;
 }
 
-// SIGKILL at moments spread over a worst-day import, restarting each time:
-// the work log and the marks end as an uninterrupted import leaves them.
-TEST_F(WorkLogEndToEndTest, KilledAtAnyMomentTheImportEndsAsIfUninterrupted) {
-  std::string lines;
+// A worst day: 288 granules of `lines` primary lines each (a document
+// continued over three granules, a sheet over four, a note new in each),
+// every granule with two details.
+std::string WorstDay(int lines) {
+  auto line = [](int start, const std::string& elements) {
+    return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(start + 300) +
+           "</EndTime><KeyEntry>1</KeyEntry>" + elements + "</slot>\n";
+  };
+  auto continued = [](int g, int every) { return g % every == 0 ? "" : "<Continuation>1</Continuation>"; };
+  std::string text;
   for (int g = 0; g < 288; ++g) {
     int start = g * 300;
-    lines += Line(start, start + 300, "W" + std::to_string(g / 3) + ".doc",
-                  g % 3 == 0 ? "" : "<Continuation>1</Continuation>");
-    lines += "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(start + 300) +
-             "</EndTime><AppType>8</AppType><WindowText>n" + std::to_string(g % 7) +
-             "</WindowText><Detail>1</Detail></slot>\n";
+    std::string n = std::to_string(g);
+    text += line(start, "<AppType>2</AppType><WordDocName>W" + std::to_string(g / 3) + ".doc</WordDocName>" +
+                            continued(g, 3));
+    if (lines > 1) {
+      text += line(start, "<AppType>3</AppType><ExcelDocName>X" + std::to_string(g / 4) + ".xls</ExcelDocName>" +
+                              continued(g, 4));
+    }
+    if (lines > 2) text += line(start, "<AppType>8</AppType><WindowText>n" + n + " - Notepad</WindowText>");
+    text += line(start, "<AppType>4</AppType><PPTDocName>P" + std::to_string(g % 7) + ".ppt</PPTDocName>"
+                        "<Detail>1</Detail>");
+    text += line(start, "<AppType>9</AppType><WindowText>C:\\d" + std::to_string(g % 3) + "</WindowText>"
+                        "<Detail>1</Detail>");
   }
-  Granules("20240311", lines);
-  std::string script = root_ + "/enter.txt";
-  std::ofstream(script) << "start\nexplorer folder Tallyvane\nquit\n";
-  // Kill once the marks have passed each of these seconds of the day.
-  for (int passed : {0, 7200, 21600, 43200, 64800}) {
+  return text;
+}
+
+class WorkLogKillTest : public WorkLogEndToEndTest {
+ protected:
+  // Every item of the work log in store order, as the sessions left it in
+  // the store: subject, times, body, the subject's copies and every user
+  // property.
+  static std::string StoredItems() {
+    auto app = platform::outlook::Application::Open("Default");
+    auto items = app->GetNamespace("MAPI")->GetDefaultFolder(9)->Folders()->Item("Tallyvane")->Items();
+    std::string text;
+    for (int i = 1; i <= items->Count(); ++i) {
+      auto item = platform::outlook::AsAppointmentItem(items->Item(i));
+      if (item == nullptr) continue;
+      text += item->Subject() + " | " + std::to_string(item->Start()) + " | " + std::to_string(item->End()) + " | " +
+              item->Body() + " | " + item->Mileage() + " | " + item->BillingInformation();
+      auto properties = item->UserProperties();
+      for (int p = 1; p <= properties->Count(); ++p) {
+        auto property = properties->Item(p);
+        text += " | " + property->Name() + "=" + platform::outlook::VariantText(property->Value(), property->Type());
+      }
+      text += "\n";
+    }
+    return text;
+  }
+
+  // Enters the work log in a session that ends the process without any
+  // shut-down right after the `saves`-th item save has returned.
+  void ExitAfterSave(int saves) {
+    int code = 0;
+    Play("start\nfail AppointmentItem Save exit from=" + std::to_string(saves) +
+             "\nexplorer folder Tallyvane\nquit\n",
+         &code);
+  }
+
+  // Enters the work log in a session killed (SIGKILL) once the marks have
+  // passed `passed`, a second of the day.
+  void KillOnceMarksPass(int passed) {
+    std::string script = root_ + "/enter.txt";
+    std::ofstream(script) << "start\nexplorer folder Tallyvane\nquit\n";
     pid_t pid = ::fork();
     if (pid == 0) {
       ::execl(OUTLOOK_HOST_PATH, OUTLOOK_HOST_PATH, "--script", script.c_str(), static_cast<char*>(nullptr));
@@ -97,20 +249,48 @@ TEST_F(WorkLogEndToEndTest, KilledAtAnyMomentTheImportEndsAsIfUninterrupted) {
     for (;;) {
       std::string marks = Read(Data("TallyvaneHistory.out"));
       if (marks.size() == 14 && std::stoi(marks.substr(9)) > passed) break;
-      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return;
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
   }
-  std::string killed = EnterAndDump();
-  std::string marks = Read(Data("TallyvaneHistory.out"));
 
-  // The same day, uninterrupted, in a profile of its own.
-  fs::remove(Data("TallyvaneHistory.out"));
-  fs::rename(root_ + "/profiles", root_ + "/profiles-killed");
-  std::string whole = EnterAndDump();
-  EXPECT_EQ(killed, whole);
-  EXPECT_EQ(marks, Read(Data("TallyvaneHistory.out")));
+  // After the interruptions, one session finishes the import; the work log
+  // and the marks must then be what the same day gives uninterrupted, in a
+  // profile of its own.
+  void ExpectAsIfUninterrupted() {
+    Play("start\nexplorer folder Tallyvane\nquit\n");
+    const std::string killed = StoredItems();
+    const std::string marks = Read(Data("TallyvaneHistory.out"));
+    fs::remove(Data("TallyvaneHistory.out"));
+    fs::rename(root_ + "/profiles", root_ + "/profiles-killed");
+    Play("start\nexplorer folder Tallyvane\nquit\n");
+    const std::string whole = StoredItems();
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(killed, whole);
+    EXPECT_EQ(marks, Read(Data("TallyvaneHistory.out")));
+  }
+};
+
+// SIGKILL at moments spread over a worst-day import of one line a granule,
+// restarting each time.
+TEST_F(WorkLogKillTest, KilledAtAnyMomentTheImportEndsAsIfUninterrupted) {
+  Granules("20240311", WorstDay(1));
+  for (int passed : {0, 7200, 21600, 43200, 64800}) KillOnceMarksPass(passed);
+  ExpectAsIfUninterrupted();
+}
+
+// Three lines a granule share each end time. The sessions end after the
+// n-th save for each n of the table, in turn, so that the ends fall on
+// every place within a granule (after each of its lines and details), and
+// later ones are killed once the marks pass moments of the afternoon.
+TEST_F(WorkLogKillTest, ThreeLinesAGranuleKilledAnywhereEndAsIfUninterrupted) {
+  Granules("20240311", WorstDay(3));
+  for (int saves : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 19, 23, 27, 32, 38, 45, 53, 62, 72, 83, 95}) {
+    ExitAfterSave(saves);
+  }
+  for (int passed : {54000, 64800, 75600, 85800}) KillOnceMarksPass(passed);
+  ExpectAsIfUninterrupted();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The filters with which the project assignment finds work-log items, in
-// the form Outlook's Restrict and Find take: date-times in the locale's
-// short date, a space and 24-hour hours and minutes, each in double
-// quotation marks.
+// The filters with which the project assignment and the import find
+// work-log items, in the form Outlook's Restrict and Find take: date-times
+// in the locale's short date, a space and 24-hour hours and minutes, each
+// in double quotation marks.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "addin/projects/work_log_filters.h"
+#include "addin/core/work_log_filters.h"
 
 #include "platform/locale/date_format.h"
 
