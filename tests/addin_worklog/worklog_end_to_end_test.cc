@@ -219,7 +219,7 @@ class WorkLogKillTest : public WorkLogEndToEndTest {
       auto properties = item->UserProperties();
       for (int p = 1; p <= properties->Count(); ++p) {
         auto property = properties->Item(p);
-        text += " | " + property->Name() + "=" + platform::outlook::VariantText(property->Value(), property->Type());
+        text += " | " + property->Name() + "=" + platform::outlook::VariantText(property->Value());
       }
       text += "\n";
     }
