@@ -10,7 +10,10 @@
 OpenDialogs::~OpenDialogs() { UnloadAll(); }
 
 void OpenDialogs::Keep(std::shared_ptr<void> dialog, platform::ui::Form* form) {
-  if (!calls_.InCall()) closed_.clear();
+  // Those that closed in an earlier call are off the stack by now: freed
+  // when this call ends, so that a session's dialogs do not pile up.
+  for (auto& closed : closed_) calls_.Retire(std::move(closed));
+  closed_.clear();
   Open entry{std::move(dialog), form, {}};
   if (form != nullptr) entry.unloaded = form->Unloaded.Subscribe([this, form] { Forget(form); });
   open_.push_back(std::move(entry));

@@ -37,7 +37,7 @@ class OpenDialogs {
 
   HostCalls& calls_;
   std::vector<Open> open_;
-  // Dialogs that unloaded themselves: freed once no host call runs (the next
-  // Keep or UnloadAll), never inside their own unload.
+  // Dialogs that unloaded themselves: retired at the next Keep or UnloadAll,
+  // so never freed inside their own unload.
   std::vector<std::shared_ptr<void>> closed_;
 };
