@@ -1,8 +1,5 @@
 #include "platform/host/host_options.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -69,13 +66,10 @@ std::string HostUsage() {
 }
 
 std::string ReadScriptFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   std::string text;
-  // Reading a folder fails with EISDIR, so a folder is told apart here too.
-  bool ok = fd >= 0 && platform::win::ReadFully(fd, &text);
-  int error = errno;
-  if (fd >= 0) ::close(fd);
-  if (!ok) throw std::invalid_argument("cannot read the script " + path + ": " + std::strerror(error));
+  if (!platform::win::ReadWholeFile(path, &text)) {
+    throw std::invalid_argument("cannot read the script " + path + ": " + std::strerror(errno));
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
 #include "platform/win/sim/scenario.h"
 
@@ -135,7 +136,25 @@ TEST(ScenarioParse, BadLinesAreRefusedWithTheirNumber) {
   }
   EXPECT_EQ(Parse("09:00:00 idle\n").errors.at(0).message,
             "a 'day YYYY-MM-DD' line must come before the first step");
-  EXPECT_FALSE(ParseFile("/no/such/scenario.txt").ok());
+}
+
+// A scenario that cannot be read is not an empty scenario: a folder named by
+// mistake would otherwise play nothing and succeed.
+TEST(DesktopScenarioParse, AFileThatCannotBeReadFailsWithTheReason) {
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/no/such/scenario.txt", "No such file or directory"},
+      {::testing::TempDir(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ParseResult r = ParseFile(c.path);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.errors.at(0).message.find(c.reason), std::string::npos) << r.errors[0].message;
+  }
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // line is reported with its number and the scenario is not played.
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "platform/win/descriptor_io.h"
 #include "platform/win/sim/scenario.h"
 #include "platform/win/sim/scenario_tokens.h"
 
@@ -374,15 +375,13 @@ ParseResult Parse(std::string_view text) {
 }
 
 ParseResult ParseFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadWholeFile(path, &text)) {
     ParseResult r;
-    r.errors.push_back(ParseError{0, "cannot read " + path});
+    r.errors.push_back(ParseError{0, "cannot read " + path + ": " + std::strerror(errno)});
     return r;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  return Parse(text);
 }
 
 }  // namespace platform::win::sim::scenario
