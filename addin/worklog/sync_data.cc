@@ -238,8 +238,8 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
 
 ImportMarks TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending) {
   // Each pending day's mark becomes the latest end among that day's
-  // activity items, so that the lines up to it count as imported; a day
-  // without items is read from its start.
+  // imported activity items, so that the lines up to it count as imported;
+  // a day without such items is read from its start.
   ImportMarks marks;
   std::shared_ptr<platform::outlook::MAPIFolder> folder;
   steps.Run("rebuild marks", [&] { folder = main_->GetWorkLog(); });
@@ -253,6 +253,11 @@ ImportMarks TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps, const std::v
         auto item = platform::outlook::AsAppointmentItem(items->Item(i));
         if (item == nullptr) continue;
         steps.Run([&] {
+          // Only what the import made tells how far it got: an item the user
+          // made in the log has no application, and its end would pass over
+          // lines that were never imported.
+          auto type = item->UserProperties()->Item("Type");
+          if (type == nullptr || platform::outlook::VariantText(type->Value()).empty()) return;
           int32_t mark = ClampMark((platform::locale::ToMinutes(item->End()) - midnight) * 60);
           if (marks.Find(number).value_or(-1) < mark) marks.Set(number, mark);
           rebuilt_.insert(number);
