@@ -115,8 +115,9 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
   }
   std::optional<ImportMarks> marks = ReadMarks(steps, pending);
   if (!marks) {
-    // The malformed text could not be kept aside: nothing is written over
-    // it and nothing is imported in this run.
+    // The malformed text could not be kept aside, or the marks could not
+    // be rebuilt: nothing is written over the bookkeeping and nothing is
+    // imported in this run.
     main_->SetBufferedTrace(false);
     steps.Trace("Exiting syncdata");
     return 0;
@@ -236,29 +237,41 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
   return RebuildMarks(steps, pending);
 }
 
-ImportMarks TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending) {
+std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps,
+                                                            const std::vector<Date>& pending) {
   // Each pending day's mark becomes the latest end among that day's
-  // activity items, so that the lines up to it count as imported; a day
-  // without items is read from its start.
+  // imported activity items, so that the lines up to it count as imported;
+  // a day without such items is read from its start. A work log that could
+  // not be read to the end gives no marks at all: a mark too early would
+  // import its day twice.
   ImportMarks marks;
   std::shared_ptr<platform::outlook::MAPIFolder> folder;
-  steps.Run("rebuild marks", [&] { folder = main_->GetWorkLog(); });
+  bool read = steps.Run("rebuild marks", [&] { folder = main_->GetWorkLog(); });
   for (Date day : pending) {
     if (folder == nullptr) break;
-    steps.Run("rebuild marks", [&] {
+    read &= steps.Run("rebuild marks", [&] {
       auto items = folder->Items()->Restrict(DayFilter(day));
       int64_t midnight = platform::locale::ToMinutes(day);
       int32_t number = DayNumber(day);
       for (int i = 1; i <= items->Count(); ++i) {
         auto item = platform::outlook::AsAppointmentItem(items->Item(i));
         if (item == nullptr) continue;
-        steps.Run([&] {
+        read &= steps.Run([&] {
+          // Only what the import made tells how far it got: an item the user
+          // made in the log has no application, and its end would pass over
+          // lines that were never imported.
+          auto type = item->UserProperties()->Item("Type");
+          if (type == nullptr || platform::outlook::VariantText(type->Value()).empty()) return;
           int32_t mark = ClampMark((platform::locale::ToMinutes(item->End()) - midnight) * 60);
           if (marks.Find(number).value_or(-1) < mark) marks.Set(number, mark);
           rebuilt_.insert(number);
         });
       }
     });
+  }
+  if (!read) {
+    steps.Trace("the work log could not be read to rebuild the marks: import skipped");
+    return std::nullopt;
   }
   steps.Trace("marks rebuilt from the work log: " + marks.Text());
   return marks;

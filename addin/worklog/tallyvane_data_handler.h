@@ -95,9 +95,9 @@ class TallyvaneDataHandler : public DataHandler {
 
   // Bookkeeping: reading (a missing or empty file, or a malformed text,
   // which is kept aside, gives marks rebuilt from the work log for the
-  // pending days) and the atomic write.
+  // pending days; null when they cannot be had) and the atomic write.
   std::optional<ImportMarks> ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending);
-  ImportMarks RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending);
+  std::optional<ImportMarks> RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending);
   bool WriteMarks(GuardedSteps& steps);
   bool CommitMark(int32_t mark);
 

@@ -161,6 +161,41 @@ TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
   }
 }
 
+// The work log cannot be read when the lost marks are to be rebuilt from
+// it: that run imports nothing rather than the day a second time, and the
+// next one rebuilds the marks.
+TEST_F(WorkLogEndToEndTest, MarksThatCannotBeRebuiltImportNothing) {
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc"));
+  const std::string imported = EnterAndDump();
+  ASSERT_EQ(Count(imported, "Microsoft Word, "), 2) << imported;
+  fs::remove(Data("TallyvaneHistory.out"));
+  const std::string failed =
+      Play("start\nfail Items Restrict times=1\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n");
+  EXPECT_EQ(Count(failed, "Microsoft Word, "), 2) << failed;
+  EXPECT_FALSE(fs::exists(Data("TallyvaneHistory.out")));
+  EXPECT_EQ(EnterAndDump(), imported);
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
+}
+
+// An empty bookkeeping file is also what a run leaves when the day's file
+// holds no line yet. An appointment the user then puts into the log later
+// in the day must not pass the marks over the lines written meanwhile.
+TEST_F(WorkLogEndToEndTest, AnItemMadeInTheLogDoesNotHideLinesFromRebuiltMarks) {
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", "");
+  Play("start\nexplorer folder Tallyvane\n"
+       "appointment add subject=Planning start=\"2024-03-11 14:00\" end=\"2024-03-11 15:00\" folder=Tallyvane\n"
+       "quit\n");
+  ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "");
+  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc"), true);
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Count(dump, "Microsoft Word, \"Plan.doc\""), 1) << dump;
+  EXPECT_EQ(Count(dump, "Microsoft Word, \"Notes.doc\""), 1) << dump;
+  EXPECT_EQ(Count(dump, "\nPlanning "), 1) << dump;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
+}
+
 // The last explorer closes at a progress update of the import: the line in
 // hand is finished and its mark written before the add-in goes.
 TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
