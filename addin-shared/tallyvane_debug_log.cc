@@ -7,6 +7,7 @@
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
+#include "platform/win/tell_once.h"
 
 namespace {
 
@@ -116,6 +117,9 @@ bool TallyvaneDebugLog::OpenCurrentFile(const std::string& path) {
   // A file that is there is appended to, never replaced; a link or
   // anything but a regular file of the user's is refused.
   if (errno != EEXIST || !current_.Open(path, win::WriteStart::kAppend, win::NewFileMode::kOwnerOnly, &why)) {
+    // Told on standard error, since the log cannot tell it of itself; a
+    // refused data folder leaves no path and was told already.
+    if (!path.empty()) win::TellOnce("Tallyvane: the debug log cannot be written: " + why);
     return false;
   }
   current_size_ = current_.Size();

@@ -6,6 +6,7 @@
 #include "common/message_error.h"
 #include "platform/win/clock.h"
 #include "platform/win/descriptor_io.h"
+#include "platform/win/tell_once.h"
 
 TV_VERSION_RECORD(trace_cc)
 
@@ -159,9 +160,13 @@ void TraceOverall::open(int which, bool truncate) {
   currentFile_ = which;
   std::string why;
   // A trace file that may not be written (a link, a FIFO, another user's)
-  // stays closed: the trace is not worth the program.
-  file_.Open(names_[which - 1], truncate ? platform::win::WriteStart::kTruncate : platform::win::WriteStart::kAppend,
-             platform::win::NewFileMode::kOwnerOnly, &why);
+  // stays closed: the trace is not worth the program. Only standard error
+  // can tell that the trace is missing.
+  if (!file_.Open(names_[which - 1],
+                  truncate ? platform::win::WriteStart::kTruncate : platform::win::WriteStart::kAppend,
+                  platform::win::NewFileMode::kOwnerOnly, &why)) {
+    platform::win::TellOnce("Tallyvane: the trace cannot be written: " + why);
+  }
   descriptor_ = file_.Descriptor();
 }
 

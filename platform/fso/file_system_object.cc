@@ -35,10 +35,10 @@ platform::win::WritableFile OpenForWriting(const std::string& path, platform::wi
   return file;
 }
 
-std::shared_ptr<TextStream> OpenReadStream(const std::string& path, int flags) {
+std::shared_ptr<TextStream> OpenReadStream(const std::string& path) {
   // Without blocking, and only a regular file: a FIFO planted at the path
   // must not hang the reader.
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) RaiseFromErrno(errno, "Opening a text file", path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -123,10 +123,12 @@ std::shared_ptr<TextStream> FileSystemObject::OpenTextFile(const std::string& pa
   if (format != TristateFalse && format != TristateUseDefault) {
     Raise(office::kErrInvalidCall, "Only system-encoded text files are supported", path);
   }
-  const int create_flag = create ? O_CREAT : 0;
   switch (mode) {
     case ForReading:
-      return OpenReadStream(path, O_RDONLY | create_flag);
+      // A missing file is made as every written one is: never at the end
+      // of a link, the user's alone.
+      if (create && !Present(path)) OpenForWriting(path, platform::win::WriteStart::kAppend);
+      return OpenReadStream(path);
     case ForWriting:
       if (!create && !Present(path)) RaiseFromErrno(ENOENT, "Opening a text file", path);
       return OpenWriteStream(path, platform::win::WriteStart::kTruncate);

@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 
+#include "platform/win/tell_once.h"
 #include "platform/win/win32_types.h"
 
 namespace platform::win {
@@ -22,14 +20,6 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 }
 
 std::string Home() { return EnvOr("HOME", "/tmp"); }
-
-// Writes `text` to standard error, once a process.
-void TellOnce(const std::string& text) {
-  static std::mutex guard;
-  static std::set<std::string> told;
-  std::lock_guard<std::mutex> hold(guard);
-  if (told.insert(text).second) std::fprintf(stderr, "%s\n", text.c_str());
-}
 
 // Takes group and other permissions off `folder`, the very folder that
 // `seen` describes (not a link swapped in since).

@@ -163,12 +163,21 @@ TEST_F(DebugLogTest, APlantedLinkOrFifoIsNeverWrittenAndTheSessionGoesOn) {
     for (auto planted : testing_support::kEveryPlanted) {
       SCOPED_TRACE(name);
       testing_support::PlantedPath place(planted, DataFile(name), Temp());
+      ::testing::internal::CaptureStderr();
       TallyvaneDebugLog log;
       log.Initialize(&utils_, "2.1", name, "previous.out", 0);
       log.Start();
       log.Out("T", "window title of the user's");
       log.Terminate();
+      const std::string told = ::testing::internal::GetCapturedStderr();
       place.ExpectUntouched();
+      // The refusal is told once a process, at the first session that
+      // meets it: the lost log must not go unnoticed.
+      const std::string reason =
+          planted == testing_support::Planted::kFifo ? " is not a regular file" : " is a symbolic link";
+      if (planted != testing_support::Planted::kDanglingLink) {
+        EXPECT_EQ(told, "Tallyvane: the debug log cannot be written: " + DataFile(name) + reason + "\n");
+      }
     }
   }
 }

@@ -89,8 +89,14 @@ TEST_P(TracePlantedTest, TheFileSwitchedToIsNeverWrittenThroughOrTruncated) {
                                      testing_support::testFolder().string());
   // Past the 100000-byte limit of the current file: the facility switches.
   const std::string filler(1000, 'f');
+  ::testing::internal::CaptureStderr();
   for (int i = 0; i < 150; ++i) TRACE_AS("[test]", "fill", 2, filler);
+  const std::string told = ::testing::internal::GetCapturedStderr();
   place.ExpectUntouched();
+  // Told once, since the trace cannot say that it is missing.
+  const std::string reason =
+      GetParam() == testing_support::Planted::kFifo ? " is not a regular file" : " is a symbolic link";
+  EXPECT_EQ(told, "Tallyvane: the trace cannot be written: " + other + reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlanted, TracePlantedTest, ::testing::ValuesIn(testing_support::kEveryPlanted));

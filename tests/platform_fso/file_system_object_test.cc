@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "tests/platform_fso/temp_folder.h"
@@ -75,6 +76,18 @@ TEST(FileSystemObjectTest, OpeningAMissingFileNeedsTheCreateFlag) {
     EXPECT_TRUE(fso.FileExists(path));
   }
   EXPECT_EQ(ErrorNumberOf([&] { fso.OpenTextFile(dir / "x", 3, true); }), office::kErrInvalidCall);
+}
+
+TEST(FileSystemObjectTest, CreatingOnOpenNeverMakesTheTargetOfALink) {
+  TempFolder dir;
+  FileSystemObject fso;
+  const std::string missing = dir / "link-target";
+  ASSERT_EQ(symlink(missing.c_str(), (dir / "link").c_str()), 0);
+  for (int mode : {ForReading, ForWriting, ForAppending}) {
+    SCOPED_TRACE(mode);
+    EXPECT_ANY_THROW(fso.OpenTextFile(dir / "link", mode, true));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+  }
 }
 
 TEST(FileSystemObjectTest, DeleteSparesAReadOnlyFileUnlessForced) {
