@@ -1,7 +1,8 @@
 // Feeds outside text to the project store's loader as "ProjectXML". Beyond
 // not crashing: every loaded name is valid and unique ignoring case, each
-// precedence list is in folded-name order, the rewritten value holds one
-// "|" per project, and loading the rewrite gives the same projects.
+// precedence list is in folded-name order, the rewritten value holds a "|"
+// per project at least (pieces that do not load are kept too), loading the
+// rewrite gives the same projects, and the rewrite is written again as it is.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -61,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string rewritten = RegistryDataText(hub.utils.GetRegistryValue("ProjectXML"));
   size_t bars = 0;
   for (char c : rewritten) bars += c == '|';
-  if (bars != first.names.size()) abort();
+  if (bars < first.names.size()) abort();
   Loaded second = Load(hub);
   if (second.names != first.names || second.fields != first.fields) abort();
+  if (RegistryDataText(hub.utils.GetRegistryValue("ProjectXML")) != rewritten) abort();
   return 0;
 }
