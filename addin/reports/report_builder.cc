@@ -51,6 +51,8 @@ std::string DatePart(loc::Date startDate, loc::Date enddate) {
 
 constexpr int kTemporaryNameTries = 100;
 
+constexpr std::string_view kPageEnd = "</body></html>";
+
 }  // namespace
 
 std::string TallyvaneReport::BuildHeader(Date startDate, Date enddate, int32_t reportType) {
@@ -118,9 +120,12 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   how.includeAllDayMeetings = includeAllDayMeetings;
   how.csv = csv.get();
   how.progress = &progress;
+  // Read once: the work day is the same for every day of the report.
   int32_t mask = 0;
+  steps.Run([&] { Required(Required(mMain).Utils()).GetWorkDay(how.workStartMins, how.workEndMins, mask); });
   if (WorkDayOnly) {
-    steps.Run([&] { Required(Required(mMain).Utils()).GetWorkDay(how.startMins, how.endMins, mask); });
+    how.startMins = how.workStartMins;
+    how.endMins = how.workEndMins;
     steps.Trace("restrict to times [" + std::to_string(how.startMins) + "," + std::to_string(how.endMins) +
                 ") on days " + std::to_string(mask));
   }
@@ -178,7 +183,8 @@ std::string TallyvaneReport::PlainTextForm(const Accumulators& acc, bool detaile
       const std::string detail_template = "#DETAILTITLE# " + Strings().mReportActivityList + "\r\n#DETAILLIST#";
       const size_t last = acc.attributes.size() - 1;
       text.reserve(text.size() + DetailRoom(last, acc.details, detail_template));
-      BuildDetail(text, last, acc.attributes, acc.details, false, detail_template);
+      report_text::StringOut out(text);
+      BuildDetail(out, last, acc.attributes, acc.details, false, detail_template);
     });
   }
   steps.Trace("Report: " + text);
@@ -198,7 +204,7 @@ std::string TallyvaneReport::ReadTemplate(const std::string& name, const std::st
   return text;
 }
 
-std::string TallyvaneReport::HTMLForm(Accumulators& acc, const std::string& criteria, bool detailed) {
+std::string TallyvaneReport::HTMLForm(const Accumulators& acc, const std::string& criteria, bool detailed) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "CreateReport ", ":", mStepLabel);
   using report_text::FillPlaceholders;
   using report_text::HtmlEscape;
@@ -245,24 +251,27 @@ std::string TallyvaneReport::HTMLForm(Accumulators& acc, const std::string& crit
   if (detailed) {
     steps.Trace("set details");
     // The details are most of a long report's page, and memory touched for
-    // the first time can cost more than copying into it: the details are
-    // gathered in room for the whole page (a quarter more for the links),
-    // and once filled into their template the page is written over them.
+    // the first time can cost more than copying into it: they are written
+    // straight into the page, linked as they go, in room for all of them (a
+    // quarter more for the links).
     const size_t last = acc.attributes.size() - 1;
-    const std::vector<std::string> meeting_titles = {"Meetings", ""}, meeting_lists = {acc.meetingDetails, ""};
-    const size_t room = report.size() + details_template.size() + DetailRoom(last, acc.details, detail_line_template) +
+    const std::vector<std::string> meeting_titles = {"Meetings", ""};
+    const std::vector<DetailLines> meeting_lists = {{acc.meetingDetails}, {}};
+    const size_t room = details_template.size() + criteria.size() +
+                        DetailRoom(last, acc.details, detail_line_template) +
                         DetailRoom(1, meeting_lists, detail_line_template);
-    std::string details;
-    details.reserve(room + room / 4);
-    BuildDetail(details, last, acc.attributes, acc.details, true, detail_line_template);
-    BuildDetail(details, 1, meeting_titles, meeting_lists, true, detail_line_template);
-    const std::string filled =
-        FillPlaceholders(details_template, {{"#CRITERIA#", criteria}, {"#DETAILS#", details}});
-    const std::string head = std::move(report);
-    report = std::move(details);
-    report.assign(head);
-    report_text::AppendLinked(report, filled);
+    report.reserve(report.size() + room + room / 4 + kPageEnd.size());
+    report_text::LinkedOut linked(report);
+    report_text::WriteFilled(linked, details_template, {"#CRITERIA#", "#DETAILS#"}, [&](size_t placeholder) {
+      if (placeholder == 0) {
+        linked.Append(criteria);
+        return;
+      }
+      BuildDetail(linked, last, acc.attributes, acc.details, true, detail_line_template);
+      BuildDetail(linked, 1, meeting_titles, meeting_lists, true, detail_line_template);
+    });
+    linked.Finish();
   }
-  report += "</body></html>";
+  report += kPageEnd;
   return report;
 }

@@ -112,14 +112,10 @@ bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators
       if (added) {
         acc.attributes.push_back(value);
         acc.times.push_back(minutes);
-        acc.details.push_back(detail);
+        acc.details.emplace_back().push_back(std::move(detail));
       } else {
         acc.times[found->second] += minutes;
-        if (how.detailed) {
-          std::string& details = acc.details[found->second];
-          details += "\r\n";
-          details += detail;
-        }
+        if (how.detailed) acc.details[found->second].push_back(std::move(detail));
       }
     }
     ++handled;

@@ -155,27 +155,38 @@ std::string TallyvaneReport::BuildTail(int32_t totalMinutes) {
   return tail;
 }
 
-size_t TallyvaneReport::DetailRoom(size_t lastIndex, const std::vector<std::string>& listArray,
+size_t TallyvaneReport::DetailRoom(size_t lastIndex, const std::vector<DetailLines>& listArray,
                                    const std::string& detailTemplate) {
   size_t room = 2;
   for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
-    room += listArray[i].size() + detailTemplate.size() + kTitleRoom;
+    room += detailTemplate.size() + kTitleRoom;
+    for (const std::string& line : listArray[i]) room += line.size() + 2;
   }
   return room;
 }
 
-void TallyvaneReport::BuildDetail(std::string& text, size_t lastIndex, const std::vector<std::string>& titleArray,
-                                  const std::vector<std::string>& listArray, bool HTMLFormat,
-                                  const std::string& detailTemplate) {
+void TallyvaneReport::BuildDetail(report_text::TextOut& text, size_t lastIndex,
+                                  const std::vector<std::string>& titleArray, const std::vector<DetailLines>& listArray,
+                                  bool HTMLFormat, const std::string& detailTemplate) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "BuildDetail ", ":", mStepLabel);
   steps.Trace("build detail");
-  text += "\r\n";
+  text.Append("\r\n");
   for (size_t i = 0; i <= lastIndex && i < listArray.size(); ++i) {
-    if (listArray[i].empty()) continue;
+    const DetailLines& lines = listArray[i];
+    if (lines.empty() || (lines.size() == 1 && lines.front().empty())) continue;
     std::string title = i < titleArray.size() && !titleArray[i].empty() ? titleArray[i] : "(None)";
     if (HTMLFormat) title = HtmlEscape(title);
-    text += "\r\n";
-    report_text::AppendFilled(text, detailTemplate, {{"#DETAILTITLE#", title}, {"#DETAILLIST#", listArray[i]}});
-    text += "\r\n";
+    text.Append("\r\n");
+    report_text::WriteFilled(text, detailTemplate, {"#DETAILTITLE#", "#DETAILLIST#"}, [&](size_t placeholder) {
+      if (placeholder == 0) {
+        text.Append(title);
+        return;
+      }
+      for (size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0) text.Append("\r\n");
+        text.Append(lines[k]);
+      }
+    });
+    text.Append("\r\n");
   }
 }

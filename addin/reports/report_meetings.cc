@@ -6,7 +6,6 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
-#include "addin/core/tallyvane_utils.h"
 #include "addin/reports/recurrence_match.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/fso/text_stream.h"
@@ -71,13 +70,10 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
   int32_t work_length = 540;
   std::string day_text, long_day;
   steps.Run([&] {
-    TallyvaneUtils& utils = Required(Required(mMain).Utils());
     range_start = loc::AddMinutes(day, how.startMins);
-    int32_t start = 480, end = 1020, mask = 0;
-    utils.GetWorkDay(start, end, mask);
-    work_start = loc::AddMinutes(day, start);
-    work_end = loc::AddMinutes(day, end);
-    work_length = end - start;
+    work_start = loc::AddMinutes(day, how.workStartMins);
+    work_end = loc::AddMinutes(day, how.workEndMins);
+    work_length = how.workEndMins - how.workStartMins;
     day_text = loc::FormatDate(day, "dd/mmm/yy");
     long_day = loc::FormatDate(day, loc::DateForm::kLongDate);
   });

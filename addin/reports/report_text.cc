@@ -60,18 +60,17 @@ size_t Utf8Length(std::string_view text, size_t i) {
 // The entities that end an address, as HtmlEscape writes them.
 constexpr std::array<std::string_view, 4> kEndingEntities = {"&quot;", "&#39;", "&lt;", "&gt;"};
 
+// The characters that end an address as they are. None lies inside
+// "http://", "https://" or an entity, so linked text may be cut after one.
+constexpr std::string_view kLinkCuts = " \t\r\n\"'<>";
+
 bool EndsAddress(std::string_view text, size_t i) {
-  switch (text[i]) {
-    case '"': case '\'': case ' ': case '<': case '>': case '\n': case '\r': case '\t':
-      return true;
-    case '&':
-      for (std::string_view entity : kEndingEntities) {
-        if (text.substr(i, entity.size()) == entity) return true;
-      }
-      return false;
-    default:
-      return false;
+  if (kLinkCuts.find(text[i]) != std::string_view::npos) return true;
+  if (text[i] != '&') return false;
+  for (std::string_view entity : kEndingEntities) {
+    if (text.substr(i, entity.size()) == entity) return true;
   }
+  return false;
 }
 
 // The first "http://" or "https://" at or after `from`, or npos.
@@ -93,6 +92,29 @@ std::string_view ShownStart(std::string_view address) {
   const size_t amp = address.rfind('&', cut - 1);
   if (amp != std::string_view::npos && address.find(';', amp) >= cut) cut = amp;
   return address.substr(0, cut);
+}
+
+// Calls `text` for the pattern's own text and `fill(i)` for each
+// placeholder `name(i)` (of `count`), in the order they stand.
+template <typename Name, typename Text, typename Fill>
+void WalkPattern(std::string_view pattern, size_t count, Name name, Text text, Fill fill) {
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const size_t hash = pattern.find('#', i);
+    if (hash == std::string_view::npos) break;
+    text(pattern.substr(i, hash - i));
+    i = hash;
+    size_t k = 0;
+    while (k < count && !pattern.substr(hash).starts_with(name(k))) ++k;
+    if (k < count) {
+      fill(k);
+      i = hash + name(k).size();
+    } else {
+      text("#");
+      ++i;
+    }
+  }
+  text(pattern.substr(i));
 }
 
 }  // namespace
@@ -170,27 +192,37 @@ std::string FillPlaceholders(std::string_view pattern, const Placeholders& value
 }
 
 void AppendFilled(std::string& out, std::string_view pattern, const Placeholders& values) {
-  size_t i = 0;
-  while (i < pattern.size()) {
-    const size_t hash = pattern.find('#', i);
-    if (hash == std::string_view::npos) break;
-    out.append(pattern.substr(i, hash - i));
-    i = hash;
-    bool replaced = false;
-    for (const auto& [name, value] : values) {
-      if (pattern.substr(hash, name.size()) == name) {
-        out.append(value);
-        i = hash + name.size();
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) {
-      out += '#';
-      ++i;
-    }
+  WalkPattern(
+      pattern, values.size(), [&](size_t i) { return values[i].first; },
+      [&](std::string_view text) { out.append(text); }, [&](size_t i) { out.append(values[i].second); });
+}
+
+void WriteFilled(TextOut& out, std::string_view pattern, std::initializer_list<std::string_view> names,
+                 const std::function<void(size_t)>& fill) {
+  WalkPattern(
+      pattern, names.size(), [&](size_t i) { return names.begin()[i]; },
+      [&](std::string_view text) { out.Append(text); }, fill);
+}
+
+void LinkedOut::Append(std::string_view piece) {
+  const size_t last = piece.find_last_of(kLinkCuts);
+  if (last == std::string_view::npos) {
+    waiting_.append(piece);
+    return;
   }
-  out.append(pattern.substr(i));
+  size_t from = 0;
+  if (!waiting_.empty()) {
+    from = piece.find_first_of(kLinkCuts) + 1;
+    waiting_.append(piece.substr(0, from));
+    AppendLinked(out_, waiting_);
+  }
+  AppendLinked(out_, piece.substr(from, last + 1 - from));
+  waiting_.assign(piece.substr(last + 1));
+}
+
+void LinkedOut::Finish() {
+  AppendLinked(out_, waiting_);
+  waiting_.clear();
 }
 
 std::string CsvQuoted(std::string_view text) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,12 +42,49 @@ std::string LinkAddresses(std::string_view text);
 // The same, appended to `out` (which `text` must not lie in).
 void AppendLinked(std::string& out, std::string_view text);
 
+// A long text written piece by piece.
+class TextOut {
+ public:
+  virtual ~TextOut() = default;
+  virtual void Append(std::string_view piece) = 0;
+};
+
+// Appends each piece to a string as it comes.
+class StringOut final : public TextOut {
+ public:
+  explicit StringOut(std::string& out) : out_(out) {}
+  void Append(std::string_view piece) override { out_.append(piece); }
+
+ private:
+  std::string& out_;
+};
+
+// Appends the pieces to a string with their addresses linked exactly as
+// AppendLinked links the whole text at once, without gathering it first:
+// each piece is linked up to its last blank, TAB, CR, LF, quote,
+// apostrophe, "<" or ">", which no address and no entity spans; the rest
+// waits for the next piece. Finish writes what still waits.
+class LinkedOut final : public TextOut {
+ public:
+  explicit LinkedOut(std::string& out) : out_(out) {}
+  void Append(std::string_view piece) override;
+  void Finish();
+
+ private:
+  std::string& out_;
+  std::string waiting_;
+};
+
 // `pattern` with each placeholder replaced by its value, in one pass: the
 // values are copied as they are and never searched for placeholders.
 using Placeholders = std::vector<std::pair<std::string_view, std::string_view>>;
 std::string FillPlaceholders(std::string_view pattern, const Placeholders& values);
 // The same, appended to `out` (which no value may lie in).
 void AppendFilled(std::string& out, std::string_view pattern, const Placeholders& values);
+// The same, written to `out`, where `fill(i)` writes the value of the i-th
+// name each time it stands in the pattern.
+void WriteFilled(TextOut& out, std::string_view pattern, std::initializer_list<std::string_view> names,
+                 const std::function<void(size_t)>& fill);
 
 // CSV fields (RFC 4180). Quoted: always in double quotes, inner double
 // quotes doubled. Bare: as it is, unless it holds a comma, a double quote,

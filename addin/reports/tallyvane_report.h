@@ -26,6 +26,7 @@ class ProgressBarForm;
 class TallyvaneStrings;
 namespace platform::fso { class FileSystemObject; class TextStream; }
 namespace platform::outlook { class Application; class AppointmentItem; class Items; class MAPIFolder; class MailItem; }
+namespace report_text { class TextOut; }
 
 // The groupings of a report (also the report object's mProject ... mDate).
 enum ReportType : int32_t {
@@ -83,11 +84,14 @@ class TallyvaneReport : public Report {
  private:
   friend class ReportTestAccess;
 
+  // A group's detail lines, written one to a line; the group of the empty
+  // value starts with one empty line.
+  using DetailLines = std::vector<std::string>;
   // What one report gathers over its days.
   struct Accumulators {
     std::vector<std::string> attributes{""};
     std::vector<int32_t> times{0};
-    std::vector<std::string> details{""};
+    std::vector<DetailLines> details{DetailLines{""}};
     std::unordered_map<std::string, size_t> index{{"", 0}};
     int32_t totalMins = 0;
     std::vector<std::string> meetingProjects{""};
@@ -100,6 +104,9 @@ class TallyvaneReport : public Report {
   struct Gathering {
     int32_t startMins = 0;
     int32_t endMins = 1440;
+    // The calendar's work day, which an all-day meeting counts as.
+    int32_t workStartMins = 480;
+    int32_t workEndMins = 1020;
     std::string detailType;
     bool detailed = false;
     bool html = false;
@@ -142,16 +149,16 @@ class TallyvaneReport : public Report {
                  const std::string& lineTemplate, bool activityColours);
   std::string BuildTail(int32_t totalMinutes);
   // Appends the detail blocks to `text`; DetailRoom is about what they take.
-  void BuildDetail(std::string& text, size_t lastIndex, const std::vector<std::string>& titleArray,
-                   const std::vector<std::string>& listArray, bool HTMLFormat, const std::string& detailTemplate);
-  static size_t DetailRoom(size_t lastIndex, const std::vector<std::string>& listArray,
+  void BuildDetail(report_text::TextOut& text, size_t lastIndex, const std::vector<std::string>& titleArray,
+                   const std::vector<DetailLines>& listArray, bool HTMLFormat, const std::string& detailTemplate);
+  static size_t DetailRoom(size_t lastIndex, const std::vector<DetailLines>& listArray,
                            const std::string& detailTemplate);
   // The activity's minutes: its "Duration" property, else the item's own.
   std::string DurationText(platform::outlook::AppointmentItem& item);
 
   // Builder pieces (report_builder.cc).
   std::string PlainTextForm(const Accumulators& acc, bool detailed);
-  std::string HTMLForm(Accumulators& acc, const std::string& criteria, bool detailed);
+  std::string HTMLForm(const Accumulators& acc, const std::string& criteria, bool detailed);
   std::string ReadTemplate(const std::string& name, const std::string& trace);
 
   // Mail (report_mail.cc).

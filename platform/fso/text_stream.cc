@@ -70,7 +70,16 @@ void TextStream::Write(const std::string& text) {
   }
 }
 
-void TextStream::WriteLine(const std::string& text) { Write(text + "\r\n"); }
+void TextStream::WriteLine(const std::string& text) {
+  // An appended line goes out in one write, so that a reader never sees
+  // half of it; a file of our own takes it without a copy.
+  if (direction_ == Direction::kAppend) {
+    Write(text + "\r\n");
+    return;
+  }
+  Write(text);
+  Write("\r\n");
+}
 
 bool TextStream::EndsWithLineEnd() {
   std::optional<bool> ends = OpenAppend().EndsWithLineEnd();

@@ -66,7 +66,7 @@ std::shared_ptr<Item> NewItem(const std::shared_ptr<Session>& session, int64_t f
 
 Item::Item(std::weak_ptr<Session> session, const char* kind, ItemRecord record,
            std::shared_ptr<const FormDefinition> form)
-    : SessionObject(std::move(session), kind), record_(std::move(record)), pristine_(record_), form_(std::move(form)) {}
+    : SessionObject(std::move(session), kind), record_(std::move(record)), form_(std::move(form)) {}
 
 void Item::CheckUsable(const char* member) const {
   if (gone_) Raise(Kind(), member, *gone_);
@@ -158,8 +158,12 @@ void Item::Store(bool announce) {
   // Parts that did not change since the last store are not rewritten.
   ItemParts parts;
   if (!first) {
-    parts = {record_.user_properties != pristine_.user_properties, record_.recipients != pristine_.recipients,
-             record_.attachments != pristine_.attachments};
+    if (pristine_) {
+      parts = {record_.user_properties != pristine_->user_properties, record_.recipients != pristine_->recipients,
+               record_.attachments != pristine_->attachments};
+    } else {
+      parts = {false, false, false};
+    }
   }
   {
     Transaction t(session->db());
@@ -167,14 +171,21 @@ void Item::Store(bool announce) {
     t.Commit();
   }
   session->FolderEdited(record_.folder_id);
-  bool moved = record_.folder_id != pristine_.folder_id;
+  const int64_t stored_folder = pristine_ ? pristine_->folder_id : record_.folder_id;
+  bool moved = record_.folder_id != stored_folder;
   if (first) session->Adopt(self);
   if (first || moved) {
     session->FolderChanged(record_.folder_id);
-    if (moved && !first) session->FolderChanged(pristine_.folder_id);
+    if (moved && !first) session->FolderChanged(stored_folder);
     if (announce) session->QueueItemAdd(record_.folder_id, self);
   }
-  pristine_ = record_;
+  pristine_.reset();
+}
+
+void Item::DiscardChanges() {
+  if (!pristine_) return;
+  record_ = std::move(*pristine_);
+  pristine_.reset();
 }
 
 void Item::Close(int save_mode) {

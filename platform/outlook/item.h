@@ -63,7 +63,12 @@ class Item : public SessionObject, public std::enable_shared_from_this<Item> {
 
   // --- for the object model itself ---
   const ItemRecord& record() const { return record_; }
-  ItemRecord& mutable_record() { return record_; }
+  // For changing the record: every change goes through here or SetField,
+  // which keep the record as last stored first.
+  ItemRecord& mutable_record() {
+    KeepPristine();
+    return record_;
+  }
   const std::shared_ptr<const FormDefinition>& form() const { return form_; }
   void set_form(std::shared_ptr<const FormDefinition> form) { form_ = std::move(form); }
   std::shared_ptr<Inspector> window() const { return window_.lock(); }
@@ -85,6 +90,7 @@ class Item : public SessionObject, public std::enable_shared_from_this<Item> {
   template <typename T>
   void SetField(T ItemRecord::*field, const T& value, const char* name) {
     Enter(name);
+    KeepPristine();
     record_.*field = value;
     Changed(name);
   }
@@ -103,10 +109,15 @@ class Item : public SessionObject, public std::enable_shared_from_this<Item> {
  private:
   // Fires Write; false when a sink cancelled it.
   bool FireWrite();
-  void DiscardChanges() { record_ = pristine_; }
+  void DiscardChanges();
+  // Most items are only read: the copy is made at the first change.
+  void KeepPristine() {
+    if (!pristine_) pristine_ = record_;
+  }
 
   ItemRecord record_;
-  ItemRecord pristine_;  // as last stored (or as created)
+  // As last stored (or as created); empty while nothing changed since.
+  std::optional<ItemRecord> pristine_;
   std::shared_ptr<const FormDefinition> form_;
   std::weak_ptr<Inspector> window_;
   std::optional<std::string> gone_;

@@ -238,9 +238,11 @@ void WriteAttachments(Database& db, const ItemRecord& r) {
 std::vector<ItemRecord> LoadItems(Database& db, const std::vector<int64_t>& ids) {
   std::vector<ItemRecord> records;
   if (ids.empty()) return records;
+  ReadTogether reading(db);
   const LoadStatements& sql = Statements(ids);
   Statement& s = db.Prepare(sql.items);
   BindIds(s, ids);
+  records.reserve(ids.size());
   while (s.Step()) ReadItem(s, records.emplace_back());
   if (records.empty()) return records;
   std::unordered_map<int64_t, size_t> index;

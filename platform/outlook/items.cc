@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/outlook/error.h"
@@ -118,40 +119,56 @@ std::shared_ptr<Item> Items::Add(const std::string& message_class) {
   return NewItem(session, folder_id_, cls, form);
 }
 
-std::vector<int64_t> Items::Matches(Session& session, const std::string& text, const char* call) {
+std::vector<int64_t> Items::Matches(Session& session, const std::string& text, const char* call,
+                                    std::vector<int64_t>& starts) {
   Filter filter = ParseFilter(text, call);
   // Read in the same statement as the matches, so it is the length of the
   // folder's items as they are searched.
   static const char kLongestItem[] =
       "SELECT end_min - start_min FROM items WHERE folder_id = ?1 ORDER BY end_min - start_min DESC LIMIT 1";
-  std::string sql = "SELECT id FROM items WHERE folder_id = ?1 AND " + FilterSql(filter, 2) +
+  std::string sql = "SELECT id, start_min FROM items WHERE folder_id = ?1 AND " + FilterSql(filter, 2) +
                     ImpliedStartBoundsSql(filter, 2, kLongestItem) + " ORDER BY id";
   Statement& s = session.db().Prepare(sql.c_str());
   s.Bind(1, folder_id_);
   int parameter = 2;
   for (const auto& term : filter.terms) s.Bind(parameter++, term.value);
   std::vector<int64_t> ids;
-  while (s.Step()) ids.push_back(s.Int(0));
+  starts.clear();
+  while (s.Step()) {
+    ids.push_back(s.Int(0));
+    starts.push_back(s.Int(1));
+  }
   return ids;
 }
 
 std::shared_ptr<Items> Items::Restrict(const std::string& filter) {
   auto session = Enter("Restrict");
-  std::vector<int64_t> matches = Matches(*session, filter, "Restrict");
+  const int64_t written_at = session->db().OwnChanges();
+  std::vector<int64_t> starts;
+  std::vector<int64_t> matches = Matches(*session, filter, "Restrict", starts);
   // In an unsorted live collection store order is id order already.
   if (!(live_ && !sorted_)) {
-    std::unordered_set<int64_t> wanted(matches.begin(), matches.end());
+    std::unordered_map<int64_t, int64_t> wanted;
+    for (size_t i = 0; i < matches.size(); ++i) wanted.emplace(matches[i], starts[i]);
     matches.clear();
+    starts.clear();
     for (int64_t id : Ids(*session)) {
-      if (wanted.count(id)) matches.push_back(id);
+      auto found = wanted.find(id);
+      if (found == wanted.end()) continue;
+      matches.push_back(id);
+      starts.push_back(found->second);
     }
   }
-  return std::make_shared<Items>(Token{}, session, folder_id_, std::move(matches));
+  auto result = std::make_shared<Items>(Token{}, session, folder_id_, std::move(matches));
+  result->starts_ = std::move(starts);
+  result->starts_written_at_ = written_at;
+  return result;
 }
 
 std::shared_ptr<Item> Items::Find(const std::string& filter) {
   auto session = Enter("Find");
-  std::vector<int64_t> matches = Matches(*session, filter, "Find");
+  std::vector<int64_t> starts;
+  std::vector<int64_t> matches = Matches(*session, filter, "Find", starts);
   // Matches come oldest first; a live collection holds all of them.
   std::unordered_set<int64_t> members;
   if (!live_) members.insert(ids_.begin(), ids_.end());
@@ -169,7 +186,8 @@ void Items::Sort(const std::string& property) {
     loaded_ = false;
     return;
   }
-  std::vector<int64_t> keys = StoredStartMinutes(session->db(), ids_);
+  const bool known = starts_.size() == ids_.size() && starts_written_at_ == session->db().OwnChanges();
+  std::vector<int64_t> keys = known ? std::move(starts_) : StoredStartMinutes(session->db(), ids_);
   std::vector<size_t> order(ids_.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
@@ -177,6 +195,7 @@ void Items::Sort(const std::string& property) {
   sorted.reserve(ids_.size());
   for (size_t i : order) sorted.push_back(ids_[i]);
   ids_ = std::move(sorted);
+  starts_.clear();
 }
 
 bool Items::IncludeRecurrences() {

@@ -52,7 +52,9 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
 
  private:
   const std::vector<int64_t>& Ids(Session& session);
-  std::vector<int64_t> Matches(Session& session, const std::string& filter, const char* call);
+  // The ids of the folder's matches in store order, and their stored starts.
+  std::vector<int64_t> Matches(Session& session, const std::string& filter, const char* call,
+                               std::vector<int64_t>& starts);
   // The loaded records of the snapshot's part that holds `index`; null for a
   // live collection, and once a write came between loading and asking.
   ItemBatch* BatchFor(Session& session, int index);
@@ -61,6 +63,11 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
   bool live_;
   bool sorted_ = false;
   std::vector<int64_t> ids_;
+  // The stored start of each of a snapshot's ids as last read, while this
+  // session has written nothing since (`starts_written_at_`): a Sort right
+  // after Restrict needs no second read. Empty when not known.
+  std::vector<int64_t> starts_;
+  int64_t starts_written_at_ = 0;
   uint64_t loaded_version_ = 0;
   bool loaded_ = false;
   std::unique_ptr<ItemBatch> batch_;

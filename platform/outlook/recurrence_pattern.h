@@ -36,7 +36,9 @@ class RecurrencePattern : public SessionObject {
   std::shared_ptr<AppointmentItem> Parent();
 
  private:
-  RecurrenceRecord& Pattern(const char* member) const;
+  // The item's pattern, entered for `member`: to read, and to change.
+  const RecurrenceRecord& Pattern(const char* member) const;
+  RecurrenceRecord& MutablePattern(const char* member) const;
   std::shared_ptr<AppointmentItem> item_;
 };
 

@@ -143,4 +143,14 @@ void Transaction::Commit() {
   done_ = true;
 }
 
+ReadTogether::ReadTogether(Database& db) : db_(db) { db_.Prepare("SAVEPOINT read_together").Run(); }
+
+ReadTogether::~ReadTogether() {
+  try {
+    db_.Prepare("RELEASE read_together").Run();
+  } catch (const Error&) {
+    // Only reads were made: there is nothing to keep or lose.
+  }
+}
+
 }  // namespace platform::outlook

@@ -85,4 +85,18 @@ class Transaction {
   bool done_ = false;
 };
 
+// Reads that all see the same state of the store, whatever another
+// connection commits meanwhile; also cheaper than a read transaction for
+// each statement. A savepoint, so it may stand inside a Transaction.
+class ReadTogether {
+ public:
+  explicit ReadTogether(Database& db);
+  ~ReadTogether();
+  ReadTogether(const ReadTogether&) = delete;
+  ReadTogether& operator=(const ReadTogether&) = delete;
+
+ private:
+  Database& db_;
+};
+
 }  // namespace platform::outlook

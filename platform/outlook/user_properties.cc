@@ -60,31 +60,37 @@ std::shared_ptr<UserProperty> UserProperties::Add(const std::string& name, int t
   return std::make_shared<UserProperty>(session_ref(), item, name);
 }
 
-UserPropertyRecord& UserProperty::Find(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const {
+size_t UserProperty::Find(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const {
   owner = EnterOwner(item_, *this, member);
   int index = FindUserProperty(owner->record().user_properties, name_);
   if (index < 0) Raise(Kind(), member, "the property \"" + name_ + "\" no longer exists");
-  return owner->mutable_record().user_properties[index];
+  return static_cast<size_t>(index);
+}
+
+const UserPropertyRecord& UserProperty::Read(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const {
+  const size_t index = Find(member, owner);
+  return owner->record().user_properties[index];
 }
 
 std::string UserProperty::Name() {
   std::shared_ptr<platform::outlook::Item> owner;
-  return Find("Name", owner).name;
+  return Read("Name", owner).name;
 }
 
 int UserProperty::Type() {
   std::shared_ptr<platform::outlook::Item> owner;
-  return Find("Type", owner).type;
+  return Read("Type", owner).type;
 }
 
 Variant UserProperty::Value() {
   std::shared_ptr<platform::outlook::Item> owner;
-  return Find("Value", owner).value;
+  return Read("Value", owner).value;
 }
 
 void UserProperty::SetValue(const Variant& value) {
   std::shared_ptr<platform::outlook::Item> owner;
-  UserPropertyRecord& p = Find("Value", owner);
+  const size_t index = Find("Value", owner);
+  UserPropertyRecord& p = owner->mutable_record().user_properties[index];
   p.value = CoerceVariant(value, p.type, "Value");
 }
 

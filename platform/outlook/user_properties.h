@@ -47,8 +47,11 @@ class UserProperty : public SessionObject {
   void SetValue(const Variant& value);
 
  private:
-  // The item, entered, and its property of this name (raises when gone).
-  UserPropertyRecord& Find(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const;
+  // The item, entered for `member` into `owner`, and the place of its
+  // property of this name in the record, or the property itself; raises
+  // when either is gone.
+  size_t Find(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const;
+  const UserPropertyRecord& Read(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const;
   std::shared_ptr<platform::outlook::Item> item_;
   std::string name_;
 };

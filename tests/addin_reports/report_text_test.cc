@@ -67,6 +67,8 @@ TEST(ReportText, AddressesBecomeLinks) {
       {"http://a.org/&quot;x", "<a href='http://a.org/'>http://a.org/</a>&quot;x"},
       {"http://a.org/'x", "<a href='http://a.org/'>http://a.org/</a>'x"},
       {"<td>http://a.org</td>", "<td><a href='http://a.org'>http://a.org</a></td>"},
+      {"a\r\nhttp://a.org\r\n(http://b.org) c",
+       "a\r\n<a href='http://a.org'>http://a.org</a>\r\n(<a href='http://b.org'>http://b.org</a>) c"},
       // The cut never splits "&amp;".
       {amp, "<a href='" + amp + "'>http://example.org/path?a=1&amp;b=2222222222222222...</a>"},
   };
@@ -76,6 +78,18 @@ TEST(ReportText, AddressesBecomeLinks) {
     std::string page = "http://kept.org ";
     AppendLinked(page, c.in);
     EXPECT_EQ(page, "http://kept.org " + c.out) << c.in;
+    // Written in three pieces, cut anywhere, links come out the same.
+    for (size_t i = 0; i <= c.in.size(); ++i) {
+      for (size_t j = i; j <= c.in.size(); ++j) {
+        std::string pieces = "x";
+        LinkedOut linked(pieces);
+        linked.Append(std::string_view(c.in).substr(0, i));
+        linked.Append(std::string_view(c.in).substr(i, j - i));
+        linked.Append(std::string_view(c.in).substr(j));
+        linked.Finish();
+        ASSERT_EQ(pieces, "x" + c.out) << c.in << " cut at " << i << " and " << j;
+      }
+    }
   }
 }
 
@@ -86,6 +100,11 @@ TEST(ReportText, PlaceholdersAreFilledInOnePass) {
   std::string page = "#A# ";
   AppendFilled(page, "#A#-#B#", {{"#A#", "a"}, {"#B#", "b"}});
   EXPECT_EQ(page, "#A# a-b");
+  // Values written as they are asked for, at each place.
+  std::string written;
+  StringOut out(written);
+  WriteFilled(out, "#A# and #B#, #A# #X", {"#A#", "#B#"}, [&](size_t i) { out.Append(i == 0 ? "#B#" : "b"); });
+  EXPECT_EQ(written, "#B# and b, #B# #X");
 }
 
 TEST(ReportText, CsvFieldsReadBackUnchanged) {

@@ -1,5 +1,6 @@
 #include "platform/events/event_queue.h"
 #include "platform/outlook/error.h"
+#include "platform/outlook/recurrence_pattern.h"
 #include "platform/outlook/user_properties.h"
 #include "tests/platform_outlook/outlook_fixture.h"
 
@@ -110,6 +111,51 @@ TEST_F(ItemTest, CloseDiscardsUnsavedChanges) {
   item->Close(kOlSave);
   Reopen();
   EXPECT_EQ(calendar_->Items()->Item(1)->Subject(), "saved on close");
+}
+
+// An item read from the store keeps no copy of itself until it changes:
+// whichever way a change comes, Save stores it and a discard undoes it, also
+// after an earlier Save.
+TEST_F(ItemTest, EveryChangeOfAReadItemIsStoredOrDiscarded) {
+  const Date nine = FromParts(2009, 1, 5, 9, 0, 0);
+  const struct {
+    const char* what;
+    std::function<void(AppointmentItem&, int)> change;
+    std::function<std::string(AppointmentItem&)> read;
+  } cases[] = {
+      {"subject", [](AppointmentItem& i, int n) { i.SetSubject("s" + std::to_string(n)); },
+       [](AppointmentItem& i) { return i.Subject(); }},
+      {"property value",
+       [](AppointmentItem& i, int n) { i.UserProperties()->Item("Project")->SetValue("p" + std::to_string(n)); },
+       [](AppointmentItem& i) { return VariantText(i.UserProperties()->Item("Project")->Value()); }},
+      {"property added", [](AppointmentItem& i, int n) { i.UserProperties()->Add("Extra" + std::to_string(n), kOlText); },
+       [](AppointmentItem& i) { return std::to_string(i.UserProperties()->Count()); }},
+      {"recurrence", [](AppointmentItem& i, int n) { i.GetRecurrencePattern()->SetInterval(n); },
+       [](AppointmentItem& i) { return std::to_string(i.GetRecurrencePattern()->Interval()); }},
+      {"start", [&](AppointmentItem& i, int n) { i.SetStart(AddMinutes(nine, n)); },
+       [](AppointmentItem& i) { return std::to_string(platform::locale::ToMinutes(i.Start())); }},
+  };
+  auto made = Appointment("read", nine, 30);
+  made->UserProperties()->Add("Project", kOlText)->SetValue(std::string("p0"));
+  made->Save();
+  auto read = [&] {
+    Reopen();
+    return AsAppointmentItem(calendar_->Items()->Item(1));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto item = read();
+    const std::string stored = c.read(*item);
+    c.change(*item, 1);
+    item->Close(kOlDiscard);
+    EXPECT_EQ(c.read(*item), stored);
+    c.change(*item, 2);
+    item->Save();
+    c.change(*item, 3);
+    const std::string last = c.read(*item);
+    item->Save();
+    EXPECT_EQ(c.read(*read()), last);
+  }
 }
 
 TEST_F(ItemTest, ItemsAddGivesAClassOnlyWhenItIsKnown) {

@@ -107,9 +107,13 @@ TEST_F(RestrictPlanTest, GivesWhatThePlainFilterGivesInTheSameOrder) {
         EXPECT_EQ(Subjects(folder->Items()->Restrict(filter)), by_id);
         auto found = folder->Items()->Find(filter);
         EXPECT_EQ(found ? found->Subject() : "(none)", by_id.empty() ? "(none)" : by_id.front());
+        const std::vector<std::string> by_start = Plain(name, filter, "start_min, id");
         auto sorted = folder->Items();
         sorted->Sort("[Start]");
-        EXPECT_EQ(Subjects(sorted->Restrict(filter)), Plain(name, filter, "start_min, id"));
+        EXPECT_EQ(Subjects(sorted->Restrict(filter)), by_start);
+        auto restricted = folder->Items()->Restrict(filter);
+        restricted->Sort("[Start]");
+        EXPECT_EQ(Subjects(restricted), by_start);
       }
     }
   }
@@ -127,6 +131,18 @@ TEST_F(RestrictPlanTest, FollowsTheLongestItemAsItChanges) {
   grows->SetDuration(2 * 1440);
   grows->Save();
   EXPECT_EQ(Subjects(calendar_->Items()->Restrict(after_noon)), (std::vector<std::string>{"short", "grows", "week"}));
+}
+
+// Restrict keeps its matches' starts for a Sort right after it; an item
+// saved with a new start between the two is sorted where it starts now.
+TEST_F(RestrictPlanTest, SortAfterRestrictFollowsAStartSavedBetween) {
+  auto moved = Appointment("moved", FromParts(2009, 1, 6, 9, 0, 0), 30);
+  Appointment("stays", FromParts(2009, 1, 6, 11, 0, 0), 30);
+  auto restricted = calendar_->Items()->Restrict("[Start] >= \"1/6/2009 12:00 AM\"");
+  moved->SetStart(FromParts(2009, 1, 6, 12, 0, 0));
+  moved->Save();
+  restricted->Sort("[Start]");
+  EXPECT_EQ(Subjects(restricted), (std::vector<std::string>{"stays", "moved"}));
 }
 
 }  // namespace
