@@ -78,8 +78,10 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
     long_day = loc::FormatDate(day, loc::DateForm::kLongDate);
   });
   DayLines day_lines;
-  std::shared_ptr<platform::outlook::MAPIFolder> calendar;
-  steps.Run([&] { calendar = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kCalendarFolder); });
+  if (!how.calendar) {
+    steps.Run([&] { how.calendar = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kCalendarFolder); });
+  }
+  const std::shared_ptr<platform::outlook::MAPIFolder> calendar = how.calendar;
 
   // An all-day event counts as the work day.
   const auto count = [&](platform::outlook::AppointmentItem& item, bool all_day, int32_t minutes, Date start,

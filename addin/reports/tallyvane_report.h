@@ -113,6 +113,8 @@ class TallyvaneReport : public Report {
     bool includeAllDayMeetings = true;
     platform::fso::TextStream* csv = nullptr;
     ProgressBarForm* progress = nullptr;
+    // The user's calendar, found on the first day and kept for the others.
+    mutable std::shared_ptr<platform::outlook::MAPIFolder> calendar;
   };
   // A day's meeting detail lines; past the hundredth they are dropped and
   // the day's lines stay unsorted.

@@ -17,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr size_t kWriteBuffer = 64 * 1024;
+
 // Whether anything, a link included, is at the path.
 bool Present(const std::string& path) {
   struct stat st {};
@@ -59,6 +61,9 @@ std::shared_ptr<TextStream> OpenWriteStream(const std::string& path, platform::w
   std::FILE* stream = fdopen(file.Descriptor(), "w");
   if (!stream) RaiseFromErrno(errno, "Opening a text file", path);
   file.Release();
+  // Lines come one by one, a report's by the ten thousand: fewer, larger
+  // writes.
+  std::setvbuf(stream, nullptr, _IOFBF, kWriteBuffer);
   return std::make_shared<TextStream>(stream, TextStream::Direction::kWrite, path);
 }
 

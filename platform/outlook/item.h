@@ -112,12 +112,13 @@ class Item : public SessionObject, public std::enable_shared_from_this<Item> {
   void DiscardChanges();
   // Most items are only read: the copy is made at the first change.
   void KeepPristine() {
-    if (!pristine_) pristine_ = record_;
+    if (!pristine_) pristine_ = std::make_unique<ItemRecord>(record_);
   }
 
   ItemRecord record_;
-  // As last stored (or as created); empty while nothing changed since.
-  std::optional<ItemRecord> pristine_;
+  // As last stored (or as created); null while nothing changed since. Held
+  // apart, so that an item takes one small allocation.
+  std::unique_ptr<ItemRecord> pristine_;
   std::shared_ptr<const FormDefinition> form_;
   std::weak_ptr<Inspector> window_;
   std::optional<std::string> gone_;
