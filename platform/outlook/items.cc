@@ -144,6 +144,7 @@ std::vector<int64_t> Items::Matches(Session& session, const std::string& text, c
 std::shared_ptr<Items> Items::Restrict(const std::string& filter) {
   auto session = Enter("Restrict");
   const int64_t written_at = session->db().OwnChanges();
+  const int64_t others_at = session->db().OthersCommits();
   std::vector<int64_t> starts;
   std::vector<int64_t> matches = Matches(*session, filter, "Restrict", starts);
   // In an unsorted live collection store order is id order already.
@@ -162,6 +163,7 @@ std::shared_ptr<Items> Items::Restrict(const std::string& filter) {
   auto result = std::make_shared<Items>(Token{}, session, folder_id_, std::move(matches));
   result->starts_ = std::move(starts);
   result->starts_written_at_ = written_at;
+  result->starts_others_at_ = others_at;
   return result;
 }
 
@@ -186,7 +188,8 @@ void Items::Sort(const std::string& property) {
     loaded_ = false;
     return;
   }
-  const bool known = starts_.size() == ids_.size() && starts_written_at_ == session->db().OwnChanges();
+  const bool known = starts_.size() == ids_.size() && starts_written_at_ == session->db().OwnChanges() &&
+                     starts_others_at_ == session->db().OthersCommits();
   std::vector<int64_t> keys = known ? std::move(starts_) : StoredStartMinutes(session->db(), ids_);
   std::vector<size_t> order(ids_.size());
   std::iota(order.begin(), order.end(), 0);

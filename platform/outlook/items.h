@@ -63,11 +63,13 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
   bool live_;
   bool sorted_ = false;
   std::vector<int64_t> ids_;
-  // The stored start of each of a snapshot's ids as last read, while this
-  // session has written nothing since (`starts_written_at_`): a Sort right
-  // after Restrict needs no second read. Empty when not known.
+  // The stored start of each of a snapshot's ids as last read, while
+  // nobody, this session (`starts_written_at_`) or another program
+  // (`starts_others_at_`), has written since: a Sort right after Restrict
+  // needs no second read. Empty when not known.
   std::vector<int64_t> starts_;
   int64_t starts_written_at_ = 0;
+  int64_t starts_others_at_ = 0;
   uint64_t loaded_version_ = 0;
   bool loaded_ = false;
   std::unique_ptr<ItemBatch> batch_;

@@ -126,6 +126,15 @@ int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); 
 
 int64_t Database::OwnChanges() const { return sqlite3_total_changes64(db_); }
 
+int64_t Database::OthersCommits() {
+  Statement& s = Prepare("PRAGMA data_version");
+  if (!s.Step()) Raise("Store", "data_version", "no version read");
+  const int64_t version = s.Int(0);
+  // Not left open: a statement stepped but not reset keeps reading.
+  s.Reset();
+  return version;
+}
+
 Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction() {

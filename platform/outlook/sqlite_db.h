@@ -67,6 +67,9 @@ class Database {
   // Rows this connection has written since it opened; other connections'
   // commits are not counted (seeing those takes a read of the store).
   int64_t OwnChanges() const;
+  // Moves on whenever another connection commits to the store: a read of
+  // the store, cheaper than reading again what it guards.
+  int64_t OthersCommits();
 
  private:
   sqlite3* db_ = nullptr;

@@ -4,6 +4,7 @@
 // both run over random stores and filters.
 #include <sqlite3.h>
 
+#include <functional>
 #include <random>
 
 #include "platform/locale/date_format.h"
@@ -134,15 +135,40 @@ TEST_F(RestrictPlanTest, FollowsTheLongestItemAsItChanges) {
 }
 
 // Restrict keeps its matches' starts for a Sort right after it; an item
-// saved with a new start between the two is sorted where it starts now.
+// given a new start between the two, here or by another program, is sorted
+// where it starts now.
 TEST_F(RestrictPlanTest, SortAfterRestrictFollowsAStartSavedBetween) {
-  auto moved = Appointment("moved", FromParts(2009, 1, 6, 9, 0, 0), 30);
-  Appointment("stays", FromParts(2009, 1, 6, 11, 0, 0), 30);
-  auto restricted = calendar_->Items()->Restrict("[Start] >= \"1/6/2009 12:00 AM\"");
-  moved->SetStart(FromParts(2009, 1, 6, 12, 0, 0));
-  moved->Save();
-  restricted->Sort("[Start]");
-  EXPECT_EQ(Subjects(restricted), (std::vector<std::string>{"stays", "moved"}));
+  const Date noon = FromParts(2009, 1, 6, 12, 0, 0);
+  const struct {
+    const char* what;
+    std::function<void(AppointmentItem&)> move;
+  } cases[] = {
+      {"saved here",
+       [&](AppointmentItem& item) {
+         item.SetStart(noon);
+         item.Save();
+       }},
+      {"written by another program",
+       [&](AppointmentItem&) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open((root_ + "/profiles/Test/store.sqlite").c_str(), &db), SQLITE_OK);
+         const std::string sql = "UPDATE items SET start_min = " + std::to_string(ToMinutes(noon)) +
+                                 ", end_min = start_min + 30 WHERE subject = 'moved'";
+         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(db);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reopen();
+    auto moved = Appointment("moved", FromParts(2009, 1, 6, 9, 0, 0), 30);
+    Appointment("stays", FromParts(2009, 1, 6, 11, 0, 0), 30);
+    auto restricted = calendar_->Items()->Restrict("[Start] >= \"1/6/2009 12:00 AM\"");
+    c.move(*moved);
+    restricted->Sort("[Start]");
+    EXPECT_EQ(Subjects(restricted), (std::vector<std::string>{"stays", "moved"}));
+    for (int i = calendar_->Items()->Count(); i >= 1; --i) calendar_->Items()->Item(i)->Delete();
+  }
 }
 
 }  // namespace
