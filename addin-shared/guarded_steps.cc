@@ -47,32 +47,32 @@ GuardedSteps::GuardedSteps(LogSink* log, std::string context, std::string prefix
       with_label_(true),
       label_(&shared_label) {}
 
-bool GuardedSteps::Run(std::string_view label, const std::function<void()>& step) {
+bool GuardedSteps::Run(std::string_view label, FunctionRef<void()> step) {
   SetLabel(label);
   return Run(step);
 }
 
-bool GuardedSteps::Run(const std::function<void()>& step) { return Guard(step, true); }
+bool GuardedSteps::Run(FunctionRef<void()> step) { return Guard(step, true); }
 
-bool GuardedSteps::Test(std::string_view label, const std::function<bool()>& test) {
+bool GuardedSteps::Test(std::string_view label, FunctionRef<bool()> test) {
   SetLabel(label);
   return Test(test);
 }
 
-bool GuardedSteps::Test(const std::function<bool()>& test) {
+bool GuardedSteps::Test(FunctionRef<bool()> test) {
   // A test that fails lets its block run, as though it had passed.
   bool passed = true;
   Guard([&] { passed = test(); }, true);
   return passed;
 }
 
-bool GuardedSteps::Attempt(const std::function<void()>& step) { return Guard(step, false); }
+bool GuardedSteps::Attempt(FunctionRef<void()> step) { return Guard(step, false); }
 
 void GuardedSteps::Trace(const std::string& text) {
   if (log_ != nullptr) log_->Out(context_, text);
 }
 
-bool GuardedSteps::Guard(const std::function<void()>& step, bool log_failure) {
+bool GuardedSteps::Guard(FunctionRef<void()> step, bool log_failure) {
   try {
     step();
     return true;

@@ -35,10 +35,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "addin-shared/function_ref.h"
 #include "addin-shared/log_sink.h"
 
 struct StepFailure {
@@ -60,16 +60,16 @@ class GuardedSteps {
   GuardedSteps& operator=(const GuardedSteps&) = delete;
 
   // Runs `step`; true when it completed, false when it failed (logged).
-  bool Run(std::string_view label, const std::function<void()>& step);
-  bool Run(const std::function<void()>& step);
+  bool Run(std::string_view label, FunctionRef<void()> step);
+  bool Run(FunctionRef<void()> step);
 
   // The result of `test`; true when the test itself failed (logged).
-  bool Test(std::string_view label, const std::function<bool()>& test);
-  bool Test(const std::function<bool()>& test);
+  bool Test(std::string_view label, FunctionRef<bool()> test);
+  bool Test(FunctionRef<bool()> test);
 
   // Runs `step` with the current label and writes no error line; false on
   // failure, which `failure()` then describes.
-  bool Attempt(const std::function<void()>& step);
+  bool Attempt(FunctionRef<void()> step);
 
   // Writes `text` under the context tag.
   void Trace(const std::string& text);
@@ -79,7 +79,7 @@ class GuardedSteps {
   const StepFailure& failure() const { return failure_; }
 
  private:
-  bool Guard(const std::function<void()>& step, bool log_failure);
+  bool Guard(FunctionRef<void()> step, bool log_failure);
 
   LogSink* log_;
   std::string context_;

@@ -1,6 +1,7 @@
 // TallyvaneReport: the lines of a report: CSV lines, detail lines, summary
 // bars, the plain-text tail and the detail blocks.
 #include <array>
+#include <string_view>
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
@@ -24,11 +25,17 @@ constexpr std::array<const char*, 4> kMeetingColours = {"#FFFF00", "#FF6600", "#
 
 // A detail block's title and line ends, escaped, as most are.
 constexpr size_t kTitleRoom = 64;
+// An HTML detail line without its content: five cells, times and a day.
+constexpr size_t kDetailLineRoom = 400;
 
 std::string ShortTime(loc::Date time) { return loc::FormatDate(time, loc::DateForm::kShortTime); }
 
-std::string HtmlCell(const std::string& text) {
-  return "<TD><FONT FACE='Arial,Helvetica,sans-serif' SIZE=2>" + text + "</FONT></TD>";
+// A detail line's cell: `text` (page text already) and `after`.
+void AppendCell(std::string& line, std::string_view text, std::string_view after) {
+  line += "<TD><FONT FACE='Arial,Helvetica,sans-serif' SIZE=2>";
+  line += text;
+  line += after;
+  line += "</FONT></TD>";
 }
 
 }  // namespace
@@ -98,9 +105,15 @@ std::string TallyvaneReport::ToDetailString(platform::outlook::AppointmentItem& 
   });
   std::string line;
   if (HTMLFormat) {
-    line = "<TR BGCOLOR=\"#FFFFFF\">" + HtmlCell(HtmlEscape(day) + "&nbsp;&nbsp;") +
-           HtmlCell(HtmlEscape(start) + "&nbsp;&nbsp;") + HtmlCell(HtmlEscape(end) + "&nbsp;&nbsp;") +
-           HtmlCell(report_text::TwoDigits(shown_minutes) + "&nbsp;") + HtmlCell(HtmlEscape(content)) + "</TR>";
+    // One line for each activity of a long report: built in place.
+    line.reserve(kDetailLineRoom + content.size());
+    line = "<TR BGCOLOR=\"#FFFFFF\">";
+    AppendCell(line, HtmlEscape(day), "&nbsp;&nbsp;");
+    AppendCell(line, HtmlEscape(start), "&nbsp;&nbsp;");
+    AppendCell(line, HtmlEscape(end), "&nbsp;&nbsp;");
+    AppendCell(line, report_text::TwoDigits(shown_minutes), "&nbsp;");
+    AppendCell(line, HtmlEscape(content), "");
+    line += "</TR>";
   } else {
     std::string mins;
     steps.Run([&] { mins = Strings().mReportMins; });
