@@ -175,8 +175,11 @@ void BM_BaselineScan(benchmark::State& state, int months) {
   sqlite3_bind_int64(scan, 1, loc::ToMinutes(year.first));
   sqlite3_bind_int64(scan, 2, loc::ToMinutes(loc::AddDays(year.LastDayOf(months), 1)));
   size_t rows = 0;
+  // One buffer for every iteration: what is measured is the scan, not the
+  // first touch of fresh memory, whose cost depends on what ran before.
+  std::string text;
   for (auto _ : state) {
-    std::string text;
+    text.clear();
     rows = 0;
     while (sqlite3_step(scan) == SQLITE_ROW) {
       for (int column : {1, 4, 5}) {
