@@ -198,7 +198,7 @@ void AppendFilled(std::string& out, std::string_view pattern, const Placeholders
 }
 
 void WriteFilled(TextOut& out, std::string_view pattern, std::initializer_list<std::string_view> names,
-                 const std::function<void(size_t)>& fill) {
+                 FunctionRef<void(size_t)> fill) {
   WalkPattern(
       pattern, names.size(), [&](size_t i) { return names.begin()[i]; },
       [&](std::string_view text) { out.Append(text); }, fill);

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "addin-shared/function_ref.h"
 
 class TallyvaneStrings;
 
@@ -84,7 +85,7 @@ void AppendFilled(std::string& out, std::string_view pattern, const Placeholders
 // The same, written to `out`, where `fill(i)` writes the value of the i-th
 // name each time it stands in the pattern.
 void WriteFilled(TextOut& out, std::string_view pattern, std::initializer_list<std::string_view> names,
-                 const std::function<void(size_t)>& fill);
+                 FunctionRef<void(size_t)> fill);
 
 // CSV fields (RFC 4180). Quoted: always in double quotes, inner double
 // quotes doubled. Bare: as it is, unless it holds a comma, a double quote,

@@ -119,34 +119,34 @@ std::shared_ptr<Item> Items::Add(const std::string& message_class) {
   return NewItem(session, folder_id_, cls, form);
 }
 
-std::vector<int64_t> Items::Matches(Session& session, const std::string& text, const char* call,
-                                    std::vector<int64_t>& starts) {
+Items::Matched Items::Matches(Session& session, const std::string& text, const char* call) {
   Filter filter = ParseFilter(text, call);
   // Read in the same statement as the matches, so it is the length of the
-  // folder's items as they are searched.
+  // folder's items as they are searched, and the version they were read at.
   static const char kLongestItem[] =
       "SELECT end_min - start_min FROM items WHERE folder_id = ?1 ORDER BY end_min - start_min DESC LIMIT 1";
-  std::string sql = "SELECT id, start_min FROM items WHERE folder_id = ?1 AND " + FilterSql(filter, 2) +
-                    ImpliedStartBoundsSql(filter, 2, kLongestItem) + " ORDER BY id";
+  std::string sql = "SELECT id, start_min, (SELECT data_version FROM pragma_data_version) FROM items"
+                    " WHERE folder_id = ?1 AND " +
+                    FilterSql(filter, 2) + ImpliedStartBoundsSql(filter, 2, kLongestItem) + " ORDER BY id";
   Statement& s = session.db().Prepare(sql.c_str());
   s.Bind(1, folder_id_);
   int parameter = 2;
   for (const auto& term : filter.terms) s.Bind(parameter++, term.value);
-  std::vector<int64_t> ids;
-  starts.clear();
+  Matched matched;
   while (s.Step()) {
-    ids.push_back(s.Int(0));
-    starts.push_back(s.Int(1));
+    matched.ids.push_back(s.Int(0));
+    matched.starts.push_back(s.Int(1));
+    matched.data_version = s.Int(2);
   }
-  return ids;
+  return matched;
 }
 
 std::shared_ptr<Items> Items::Restrict(const std::string& filter) {
   auto session = Enter("Restrict");
   const int64_t written_at = session->db().OwnChanges();
-  const int64_t others_at = session->db().OthersCommits();
-  std::vector<int64_t> starts;
-  std::vector<int64_t> matches = Matches(*session, filter, "Restrict", starts);
+  Matched matched = Matches(*session, filter, "Restrict");
+  std::vector<int64_t>& matches = matched.ids;
+  std::vector<int64_t>& starts = matched.starts;
   // In an unsorted live collection store order is id order already.
   if (!(live_ && !sorted_)) {
     std::unordered_map<int64_t, int64_t> wanted;
@@ -163,18 +163,17 @@ std::shared_ptr<Items> Items::Restrict(const std::string& filter) {
   auto result = std::make_shared<Items>(Token{}, session, folder_id_, std::move(matches));
   result->starts_ = std::move(starts);
   result->starts_written_at_ = written_at;
-  result->starts_others_at_ = others_at;
+  result->starts_others_at_ = matched.data_version;
   return result;
 }
 
 std::shared_ptr<Item> Items::Find(const std::string& filter) {
   auto session = Enter("Find");
-  std::vector<int64_t> starts;
-  std::vector<int64_t> matches = Matches(*session, filter, "Find", starts);
   // Matches come oldest first; a live collection holds all of them.
   std::unordered_set<int64_t> members;
   if (!live_) members.insert(ids_.begin(), ids_.end());
-  for (int64_t id : matches) {
+  const Matched matched = Matches(*session, filter, "Find");
+  for (int64_t id : matched.ids) {
     if (live_ || members.count(id)) return session->ItemFor(id);
   }
   return nullptr;
@@ -188,6 +187,7 @@ void Items::Sort(const std::string& property) {
     loaded_ = false;
     return;
   }
+  if (ids_.empty()) return;
   const bool known = starts_.size() == ids_.size() && starts_written_at_ == session->db().OwnChanges() &&
                      starts_others_at_ == session->db().OthersCommits();
   std::vector<int64_t> keys = known ? std::move(starts_) : StoredStartMinutes(session->db(), ids_);

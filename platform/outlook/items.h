@@ -52,9 +52,15 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
 
  private:
   const std::vector<int64_t>& Ids(Session& session);
-  // The ids of the folder's matches in store order, and their stored starts.
-  std::vector<int64_t> Matches(Session& session, const std::string& filter, const char* call,
-                               std::vector<int64_t>& starts);
+  // What a search of the folder read: the matches' ids in store order, their
+  // stored starts, and the store's data version as the search saw it (0
+  // when nothing matched).
+  struct Matched {
+    std::vector<int64_t> ids;
+    std::vector<int64_t> starts;
+    int64_t data_version = 0;
+  };
+  Matched Matches(Session& session, const std::string& filter, const char* call);
   // The loaded records of the snapshot's part that holds `index`; null for a
   // live collection, and once a write came between loading and asking.
   ItemBatch* BatchFor(Session& session, int index);
