@@ -72,6 +72,14 @@ void GuardedSteps::Trace(const std::string& text) {
   if (log_ != nullptr) log_->Out(context_, text);
 }
 
+void GuardedSteps::Trace(std::string_view head, const std::string& text) {
+  if (log_ == nullptr) return;
+  std::string line;
+  line.reserve(head.size() + text.size());
+  line.append(head).append(text);
+  log_->Out(context_, line);
+}
+
 bool GuardedSteps::Guard(FunctionRef<void()> step, bool log_failure) {
   try {
     step();

@@ -73,6 +73,9 @@ class GuardedSteps {
 
   // Writes `text` under the context tag.
   void Trace(const std::string& text);
+  // Writes `head` and `text` as one line; joined only when there is a log,
+  // for lines traced once an item.
+  void Trace(std::string_view head, const std::string& text);
 
   void SetLabel(std::string_view label) { *label_ = label; }
   const std::string& label() const { return *label_; }

@@ -65,7 +65,7 @@ std::string TallyvaneReport::ToCSVLine(platform::outlook::AppointmentItem& item,
     last = std::to_string(minutes);
   }
   steps.Run([&] { line += CsvQuoted(ShortTime(startTime)) + "," + CsvQuoted(ShortTime(endTime)) + "," + last; });
-  steps.Trace("ToCSVLine: " + line);
+  steps.Trace("ToCSVLine: ", line);
   return line;
 }
 
@@ -120,7 +120,7 @@ std::string TallyvaneReport::ToDetailString(platform::outlook::AppointmentItem& 
     line = day + "  " + start + " - " + end + "  (" + report_text::TwoDigits(shown_minutes) + " " + mins +
            ")    " + content;
   }
-  steps.Trace("ToDetailString: " + line);
+  steps.Trace("ToDetailString: ", line);
   return line;
 }
 

@@ -141,7 +141,13 @@ Year& TheYear() {
 
 void BM_Report(benchmark::State& state, int months) {
   Year& year = TheYear();
-  size_t bytes = 0;
+  // Once untimed: the first report of a process also pays for what stays
+  // done (the statements prepared, the store's pages cached, the registry's
+  // work-day key made, the heap that building the year left consolidated),
+  // and the scan is timed warm too.
+  size_t bytes = year.Build(months).size();
+  platform::events::Clear();
+  platform::ui::ClearRecorded();
   for (auto _ : state) {
     bytes = year.Build(months).size();
     state.PauseTiming();
@@ -178,7 +184,7 @@ void BM_BaselineScan(benchmark::State& state, int months) {
   // One buffer for every iteration: what is measured is the scan, not the
   // first touch of fresh memory, whose cost depends on what ran before.
   std::string text;
-  for (auto _ : state) {
+  const auto scan_once = [&] {
     text.clear();
     rows = 0;
     while (sqlite3_step(scan) == SQLITE_ROW) {
@@ -190,7 +196,10 @@ void BM_BaselineScan(benchmark::State& state, int months) {
     }
     sqlite3_reset(scan);
     benchmark::DoNotOptimize(text);
-  }
+  };
+  // Once untimed, as the report: the connection's cache filled.
+  scan_once();
+  for (auto _ : state) scan_once();
   state.counters["rows"] = static_cast<double>(rows);
   sqlite3_finalize(scan);
   sqlite3_close(db);

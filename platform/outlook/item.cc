@@ -76,7 +76,8 @@ std::shared_ptr<Session> Item::EnterFrom(const char* kind, const char* member, c
   auto session = session_ref().lock();
   if (!session) Raise(kind, member, "the session has ended");
   if (gone_) Raise(kind, member, *gone_);
-  return session->faults().Check(kind, member, object, session);
+  FaultInjector& faults = session->faults();
+  return faults.Check(kind, member, object, std::move(session));
 }
 
 void Item::EnterTypeTest() const {

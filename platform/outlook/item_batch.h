@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/outlook/item_record.h"
@@ -30,7 +29,8 @@ class ItemBatch {
 
  private:
   int64_t written_at_load_;
-  std::unordered_map<int64_t, ItemRecord> records_;
+  std::vector<ItemRecord> records_;  // in id order, as loaded
+  std::vector<bool> taken_;
 };
 
 }  // namespace platform::outlook

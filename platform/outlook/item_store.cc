@@ -1,5 +1,7 @@
 #include "platform/outlook/item_store.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -27,14 +29,20 @@ const char kUpdateItem[] = "UPDATE items SET (" TV_ITEM_COLUMNS
                            ") = (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,"
                            "?24,?25,?26,?27,?28) WHERE id = ?29";
 
-// A load reads one id (?1), or a list of them as a JSON array text (?1),
-// which keeps the statements constant for any number of ids.
+// How a load names its ids: one id (?1); a range of ids (?1 to ?2) that
+// holds few others, read along the tables' keys with the others passed
+// over; or a list of them as a JSON array text (?1). Either way the
+// statements stay constant for any number of ids.
+enum class IdForm { kOne, kRange, kList };
+
 #define TV_ONE_ID " = ?1"
+#define TV_ID_RANGE " BETWEEN ?1 AND ?2"
 #define TV_LISTED_IDS " IN (SELECT value FROM json_each(?1))"
 #define TV_SELECT_ITEMS "SELECT id, " TV_ITEM_COLUMNS " FROM items WHERE id"
 #define TV_SELECT_PROPERTIES "SELECT item_id, name, type, text_value, real_value FROM user_properties WHERE item_id"
 #define TV_SELECT_RECIPIENTS "SELECT item_id, type, name, address FROM recipients WHERE item_id"
 #define TV_SELECT_ATTACHMENTS "SELECT item_id, file_name, data FROM attachments WHERE item_id"
+#define TV_ITEMS_ORDER " ORDER BY id"
 #define TV_PARTS_ORDER " ORDER BY item_id, position"
 
 struct LoadStatements {
@@ -43,21 +51,32 @@ struct LoadStatements {
   const char* recipients;
   const char* attachments;
 };
-const LoadStatements kLoadOne = {TV_SELECT_ITEMS TV_ONE_ID, TV_SELECT_PROPERTIES TV_ONE_ID TV_PARTS_ORDER,
-                                 TV_SELECT_RECIPIENTS TV_ONE_ID TV_PARTS_ORDER,
-                                 TV_SELECT_ATTACHMENTS TV_ONE_ID TV_PARTS_ORDER};
-const LoadStatements kLoadListed = {
-    TV_SELECT_ITEMS TV_LISTED_IDS " ORDER BY id", TV_SELECT_PROPERTIES TV_LISTED_IDS TV_PARTS_ORDER,
-    TV_SELECT_RECIPIENTS TV_LISTED_IDS TV_PARTS_ORDER, TV_SELECT_ATTACHMENTS TV_LISTED_IDS TV_PARTS_ORDER};
+// By IdForm.
+const LoadStatements kLoad[] = {
+    {TV_SELECT_ITEMS TV_ONE_ID, TV_SELECT_PROPERTIES TV_ONE_ID TV_PARTS_ORDER,
+     TV_SELECT_RECIPIENTS TV_ONE_ID TV_PARTS_ORDER, TV_SELECT_ATTACHMENTS TV_ONE_ID TV_PARTS_ORDER},
+    {TV_SELECT_ITEMS TV_ID_RANGE TV_ITEMS_ORDER, TV_SELECT_PROPERTIES TV_ID_RANGE TV_PARTS_ORDER,
+     TV_SELECT_RECIPIENTS TV_ID_RANGE TV_PARTS_ORDER, nullptr /* attachments: as a list, see LoadItems */},
+    {TV_SELECT_ITEMS TV_LISTED_IDS TV_ITEMS_ORDER, TV_SELECT_PROPERTIES TV_LISTED_IDS TV_PARTS_ORDER,
+     TV_SELECT_RECIPIENTS TV_LISTED_IDS TV_PARTS_ORDER, TV_SELECT_ATTACHMENTS TV_LISTED_IDS TV_PARTS_ORDER}};
 const char kSelectStartsListed[] = "SELECT id, start_min FROM items WHERE id" TV_LISTED_IDS;
 #undef TV_ITEM_COLUMNS
 #undef TV_ONE_ID
+#undef TV_ID_RANGE
 #undef TV_LISTED_IDS
 #undef TV_SELECT_ITEMS
 #undef TV_SELECT_PROPERTIES
 #undef TV_SELECT_RECIPIENTS
 #undef TV_SELECT_ATTACHMENTS
+#undef TV_ITEMS_ORDER
 #undef TV_PARTS_ORDER
+
+// A range is read when it holds no more other ids than asked-for ones.
+IdForm FormOf(const std::vector<int64_t>& sorted_ids) {
+  if (sorted_ids.size() == 1) return IdForm::kOne;
+  const uint64_t span = static_cast<uint64_t>(sorted_ids.back()) - static_cast<uint64_t>(sorted_ids.front());
+  return span < 2 * sorted_ids.size() ? IdForm::kRange : IdForm::kList;
+}
 
 std::string IdList(const std::vector<int64_t>& ids) {
   std::string list = "[";
@@ -69,16 +88,20 @@ std::string IdList(const std::vector<int64_t>& ids) {
   return list;
 }
 
-// Binds the ids as the statements of `Statements(ids)` read them.
-void BindIds(Statement& s, const std::vector<int64_t>& ids) {
-  if (ids.size() == 1) {
-    s.Bind(1, ids.front());
-  } else {
-    s.Bind(1, IdList(ids));
+// Binds the ids (in id order) as statements of `form` read them.
+void BindIds(Statement& s, IdForm form, const std::vector<int64_t>& sorted_ids) {
+  switch (form) {
+    case IdForm::kOne:
+      s.Bind(1, sorted_ids.front());
+      break;
+    case IdForm::kRange:
+      s.Bind(1, sorted_ids.front()).Bind(2, sorted_ids.back());
+      break;
+    case IdForm::kList:
+      s.Bind(1, IdList(sorted_ids));
+      break;
   }
 }
-
-const LoadStatements& Statements(const std::vector<int64_t>& ids) { return ids.size() == 1 ? kLoadOne : kLoadListed; }
 
 void BindItem(Statement& s, const ItemRecord& r) {
   int i = 0;
@@ -173,24 +196,30 @@ Variant ReadValue(const Statement& s, int text_column, int type) {
   return s.Real(text_column + 1);
 }
 
-// Each part row belongs to the record of the id in its column 0: rows come
-// in item order, so the record is looked up only when the id changes.
-template <typename ReadPart>
-void LoadPart(Database& db, const char* sql, const std::vector<int64_t>& ids, std::vector<ItemRecord>& records,
-              const std::unordered_map<int64_t, size_t>& index, ReadPart read) {
+// Part rows come in id order, as the records do: each row goes to the
+// record of the id in its column 0, found by walking both together. An
+// item's rows are gathered first, so that its list is allocated once.
+template <typename Part, typename ReadPart>
+void LoadPart(Database& db, const char* sql, IdForm form, const std::vector<int64_t>& sorted_ids,
+              std::vector<ItemRecord>& records, std::vector<Part> ItemRecord::*parts, ReadPart read) {
   Statement& s = db.Prepare(sql);
-  BindIds(s, ids);
-  int64_t current = 0;
-  ItemRecord* record = nullptr;
+  BindIds(s, form, sorted_ids);
+  auto record = records.begin();
+  std::vector<Part> rows;
+  const auto keep_rows = [&] {
+    if (rows.empty()) return;
+    ((*record).*parts).assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rows.clear();
+  };
   while (s.Step()) {
     const int64_t id = s.Int(0);
-    if (!record || id != current) {
-      auto found = index.find(id);
-      record = found == index.end() ? nullptr : &records[found->second];
-      current = id;
+    if (record != records.end() && record->id != id) {
+      keep_rows();
+      while (record != records.end() && record->id < id) ++record;
     }
-    if (record) read(s, *record);
+    if (record != records.end() && record->id == id) rows.push_back(read(s));
   }
+  if (record != records.end()) keep_rows();
 }
 
 void WriteUserProperties(Database& db, const ItemRecord& r) {
@@ -238,24 +267,34 @@ void WriteAttachments(Database& db, const ItemRecord& r) {
 std::vector<ItemRecord> LoadItems(Database& db, const std::vector<int64_t>& ids) {
   std::vector<ItemRecord> records;
   if (ids.empty()) return records;
+  std::vector<int64_t> wanted(ids);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  const IdForm form = FormOf(wanted);
+  const LoadStatements& sql = kLoad[static_cast<int>(form)];
   ReadTogether reading(db);
-  const LoadStatements& sql = Statements(ids);
   Statement& s = db.Prepare(sql.items);
-  BindIds(s, ids);
-  records.reserve(ids.size());
-  while (s.Step()) ReadItem(s, records.emplace_back());
+  BindIds(s, form, wanted);
+  records.reserve(wanted.size());
+  auto next = wanted.begin();
+  while (s.Step()) {
+    const int64_t id = s.Int(0);
+    while (next != wanted.end() && *next < id) ++next;
+    if (next != wanted.end() && *next == id) ReadItem(s, records.emplace_back());
+  }
   if (records.empty()) return records;
-  std::unordered_map<int64_t, size_t> index;
-  for (size_t i = 0; i < records.size(); ++i) index.emplace(records[i].id, i);
-  LoadPart(db, sql.properties, ids, records, index, [](const Statement& p, ItemRecord& r) {
+  LoadPart(db, sql.properties, form, wanted, records, &ItemRecord::user_properties, [](const Statement& p) {
     const int type = static_cast<int>(p.Int(2));
-    r.user_properties.push_back({p.Text(1), type, ReadValue(p, 3, type)});
+    return UserPropertyRecord{p.Text(1), type, ReadValue(p, 3, type)};
   });
-  LoadPart(db, sql.recipients, ids, records, index, [](const Statement& p, ItemRecord& r) {
-    r.recipients.push_back({static_cast<int>(p.Int(1)), p.Text(2), p.Text(3)});
+  LoadPart(db, sql.recipients, form, wanted, records, &ItemRecord::recipients, [](const Statement& p) {
+    return RecipientRecord{static_cast<int>(p.Int(1)), p.Text(2), p.Text(3)};
   });
-  LoadPart(db, sql.attachments, ids, records, index,
-           [](const Statement& p, ItemRecord& r) { r.attachments.push_back({p.Text(1), p.Blob(2)}); });
+  // Attachments can be large: those of items in the range but not asked
+  // for are never read.
+  const IdForm attachments_form = form == IdForm::kRange ? IdForm::kList : form;
+  LoadPart(db, kLoad[static_cast<int>(attachments_form)].attachments, attachments_form, wanted, records,
+           &ItemRecord::attachments, [](const Statement& p) { return AttachmentRecord{p.Text(1), p.Blob(2)}; });
   return records;
 }
 

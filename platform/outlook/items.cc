@@ -122,21 +122,27 @@ std::shared_ptr<Item> Items::Add(const std::string& message_class) {
 Items::Matched Items::Matches(Session& session, const std::string& text, const char* call) {
   Filter filter = ParseFilter(text, call);
   // Read in the same statement as the matches, so it is the length of the
-  // folder's items as they are searched, and the version they were read at.
+  // folder's items as they are searched.
   static const char kLongestItem[] =
       "SELECT end_min - start_min FROM items WHERE folder_id = ?1 ORDER BY end_min - start_min DESC LIMIT 1";
-  std::string sql = "SELECT id, start_min, (SELECT data_version FROM pragma_data_version) FROM items"
-                    " WHERE folder_id = ?1 AND " +
-                    FilterSql(filter, 2) + ImpliedStartBoundsSql(filter, 2, kLongestItem) + " ORDER BY id";
+  std::string sql = "SELECT id, start_min FROM items WHERE folder_id = ?1 AND " + FilterSql(filter, 2) +
+                    ImpliedStartBoundsSql(filter, 2, kLongestItem);
   Statement& s = session.db().Prepare(sql.c_str());
   s.Bind(1, folder_id_);
   int parameter = 2;
   for (const auto& term : filter.terms) s.Bind(parameter++, term.value);
+  // Put in id order here: rows found on an index of another order would
+  // make SQLite set up a sorter for each search.
+  std::vector<std::pair<int64_t, int64_t>> found;
   Matched matched;
-  while (s.Step()) {
-    matched.ids.push_back(s.Int(0));
-    matched.starts.push_back(s.Int(1));
-    matched.data_version = s.Int(2);
+  while (s.Step()) found.emplace_back(s.Int(0), s.Int(1));
+  matched.data_version = session.db().ReadVersion();
+  std::sort(found.begin(), found.end());
+  matched.ids.reserve(found.size());
+  matched.starts.reserve(found.size());
+  for (const auto& [id, start] : found) {
+    matched.ids.push_back(id);
+    matched.starts.push_back(start);
   }
   return matched;
 }
@@ -163,7 +169,7 @@ std::shared_ptr<Items> Items::Restrict(const std::string& filter) {
   auto result = std::make_shared<Items>(Token{}, session, folder_id_, std::move(matches));
   result->starts_ = std::move(starts);
   result->starts_written_at_ = written_at;
-  result->starts_others_at_ = matched.data_version;
+  result->starts_version_ = matched.data_version;
   return result;
 }
 
@@ -189,7 +195,7 @@ void Items::Sort(const std::string& property) {
   }
   if (ids_.empty()) return;
   const bool known = starts_.size() == ids_.size() && starts_written_at_ == session->db().OwnChanges() &&
-                     starts_others_at_ == session->db().OthersCommits();
+                     starts_version_ == session->db().CurrentVersion();
   std::vector<int64_t> keys = known ? std::move(starts_) : StoredStartMinutes(session->db(), ids_);
   std::vector<size_t> order(ids_.size());
   std::iota(order.begin(), order.end(), 0);

@@ -53,8 +53,7 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
  private:
   const std::vector<int64_t>& Ids(Session& session);
   // What a search of the folder read: the matches' ids in store order, their
-  // stored starts, and the store's data version as the search saw it (0
-  // when nothing matched).
+  // stored starts, and the store's version as the search read it.
   struct Matched {
     std::vector<int64_t> ids;
     std::vector<int64_t> starts;
@@ -71,11 +70,11 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
   std::vector<int64_t> ids_;
   // The stored start of each of a snapshot's ids as last read, while
   // nobody, this session (`starts_written_at_`) or another program
-  // (`starts_others_at_`), has written since: a Sort right after Restrict
+  // (`starts_version_`), has written since: a Sort right after Restrict
   // needs no second read. Empty when not known.
   std::vector<int64_t> starts_;
   int64_t starts_written_at_ = 0;
-  int64_t starts_others_at_ = 0;
+  int64_t starts_version_ = 0;
   uint64_t loaded_version_ = 0;
   bool loaded_ = false;
   std::unique_ptr<ItemBatch> batch_;

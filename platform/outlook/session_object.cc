@@ -9,7 +9,8 @@ std::shared_ptr<Session> SessionObject::Enter(const char* member) const {
   std::shared_ptr<Session> session = session_.lock();
   if (!session) Raise(kind_, member, "the session has ended");
   CheckUsable(member);
-  return session->faults().Check(kind_, member, this, session);
+  FaultInjector& faults = session->faults();
+  return faults.Check(kind_, member, this, std::move(session));
 }
 
 void SessionObject::CheckUsable(const char*) const {}

@@ -84,7 +84,10 @@ std::vector<uint8_t> Statement::Blob(int column) const {
 bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 Database::Database(const std::string& path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+  // One thread at a time uses a connection (the session's), so SQLite need
+  // not lock it at every call: a row of many columns is many calls.
+  int rc = sqlite3_open_v2(path.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -126,13 +129,20 @@ int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); 
 
 int64_t Database::OwnChanges() const { return sqlite3_total_changes64(db_); }
 
-int64_t Database::OthersCommits() {
+int64_t Database::ReadVersion() const {
+  unsigned version = 0;
+  Check(db_, sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version), "data version");
+  return version;
+}
+
+int64_t Database::CurrentVersion() {
+  // The cheapest statement that reads the header: a commit found there
+  // moves the version.
   Statement& s = Prepare("PRAGMA data_version");
   if (!s.Step()) Raise("Store", "data_version", "no version read");
-  const int64_t version = s.Int(0);
   // Not left open: a statement stepped but not reset keeps reading.
   s.Reset();
-  return version;
+  return ReadVersion();
 }
 
 Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }

@@ -48,6 +48,7 @@ class Statement {
   sqlite3_stmt* stmt_;
 };
 
+// One connection, used by one thread at a time: SQLite does not lock it.
 class Database {
  public:
   // Opens (creating) the file; throws Error when it cannot be opened.
@@ -67,9 +68,12 @@ class Database {
   // Rows this connection has written since it opened; other connections'
   // commits are not counted (seeing those takes a read of the store).
   int64_t OwnChanges() const;
-  // Moves on whenever another connection commits to the store: a read of
-  // the store, cheaper than reading again what it guards.
-  int64_t OthersCommits();
+  // The version of the store as this connection last read it: it moves
+  // with every commit, ours or another connection's. Reads nothing.
+  int64_t ReadVersion() const;
+  // The same after a read of the store's header, so that a commit another
+  // connection made since shows: cheaper than reading again what it guards.
+  int64_t CurrentVersion();
 
  private:
   sqlite3* db_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "platform/locale/date_format.h"
 #include "platform/locale/date_parse.h"
@@ -40,6 +41,11 @@ std::string VariantText(const Variant& value) {
     return buffer;
   }
   return "";
+}
+
+std::string VariantText(Variant&& value) {
+  if (auto* s = std::get_if<std::string>(&value)) return std::move(*s);
+  return VariantText(std::as_const(value));
 }
 
 Variant CoerceVariant(const Variant& value, int type, const char* where) {

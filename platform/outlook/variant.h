@@ -25,6 +25,8 @@ constexpr int kOlYesNo = 6;
 // The value as text, by what it holds: a date in the general date form of
 // the locale ("None" for no date), a Boolean as "True"/"False", empty as "".
 std::string VariantText(const Variant& value);
+// The same, taking the text out of a value that is no longer needed.
+std::string VariantText(Variant&& value);
 
 // Converts `value` for a property of `type`; throws Error ("Type mismatch")
 // naming `where` when it cannot.

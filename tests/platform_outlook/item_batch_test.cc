@@ -62,6 +62,36 @@ TEST_F(ItemBatchTest, EveryItemComesWithItsOwnParts) {
   }
 }
 
+// A result's items may lie among others of the folder, close together or
+// far apart: each comes with its own parts, none with a neighbour's, and a
+// neighbour's attachments are never taken for one of the result's.
+TEST_F(ItemBatchTest, ItemsAmongOthersComeWithTheirOwnPartsOnly) {
+  for (int every : {1, 2, 3, 40}) {
+    SCOPED_TRACE("every " + std::to_string(every) + " item asked for");
+    Reopen();
+    std::map<std::string, Parts> saved;
+    for (int i = 0; i < 120; ++i) {
+      auto item = Appointment("item " + std::to_string(i), FromParts(2009, 1, 5, 9, 0, 0), i);
+      const bool asked = i % every == 0;
+      item->SetReminderPlaySound(asked);
+      item->UserProperties()->Add(asked ? "Asked" : "Other", kOlText)->SetValue(std::to_string(i));
+      item->mutable_record().recipients = {{1, "Ann " + std::to_string(i), "ann@example.com"}};
+      item->mutable_record().attachments = {{"a" + std::to_string(i) + ".bin", {uint8_t(i), 7}}};
+      item->Save();
+      if (asked) saved[item->Subject()] = PartsOf(*item);
+    }
+    Reopen();
+    auto result = calendar_->Items()->Restrict("[ReminderPlaySound] = True");
+    ASSERT_EQ(result->Count(), static_cast<int>(saved.size()));
+    for (int i = 1; i <= result->Count(); ++i) {
+      auto item = result->Item(i);
+      SCOPED_TRACE(item->Subject());
+      EXPECT_EQ(PartsOf(*item), saved.at(item->Subject()));
+    }
+    for (int i = calendar_->Items()->Count(); i >= 1; --i) calendar_->Items()->Item(i)->Delete();
+  }
+}
+
 TEST_F(ItemBatchTest, OurWritesShowAndThoseOfOthersBeforeTheLoad) {
   const struct {
     const char* what;
