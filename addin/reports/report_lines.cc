@@ -53,12 +53,12 @@ std::string TallyvaneReport::ToCSVLine(platform::outlook::AppointmentItem& item,
   std::string last;
   if (!isMeeting) {
     for (const char* name : {"Project", "Type", "Description", "People"}) {
-      steps.Run([&] { line += CsvText(Attribute(name, item)) + ","; });
+      steps.Run([&] { line.append(CsvText(Attribute(name, item))) += ','; });
     }
-    steps.Run([&] { line += CsvQuoted(loc::FormatDate(item.Start(), loc::DateForm::kLongDate)) + ","; });
+    steps.Run([&] { line.append(CsvQuoted(loc::FormatDate(item.Start(), loc::DateForm::kLongDate))) += ','; });
     steps.Run([&] { last = CsvBare(DurationText(item)); });
   } else {
-    steps.Run([&] { line += CsvText(Attribute("Project", item)) + ","; });
+    steps.Run([&] { line.append(CsvText(Attribute("Project", item))) += ','; });
     line += "Meeting,";
     steps.Run([&] { line += CsvText(item.Subject()) + ","; });
     line += "," + CsvQuoted(dayText) + ",";

@@ -226,12 +226,15 @@ void LinkedOut::Finish() {
 }
 
 std::string CsvQuoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
+  std::string out;
+  out.reserve(text.size() + 2);
   out += '"';
+  // Each quote is doubled: the text is copied up to and with it, then the
+  // quote again.
+  for (size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
+    out.append(text.substr(0, quote + 1)) += '"';
+  }
+  out.append(text) += '"';
   return out;
 }
 

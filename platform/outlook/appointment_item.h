@@ -10,7 +10,7 @@ class RecurrencePattern;
 
 class AppointmentItem : public TimedItem {
  public:
-  AppointmentItem(std::weak_ptr<Session> session, ItemRecord record, std::shared_ptr<const FormDefinition> form)
+  AppointmentItem(std::weak_ptr<Session> session, ItemRecord&& record, std::shared_ptr<const FormDefinition> form)
       : TimedItem(std::move(session), "AppointmentItem", std::move(record), std::move(form)) {}
 
   // Reading the body is guarded (287 while the guard refuses).

@@ -22,7 +22,7 @@ namespace {
 // Items the add-ins only pass over (contacts, tasks, meeting requests, notes).
 class OtherItem : public Item {
  public:
-  OtherItem(std::weak_ptr<Session> session, const char* kind, ItemRecord record,
+  OtherItem(std::weak_ptr<Session> session, const char* kind, ItemRecord&& record,
             std::shared_ptr<const FormDefinition> form)
       : Item(std::move(session), kind, std::move(record), std::move(form)) {}
 };
@@ -35,7 +35,7 @@ bool IsOfClass(const std::string& message_class, const char* base) {
 
 }  // namespace
 
-std::shared_ptr<Item> MakeItem(const std::shared_ptr<Session>& session, ItemRecord record,
+std::shared_ptr<Item> MakeItem(const std::shared_ptr<Session>& session, ItemRecord&& record,
                                std::shared_ptr<const FormDefinition> form) {
   const std::string& c = record.message_class;
   if (IsOfClass(c, "IPM.Appointment")) return std::make_shared<AppointmentItem>(session, std::move(record), form);
@@ -64,7 +64,7 @@ std::shared_ptr<Item> NewItem(const std::shared_ptr<Session>& session, int64_t f
   return MakeItem(session, std::move(r), std::move(form));
 }
 
-Item::Item(std::weak_ptr<Session> session, const char* kind, ItemRecord record,
+Item::Item(std::weak_ptr<Session> session, const char* kind, ItemRecord&& record,
            std::shared_ptr<const FormDefinition> form)
     : SessionObject(std::move(session), kind), record_(std::move(record)), form_(std::move(form)) {}
 

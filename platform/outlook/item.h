@@ -97,7 +97,7 @@ class Item : public SessionObject, public std::enable_shared_from_this<Item> {
   void Changed(const std::string& property_name);
 
  protected:
-  Item(std::weak_ptr<Session> session, const char* kind, ItemRecord record,
+  Item(std::weak_ptr<Session> session, const char* kind, ItemRecord&& record,
        std::shared_ptr<const FormDefinition> form);
   void CheckUsable(const char* member) const override;
 
@@ -135,7 +135,7 @@ const std::shared_ptr<T>& EnterOwner(const std::shared_ptr<T>& owner, const Sess
 }
 
 // Builds the object for a record, by its message class.
-std::shared_ptr<Item> MakeItem(const std::shared_ptr<Session>& session, ItemRecord record,
+std::shared_ptr<Item> MakeItem(const std::shared_ptr<Session>& session, ItemRecord&& record,
                                std::shared_ptr<const FormDefinition> form);
 
 // A new unsaved item of `folder_id`, carrying the form's user properties.

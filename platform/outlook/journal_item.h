@@ -8,7 +8,7 @@ namespace platform::outlook {
 
 class JournalItem : public TimedItem {
  public:
-  JournalItem(std::weak_ptr<Session> session, ItemRecord record, std::shared_ptr<const FormDefinition> form)
+  JournalItem(std::weak_ptr<Session> session, ItemRecord&& record, std::shared_ptr<const FormDefinition> form)
       : TimedItem(std::move(session), "JournalItem", std::move(record), std::move(form)) {}
 
   // The entry type text ("Meeting", "Phone call", ...).

@@ -20,7 +20,7 @@ class Recipients;
 
 class MailItem : public Item {
  public:
-  MailItem(std::weak_ptr<Session> session, ItemRecord record, std::shared_ptr<const FormDefinition> form)
+  MailItem(std::weak_ptr<Session> session, ItemRecord&& record, std::shared_ptr<const FormDefinition> form)
       : Item(std::move(session), "MailItem", std::move(record), std::move(form)) {}
 
   // Guarded.

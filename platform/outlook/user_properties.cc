@@ -26,14 +26,16 @@ std::shared_ptr<UserProperty> UserProperties::Item(int index) {
   auto item = Owner("Item");
   const auto& properties = item->record().user_properties;
   CheckIndex(Kind(), index, properties.size());
-  return std::make_shared<UserProperty>(session_ref(), item, properties[index - 1].name);
+  const size_t place = static_cast<size_t>(index - 1);
+  return std::make_shared<UserProperty>(session_ref(), item, properties[place].name, place);
 }
 
 std::shared_ptr<UserProperty> UserProperties::Item(const std::string& name) {
   auto item = Owner("Item");
   int index = FindUserProperty(item->record().user_properties, name);
   if (index < 0) return nullptr;
-  return std::make_shared<UserProperty>(session_ref(), item, item->record().user_properties[index].name);
+  const size_t place = static_cast<size_t>(index);
+  return std::make_shared<UserProperty>(session_ref(), item, item->record().user_properties[place].name, place);
 }
 
 std::shared_ptr<UserProperty> UserProperties::Required(const std::string& name) {
@@ -53,18 +55,23 @@ std::shared_ptr<UserProperty> UserProperties::Add(const std::string& name, int t
   if (FindUserProperty(properties, name) >= 0) {
     Raise(Kind(), "Add", "the item already has a property named \"" + name + "\"");
   }
+  const size_t place = properties.size();
   properties.push_back({name, type, EmptyValue(type)});
   if (add_to_folder_fields && item->record().folder_id != 0) {
     AddFolderField(session_ref().lock()->db(), item->record().folder_id, name, type);
   }
-  return std::make_shared<UserProperty>(session_ref(), item, name);
+  return std::make_shared<UserProperty>(session_ref(), item, name, place);
 }
 
 size_t UserProperty::Find(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const {
   owner = EnterOwner(item_, *this, member);
-  int index = FindUserProperty(owner->record().user_properties, name_);
+  const auto& properties = owner->record().user_properties;
+  // Names differ ignoring case, so the same spelling is the same property.
+  if (place_ < properties.size() && properties[place_].name == name_) return place_;
+  int index = FindUserProperty(properties, name_);
   if (index < 0) Raise(Kind(), member, "the property \"" + name_ + "\" no longer exists");
-  return static_cast<size_t>(index);
+  place_ = static_cast<size_t>(index);
+  return place_;
 }
 
 const UserPropertyRecord& UserProperty::Read(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const {

@@ -36,8 +36,11 @@ class UserProperties : public SessionObject {
 
 class UserProperty : public SessionObject {
  public:
-  UserProperty(std::weak_ptr<Session> session, std::shared_ptr<platform::outlook::Item> item, std::string name)
-      : SessionObject(std::move(session), "UserProperty"), item_(std::move(item)), name_(std::move(name)) {}
+  // `place`: where the item's property of this name was when it was found.
+  UserProperty(std::weak_ptr<Session> session, std::shared_ptr<platform::outlook::Item> item, std::string name,
+               size_t place)
+      : SessionObject(std::move(session), "UserProperty"), item_(std::move(item)), name_(std::move(name)),
+        place_(place) {}
 
   std::string Name();
   int Type();
@@ -53,7 +56,10 @@ class UserProperty : public SessionObject {
   size_t Find(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const;
   const UserPropertyRecord& Read(const char* member, std::shared_ptr<platform::outlook::Item>& owner) const;
   std::shared_ptr<platform::outlook::Item> item_;
-  std::string name_;
+  std::string name_;  // as the item spells it
+  // Looked at first: the property is found again without a search unless
+  // properties were removed before it since.
+  mutable size_t place_;
 };
 
 // The index of the property named `name` (ignoring case), or -1.

@@ -109,7 +109,8 @@ TEST(ReportText, PlaceholdersAreFilledInOnePass) {
 
 TEST(ReportText, CsvFieldsReadBackUnchanged) {
   const std::vector<std::string> texts = {
-      "plain", "with, comma", "say \"hi\"", "two\r\nlines", "", "Monday, January 05, 2009", "lf\nonly", "75"};
+      "plain", "with, comma", "say \"hi\"", "two\r\nlines", "", "Monday, January 05, 2009", "lf\nonly", "75",
+      "\"\"x\""};
   std::string line;
   for (size_t i = 0; i < texts.size(); ++i) {
     if (i) line += ",";
