@@ -27,6 +27,8 @@ constexpr std::array<const char*, 4> kMeetingColours = {"#FFFF00", "#FF6600", "#
 constexpr size_t kTitleRoom = 64;
 // An HTML detail line without its content: five cells, times and a day.
 constexpr size_t kDetailLineRoom = 400;
+// A CSV line of an activity: four texts, a long date, two times and minutes.
+constexpr size_t kCsvLineRoom = 256;
 
 std::string ShortTime(loc::Date time) { return loc::FormatDate(time, loc::DateForm::kShortTime); }
 
@@ -50,6 +52,8 @@ std::string TallyvaneReport::ToCSVLine(platform::outlook::AppointmentItem& item,
                                        bool isMeeting, int32_t minutes, Date startTime, Date endTime) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "ToCSVLine ", ":", mStepLabel);
   std::string line;
+  // One for each item of a long report: grown once at most.
+  line.reserve(kCsvLineRoom);
   std::string last;
   if (!isMeeting) {
     for (const char* name : {"Project", "Type", "Description", "People"}) {

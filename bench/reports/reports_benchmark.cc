@@ -206,15 +206,21 @@ void BM_BaselineScan(benchmark::State& state, int months) {
 }
 
 // Each span as its own benchmark, named by its months, so that the ratios
-// can find each one's time.
+// can find each one's time: the median of five repetitions, as a busy
+// machine slows one repetition or another, which would move a ratio of two
+// single runs taken apart.
 void RegisterSpans() {
   for (int months : {1, 3, 12}) {
     const std::string suffix = "_" + std::to_string(months) + "_months";
     benchmark::RegisterBenchmark(("BM_Report" + suffix).c_str(), BM_Report, months)
         ->Iterations(5)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_BaselineScan" + suffix).c_str(), BM_BaselineScan, months)
         ->Iterations(20)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
   }
 }
@@ -224,11 +230,12 @@ void RegisterSpans() {
 int main(int argc, char** argv) {
   RegisterSpans();
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
-    reporter.PrintRatio("One month (22 days, 2200 activities, HTML with details and CSV)", "BM_Report_1_months",
-                        "BM_BaselineScan_1_months", "5x");
-    reporter.PrintRatio("Three months", "BM_Report_3_months", "BM_BaselineScan_3_months", "5x");
-    reporter.PrintRatio("Twelve months (26200 activities)", "BM_Report_12_months", "BM_BaselineScan_12_months",
-                        "5x, and at most 1 s");
-    reporter.PrintRatio("Twelve months against one month", "BM_Report_12_months", "BM_Report_1_months", "13x");
+    reporter.PrintRatio("One month (22 days, 2200 activities, HTML with details and CSV; medians)",
+                        "BM_Report_1_months_median", "BM_BaselineScan_1_months_median", "5x");
+    reporter.PrintRatio("Three months", "BM_Report_3_months_median", "BM_BaselineScan_3_months_median", "5x");
+    reporter.PrintRatio("Twelve months (26200 activities)", "BM_Report_12_months_median",
+                        "BM_BaselineScan_12_months_median", "5x, and at most 1 s");
+    reporter.PrintRatio("Twelve months against one month", "BM_Report_12_months_median", "BM_Report_1_months_median",
+                        "13x");
   });
 }
