@@ -131,39 +131,33 @@ Items::Matched Items::Matches(Session& session, const std::string& text, const c
   s.Bind(1, folder_id_);
   int parameter = 2;
   for (const auto& term : filter.terms) s.Bind(parameter++, term.value);
+  Matched matched;
+  while (s.Step()) matched.found.emplace_back(s.Int(0), s.Int(1));
+  matched.data_version = session.db().ReadVersion();
   // Put in id order here: rows found on an index of another order would
   // make SQLite set up a sorter for each search.
-  std::vector<std::pair<int64_t, int64_t>> found;
-  Matched matched;
-  while (s.Step()) found.emplace_back(s.Int(0), s.Int(1));
-  matched.data_version = session.db().ReadVersion();
-  std::sort(found.begin(), found.end());
-  matched.ids.reserve(found.size());
-  matched.starts.reserve(found.size());
-  for (const auto& [id, start] : found) {
-    matched.ids.push_back(id);
-    matched.starts.push_back(start);
-  }
+  std::sort(matched.found.begin(), matched.found.end());
   return matched;
 }
 
 std::shared_ptr<Items> Items::Restrict(const std::string& filter) {
   auto session = Enter("Restrict");
   const int64_t written_at = session->db().OwnChanges();
-  Matched matched = Matches(*session, filter, "Restrict");
-  std::vector<int64_t>& matches = matched.ids;
-  std::vector<int64_t>& starts = matched.starts;
-  // In an unsorted live collection store order is id order already.
-  if (!(live_ && !sorted_)) {
-    std::unordered_map<int64_t, int64_t> wanted;
-    for (size_t i = 0; i < matches.size(); ++i) wanted.emplace(matches[i], starts[i]);
-    matches.clear();
-    starts.clear();
+  const Matched matched = Matches(*session, filter, "Restrict");
+  std::vector<int64_t> matches, starts;
+  matches.reserve(matched.found.size());
+  starts.reserve(matched.found.size());
+  const auto take = [&](int64_t id, int64_t start) {
+    matches.push_back(id);
+    starts.push_back(start);
+  };
+  if (live_ && !sorted_) {
+    // In an unsorted live collection store order is id order already.
+    for (const auto& [id, start] : matched.found) take(id, start);
+  } else {
+    const std::unordered_map<int64_t, int64_t> wanted(matched.found.begin(), matched.found.end());
     for (int64_t id : Ids(*session)) {
-      auto found = wanted.find(id);
-      if (found == wanted.end()) continue;
-      matches.push_back(id);
-      starts.push_back(found->second);
+      if (auto found = wanted.find(id); found != wanted.end()) take(id, found->second);
     }
   }
   auto result = std::make_shared<Items>(Token{}, session, folder_id_, std::move(matches));
@@ -179,7 +173,7 @@ std::shared_ptr<Item> Items::Find(const std::string& filter) {
   std::unordered_set<int64_t> members;
   if (!live_) members.insert(ids_.begin(), ids_.end());
   const Matched matched = Matches(*session, filter, "Find");
-  for (int64_t id : matched.ids) {
+  for (const auto& [id, start] : matched.found) {
     if (live_ || members.count(id)) return session->ItemFor(id);
   }
   return nullptr;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/outlook/events.h"
@@ -52,11 +53,10 @@ class Items : public SessionObject, public std::enable_shared_from_this<Items> {
 
  private:
   const std::vector<int64_t>& Ids(Session& session);
-  // What a search of the folder read: the matches' ids in store order, their
-  // stored starts, and the store's version as the search read it.
+  // What a search of the folder read: each match's id and stored start, in
+  // store order, and the store's version as the search read it.
   struct Matched {
-    std::vector<int64_t> ids;
-    std::vector<int64_t> starts;
+    std::vector<std::pair<int64_t, int64_t>> found;
     int64_t data_version = 0;
   };
   Matched Matches(Session& session, const std::string& filter, const char* call);
