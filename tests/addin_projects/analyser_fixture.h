@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "addin/projects/projects_makers.h"
 #include "addin/projects/tallyvane_analyser.h"
 #include "platform/events/event_queue.h"
 #include "platform/locale/automation_date.h"
@@ -22,6 +23,7 @@
 #include "platform/outlook/name_space.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/recorder.h"
+#include "tests/addin_hub/made_by_maker.h"
 #include "tests/addin_projects/fake_projects_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
@@ -94,7 +96,9 @@ class AnalyserTest : public AddInEnvironment {
   }
 
   FakeProjectsHub hub_;
-  TallyvaneAnalyser analyser_;
+  std::shared_ptr<TallyvaneAnalyser> made_analyser_ =
+      MadeByMaker<TallyvaneAnalyser>(AddProjectsMakers, &ServiceMakers::analyser);
+  TallyvaneAnalyser& analyser_ = *made_analyser_;
   std::shared_ptr<platform::outlook::Application> app_;
   std::shared_ptr<platform::outlook::MAPIFolder> calendar_;
   std::shared_ptr<platform::outlook::Explorer> explorer_;

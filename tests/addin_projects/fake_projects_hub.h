@@ -13,10 +13,12 @@
 
 #include "addin-shared/host_calls.h"
 #include "addin/hub/projects_service.h"
+#include "addin/projects/projects_makers.h"
 #include "addin/projects/tallyvane_project_manager.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/appointment_item.h"
 #include "platform/outlook/user_properties.h"
+#include "tests/addin_hub/made_by_maker.h"
 #include "tests/addin_shared/fake_core_services.h"
 
 class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
@@ -28,6 +30,10 @@ class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
   ~FakeProjectsHub() override { manager.Terminate(); }
   FakeProjectsHub(const FakeProjectsHub&) = delete;
   FakeProjectsHub& operator=(const FakeProjectsHub&) = delete;
+
+  static std::shared_ptr<TallyvaneProjectManager> MakeManager() {
+    return MadeByMaker<TallyvaneProjectManager>(AddProjectsMakers, &ServiceMakers::project_manager);
+  }
 
   // ServiceHub.
   HostCalls& Calls() override { return host_calls; }
@@ -105,7 +111,8 @@ class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
   }
 
   HostCalls host_calls;
-  TallyvaneProjectManager manager;
+  std::shared_ptr<TallyvaneProjectManager> made_manager = MakeManager();
+  TallyvaneProjectManager& manager = *made_manager;
   Analyser* analyser = nullptr;
   WorkLog* work_log = nullptr;
   std::shared_ptr<platform::outlook::Application> app;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "addin/projects/project_settings_form.h"
+#include "addin/projects/projects_makers.h"
 #include "platform/ui/screen.h"
+#include "tests/addin_hub/made_by_maker.h"
 #include "tests/addin_projects/dialog_fixture.h"
 
 namespace {
@@ -16,7 +18,9 @@ class ProjectSettingsFormTest : public DialogTest {
   }
   std::string Shown() { return form_.ProjectComboBox->Text(); }
 
-  ProjectSettingsForm form_;
+  std::shared_ptr<ProjectSettingsForm> made_form_ =
+      MadeByMaker<ProjectSettingsForm>(AddProjectsMakers, &ServiceMakers::project_settings_form);
+  ProjectSettingsForm& form_ = *made_form_;
 };
 
 TEST_F(ProjectSettingsFormTest, OpensOnTheFirstEntryOrANewProject) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/win/registry_faults.h"
 #include "tests/addin_projects/fake_projects_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
@@ -16,7 +18,7 @@ class ProjectStoreTest : public AddInEnvironment {
   void Load(bool new_version = false) {
     hub_.mNewVersion = new_version;
     hub_.manager.Terminate();
-    hub_.manager = TallyvaneProjectManager();
+    hub_.manager = std::move(*FakeProjectsHub::MakeManager());
     hub_.manager.Initialize(&hub_, nullptr, nullptr, &hub_.log);
     hub_.manager.InitProjects();
   }

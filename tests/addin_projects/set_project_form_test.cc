@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "addin/projects/projects_makers.h"
 #include "addin/projects/set_project_form.h"
+#include "tests/addin_hub/made_by_maker.h"
 #include "tests/addin_projects/dialog_fixture.h"
 
 namespace {
@@ -11,7 +13,9 @@ class SetProjectFormTest : public DialogTest {
     form_.Initialise(&hub_, &hub_.log);
     form_.ShowMe(project);
   }
-  SetProjectForm form_;
+  std::shared_ptr<SetProjectForm> made_form_ =
+      MadeByMaker<SetProjectForm>(AddProjectsMakers, &ServiceMakers::set_project_form);
+  SetProjectForm& form_ = *made_form_;
 };
 
 TEST_F(SetProjectFormTest, OpensOnTodayWithTheWholeDayAndNoProjectChosen) {

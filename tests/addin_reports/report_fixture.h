@@ -17,6 +17,7 @@
 #include "addin/core/tallyvane_config.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
+#include "addin/reports/reports_makers.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/events/event_queue.h"
 #include "platform/outlook/application.h"
@@ -31,6 +32,7 @@
 #include "platform/outlook/variant.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen.h"
+#include "tests/addin_hub/made_by_maker.h"
 #include "tests/addin_shared/add_in_environment.h"
 #include "tests/addin_shared/recording_log.h"
 #include "tests/addin_reports/fake_report_hub.h"
@@ -107,6 +109,8 @@ class ReportTest : public AddInEnvironment {
   }
 
   FakeReportHub hub_;
-  TallyvaneReport report_;
+  std::shared_ptr<TallyvaneReport> made_report_ =
+      MadeByMaker<TallyvaneReport>(AddReportsMakers, &ServiceMakers::report);
+  TallyvaneReport& report_ = *made_report_;
   std::shared_ptr<platform::outlook::MAPIFolder> calendar_;
 };

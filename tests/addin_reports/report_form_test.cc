@@ -24,7 +24,8 @@ class ReportFormTest : public ReportTest {
     return prompts;
   }
 
-  ReportForm form_;
+  std::shared_ptr<ReportForm> made_form_ = MadeByMaker<ReportForm>(AddReportsMakers, &ServiceMakers::report_form);
+  ReportForm& form_ = *made_form_;
 };
 
 TEST_F(ReportFormTest, FirstShowingOnAnEmptyRegistry) {
@@ -58,7 +59,8 @@ TEST_F(ReportFormTest, PicturesComeFromTheInstallation) {
     std::filesystem::copy_file(std::filesystem::path(TV_SOURCE_DIR) / "resources" / name, install / name);
   }
   InstallTemplatesFrom(install.string());
-  ReportForm form;
+  auto made_form = MadeByMaker<ReportForm>(AddReportsMakers, &ServiceMakers::report_form);
+  ReportForm& form = *made_form;
   form.Initialise(&hub_, &hub_.log);
   EXPECT_EQ(size(form.Image4), "none");
   EXPECT_EQ(size(form.Image1), "27x28");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "addin/worklog/tallyvane_data_handler.h"
+#include "addin/worklog/worklog_makers.h"
 #include "platform/locale/date_format.h"
+#include "tests/addin_hub/made_by_maker.h"
 #include "tests/addin_shared/add_in_environment.h"
 #include "tests/addin_worklog/fake_work_log_hub.h"
 
@@ -22,7 +24,9 @@ class SlotExtractTest : public AddInEnvironment {
   }
 
   FakeWorkLogHub hub;
-  TallyvaneDataHandler handler;
+  std::shared_ptr<TallyvaneDataHandler> made_handler =
+      MadeByMaker<TallyvaneDataHandler>(AddWorkLogMakers, &ServiceMakers::data_handler);
+  TallyvaneDataHandler& handler = *made_handler;
 };
 
 TEST_F(SlotExtractTest, DescribesEachKindOfApplication) {

@@ -5,9 +5,11 @@
 
 #include "addin-shared/product_key.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
+#include "addin/worklog/worklog_makers.h"
 #include "platform/events/event_queue.h"
 #include "platform/locale/date_format.h"
 #include "platform/ui/message_box.h"
+#include "tests/addin_hub/made_by_maker.h"
 
 WorkLogTest::WorkLogTest() {
   SetNow(2024, 3, 11, 18, 0, 0);
@@ -31,8 +33,8 @@ WorkLogTest::~WorkLogTest() {
 void WorkLogTest::Start() {
   app = platform::outlook::Application::Open("Test");
   hub = std::make_unique<FakeWorkLogHub>(app);
-  work_log = std::make_unique<TallyvaneWorkLog>();
-  import = std::make_unique<TallyvaneDataHandler>();
+  work_log = MadeByMaker<TallyvaneWorkLog>(AddWorkLogMakers, &ServiceMakers::work_log);
+  import = MadeByMaker<TallyvaneDataHandler>(AddWorkLogMakers, &ServiceMakers::data_handler);
   hub->work_log = work_log.get();
   auto ns = app->GetNamespace("MAPI");
   work_log->Initialize(hub.get(), app, ns, &hub->log);

@@ -64,8 +64,8 @@ class WorkLogTest : public AddInEnvironment {
   std::filesystem::path install_;
   std::shared_ptr<platform::outlook::Application> app;
   std::unique_ptr<FakeWorkLogHub> hub;
-  std::unique_ptr<TallyvaneWorkLog> work_log;
-  std::unique_ptr<TallyvaneDataHandler> import;
+  std::shared_ptr<TallyvaneWorkLog> work_log;
+  std::shared_ptr<TallyvaneDataHandler> import;
 };
 
 std::ostream& operator<<(std::ostream& out, const WorkLogTest::Row& row);
