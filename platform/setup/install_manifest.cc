@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/win/descriptor_io.h"
+#include "platform/win/stable_hash.h"
 #include "platform/win/system_root.h"
 
 namespace platform::setup {
@@ -24,6 +27,8 @@ constexpr KindName kKinds[] = {
     {EntryKind::kFolder, "folder"}, {EntryKind::kFile, "file"}, {EntryKind::kKey, "key"}, {EntryKind::kValue, "value"},
     {EntryKind::kAddIn, "addin"}};
 
+bool HasIdentity(EntryKind kind) { return kind == EntryKind::kFile || kind == EntryKind::kAddIn; }
+
 bool Recordable(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
 
 std::string Line(const Entry& e) {
@@ -33,6 +38,7 @@ std::string Line(const Entry& e) {
   }
   line += "\t" + e.path;
   if (e.kind == EntryKind::kValue) line += "\t" + e.name;
+  if (HasIdentity(e.kind) && !e.identity.empty()) line += "\t" + e.identity;
   return line + "\n";
 }
 
@@ -43,9 +49,15 @@ bool ParseLine(const std::string& line, Entry* e) {
   if (fields.size() < 2 || fields[1].empty()) return false;
   for (const KindName& k : kKinds) {
     if (fields[0] != k.name) continue;
-    const size_t wanted = k.kind == EntryKind::kValue ? 3 : 2;
-    if (fields.size() != wanted) return false;
-    *e = {k.kind, fields[1], wanted == 3 ? fields[2] : ""};
+    if (k.kind == EntryKind::kValue) {
+      if (fields.size() != 3) return false;
+      *e = {k.kind, fields[1], fields[2], ""};
+      return true;
+    }
+    // Files and add-ins recorded before identities have none.
+    const size_t most = HasIdentity(k.kind) ? 3 : 2;
+    if (fields.size() > most || (fields.size() == 3 && fields[2].empty())) return false;
+    *e = {k.kind, fields[1], "", fields.size() == 3 ? fields[2] : ""};
     return true;
   }
   return false;
@@ -55,6 +67,33 @@ bool ParseLine(const std::string& line, Entry* e) {
 
 std::string ManifestPath(const std::string& product_code) {
   return platform::win::SystemRootPath("installer/" + product_code + ".manifest");
+}
+
+std::string RecordedPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path full = fs::absolute(path).lexically_normal();
+  const fs::path root = fs::absolute(platform::win::SystemRoot()).lexically_normal();
+  const fs::path inside = full.lexically_relative(root);
+  if (inside.empty() || inside == "." || *inside.begin() == "..") return full.string();
+  return inside.string();
+}
+
+std::string FileIdentity(int fd) {
+  uint64_t hash = platform::win::kStableHashStart;
+  uint64_t size = 0;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "";
+    if (n == 0) break;
+    hash = platform::win::StableHash(std::string_view(buffer, static_cast<size_t>(n)), hash);
+    size += static_cast<uint64_t>(n);
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%llu:%016llx", static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(hash));
+  return text;
 }
 
 ManifestWriter::~ManifestWriter() {

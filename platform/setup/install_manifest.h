@@ -2,10 +2,17 @@
 // the install made, in the order it made them, so that removal takes away
 // exactly these and nothing else. Kept as installer/<product code>.manifest
 // in the system root, one entry per line:
-//   folder<TAB>/path        file<TAB>/path
+//   folder<TAB>Program Files/Tallyvane
+//   file<TAB>Program Files/Tallyvane/tlwatch<TAB><identity>
 //   key<TAB>HKEY_LOCAL_MACHINE\Software\...
 //   value<TAB>HKEY_LOCAL_MACHINE\Software\...<TAB>Value Name
-//   addin<TAB>/path/libX.so      (an add-in library it registered)
+//   addin<TAB>Program Files/Tallyvane/libX.so<TAB><identity>   (an add-in library it registered)
+// Paths inside the system root are written relative to it, so that a root
+// copied or moved elsewhere still names its own files and never the
+// original's; paths outside it (an installation folder given elsewhere) are
+// absolute. A file's identity (FileIdentity) tells removal whether the file
+// is still the one installed. Records written before identities and
+// relative paths (absolute paths, no identity) are still read.
 #pragma once
 
 #include <string>
@@ -19,11 +26,21 @@ struct Entry {
   EntryKind kind;
   std::string path;  // a file system path, or a full key name
   std::string name;  // the value name (values only)
+  std::string identity;  // files and add-ins: FileIdentity() when installed; empty in older records
 
   bool operator==(const Entry&) const = default;
 };
 
 std::string ManifestPath(const std::string& product_code);
+
+// How `path` is recorded: relative to the system root when inside it, else
+// absolute (both lexically normal).
+std::string RecordedPath(const std::string& path);
+
+// What the regular file open on `fd` is: its size and a hash of its bytes,
+// as "<size>:<hash>", so that a copy of it is the same and a file put in
+// its place is not. Empty when it cannot be read.
+std::string FileIdentity(int fd);
 
 // Writes the manifest of an install in progress, an entry at a time, so an
 // install that is cut short still leaves the record of what it made.

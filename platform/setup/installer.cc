@@ -1,5 +1,8 @@
 #include "platform/setup/installer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "platform/setup/product_code.h"
 #include "platform/setup/removal.h"
 #include "platform/setup/results.h"
+#include "platform/setup/system_msiexec.h"
 #include "platform/win/administrator.h"
 #include "platform/win/registry_key_name.h"
 #include "platform/win/system_root.h"
@@ -54,7 +58,12 @@ class Installation {
  public:
   Installation(std::ostream& err) : err_(err) {}
 
-  bool Begin(const std::string& manifest) { return manifest_.Create(manifest); }
+  bool Begin(const std::string& manifest) {
+    records_folder_ = fs::path(manifest).parent_path();
+    std::error_code ec;
+    made_records_folder_ = !fs::exists(fs::symlink_status(records_folder_, ec));
+    return manifest_.Create(manifest);
+  }
 
   // Creates `folder` and its missing parents, recording each one made.
   bool MakeFolder(const fs::path& folder) {
@@ -62,7 +71,7 @@ class Installation {
     if (fs::is_directory(folder, ec)) return true;
     if (folder.has_parent_path() && folder.parent_path() != folder && !MakeFolder(folder.parent_path())) return false;
     if (!fs::create_directory(folder, ec)) return Fail("cannot create " + folder.string() + ": " + ec.message());
-    return Record({EntryKind::kFolder, folder.string(), ""});
+    return Record({EntryKind::kFolder, RecordedPath(folder.string()), "", ""});
   }
 
   bool CopyFile(const fs::path& from, const fs::path& to) {
@@ -71,7 +80,12 @@ class Installation {
     if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
       return Fail("cannot copy " + from.string() + ": " + ec.message());
     }
-    return Record({EntryKind::kFile, to.string(), ""});
+    const std::string identity = Identity(to);
+    if (identity.empty()) {
+      fs::remove(to, ec);
+      return false;
+    }
+    return Record({EntryKind::kFile, RecordedPath(to.string()), "", identity});
   }
 
   bool CopyTree(const fs::path& from, const fs::path& to) {
@@ -96,7 +110,7 @@ class Installation {
                                   &disposition);
       if (s != ERROR_SUCCESS) return Fail("cannot create the registry key " + level + ": error " + std::to_string(s));
       RegCloseKey(key);
-      if (disposition == REG_CREATED_NEW_KEY && !Record({EntryKind::kKey, FullName(level), ""})) return false;
+      if (disposition == REG_CREATED_NEW_KEY && !Record({EntryKind::kKey, FullName(level), "", ""})) return false;
     }
     return true;
   }
@@ -105,10 +119,12 @@ class Installation {
   // from the installation so that the registration names the installed
   // file; recorded so that removal unregisters it before the file goes.
   bool RegisterAddIn(const fs::path& library) {
+    const std::string identity = Identity(library);
+    if (identity.empty()) return false;
     std::string why;
     LSTATUS s = platform::office::RegisterLibrary(library.string(), &why);
     if (s != ERROR_SUCCESS) return Fail("cannot register " + library.string() + ": " + why);
-    return Record({EntryKind::kAddIn, library.string(), ""});
+    return Record({EntryKind::kAddIn, RecordedPath(library.string()), "", identity});
   }
 
   bool SetValue(const std::string& path, const std::string& name, const std::string& text) {
@@ -120,18 +136,32 @@ class Installation {
       RegCloseKey(key);
     }
     if (s != ERROR_SUCCESS) return Fail("cannot set \"" + name + "\": error " + std::to_string(s));
-    return Record({EntryKind::kValue, FullName(path), name});
+    return Record({EntryKind::kValue, FullName(path), name, ""});
   }
 
-  // Takes back everything recorded, and the record itself.
+  // Takes back everything recorded, and the record itself, and the folder
+  // of records when this install made it and nothing else is in it.
   void RollBack(const std::string& manifest) {
-    for (const std::string& problem : RemoveEntries(manifest_.entries()).problems) err_ << problem << "\n";
+    const Removal removal = RemoveEntries(manifest_.entries());
+    for (const std::string& problem : removal.problems) err_ << "tallyvane-setup: " << problem << "\n";
+    for (const std::string& kept : removal.kept) err_ << "tallyvane-setup: " << kept << "\n";
     std::remove(manifest.c_str());
+    std::error_code ec;
+    if (made_records_folder_) fs::remove(records_folder_, ec);
   }
 
  private:
   static std::string FullName(const std::string& path) {
     return platform::win::registry::FullKeyName(HKEY_LOCAL_MACHINE, path);
+  }
+  // What an installed file is, for removal to know it again; empty, told,
+  // when it cannot be read back.
+  std::string Identity(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string identity = fd >= 0 ? FileIdentity(fd) : "";
+    if (fd >= 0) ::close(fd);
+    if (identity.empty()) Fail("cannot read " + file.string() + " back: " + std::strerror(errno));
+    return identity;
   }
   bool Record(const Entry& e) {
     return manifest_.Record(e) || Fail("cannot record " + e.path + " in the installation record");
@@ -143,12 +173,15 @@ class Installation {
 
   std::ostream& err_;
   ManifestWriter manifest_;
+  fs::path records_folder_;
+  bool made_records_folder_ = false;
 };
 
 }  // namespace
 
 InstallOptions DefaultInstallOptions() {
-  return {TV_BUILD_DIR, TV_RESOURCES_DIR, platform::win::SystemRootPath("Program Files/Tallyvane"), ProductCode()};
+  return {TV_BUILD_DIR, TV_RESOURCES_DIR, platform::win::SystemRootPath("Program Files/Tallyvane"), ProductCode(),
+          true};
 }
 
 int Install(const InstallOptions& options, std::ostream& out, std::ostream& err) {
@@ -180,6 +213,7 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
   for (const Deliverable& d : kDeliverables) {
     if (ok && d.add_in && fs::is_regular_file(folder / d.name)) ok = install.RegisterAddIn(folder / d.name);
   }
+  ok = ok && (!options.provide_system_msiexec || ProvideSystemMsiexec(err));
   if (!ok) {
     install.RollBack(manifest);
     err << "tallyvane-setup: nothing was installed\n";

@@ -14,11 +14,15 @@ struct InstallOptions {
   std::string resources_dir;   // copied, contents and all, into the installation folder
   std::string install_dir;     // the installation folder
   std::string product_code;
+  // Puts the system's msiexec in place (system_msiexec.h) once everything
+  // else is: the installation's uninstaller relies on it, and a refused
+  // install leaves it untouched.
+  bool provide_system_msiexec = false;
 };
 
 // The options of this build: its build and resources folders, the product
-// code, and the installation folder "Program Files/Tallyvane" in the system
-// root.
+// code, the installation folder "Program Files/Tallyvane" in the system
+// root, and the system's msiexec provided.
 InstallOptions DefaultInstallOptions();
 
 // Installs; returns kSuccess, or kAlreadyInstalled, or kInstallFailure after

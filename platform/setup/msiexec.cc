@@ -58,6 +58,7 @@ int RemoveProduct(const std::string& product_code, std::ostream& out, std::ostre
     return kInstallFailure;
   }
   const Removal removal = RemoveEntries(entries);
+  for (const std::string& kept : removal.kept) err << "msiexec: " << kept << "\n";
   if (removal.problems.empty()) {
     std::remove(manifest.c_str());
     out << "Tallyvane " << product_code << " has been removed.\n";

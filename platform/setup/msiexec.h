@@ -1,6 +1,7 @@
 // The installer service stand-in: `msiexec /x {product code}` removes an
 // installation that tallyvane-setup made, exactly as recorded, and nothing
-// else. Results as the installer service gives them (results.h): 0 when
+// else; what is no longer as installed (removal.h) stays and is told on the
+// error stream. Results as the installer service gives them (results.h): 0 when
 // removed, 1605 for a product that is not installed, 1639 for a command line
 // it does not understand, 1603 when something could not be removed (what is
 // left stays recorded, so the removal can be run again).

@@ -1,19 +1,24 @@
 #include "platform/setup/removal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <set>
 
 #include "platform/office/add_in_loader.h"
+#include "platform/setup/rooted_path.h"
+#include "platform/win/system_root.h"
 #include "platform/win/registry_key_name.h"
 #include "platform/win/win32_registry.h"
 
 namespace platform::setup {
 namespace {
 
-enum class Outcome { kRemoved, kKept, kFailed };
+// kDiverted: a folder on the way is no longer the installation's (rooted_path.h).
+enum class Outcome { kRemoved, kKept, kDiverted, kFailed };
 
 std::string Describe(LSTATUS status) { return "registry error " + std::to_string(status); }
 
@@ -55,47 +60,141 @@ Outcome RemoveKey(const Entry& e, std::string* why) {
   size = sizeof name;
   const bool has_keys = RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
   RegCloseKey(key);
-  if (has_values || has_keys) return Outcome::kKept;
+  if (has_values || has_keys) {
+    *why = "it holds what was not installed";
+    return Outcome::kKept;
+  }
   s = RegDeleteKeyA(root, path.c_str());
   if (s == ERROR_SUCCESS || s == ERROR_FILE_NOT_FOUND) return Outcome::kRemoved;
   *why = Describe(s);
   return Outcome::kFailed;
 }
 
-// The add-in's own DllUnregisterServer, loaded from the installed file, so
-// that it removes exactly what its DllRegisterServer wrote. A library that
-// is gone already has nothing left to say.
-Outcome UnregisterAddIn(const Entry& e, std::string* why) {
-  std::error_code ec;
-  if (!std::filesystem::exists(e.path, ec)) return Outcome::kRemoved;
-  return platform::office::UnregisterLibrary(e.path, why) == ERROR_SUCCESS ? Outcome::kRemoved : Outcome::kFailed;
+std::string FullPath(const std::string& recorded) {
+  return recorded[0] == '/' ? recorded : platform::win::SystemRootPath(recorded);
 }
 
-Outcome RemovePath(const Entry& e, std::string* why) {
-  const bool folder = e.kind == EntryKind::kFolder;
-  if ((folder ? ::rmdir(e.path.c_str()) : ::unlink(e.path.c_str())) == 0 || errno == ENOENT) return Outcome::kRemoved;
-  if (folder && (errno == ENOTEMPTY || errno == EEXIST)) return Outcome::kKept;
+// Opens the file recorded by `e` if it is still the one installed: reached
+// without links, a regular file, and of the recorded identity (older records
+// have none). kRemoved when it is gone; kKept, with why, when something else
+// stands there now.
+Outcome OpenInstalledFile(const Entry& e, OwnedFd* parent, std::string* name, OwnedFd* file, std::string* why) {
+  switch (OpenParent(e.path, parent, name, why)) {
+    case Reach::kGone: return Outcome::kRemoved;
+    case Reach::kDiverted: return Outcome::kDiverted;
+    case Reach::kFailed: return Outcome::kFailed;
+    case Reach::kReached: break;
+  }
+  *file = OwnedFd(::openat(parent->get(), name->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file->ok()) {
+    if (errno == ENOENT) return Outcome::kRemoved;
+    if (errno == ELOOP) {
+      *why = "it is now a symbolic link";
+      return Outcome::kKept;
+    }
+    *why = std::strerror(errno);
+    return Outcome::kFailed;
+  }
+  struct stat st;
+  if (::fstat(file->get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = "it is no longer a regular file";
+    return Outcome::kKept;
+  }
+  if (!e.identity.empty() && FileIdentity(file->get()) != e.identity) {
+    *why = "it was changed or replaced after it was installed";
+    return Outcome::kKept;
+  }
+  return Outcome::kRemoved;
+}
+
+// The add-in's own DllUnregisterServer, loaded from the installed file, so
+// that it removes exactly what its DllRegisterServer wrote. The library is
+// loaded by its path (a library is known by its name once loaded) only
+// while that path leads to the very file just checked. A library that is
+// gone already has nothing left to say.
+Outcome UnregisterAddIn(const Entry& e, std::string* why) {
+  OwnedFd parent, file;
+  std::string name;
+  const Outcome found = OpenInstalledFile(e, &parent, &name, &file, why);
+  if (found != Outcome::kRemoved || !file.ok()) return found;
+  const std::string library = FullPath(e.path);
+  struct stat checked, named;
+  if (::fstat(file.get(), &checked) != 0 || ::stat(library.c_str(), &named) != 0 || checked.st_dev != named.st_dev ||
+      checked.st_ino != named.st_ino) {
+    *why = "it was moved while being removed";
+    return Outcome::kFailed;
+  }
+  return platform::office::UnregisterLibrary(library, why) == ERROR_SUCCESS ? Outcome::kRemoved : Outcome::kFailed;
+}
+
+Outcome RemoveFile(const Entry& e, std::string* why) {
+  OwnedFd parent, file;
+  std::string name;
+  const Outcome found = OpenInstalledFile(e, &parent, &name, &file, why);
+  if (found != Outcome::kRemoved || !file.ok()) return found;
+  if (::unlinkat(parent.get(), name.c_str(), 0) == 0 || errno == ENOENT) return Outcome::kRemoved;
   *why = std::strerror(errno);
   return Outcome::kFailed;
+}
+
+Outcome RemoveFolder(const Entry& e, std::string* why) {
+  OwnedFd parent;
+  std::string name;
+  switch (OpenParent(e.path, &parent, &name, why)) {
+    case Reach::kGone: return Outcome::kRemoved;
+    case Reach::kDiverted: return Outcome::kDiverted;
+    case Reach::kFailed: return Outcome::kFailed;
+    case Reach::kReached: break;
+  }
+  // A link in the folder's place is not the folder: removing the folder
+  // never follows it, nor removes it.
+  if (IsLink(parent.get(), name)) {
+    *why = "it is now a symbolic link";
+    return Outcome::kKept;
+  }
+  if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return Outcome::kRemoved;
+  if (errno == ENOTEMPTY || errno == EEXIST) {
+    *why = "it holds what was not installed";
+    return Outcome::kKept;
+  }
+  if (errno == ENOTDIR) {
+    *why = "it is no longer a folder";
+    return Outcome::kKept;
+  }
+  *why = std::strerror(errno);
+  return Outcome::kFailed;
+}
+
+// The entry as the user knows it: a full path, or a key and value name.
+std::string Named(const Entry& e) {
+  if (e.kind == EntryKind::kKey || e.kind == EntryKind::kValue) {
+    return e.path + (e.name.empty() ? "" : " \"" + e.name + "\"");
+  }
+  return FullPath(e.path);
 }
 
 }  // namespace
 
 Removal RemoveEntries(const std::vector<Entry>& entries) {
   Removal result;
+  std::set<std::string> diversions;  // told once each, however much was recorded beyond them
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     std::string why;
-    Outcome outcome;
+    Outcome outcome = Outcome::kFailed;
     switch (it->kind) {
       case EntryKind::kValue: outcome = RemoveValue(*it, &why); break;
       case EntryKind::kKey: outcome = RemoveKey(*it, &why); break;
       case EntryKind::kAddIn: outcome = UnregisterAddIn(*it, &why); break;
-      default: outcome = RemovePath(*it, &why); break;
+      case EntryKind::kFile: outcome = RemoveFile(*it, &why); break;
+      case EntryKind::kFolder: outcome = RemoveFolder(*it, &why); break;
     }
     if (outcome == Outcome::kFailed) {
       result.left.insert(result.left.begin(), *it);
-      result.problems.push_back("cannot remove " + it->path + (it->name.empty() ? "" : " \"" + it->name + "\"") +
-                                ": " + why);
+      result.problems.push_back("cannot remove " + Named(*it) + ": " + why);
+    } else if (outcome == Outcome::kKept) {
+      result.kept.push_back("kept " + Named(*it) + ": " + why);
+    } else if (outcome == Outcome::kDiverted && diversions.insert(why).second) {
+      result.kept.push_back("not followed: " + why + "; what was installed beyond it was kept");
     }
   }
   return result;

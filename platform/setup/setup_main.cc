@@ -5,8 +5,6 @@
 #include "platform/setup/installer.h"
 #include "platform/setup/msiexec.h"
 #include "platform/setup/results.h"
-#include "platform/setup/system_msiexec.h"
-#include "platform/win/administrator.h"
 #include "platform/win/tools/tool_usage.h"
 
 namespace {
@@ -25,9 +23,6 @@ int main(int argc, char** argv) {
   if (command == "install" && (argc == 2 || (argc == 4 && std::string(argv[2]) == "--prefix"))) {
     InstallOptions options = DefaultInstallOptions();
     if (argc == 4) options.install_dir = argv[3];
-    // The system's installer service comes first: the installation's
-    // uninstaller relies on it.
-    if (platform::win::UserIsAdministrator() && !ProvideSystemMsiexec(std::cerr)) return kInstallFailure;
     return Install(options, std::cout, std::cerr);
   }
   if (command == "uninstall" && argc == 2) return RemoveProduct(DefaultInstallOptions().product_code, std::cout, std::cerr);

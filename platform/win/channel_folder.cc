@@ -11,20 +11,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/win/stable_hash.h"
 #include "platform/win/system_root.h"
 
 namespace platform::win {
 namespace {
-
-// FNV-1a: the same in every build, so every program of a desktop agrees.
-uint64_t Hash(std::string_view text) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 // The root's real path, so that two spellings of one root share a desktop.
 std::string RealRoot() {
@@ -43,7 +34,7 @@ bool IsFolder(const char* path) {
 
 std::string FolderName() {
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Hash(RealRoot())));
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StableHash(RealRoot())));
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (IsFolder(runtime)) return JoinPath(runtime, std::string("tallyvane-") + hash);
   return "/tmp/tallyvane-" + std::to_string(::geteuid()) + "-" + hash;

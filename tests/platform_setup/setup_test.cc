@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -156,6 +157,100 @@ TEST_F(SetupTest, WhatTheUserAddedAfterwardsStays) {
   EXPECT_EQ(MachineValue("Install Directory"), "<missing>");
 }
 
+// Removal reaches every recorded path from its own system root without
+// following links, and takes a file only while it is the one installed;
+// what it leaves is told. `watched` holds what must come through as it was,
+// `gone` what removal must take.
+TEST_F(SetupTest, RemovalTakesOnlyWhatItInstalled) {
+  const fs::path mine = root_.path() / "mine";
+  const fs::path copy = root_.path() / "copy";
+  const std::string root_a = root_.path().string();
+  const fs::path folder = options_.install_dir;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    fs::path watched, gone;
+    const char* told;
+  } cases[] = {
+      {"a link in the place of the installation folder",
+       [&] {
+         fs::remove_all(folder);
+         WriteFile(mine / "tlwatch", "my own tlwatch");
+         WriteFile(mine / "other", "mine too");
+         fs::create_directory_symlink(mine, options_.install_dir);
+       },
+       mine, "", "Tallyvane is a symbolic link"},
+      {"a link in the place of a file",
+       [&] {
+         WriteFile(mine / "tlwatch", "my own tlwatch");
+         fs::remove(Installed("tlwatch"));
+         fs::create_symlink(mine / "tlwatch", Installed("tlwatch"));
+       },
+       mine, Installed("uninstaller"), "tlwatch: it is now a symbolic link"},
+      {"a file the user replaced",
+       [&] { std::ofstream(Installed("userguide/userguide.html"), std::ios::trunc) << "my notes"; },
+       Installed("userguide"), Installed("tlwatch"), "userguide.html: it was changed or replaced"},
+      {"a copied system root",
+       [&] {
+         const fs::path staging = root_.path().string() + "-staging";
+         fs::copy(root_.path(), staging, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+         fs::rename(staging, copy);
+         ::setenv("TALLYVANE_SYSROOT", copy.c_str(), 1);
+       },
+       folder, copy / "sys/Program Files/Tallyvane/tlwatch", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Install(), kSuccess) << err_.str();
+    c.change();
+    const auto watched_before = Files(c.watched);
+    err_.str("");
+    EXPECT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+    EXPECT_EQ(Files(c.watched), watched_before);
+    EXPECT_TRUE(c.gone.empty() || !fs::exists(fs::symlink_status(c.gone))) << c.gone;
+    EXPECT_NE(err_.str().find(c.told), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(ManifestPath(kCode)));
+    EXPECT_EQ(MachineValue("Install Directory"), "<missing>");
+
+    // The copied root's original is still installed, and removes as ever.
+    ::setenv("TALLYVANE_SYSROOT", root_a.c_str(), 1);
+    EXPECT_EQ(fs::exists(ManifestPath(kCode)) ? Msiexec({"/x", kCode}) : kSuccess, kSuccess) << err_.str();
+    for (const fs::path& p : {folder, mine, copy}) fs::remove_all(p);
+  }
+}
+
+// A record written before paths were kept relative to the system root and
+// files were known by their identity still removes the installation, and
+// still never through a link.
+TEST_F(SetupTest, AnOlderRecordStillRemoves) {
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "through a link" : "as installed");
+    ASSERT_EQ(Install(), kSuccess) << err_.str();
+    std::vector<Entry> entries;
+    std::string why;
+    ASSERT_TRUE(ReadManifest(ManifestPath(kCode), &entries, &why)) << why;
+    for (Entry& e : entries) {
+      if (e.kind == EntryKind::kFolder || e.kind == EntryKind::kFile || e.kind == EntryKind::kAddIn) {
+        e.path = (root_.path() / e.path).string();
+        e.identity.clear();
+      }
+    }
+    ASSERT_TRUE(WriteManifest(ManifestPath(kCode), entries));
+    const fs::path mine = root_.path() / "mine";
+    const fs::path folder = options_.install_dir;
+    if (linked) {
+      fs::remove_all(folder);
+      WriteFile(mine / "tlwatch", "my own tlwatch");
+      fs::create_directory_symlink(mine, options_.install_dir);
+    }
+    EXPECT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+    EXPECT_EQ(fs::exists(fs::symlink_status(folder)), linked);
+    EXPECT_EQ(fs::exists(mine / "tlwatch"), linked);
+    EXPECT_FALSE(fs::exists(ManifestPath(kCode)));
+    for (const fs::path& p : {folder, mine}) fs::remove_all(p);
+  }
+}
+
 TEST_F(SetupTest, MsiexecCommandLines) {
   ASSERT_EQ(Install(), kSuccess) << err_.str();
   struct Case {
@@ -180,6 +275,7 @@ TEST_F(SetupTest, MsiexecCommandLines) {
 
 TEST_F(SetupTest, RefusedInstallsChangeNothing) {
   const reg::Hive machine_before = Machine();
+  options_.provide_system_msiexec = true;
   struct Case {
     const char* what;
     void (*prepare)(SetupTest&);
@@ -194,7 +290,8 @@ TEST_F(SetupTest, RefusedInstallsChangeNothing) {
     EXPECT_EQ(Install(), kInstallFailure);
     EXPECT_EQ(Files(root_.path()), files_before);
     EXPECT_EQ(Machine(), machine_before);
-    EXPECT_FALSE(fs::exists(ManifestPath(kCode)));
+    EXPECT_FALSE(fs::exists(root_.path() / "installer")) << "no folder of records is left behind";
+    EXPECT_FALSE(fs::exists(root_.path() / "Windows")) << "the system's msiexec is put in place only by an install";
     fs::remove_all(Installed(""));
     ::unsetenv("TALLYVANE_ADMIN");
   }
