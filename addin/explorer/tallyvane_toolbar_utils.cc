@@ -74,8 +74,6 @@ std::shared_ptr<CommandBar> TallyvaneToolbarUtils::ReplaceStandardToolbar(const 
   if (!steps.Run([&] { bars = Required(Inspector.get()).CommandBars(); })) return nullptr;
   std::shared_ptr<CommandBar> standard;
   steps.Run([&] { standard = bars->Item(StandardName()); });
-  bool has_old = false;
-  steps.Run([&] { has_old = bars->Item(toolbar) != nullptr; });
   if (standard != nullptr) {
     mStepLabel = "Make standard toolbar invis";
     steps.Trace("invis toolbar - standard");
@@ -83,10 +81,10 @@ std::shared_ptr<CommandBar> TallyvaneToolbarUtils::ReplaceStandardToolbar(const 
       if (standard->Visible()) standard->SetVisible(false);
     });
   }
-  if (has_old) {
-    mStepLabel = "delete my toolbar";
-    steps.Run([&] { DeleteBarsNamed(*bars, toolbar, steps); });
-  }
+  // A window met for the first time has no bar of ours yet: then nothing
+  // is deleted, and that is no failure.
+  mStepLabel = "delete my toolbar";
+  steps.Run([&] { DeleteBarsNamed(*bars, toolbar, steps); });
   mStepLabel = "add my toolbar";
   std::shared_ptr<CommandBar> bar;
   steps.Run([&] {

@@ -201,8 +201,19 @@ void TallyvaneMain::RemoveInspector(InspectorWrapper* inspector) {
   steps.Trace("RemoveInspector called");
   steps.Run([&] {
     std::shared_ptr<platform::outlook::Item> item = Required(inspector).GetItem();
-    Required(item.get());
-    RemoveInspectorByEntryID(item);
+    if (item != nullptr) {
+      RemoveInspectorByEntryID(item);
+      return;
+    }
+    // The handler let its item go when the item closed, and left the list
+    // then (Save and Close ends both the item and its window): that is no
+    // failure. One still listed goes now.
+    auto listed = std::find_if(mInspectorList.begin(), mInspectorList.end(),
+                               [&](const auto& handler) { return handler.get() == inspector; });
+    if (listed == mInspectorList.end()) return;
+    steps.Trace("Removed: " + std::to_string(listed - mInspectorList.begin() + 1));
+    calls_.Retire(std::shared_ptr<void>(*listed));
+    mInspectorList.erase(listed);
   });
 }
 

@@ -188,8 +188,11 @@ Variant TallyvaneWorkLog::GetAttribute(const std::string& attrib, const ItemPtr&
   std::shared_ptr<platform::outlook::UserProperty> property;
   Variant value;
   steps.Run("UserProps", [&] { properties = item->UserProperties(); });
-  steps.Run("attrib", [&] { property = Required(properties.get()).Required(attrib); });
-  steps.Run("value", [&] { value = Required(property.get()).Value(); });
+  steps.Run("attrib", [&] { property = Required(properties.get()).Item(attrib); });
+  // An item need not hold every property (a report asks for ones nobody
+  // writes): one it lacks gives the empty value, and is no failure.
+  if (property == nullptr) return value;
+  steps.Run("value", [&] { value = property->Value(); });
   return value;
 }
 

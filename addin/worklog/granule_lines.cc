@@ -61,9 +61,19 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
                                      ProgressBarForm& progress, bool showProgress) {
   GuardedSteps steps(log_, mTraceInfo, "ParseFile error ", " ", mStepLabel);
   GuardedSteps reads(log_, mTraceInfo, "File error ", " ", mStepLabel);
+  // The next line into `into`; false at the file's end, which ends every
+  // file and is no failure, or when the read failed (logged).
+  const auto read_line = [&](std::string_view label, std::string& into) {
+    bool more = false;
+    return reads.Run(label, [&] {
+      more = !stream.AtEndOfStream();
+      if (more) into = stream.ReadLine();
+    }) && more;
+  };
+  std::string header;
   std::string line;
-  bool stop = !reads.Run("ReadLine", [&] { stream.ReadLine(); });
-  if (!stop) stop = !reads.Run("ReadLine", [&] { line = stream.ReadLine(); });
+  bool stop = !read_line("ReadLine", header);
+  if (!stop) stop = !read_line("ReadLine", line);
   mLineCount = 1;
   if (showProgress) {
     steps.Run([&] {
@@ -85,7 +95,7 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
       }
     }
     if (result) break;
-    stop = !reads.Run("ReadLine 2", [&] { line = stream.ReadLine(); });
+    stop = !read_line("ReadLine 2", line);
   }
   // The granularizer writes whole granules: at the file's end the group in
   // hand is complete.

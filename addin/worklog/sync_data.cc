@@ -210,7 +210,9 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
   std::string text;
   platform::fso::FileSystemObject fso;
   std::shared_ptr<platform::fso::TextStream> stream;
-  if (!steps.Run("history", [&] { stream = fso.OpenTextFile(mHistoryPath, platform::fso::ForReading); })) {
+  // Before the first import there is no history yet: that is no failure.
+  if (!fso.FileExists(mHistoryPath) ||
+      !steps.Run("history", [&] { stream = fso.OpenTextFile(mHistoryPath, platform::fso::ForReading); })) {
     steps.Trace("no history");
   } else {
     if (!steps.Run([&] { text = stream->ReadAll(); }) &&

@@ -4,6 +4,7 @@
 // and registered as the user's Outlook finds it.
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -251,6 +252,52 @@ TEST_F(WindowsEndToEndTest, AForeignAppointmentInTheLogOpensAsItsOneActivityCopy
   // The appointment, without a single user property, and its one copy.
   EXPECT_EQ(Count(out, "\nTeam meeting  2024-03-11 14:00  2024-03-11 15:00  60\n"), 1) << out;
   EXPECT_EQ(Count(out, "\nTeam meeting  2024-03-11 14:00"), 2) << out;
+}
+
+// The debug log's error lines are real failures only. The common flows
+// over two sessions (the import, a project picked and set for a range, an
+// activity saved with its own button and closed with "Yes", reports, the
+// scheduled daily one the next day) write none; what they expect to find
+// missing (the first import's bookkeeping, an item window's bar, the
+// "Duration" nobody writes, a handler its item's closing removed) is no
+// failure. The validation's line names its answer, empty when the project
+// is valid. One failed read still writes its line.
+TEST_F(WindowsEndToEndTest, OnlyRealFailuresWriteErrorLines) {
+  const auto error_lines = [&] {
+    std::istringstream log(Read(Data("WorkLogTrace1.out")));
+    std::string errors;
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("error") != std::string::npos && line.find("TLMain validate error: ") == std::string::npos) {
+        errors += line + "\n";
+      }
+    }
+    return errors;
+  };
+  const std::string excel = "\"[Internal] Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n";
+  Play("start\nexplorer folder Tallyvane\n"
+       "explorer select \"Mozilla Firefox, \\\"Project wiki\\\" (https://wiki.example.com/apollo/Plan)\"\n"
+       "pick \"&Project: \" Apollo\n"
+       "click \"Set Project for &Activities...\"\ndialog pick ProjectComboBox Gemini\ndialog pick DayCombo 11\n"
+       "dialog pick FromTimeCombo \"9:30:00 AM\"\ndialog pick ToTimeCombo \"10:00:00 AM\"\ndialog click Command1\n"
+       "explorer select \"Microsoft Excel, \\\"Budget 2024.xls\\\"\"\npick \"&Project: \" Internal\n"
+       "inspector open " + excel + "inspector edit SubjectBox \"Budget 2024 forecast\"\nclick \"&Save and Close1\"\n"
+       "inspector open \"[Internal] Microsoft Excel, Budget 2024 forecast\" folder=Tallyvane\n"
+       "inspector edit SubjectBox \"Budget forecast\"\nanswer yes\ninspector close\n"
+       "click \"Create &Reports...\" window=explorer:1\ndialog pick SingleReportTypeCombo Project\n"
+       "dialog tick HTMLOption on\ndialog click Command1\n"
+       "click \"Create &Reports...\" window=explorer:1\ndialog tick HTMLOption off\ndialog tick DailyCheck on\n"
+       "dialog type DailyEmail boss@example.com\ndialog click Command1\nquit\n");
+  SetDay(1);
+  std::string next_day = Play("mail deliver subject=Note from=ann@example.com to=me@example.com\n"
+                              "start\nexplorer folder Tallyvane\nexplorer open Inbox\nexplorer close 2\n"
+                              "explorer folder Inbox\nexplorer select Note\nexplorer select\nexplorer select Note\n"
+                              "inspector open \"[Internal] Microsoft Excel, Budget forecast\" folder=Tallyvane\n"
+                              "click \"&Save and Close1\"\noutbox\nquit\n");
+  EXPECT_EQ(Count(next_day, "sent \"Tallyvane Report (By Application) Monday, March 11, 2024\""), 1) << next_day;
+  EXPECT_EQ(error_lines(), "");
+
+  Play("start\nfail UserProperty Value times=1\nclick \"Create &Reports...\"\ndialog click Command1\nquit\n");
+  EXPECT_NE(error_lines().find("error injected failure"), std::string::npos) << error_lines();
 }
 
 }  // namespace
