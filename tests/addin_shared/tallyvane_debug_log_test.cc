@@ -100,6 +100,36 @@ TEST_F(DebugLogTest, BufferedLinesWaitUntilTheBufferIsLongerThanTheLimit) {
   EXPECT_EQ(Current(), kHeader + block + Line("T tail") + Line("TLDebugLog TRACE SESSION STOP"));
 }
 
+// Whatever a traced text holds (a granule line with a NUL, a window title
+// in another code page), each entry stays one line of text: control bytes
+// and bytes that are not UTF-8 are escaped, UTF-8 and backslashes kept.
+TEST_F(DebugLogTest, ControlBytesAndInvalidSequencesAreEscaped) {
+  const struct {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"load line: <slot>a</slot>", "load line: <slot>a</slot>"},
+      {"caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80 C:\\x", "caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80 C:\\x"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"one\r\ntwo\tthree", "one\\r\\ntwo\\tthree"},
+      {"\x1B[31m\x7F", "\\x1B[31m\\x7F"},
+      {"caf\xE9 caf\xE9", "caf\\xE9 caf\\xE9"},       // another code page
+      {"\x80 lone continuation", "\\x80 lone continuation"},
+      {"cut \xE6\x97", "cut \\xE6\\x97"},            // a sequence cut short at the end
+      {"\xC0\xAF overlong", "\\xC0\\xAF overlong"},
+      {"\xED\xA0\x80 surrogate", "\\xED\\xA0\\x80 surrogate"},
+      {"\xF4\x90\x80\x80 beyond", "\\xF4\\x90\\x80\\x80 beyond"},
+  };
+  std::string expected = kHeader;
+  for (const auto& c : cases) {
+    log_.Out("T", c.text);
+    expected += Line("T " + c.written);
+  }
+  log_.Out(std::string("T\0", 2), "tag");
+  expected += Line("T\\x00 tag");
+  EXPECT_EQ(Current(), expected);
+}
+
 TEST_F(DebugLogTest, ASessionCountsWhatItWritesAndRotatesWhereTheFileWouldHavePassedTheLimit) {
   const std::string first = Line("T first");
   // The first line brings the file to exactly the limit (appended to next)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/locale/utf8.h"
 #include "platform/outlook/outlook.h"
 #include "tests/addin_shared/installed_addin_test.h"
 
@@ -158,6 +159,29 @@ TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
     EXPECT_EQ(Count(later, "Microsoft Word, \"Plan.doc\""), 1) << later;
     EXPECT_EQ(Count(later, "Notepad, \"todo.txt\""), 1) << later;
     EXPECT_EQ(Count(later, "Microsoft Word, \"Notes\xEF\xBF\xBDv2.doc\""), 1) << later;
+  }
+}
+
+// Granule lines holding a NUL, bytes of another code page or a control
+// byte are imported clean, and the debug log shows them escaped: it stays
+// text, every line one line.
+TEST_F(WorkLogEndToEndTest, RawBytesOfALineAreEscapedInTheDebugLog) {
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", Line(kNine, kNine + 300, std::string("Plan", 4) + '\0' + ".doc") +
+                           Line(kNine + 300, kNine + 600, "caf\xE9.doc") + "garbage\x1B\xFF\n");
+  const std::string imported = EnterAndDump();
+  EXPECT_EQ(Count(imported, "Microsoft Word, \"Plan\xEF\xBF\xBD.doc\""), 1) << imported;
+  const std::string log = Read(Data("WorkLogTrace1.out"));
+  EXPECT_NE(log.find("load line: <slot>"), std::string::npos);
+  EXPECT_NE(log.find("<WordDocName>Plan\\x00.doc</WordDocName>"), std::string::npos);
+  EXPECT_NE(log.find("line passed over: garbage\\x1B\\xFF"), std::string::npos);
+  for (size_t i = 0; i < log.size();) {
+    const auto byte = static_cast<unsigned char>(log[i]);
+    const bool line_end = log.compare(i, 2, "\r\n") == 0;
+    const size_t length = line_end ? 2 : byte < 0x80 ? 1 : platform::locale::DecodeUtf8At(log, i).length;
+    ASSERT_TRUE(line_end || (byte >= 0x20 && byte != 0x7F && length != 0))
+        << "byte " << int(byte) << " at " << i << ": " << log.substr(log.rfind('\n', i) + 1, 120);
+    i += length;
   }
 }
 
