@@ -118,6 +118,7 @@ void TallyvaneStrings::Initialize() {
   mReportDateInvalid = "The date you entered does not exist.";
   mReportWeekdayInvalid = "Please choose the day of the week for the weekly report.";
   mReport2002header = "Please send this problem report to: " + mReportRecip + "\r\n";
+  mReportSendTo = "Please send this report to: ";
   mToolbarGoTLCalendar = "View Activities in a &Calendar";
   mToolbarTableView = "View Activities in a &List";
   mToolbarTriggerSync = "Refre&sh " + mLogName;

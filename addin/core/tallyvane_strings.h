@@ -116,6 +116,9 @@ class TallyvaneStrings {
   std::string mReportDateInvalid;
   std::string mReportWeekdayInvalid;
   std::string mReport2002header;
+  // In front of a report's address when the report is shown instead of
+  // sent: the user sends it.
+  std::string mReportSendTo;
   // Menu captions.
   std::string mToolbarGoTLCalendar;
   std::string mToolbarTableView;

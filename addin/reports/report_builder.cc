@@ -70,16 +70,16 @@ std::string TallyvaneReport::BuildHeader(Date startDate, Date enddate, int32_t r
 std::string TallyvaneReport::CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
                                           bool createCSVFile, std::string& csvFilePath, bool textReport,
                                           bool WorkDayOnly, bool includeAllDayMeetings) {
-  bool cancelled = false;
+  BuildOutcome outcome = BuildOutcome::kComplete;
   return BuildReport(startDate, enddate, reportType, detailed, createCSVFile, csvFilePath, textReport, WorkDayOnly,
-                     includeAllDayMeetings, cancelled);
+                     includeAllDayMeetings, outcome);
 }
 
 std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
                                          bool createCSVFile, std::string& csvFilePath, bool textReport,
-                                         bool WorkDayOnly, bool includeAllDayMeetings, bool& cancelled) {
+                                         bool WorkDayOnly, bool includeAllDayMeetings, BuildOutcome& outcome) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "CreateReport ", ":", mStepLabel);
-  cancelled = false;
+  bool cancelled = false;
   steps.SetLabel("looping through days");
   ProgressBarForm progress;
   const int64_t days = loc::DiffDays(startDate, enddate);
@@ -113,7 +113,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   Accumulators acc;
   Gathering how;
   Grouping grouping;
-  steps.Run([&] { grouping = GroupingOf(reportType, Strings()); });
+  acc.Read(steps, [&] { grouping = GroupingOf(reportType, Strings()); });
   how.detailType = grouping.attribute;
   how.detailed = detailed;
   how.html = !textReport;
@@ -122,7 +122,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   how.progress = &progress;
   // Read once: the work day is the same for every day of the report.
   int32_t mask = 0;
-  steps.Run([&] { Required(Required(mMain).Utils()).GetWorkDay(how.workStartMins, how.workEndMins, mask); });
+  acc.Read(steps, [&] { Required(Required(mMain).Utils()).GetWorkDay(how.workStartMins, how.workEndMins, mask); });
   if (WorkDayOnly) {
     how.startMins = how.workStartMins;
     how.endMins = how.workEndMins;
@@ -148,7 +148,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   if (csv) {
     steps.Run([&] {
       csv->Close();
-      csv_complete = !cancelled;
+      csv_complete = !cancelled && acc.complete;
     });
     csv.reset();
   }
@@ -165,9 +165,13 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
 
   std::string result;
   if (!cancelled) {
-    steps.Run([&] { result = textReport ? PlainTextForm(acc, detailed) : HTMLForm(acc, grouping.criteria, detailed); });
+    acc.Read(steps, [&] {
+      result = textReport ? PlainTextForm(acc, detailed) : HTMLForm(acc, grouping.criteria, detailed);
+    });
   }
   steps.Run([&] { progress.Unload(); });
+  if (!acc.complete) steps.Trace("some of the report's data could not be read");
+  outcome = cancelled ? BuildOutcome::kCancelled : acc.complete ? BuildOutcome::kComplete : BuildOutcome::kIncomplete;
   return result;
 }
 

@@ -53,29 +53,37 @@ std::shared_ptr<platform::outlook::Items> TallyvaneReport::ItemsOfWindow(
   // Taken: what ends after the window's start and starts no later than its
   // last minute; the filter's texts always carry hours and minutes.
   std::string start_text, end_text;
-  steps.Run([&] {
+  const bool window = steps.Run([&] {
     TallyvaneUtils& utils = Required(Required(mMain).Utils());
     const std::string d = loc::FormatDate(day, loc::DateForm::kShortDate);
     start_text = utils.ConvertToDateString(d, how.startMins);
     end_text = utils.ConvertToDateString(d, how.endMins - 1);
   });
   steps.Trace("start: " + start_text + " end: " + end_text);
+  if (!window) return nullptr;
   std::shared_ptr<platform::outlook::Items> items;
-  steps.Run([&] {
+  const bool read = steps.Run([&] {
     items = Required(folder.get()).Items()->Restrict("[End] > \"" + start_text + "\" and [Start] <= \"" +
                                                        end_text + "\"");
     items->Sort("[Start]");
   });
-  return items;
+  return read ? items : nullptr;
+}
+
+bool TallyvaneReport::Accumulators::Read(GuardedSteps& steps, FunctionRef<void()> step) {
+  if (steps.Run(step)) return true;
+  complete = false;
+  return false;
 }
 
 bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators& acc) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "GetReportInfo ", ":", mStepLabel);
   bool cancelled = false;
   std::shared_ptr<platform::outlook::MAPIFolder> folder;
-  steps.Run([&] { folder = Required(mMain).GetWorkLog(); });
+  acc.Read(steps, [&] { folder = Required(mMain).GetWorkLog(); });
   steps.SetLabel("format start");
   std::shared_ptr<platform::outlook::Items> items = ItemsOfWindow(folder, day, how, steps);
+  if (!items) acc.complete = false;
   steps.SetLabel("call initialize");
   steps.Run([&] {
     TallyvaneStrings& strings = Strings();
@@ -86,27 +94,27 @@ bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators
     how.progress->Show();
   });
   int32_t count = 0;
-  steps.Run([&] { count = items ? items->Count() : 0; });
+  if (items) acc.Read(steps, [&] { count = items->Count(); });
   int32_t handled = 0;
   for (int32_t index = count; index >= 1 && !cancelled; --index) {
     std::shared_ptr<platform::outlook::AppointmentItem> item;
-    steps.Run([&] { item = platform::outlook::AsAppointmentItem(items->Item(index)); });
+    acc.Read(steps, [&] { item = platform::outlook::AsAppointmentItem(items->Item(index)); });
     if (item) {
       int32_t minutes = 0;
-      steps.Run([&] {
+      acc.Read(steps, [&] {
         minutes = static_cast<int32_t>(item->Duration());
         acc.totalMins += minutes;
       });
       if (how.csv) {
-        steps.Run([&] { how.csv->WriteLine(ToCSVLine(*item, "", false, 0, item->Start(), item->End())); });
+        acc.Read(steps, [&] { how.csv->WriteLine(ToCSVLine(*item, "", false, 0, item->Start(), item->End())); });
       }
       steps.SetLabel("call getattribute");
       std::string value;
-      steps.Run([&] { value = GroupValue(*item, how.detailType); });
+      acc.Read(steps, [&] { value = GroupValue(*item, how.detailType); });
       steps.SetLabel("go through reportAttributeArray");
       std::string detail;
       if (how.detailed) {
-        steps.Run([&] { detail = ToDetailString(*item, how.detailType, how.html, "", false, 0, item->Start(), item->End()); });
+        acc.Read(steps, [&] { detail = ToDetailString(*item, how.detailType, how.html, "", false, 0, item->Start(), item->End()); });
       }
       const auto [found, added] = acc.index.try_emplace(value, acc.attributes.size());
       if (added) {

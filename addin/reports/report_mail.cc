@@ -8,6 +8,7 @@
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
 #include "addin/reports/report_period.h"
+#include "addin/reports/report_text.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_dates.h"
@@ -40,6 +41,21 @@ void TallyvaneReport::NoteSecurityFailure(int32_t number, const std::string& des
     hub.mSecurityPopups = true;
     Required(hub.CommonUtils()).MarkEmailObjectGuardInPlace();
   });
+}
+
+void TallyvaneReport::SetReportBody(platform::outlook::MailItem& mail, const std::string& text, bool HTMLFormat) {
+  if (HTMLFormat) mail.SetHTMLBody(text);
+  else mail.SetBody(text);
+}
+
+std::string TallyvaneReport::AddressedReport(const std::string& text, bool HTMLFormat, const std::string& emailTo) {
+  const std::string line = Strings().mReportSendTo + emailTo;
+  if (!HTMLFormat) return line + "\r\n\r\n" + text;
+  // First thing in the page's body, or in front of a page without one.
+  size_t at = text.find("<body");
+  at = at == std::string::npos ? 0 : text.find('>', at);
+  at = at == std::string::npos ? 0 : at + 1;
+  return text.substr(0, at) + "\n<p>" + report_text::HtmlEscape(line) + "</p>" + text.substr(at);
 }
 
 void TallyvaneReport::CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
@@ -78,19 +94,26 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   });
   if (!mail) return MailOutcome::kFailed;
   steps.SetLabel("subject and body");
-  steps.Run([&] { mail->SetSubject(BuildHeader(startDate, enddate, reportType)); });
+  const bool titled = steps.Run([&] { mail->SetSubject(BuildHeader(startDate, enddate, reportType)); });
   std::string csv_path;
-  bool cancelled = false;
+  BuildOutcome built = BuildOutcome::kComplete;
   const std::string text = BuildReport(startDate, enddate, reportType, true, true, csv_path, !HTMLFormat,
-                                       WorkDayOnly, includeAllDayMeetings, cancelled);
-  if (cancelled || hub.Terminated()) {
+                                       WorkDayOnly, includeAllDayMeetings, built);
+  if (built == BuildOutcome::kCancelled || hub.Terminated()) {
     steps.Trace("report cancelled: no mail");
     return MailOutcome::kCancelled;
   }
-  steps.Run([&] {
-    if (HTMLFormat) mail->SetHTMLBody(text);
-    else mail->SetBody(text);
-  });
+  // Short figures or a mail without its title or text would reach the
+  // reader looking complete: no mail then, and the report is made again.
+  if (built == BuildOutcome::kIncomplete) {
+    steps.Trace("report not made: some of its data could not be read");
+    return MailOutcome::kFailed;
+  }
+  if (!titled || !steps.Run([&] { SetReportBody(*mail, text, HTMLFormat); })) {
+    steps.Trace("report not made: its subject or body could not be set");
+    steps.Run([&] { if (!csv_path.empty()) mFileSystem->DeleteFile(csv_path, true); });
+    return MailOutcome::kFailed;
+  }
   if (!periodKey.empty()) {
     steps.Run([&] {
       mail->UserProperties()->Add(kReportPeriodProperty, platform::outlook::kOlText, false)->SetValue(periodKey);
@@ -119,6 +142,11 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   }
   if (sent) return MailOutcome::kSent;
   steps.SetLabel("display");
+  if (!emailTo.empty()) {
+    // The user sends it: the mail says where to, as it may have no
+    // recipient.
+    steps.Run([&] { SetReportBody(*mail, AddressedReport(text, HTMLFormat, emailTo), HTMLFormat); });
+  }
   std::shared_ptr<platform::outlook::Inspector> window;
   if (!steps.Attempt([&] { window = mail->Display(); })) {
     NoteSecurityFailure(steps.failure().number, steps.failure().description, "createreport");

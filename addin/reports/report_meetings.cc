@@ -56,10 +56,10 @@ void TallyvaneReport::CountMeeting(platform::outlook::AppointmentItem& item, con
   }
   acc.totalMeetingMins += minutes;
   std::string project;
-  steps.Run([&] { project = Attribute("Project", item); });
+  acc.Read(steps, [&] { project = Attribute("Project", item); });
   steps.Trace("got project: " + project);
   UpdateTimeArrays(project, minutes, acc);
-  if (how.csv) steps.Run([&] { how.csv->WriteLine(ToCSVLine(item, longDay, true, minutes, start, end)); });
+  if (how.csv) acc.Read(steps, [&] { how.csv->WriteLine(ToCSVLine(item, longDay, true, minutes, start, end)); });
 }
 
 void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accumulators& acc) {
@@ -79,7 +79,9 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
   });
   DayLines day_lines;
   if (!how.calendar) {
-    steps.Run([&] { how.calendar = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kCalendarFolder); });
+    acc.Read(steps, [&] {
+      how.calendar = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kCalendarFolder);
+    });
   }
   const std::shared_ptr<platform::outlook::MAPIFolder> calendar = how.calendar;
 
@@ -92,10 +94,12 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
 
   // Single meetings.
   std::shared_ptr<platform::outlook::Items> singles = ItemsOfWindow(calendar, day, how, steps);
-  const int32_t single_count = singles ? singles->Count() : 0;
+  if (!singles) acc.complete = false;
+  int32_t single_count = 0;
+  if (singles) acc.Read(steps, [&] { single_count = singles->Count(); });
   steps.Trace("got item num: " + std::to_string(single_count));
   for (int32_t index = single_count; index >= 1; --index) {
-    steps.Run([&] {
+    acc.Read(steps, [&] {
       auto item = platform::outlook::AsAppointmentItem(singles->Item(index));
       if (!item) return;
       const bool all_day = item->AllDayEvent();
@@ -117,13 +121,14 @@ void TallyvaneReport::GetCalendarInfoForDay(Date day, const Gathering& how, Accu
   steps.Trace("whichday: " + std::to_string(loc::Weekday(day)) + "whicdayofmonth: " + std::to_string(parts.day) +
               "whichmonth: " + std::to_string(parts.month) + "whichyear: " + std::to_string(parts.year));
   std::shared_ptr<platform::outlook::Items> series;
-  steps.Run([&] {
+  int32_t series_count = 0;
+  acc.Read(steps, [&] {
     series = Required(calendar.get()).Items()->Restrict("[IsRecurring] = TRUE");
     series->Sort("[Start]");
+    series_count = series->Count();
   });
-  const int32_t series_count = series ? series->Count() : 0;
   for (int32_t index = series_count; index >= 1; --index) {
-    steps.Run([&] {
+    acc.Read(steps, [&] {
       auto item = platform::outlook::AsAppointmentItem(series->Item(index));
       if (!item) return;
       const bool all_day = item->AllDayEvent();

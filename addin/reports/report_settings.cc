@@ -124,7 +124,7 @@ void TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& emai
   steps.Trace("Daily settings");
   mStepLabel.clear();
   if (reportOn && !mSendDaily) {
-    ForgetPeriodsSent("Daily");
+    ForgetPeriodsSent("Daily", Yesterday());
     SetLastSentDaily(Yesterday());
   }
   const std::string address = reportOn ? email : "";
@@ -139,7 +139,8 @@ void TallyvaneReport::WeeklyReportSettings(bool reportOn, const std::string& ema
   GuardedSteps steps(mDebugLog, mTraceInfo, "WeeklyReportSettings ", ":", mStepLabel);
   mStepLabel.clear();
   if (reportOn && !mSendWeekly) {
-    ForgetPeriodsSent("Weekly");
+    // Last week began at most 13 days ago.
+    ForgetPeriodsSent("Weekly", platform::locale::AddDays(platform::locale::Today(), -13));
     SetLastSentWeekly(Yesterday());
   }
   mSendWeeklyTo = reportOn ? email : "";
@@ -171,14 +172,17 @@ void TallyvaneReport::SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeA
   store(kAllDayMeetings, includeAllDay, mIncludeAllDayMeetings);
 }
 
-void TallyvaneReport::ForgetPeriodsSent(const std::string& schedule) {
-  // A schedule switched on starts from yesterday, as its new last-sent day
-  // says, whatever it sent while it was on before.
+void TallyvaneReport::ForgetPeriodsSent(const std::string& schedule, Date oldestKept) {
+  // A schedule switched on again starts from yesterday, as its new
+  // last-sent day says, rather than catch up on the periods it was off;
+  // a period it sent lately stays known, so it is never sent again.
   GuardedSteps steps(mDebugLog, mTraceInfo, "ForgetPeriodsSent ", ":", mStepLabel);
   steps.Run([&] {
     TallyvaneUtils& utils = Required(Required(mMain).Utils());
-    utils.DeleteRegistryValue(SentPeriodValue(schedule));
-    utils.DeleteRegistryValue(PendingPeriodValue(schedule));
+    for (const std::string& value : {SentPeriodValue(schedule), PendingPeriodValue(schedule)}) {
+      const std::optional<Date> period = ParsePeriod(RegistryDataText(utils.GetRegistryValue(value)));
+      if (!period || *period < oldestKept) utils.DeleteRegistryValue(value);
+    }
   });
 }
 

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "addin-shared/function_ref.h"
 #include "addin-shared/log_sink.h"
 #include "addin/hub/report_service.h"
 
@@ -56,15 +57,19 @@ class TallyvaneReport : public Report {
   // date of the first day, with " - " and the last day's when they differ.
   std::string BuildHeader(Date startDate, Date enddate, int32_t reportType) override;
 
+  // How a report's gathering ended: every day read; cancelled by the user
+  // or the hub's end; or some of its data could not be read, so that its
+  // figures may be short.
+  enum class BuildOutcome { kComplete, kCancelled, kIncomplete };
   // Builds the report of the days from `startDate` to `enddate`: HTML, or
-  // plain text with `textReport`; "" when cancelled (`cancelled` then set)
-  // or when the hub terminated meanwhile. With `createCSVFile` the lines
-  // go to a new file in the data folder, given its final name
-  // "Tallyvane <dates>.csv" (`csvFilePath`) only once complete; a cancelled
-  // or failed run leaves no file and `csvFilePath` "".
+  // plain text with `textReport`; "" when cancelled or when the hub
+  // terminated meanwhile. With `createCSVFile` the lines go to a new file
+  // in the data folder, given its final name "Tallyvane <dates>.csv"
+  // (`csvFilePath`) only once complete; a cancelled, short or failed run
+  // leaves no file and `csvFilePath` "".
   std::string BuildReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
                           bool createCSVFile, std::string& csvFilePath, bool textReport,
-                          bool WorkDayOnly, bool includeAllDayMeetings, bool& cancelled);
+                          bool WorkDayOnly, bool includeAllDayMeetings, BuildOutcome& outcome);
   std::string CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
                            std::string& csvFilePath, bool textReport, bool WorkDayOnly,
                            bool includeAllDayMeetings) override;
@@ -99,6 +104,11 @@ class TallyvaneReport : public Report {
     std::unordered_map<std::string, size_t> meetingIndex;
     int32_t totalMeetingMins = 0;
     std::string meetingDetails;
+    // False once a step that reads the report's data failed.
+    bool complete = true;
+    // Runs a step that reads the report's data; a failure (logged by
+    // `steps`) marks the report short.
+    bool Read(GuardedSteps& steps, FunctionRef<void()> step);
   };
   // How one report gathers a day.
   struct Gathering {
@@ -129,7 +139,8 @@ class TallyvaneReport : public Report {
   enum class MailOutcome { kSent, kShown, kSaved, kCancelled, kNotMade, kFailed };
 
   // Day gathering (report_day_gathering.cc): the folder's items within the
-  // day's window, by start; GetReportInfo is true when cancelled.
+  // day's window, by start, null when they could not be read;
+  // GetReportInfo is true when cancelled.
   std::shared_ptr<platform::outlook::Items> ItemsOfWindow(const std::shared_ptr<platform::outlook::MAPIFolder>& folder,
                                                           Date day, const Gathering& how, GuardedSteps& steps);
   bool GetReportInfo(Date day, const Gathering& how, Accumulators& acc);
@@ -167,6 +178,10 @@ class TallyvaneReport : public Report {
   MailOutcome MailReport(Date startDate, Date enddate, int32_t reportType, bool HTMLFormat,
                          bool WorkDayOnly, const std::string& emailTo, bool includeAllDayMeetings,
                          const std::string& periodKey);
+  void SetReportBody(platform::outlook::MailItem& mail, const std::string& text, bool HTMLFormat);
+  // The report with a first line that names `emailTo`, for a report shown
+  // to the user instead of sent there.
+  std::string AddressedReport(const std::string& text, bool HTMLFormat, const std::string& emailTo);
   // A refusal of the e-mail security guard switches the hub to showing
   // mails instead of sending them.
   void NoteSecurityFailure(int32_t number, const std::string& description, const std::string& what);
@@ -184,7 +199,8 @@ class TallyvaneReport : public Report {
   std::string Attribute(const std::string& name, platform::outlook::AppointmentItem& item);
   std::shared_ptr<platform::outlook::Application> Outlook();
   void StoreLastSent(const char* operation, const char* value, Date day, Date& member);
-  void ForgetPeriodsSent(const std::string& schedule);
+  // Forgets the period records of `schedule` older than `oldestKept`.
+  void ForgetPeriodsSent(const std::string& schedule, Date oldestKept);
 
   ReportHub* mMain = nullptr;
   LogSink* mDebugLog = nullptr;

@@ -120,9 +120,9 @@ struct Year {
 
   std::string Build(int months) {
     std::string csv_path;
-    bool cancelled = false;
+    TallyvaneReport::BuildOutcome outcome;
     std::string page = report.BuildReport(first, LastDayOf(months), kReportByProject, true, true, csv_path, false,
-                                          false, true, cancelled);
+                                          false, true, outcome);
     fs::remove(csv_path);
     return page;
   }

@@ -37,7 +37,7 @@ TEST_F(ReportBuilderTest, OneDayGivesCsvLinesAndAnHtmlPage) {
   EXPECT_EQ(report_.BuildHeader(Monday5th(), Monday5th(), kReportByProject),
             "Tallyvane Report (By Project) Monday, January 05, 2009");
   const Built built = Build(Monday5th(), Monday5th(), kReportByProject);
-  EXPECT_FALSE(built.cancelled);
+  EXPECT_EQ(built.outcome, TallyvaneReport::BuildOutcome::kComplete);
   EXPECT_EQ(std::filesystem::path(built.csv_path).filename(), "Tallyvane Monday, January 05, 2009.csv");
   EXPECT_EQ(built.csv.substr(0, built.csv.find("\r\n")),
             "Project,Application,Description,People,Day,Start time,End time,Duration (minutes)");
@@ -184,7 +184,7 @@ TEST_F(ReportBuilderTest, CancelOnTheThirdDayLeavesNoFile) {
   for (int day = 5; day <= 9; ++day) Activity(FromParts(2009, 1, day, 9, 0, 0), 30, "Acme");
   platform::ui::AtPump("ProgressBarForm", 3, [](platform::ui::Form& form) { form.UserPressEscape(); });
   const Built built = Build(Monday5th(), FromParts(2009, 1, 9), kReportByProject);
-  EXPECT_TRUE(built.cancelled);
+  EXPECT_EQ(built.outcome, TallyvaneReport::BuildOutcome::kCancelled);
   EXPECT_EQ(built.text, "");
   EXPECT_EQ(built.csv_path, "");
   EXPECT_TRUE(DataFiles().empty());

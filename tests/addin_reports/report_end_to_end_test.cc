@@ -28,6 +28,12 @@ constexpr const char* kTwoMails =
     "mail deliver subject=One from=ann@example.com to=me@example.com\n"
     "mail deliver subject=Two from=ann@example.com to=me@example.com\n";
 constexpr const char* kTwoSelections = "explorer folder Inbox\nexplorer select One\nexplorer select Two\n";
+// The report dialog: no daily report, no report now.
+constexpr const char* kNoDailySchedule =
+    "click \"Create &Reports...\"\n"
+    "dialog tick OneOffCheck off\n"
+    "dialog tick DailyCheck off\n"
+    "dialog click Command1\n";
 
 class ReportEndToEndTest : public InstalledAddInTest {
  protected:
@@ -64,6 +70,13 @@ class ReportEndToEndTest : public InstalledAddInTest {
   static void DailyReportsTo(const std::string& last_sent) {
     SetProductText(HKEY_CURRENT_USER, "Daily Report Email Address", "boss@example.com");
     SetProductText(HKEY_CURRENT_USER, "Daily Report Last Sent", last_sent);
+  }
+  // On Tuesday 12 March, with Monday's daily report due and no period
+  // recorded yet.
+  void MondaysReportDue() {
+    SetDay(1);
+    DailyReportsTo("3/11/2024");
+    SetProductText(HKEY_CURRENT_USER, "Daily Report Period Sent", "");
   }
 };
 
@@ -207,6 +220,139 @@ TEST_F(ReportEndToEndTest, AProblemReportRefusedItsRecipientSaysWhereItGoes) {
   const size_t body = output.find("body: Please send this problem report to: ");
   ASSERT_NE(body, std::string::npos) << output;
   EXPECT_LT(output.find('@', body), output.find("\\r\\n\\r\\nDay: ", body)) << output;
+}
+
+// A scheduled report that could not read all of its data, or whose mail
+// would go without its text, is neither sent nor recorded: the period
+// stays due and goes out whole in the next session.
+TEST_F(ReportEndToEndTest, AReportShortOfItsDataOrTextIsNotSentAndGoesOutNextSession) {
+  const struct {
+    const char* name;
+    const char* fault;
+  } cases[] = {
+      {"no fault", ""},
+      // Only reports sort items: the first sort is of the day's
+      // activities, the second of its meetings.
+      {"the day's activities unread", "fail Items Sort times=1\n"},
+      {"the day's meetings unread", "fail Items Sort from=2 times=1\n"},
+      {"the mail's text refused", "fail MailItem HTMLBody\n"},
+  };
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  int sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MondaysReportDue();
+    const bool faulty = *c.fault != '\0';
+    const std::string saved = root_ + "/saved" + std::to_string(sent);
+    const std::string save = "outbox save '" + saved + "'\n";
+    const std::string first =
+        Play(c.fault + std::string("start\n") + kTwoSelections + "outbox\n" + (faulty ? "" : save) + "quit\n");
+    EXPECT_EQ(Count(first, "sent \"Tallyvane Report"), faulty ? 0 : 1) << first;
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), faulty ? "" : "2024-03-11");
+    EXPECT_EQ(Files(platform::win::DataFolder(), ".csv"), std::vector<std::string>{});
+    EXPECT_EQ(Files(platform::win::DataFolder(), ".tmp"), std::vector<std::string>{});
+
+    const std::string next = Play(std::string("start\n") + kTwoSelections + "outbox\n" + (faulty ? save : "") + "quit\n");
+    EXPECT_EQ(Count(next, "sent \"Tallyvane Report"), faulty ? 1 : 0) << next;
+    EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "Tallyvane Report Monday, March 11, 2024"), ++sent);
+    EXPECT_EQ(ReadCsv(Read(saved + "/Tallyvane Monday, March 11, 2024.csv")).size(), 3u);
+    const std::string page = Read(saved + "/Tallyvane Report Monday, March 11, 2024.html");
+    EXPECT_NE(page.find("0 hours 50 minutes"), std::string::npos) << page;
+  }
+}
+
+// A schedule switched off and on again: the period it sent that day is not
+// sent again; switched on days later it starts from yesterday, without
+// the days it was off.
+TEST_F(ReportEndToEndTest, ASwitchedOffAndOnScheduleSendsEachPeriodOnce) {
+  SetDay(1);
+  Play(std::string(kTwoMails) + "start\n" + kDailySchedule + kTwoSelections + kNoDailySchedule + kDailySchedule +
+       kTwoSelections + kNoDailySchedule + "quit\n");
+  std::string sent = Play("dump 'Sent Items'\n");
+  EXPECT_EQ(Count(sent, "Tallyvane Report (By Application) Monday, March 11, 2024"), 1) << sent;
+
+  SetDay(3);  // Thursday
+  Play(std::string("start\n") + kDailySchedule + kTwoSelections + "quit\n");
+  sent = Play("dump 'Sent Items'\n");
+  EXPECT_EQ(Count(sent, "Tallyvane Report (By Application) Wednesday, March 13, 2024"), 1) << sent;
+  EXPECT_EQ(SentReports(), 2) << sent;
+}
+
+// The scheduled pass reports as the stored settings say, also when they
+// were stored by the same OK that switched the schedule on.
+TEST_F(ReportEndToEndTest, TheScheduledPassUsesTheStoredReportSettings) {
+  SetDay(1);
+  const std::string dialog = Play(std::string(kTwoMails) + "start\n" +
+                                  "click \"Create &Reports...\"\n"
+                                  "dialog pick SingleReportTypeCombo Project\n"
+                                  "dialog pick ReportTypeCombo Project\n"
+                                  "dialog tick DailyCheck on\n"
+                                  "dialog type DailyEmail boss@example.com\n"
+                                  "dialog click Command1\n" +
+                                  kTwoSelections + "outbox\nquit\n");
+  EXPECT_EQ(Count(dialog, "sent \"Tallyvane Report (By Project) Monday, March 11, 2024\""), 1) << dialog;
+
+  // An activity after the work day and an all-day event, for the flags.
+  Play("start\nexplorer folder Tallyvane\n"
+       "appointment add subject=Evening start=\"2024-03-11 19:00\" end=\"2024-03-11 19:30\" folder=Tallyvane\n"
+       "appointment add subject=Offsite start=\"2024-03-11 00:00\" end=\"2024-03-12 00:00\" allday=true "
+       "folder=Calendar\nquit\n");
+  const struct {
+    const char* name;
+    const char* value;
+    const char* setting;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"as stored", "Scheduled Report Type", "1",
+       {"sent \"Tallyvane Report (By Project) Monday", "html: ", "1 hour 20 minutes", "9 hours 00 minutes"}},
+      {"by date", "Scheduled Report Type", "4", {"sent \"Tallyvane Report (By Date) Monday"}},
+      {"plain text", "Report In HTML", "false", {"body: ", "Total time at PC: 1 hour 20 minutes"}},
+      {"work days only", "Report Workday Only", "true", {"0 hours 50 minutes"}},
+      {"no all-day meetings", "Include all day meetings", "false", {"1 hour 20 minutes", "0 hours 00 minutes"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MondaysReportDue();
+    SetProductText(HKEY_CURRENT_USER, "Scheduled Report Type", "1");
+    SetProductText(HKEY_CURRENT_USER, "Report In HTML", "true");
+    SetProductText(HKEY_CURRENT_USER, "Report Workday Only", "false");
+    SetProductText(HKEY_CURRENT_USER, "Include all day meetings", "true");
+    SetProductText(HKEY_CURRENT_USER, c.value, c.setting);
+    const std::string output = Play(std::string("start\n") + kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Count(output, "sent \""), 1) << output;
+    for (const std::string& shown : c.shown) EXPECT_NE(output.find(shown), std::string::npos) << shown << output;
+  }
+}
+
+// Under the e-mail security guard a scheduled report is shown for the user
+// to send: it names its address, whether the guard refused this time or
+// was known from an earlier session.
+TEST_F(ReportEndToEndTest, AScheduledReportShownUnderTheGuardSaysWhereItGoes) {
+  const struct {
+    const char* name;
+    bool guard;
+    const char* html;
+    const char* line;  // the address line as the mail shows it
+  } cases[] = {
+      {"no guard", false, "true", ""},
+      {"refused now, HTML", true, "true", "<p>Please send this report to: boss@example.com</p>"},
+      {"known guard, plain text", true, "false", "body: Please send this report to: boss@example.com\\r\\n\\r\\n"},
+  };
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MondaysReportDue();
+    SetProductText(HKEY_CURRENT_USER, "Report In HTML", c.html);
+    const std::string output =
+        Play(std::string("start\n") + (c.guard ? "guard refuse\n" : "") + kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Count(output, "sent \"Tallyvane Report"), c.guard ? 0 : 1) << output;
+    EXPECT_EQ(Count(output, "displayed \"Tallyvane Report"), c.guard ? 1 : 0) << output;
+    EXPECT_EQ(Count(output, "Please send this report to: "), c.guard ? 1 : 0) << output;
+    if (c.guard) {
+      EXPECT_NE(output.find(c.line), std::string::npos) << output;
+    }
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
+  }
 }
 
 }  // namespace

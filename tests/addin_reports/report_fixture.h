@@ -89,12 +89,12 @@ class ReportTest : public AddInEnvironment {
     std::string text;
     std::string csv_path;
     std::string csv;
-    bool cancelled = false;
+    TallyvaneReport::BuildOutcome outcome = TallyvaneReport::BuildOutcome::kComplete;
   };
   Built Build(Date from, Date to, int32_t type, bool text = false, bool work_days = false, bool all_day = true) {
     Built built;
     built.text = report_.BuildReport(from, to, type, true, true, built.csv_path, text, work_days, all_day,
-                                     built.cancelled);
+                                     built.outcome);
     if (!built.csv_path.empty()) built.csv = ReadFile(built.csv_path);
     return built;
   }

@@ -227,15 +227,32 @@ TEST_F(ScheduledReportsTest, ThePeriodRecordDecidesOverTheLastSentText) {
 }
 
 // Switched on anew, a schedule starts from yesterday, whatever it sent
-// while it was on before.
-TEST_F(ScheduledReportsTest, ASwitchedOnScheduleStartsFromYesterday) {
-  Store("Daily Report Period Sent", "2008-11-30");
-  Store("Weekly Report Period Sent", "2008-11-24");
-  report_.DailyReportSettings(true, "boss@example.org");
-  report_.WeeklyReportSettings(true, "boss@example.org", 2);
-  report_.CreateScheduledReports();
-  EXPECT_EQ(Sent(), (std::vector<std::string>{"Tallyvane Report Sunday, January 04, 2009",
-                                              "Tallyvane Report Monday, December 29, 2008 - Sunday, January 04, 2009"}));
+// while it was on before; a period sent lately is still never sent again.
+TEST_F(ScheduledReportsTest, ASwitchedOnScheduleStartsFromYesterdayAndSendsNoPeriodTwice) {
+  const struct {
+    const char* name;
+    const char* daily_sent;
+    const char* weekly_sent;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {"records long past", "2008-11-30", "2008-11-24",
+       {"Tallyvane Report Sunday, January 04, 2009",
+        "Tallyvane Report Monday, December 29, 2008 - Sunday, January 04, 2009"}},
+      {"yesterday and last week already sent", "2009-01-04", "2008-12-29", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = Sent().size();
+    report_.DailyReportSettings(false, "");
+    report_.WeeklyReportSettings(false, "", 1);
+    Store("Daily Report Period Sent", c.daily_sent);
+    Store("Weekly Report Period Sent", c.weekly_sent);
+    report_.DailyReportSettings(true, "boss@example.org");
+    report_.WeeklyReportSettings(true, "boss@example.org", 2);
+    report_.CreateScheduledReports();
+    const std::vector<std::string> sent = Sent();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + before, sent.end()), c.sent);
+  }
 }
 
 TEST_F(ScheduledReportsTest, EventsInsideAReportSendNothingTwice) {
