@@ -81,6 +81,9 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
                           "loading " + FormatDate(day, DateForm::kLongDate), "Cancel", 50, true);
     });
   }
+  // Each read starts its granules afresh: the group at the mark is found
+  // again in the work log, as after a restart.
+  groups_.Clear();
   bool show_now = false;
   bool considered = false;
   bool result = false;
@@ -148,16 +151,18 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     // find their items again, so that the next line meets the last item as
     // the import left it, also after a restart.
     ExtractData(*slot, day, fields);
+    groups_.Enter(fields.endTime);
     if (detail) {
       LastItemEndingAt(fields.endTime);
     } else {
-      AlreadyImported(fields, continuation);
+      groups_.AddPrimary(*slot, fields, AlreadyImported(fields, continuation) ? mLastItem : nullptr);
     }
     steps.SetLabel(".text");
     return false;
   }
   steps.Trace("load line: " + line);
   ExtractData(*slot, day, fields);
+  groups_.Enter(fields.endTime);
   steps.SetLabel(".text");
   ++mLineCount;
 
@@ -174,12 +179,16 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     if (continuation) {
       stop = Continuation(fields, e, since);
     } else if (detail) {
-      Detail(fields);
+      Detail(*slot, line, fields);
     } else {
       stop = NewActivity(fields, e, since);
     }
     if (stop) return true;
   }
+  // The item the line made, extended or was recognised by (a line handled
+  // without a change leaves none ending at its end, which a later use
+  // checks).
+  if (!detail) groups_.AddPrimary(*slot, fields, mLastItem);
 
   steps.SetLabel("finish up");
   mItemWritten = true;
@@ -202,7 +211,6 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
 }
 
 bool TallyvaneDataHandler::AlreadyImported(const ActivityFields& fields, bool continuation) {
-  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   const std::string& including = Required(main_->Strings()).mDescriptionVariousIncluding;
   // Several lines may end together: each is matched to an item of its own.
   // An item that a detail rewrote was made by a line of the group, and the
@@ -213,9 +221,31 @@ bool TallyvaneDataHandler::AlreadyImported(const ActivityFields& fields, bool co
     read_.claimed_end = fields.endTime;
   }
   WorkLog::AppointmentPtr exact, rewritten;
+  for (const LoggedItem& logged : ItemsEndingAt(fields.endTime)) {
+    if (logged.application != fields.application ||
+        (!continuation && logged.start != platform::locale::ToMinutes(fields.startTime))) {
+      continue;
+    }
+    bool claimed = std::any_of(read_.claimed.begin(), read_.claimed.end(),
+                               [&](const std::string& other) { return SameEntryID(other, logged.id); });
+    if (logged.description == fields.description && !claimed) {
+      exact = logged.item;
+      read_.claimed.push_back(logged.id);
+      break;
+    }
+    if (logged.description.rfind(including, 0) == 0) rewritten = logged.item;
+  }
+  WorkLog::AppointmentPtr item = exact != nullptr ? exact : rewritten;
+  if (item != nullptr) RememberLastItem(item);
+  return item != nullptr;
+}
+
+std::vector<TallyvaneDataHandler::LoggedItem> TallyvaneDataHandler::ItemsEndingAt(Date end) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  std::vector<LoggedItem> found;
   steps.Run([&] {
-    auto items = Required(main_->GetWorkLog().get()).Items()->Restrict(LookupFilter("End", fields.endTime));
-    for (int i = 1; i <= items->Count() && exact == nullptr; ++i) {
+    auto items = Required(main_->GetWorkLog().get()).Items()->Restrict(LookupFilter("End", end));
+    for (int i = 1; i <= items->Count(); ++i) {
       auto item = platform::outlook::AsAppointmentItem(items->Item(i));
       if (item == nullptr) continue;
       steps.Run([&] {
@@ -224,27 +254,12 @@ bool TallyvaneDataHandler::AlreadyImported(const ActivityFields& fields, bool co
           auto property = properties->Item(name);
           return property ? platform::outlook::VariantText(property->Value()) : "";
         };
-        if (text("Type") != fields.application ||
-            (!continuation &&
-             platform::locale::ToMinutes(item->Start()) != platform::locale::ToMinutes(fields.startTime))) {
-          return;
-        }
-        const std::string description = text("Description");
-        const std::string id = item->EntryID();
-        bool claimed = std::any_of(read_.claimed.begin(), read_.claimed.end(),
-                                   [&](const std::string& other) { return SameEntryID(other, id); });
-        if (description == fields.description && !claimed) {
-          exact = item;
-          read_.claimed.push_back(id);
-        } else if (description.rfind(including, 0) == 0) {
-          rewritten = item;
-        }
+        found.push_back({item, item->EntryID(), platform::locale::ToMinutes(item->Start()), text("Type"),
+                         text("Description")});
       });
     }
   });
-  WorkLog::AppointmentPtr item = exact != nullptr ? exact : rewritten;
-  if (item != nullptr) RememberLastItem(item);
-  return item != nullptr;
+  return found;
 }
 
 void TallyvaneDataHandler::RememberLastItem(WorkLog::AppointmentPtr item) {
@@ -257,20 +272,25 @@ void TallyvaneDataHandler::ForgetLastItem() {
   mLastBody = std::nullopt;
 }
 
+bool TallyvaneDataHandler::EndsInLog(const WorkLog::AppointmentPtr& item, Date end) {
+  // An item is trusted only while it can be read, still ends where the
+  // line expects and still lies in the work log.
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  bool usable = false;
+  if (item != nullptr) {
+    steps.Attempt([&] {
+      usable = platform::locale::ToMinutes(item->End()) == platform::locale::ToMinutes(end) &&
+               SameEntryID(item->Parent()->EntryID(), main_->GetCalendarID());
+    });
+  }
+  return usable;
+}
+
 WorkLog::AppointmentPtr TallyvaneDataHandler::LastItemEndingAt(Date end) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
-  if (mLastItem != nullptr) {
-    // The kept item is trusted only while it can be read, still ends where
-    // the line expects and still lies in the work log.
-    bool usable = false;
-    steps.Attempt([&] {
-      usable = platform::locale::ToMinutes(mLastItem->End()) == platform::locale::ToMinutes(end) &&
-               SameEntryID(mLastItem->Parent()->EntryID(), main_->GetCalendarID());
-    });
-    if (!usable) {
-      steps.Trace("unmatched last item against: " + FormatDate(end, DateForm::kGeneralDate));
-      ForgetLastItem();
-    }
+  if (mLastItem != nullptr && !EndsInLog(mLastItem, end)) {
+    steps.Trace("unmatched last item against: " + FormatDate(end, DateForm::kGeneralDate));
+    ForgetLastItem();
   }
   if (mLastItem == nullptr) {
     WorkLog::AppointmentPtr found;
@@ -278,6 +298,44 @@ WorkLog::AppointmentPtr TallyvaneDataHandler::LastItemEndingAt(Date end) {
     RememberLastItem(found);
   }
   return mLastItem;
+}
+
+WorkLog::AppointmentPtr TallyvaneDataHandler::UseItemEndingAt(const WorkLog::AppointmentPtr& item, Date end) {
+  if (!EndsInLog(item, end)) {
+    ForgetLastItem();
+  } else if (item != mLastItem) {
+    RememberLastItem(item);
+  }
+  return mLastItem;
+}
+
+WorkLog::AppointmentPtr TallyvaneDataHandler::ItemContinuedBy(const ActivityFields& fields, Date previous_end) {
+  // With one activity a granule, the item ending where the line expects is
+  // the one it continues.
+  if (const GranuleGroups::Group* previous = groups_.PreviousEndingAt(previous_end)) {
+    if (previous->primaries.size() <= 1) return LastItemEndingAt(previous_end);
+    const GranuleGroups::Primary* primary = GranuleGroups::PrimaryContinuedBy(*previous, fields);
+    return UseItemEndingAt(primary != nullptr ? primary->item : nullptr, previous_end);
+  }
+  // The previous granule was not read in this run: its items are told
+  // apart by their activity, or by a detail's rewrite.
+  std::vector<LoggedItem> items = ItemsEndingAt(previous_end);
+  if (items.size() <= 1) return LastItemEndingAt(previous_end);
+  const std::string& including = Required(main_->Strings()).mDescriptionVariousIncluding;
+  WorkLog::AppointmentPtr rewritten;
+  for (const LoggedItem& logged : items) {
+    if (logged.application != fields.application) continue;
+    if (logged.description == fields.description) return UseItemEndingAt(logged.item, previous_end);
+    if (rewritten == nullptr && logged.description.rfind(including, 0) == 0) rewritten = logged.item;
+  }
+  return UseItemEndingAt(rewritten, previous_end);
+}
+
+WorkLog::AppointmentPtr TallyvaneDataHandler::ItemOfDetail(const SlotFields& slot, const std::string& line,
+                                                           Date end) {
+  if (groups_.current().primaries.size() <= 1) return LastItemEndingAt(end);
+  const GranuleGroups::Primary* primary = groups_.PrimaryOfDetail(slot, line);
+  return UseItemEndingAt(primary->item, end);
 }
 
 bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int32_t mark) {
@@ -290,7 +348,7 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
     steps.Trace("overlapping continuation");
     return NewActivity(fields, end, mark);
   }
-  WorkLog::AppointmentPtr item = LastItemEndingAt(previous_end);
+  WorkLog::AppointmentPtr item = ItemContinuedBy(fields, previous_end);
   steps.SetLabel("updateitem");
   bool idle_browser = fields.application == strings.mApplicationIE && !fields.active;
   if (item == nullptr) {
@@ -319,10 +377,10 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
   return NewActivity(fields, end, mark);
 }
 
-void TallyvaneDataHandler::Detail(ActivityFields& fields) {
+void TallyvaneDataHandler::Detail(const SlotFields& slot, const std::string& line, ActivityFields& fields) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   steps.Trace("detail");
-  WorkLog::AppointmentPtr item = LastItemEndingAt(fields.endTime);
+  WorkLog::AppointmentPtr item = ItemOfDetail(slot, line, fields.endTime);
   if (item == nullptr) return;
   steps.Run([&] { steps.Trace("detail of " + item->Subject()); });
   if (mLastBody && mLastBody->find(kLineBreak + fields.description + kLineBreak) == std::string::npos) {

@@ -1,8 +1,9 @@
 // The import of the tracker's granule files into the work log. Each day's
 // file, from the oldest still pending, is read from the day's mark in the
 // bookkeeping file: a primary granule makes an activity item, a
-// continuation extends the item the previous granule made, a detail
-// enriches it. A past day's file read to its end is retired once a later
+// continuation extends the item its activity made in the previous
+// granule, a detail enriches the item of its primary. A granule may hold
+// several activities. A past day's file read to its end is retired once a later
 // day has a file of its own.
 //
 // Kill safety: the lines that share an end time (a granule's lines and
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "addin/hub/work_log_service.h"
+#include "addin/worklog/granule_groups.h"
 #include "addin/worklog/import_marks.h"
 #include "addin/worklog/slot_fields.h"
 
@@ -80,16 +82,34 @@ class TallyvaneDataHandler : public DataHandler {
   // The line kinds; each returns false when the line is handled, true
   // when reading must stop.
   bool Continuation(ActivityFields& fields, int32_t end, int32_t mark);
-  void Detail(ActivityFields& fields);
+  void Detail(const SlotFields& slot, const std::string& line, ActivityFields& fields);
   bool NewActivity(ActivityFields& fields, int32_t end, int32_t mark);
   // True when the work log already holds what the line would make: an
   // item ending at the line's end with its application and (for a new
   // activity) its start, and its description, or one a detail of the
   // group rewrote. That item becomes the last item.
   bool AlreadyImported(const ActivityFields& fields, bool continuation);
+  // An item of the work log with the activity it holds.
+  struct LoggedItem {
+    WorkLog::AppointmentPtr item;
+    std::string id;
+    int64_t start;  // minutes
+    std::string application;  // its "Type"
+    std::string description;
+  };
+  std::vector<LoggedItem> ItemsEndingAt(Date end);
+  bool EndsInLog(const WorkLog::AppointmentPtr& item, Date end);
   // The kept last item, when it still ends at `end` and lies in the work
   // log; else the work log's item ending then, or null.
   WorkLog::AppointmentPtr LastItemEndingAt(Date end);
+  // `item` as the last item when it still ends at `end` in the work log;
+  // else none.
+  WorkLog::AppointmentPtr UseItemEndingAt(const WorkLog::AppointmentPtr& item, Date end);
+  // The item a continuation line extends: its own activity's, ending at
+  // the previous granule's end; null when there is none.
+  WorkLog::AppointmentPtr ItemContinuedBy(const ActivityFields& fields, Date previous_end);
+  // The item of the primary a detail line was written for.
+  WorkLog::AppointmentPtr ItemOfDetail(const SlotFields& slot, const std::string& line, Date end);
   void RememberLastItem(WorkLog::AppointmentPtr item);
   void ForgetLastItem();
 
@@ -142,4 +162,5 @@ class TallyvaneDataHandler : public DataHandler {
     bool stopping = false;
   };
   DayRead read_;
+  GranuleGroups groups_;
 };

@@ -9,7 +9,19 @@
 
 namespace {
 
-using GranuleImportTest = WorkLogTest;
+class GranuleImportTest : public WorkLogTest {
+ protected:
+  // The rows an import of `lines` into an empty work log gives.
+  void ExpectRows(const char* name, const std::vector<std::string>& lines, const std::vector<Row>& rows) {
+    SCOPED_TRACE(name);
+    Restart();
+    for (const auto& item : LogItems()) item->Delete();
+    std::filesystem::remove(DataFile("TallyvaneHistory.out"));
+    WriteGranules(today(), lines);
+    import->SyncData(0);
+    EXPECT_EQ(Rows(), rows);
+  }
+};
 
 constexpr int kNine = 9 * 3600;
 std::string Continued() { return "<Continuation>1</Continuation>"; }
@@ -72,15 +84,79 @@ TEST_F(GranuleImportTest, ContinuationCases) {
        {Line(kNine, kNine + 300, "<AppType>3</AppType><ExcelDocName>B.xls</ExcelDocName>" + Detailed())},
        {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Restart();
-    for (const auto& item : LogItems()) item->Delete();
-    std::filesystem::remove(DataFile("TallyvaneHistory.out"));
-    WriteGranules(today(), c.lines);
-    import->SyncData(0);
-    EXPECT_EQ(Rows(), c.rows);
-  }
+  for (const auto& c : cases) ExpectRows(c.name, c.lines, c.rows);
+}
+
+// Several activities a granule, each on a primary line of its own: a
+// continuation extends its own activity's item, a detail enriches the item
+// of the primary it was written for. The rows are read off the lines by
+// hand: items in start order, those of one start in the order made.
+TEST_F(GranuleImportTest, GranulesOfSeveralActivities) {
+  auto notepad = [](int start, const std::string& file, const std::string& more = "") {
+    return Line(start, start + 300, "<AppType>8</AppType><KeyEntry>1</KeyEntry><WindowText>" + file +
+                                        " - Notepad</WindowText>" + more);
+  };
+  auto excel = [](int start, const std::string& file, const std::string& more = "") {
+    return Line(start, start + 300, "<AppType>3</AppType><KeyEntry>1</KeyEntry><ExcelDocName>" + file +
+                                        "</ExcelDocName>" + more);
+  };
+  auto word = [](int start, const std::string& file, const std::string& more = "") {
+    return Word(start, start + 300, file, more);
+  };
+  // Primaries of the coarsest level keep only the application.
+  auto coarse = [](int start, int type) {
+    return Line(start, start + 300, "<AppType>" + std::to_string(type) + "</AppType><KeyEntry>1</KeyEntry>");
+  };
+  constexpr int k905 = kNine + 300, k910 = kNine + 600;
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"one primary: continued, then a detail",
+       {word(kNine, "A.doc"), word(k905, "A.doc", Continued()), excel(k905, "X.xls", Detailed())},
+       {{"Microsoft Word, including: \"X.xls\"", "09:00", "09:10", "No Project"}}},
+      {"two primaries, the first continued",
+       {word(kNine, "Plan.doc"), notepad(kNine, "todo.txt"), word(k905, "Plan.doc", Continued()),
+        notepad(k905, "notes.txt")},
+       {{"Microsoft Word, \"Plan.doc\"", "09:00", "09:10", "No Project"},
+        {"Notepad, \"todo.txt\"", "09:00", "09:05", "No Project"},
+        {"Notepad, \"notes.txt\"", "09:05", "09:10", "No Project"}}},
+      {"two primaries, the second continued",
+       {word(kNine, "A.doc"), notepad(kNine, "todo.txt"), word(k905, "B.doc"),
+        notepad(k905, "todo.txt", Continued())},
+       {{"Microsoft Word, \"A.doc\"", "09:00", "09:05", "No Project"},
+        {"Notepad, \"todo.txt\"", "09:00", "09:10", "No Project"},
+        {"Microsoft Word, \"B.doc\"", "09:05", "09:10", "No Project"}}},
+      {"a continuation of an activity the previous granule lacks is new",
+       {word(kNine, "A.doc"), notepad(kNine, "todo.txt"), excel(k905, "X.xls", Continued()),
+        word(k905, "A.doc", Continued())},
+       {{"Microsoft Word, \"A.doc\"", "09:00", "09:10", "No Project"},
+        {"Notepad, \"todo.txt\"", "09:00", "09:05", "No Project"},
+        {"Microsoft Excel, \"X.xls\"", "09:05", "09:10", "No Project"}}},
+      {"three primaries over three granules, in changing order",
+       {word(kNine, "A.doc"), excel(kNine, "X.xls"), notepad(kNine, "n1"),
+        excel(k905, "X.xls", Continued()), word(k905, "A.doc", Continued()), notepad(k905, "n2"),
+        word(k910, "A.doc", Continued()), notepad(k910, "n2", Continued()), excel(k910, "Y.xls")},
+       {{"Microsoft Word, \"A.doc\"", "09:00", "09:15", "No Project"},
+        {"Microsoft Excel, \"X.xls\"", "09:00", "09:10", "No Project"},
+        {"Notepad, \"n1\"", "09:00", "09:05", "No Project"},
+        {"Notepad, \"n2\"", "09:05", "09:15", "No Project"},
+        {"Microsoft Excel, \"Y.xls\"", "09:10", "09:15", "No Project"}}},
+      {"each detail goes to its own application's primary",
+       {coarse(kNine, 2), coarse(kNine, 8), coarse(kNine, 3), notepad(kNine, "todo.txt", Detailed()),
+        excel(kNine, "X.xls", Detailed()), word(kNine, "A.doc", Detailed()), word(kNine, "B.doc", Detailed())},
+       {{"Microsoft Word, including: \"A.doc\"", "09:00", "09:05", "No Project"},
+        {"Notepad, including: \"todo.txt\"", "09:00", "09:05", "No Project"},
+        {"Microsoft Excel, including: \"X.xls\"", "09:00", "09:05", "No Project"}}},
+      {"a detail after a continued primary enriches the continued item",
+       {coarse(kNine, 2), notepad(kNine, "todo.txt"), notepad(k905, "todo.txt", Continued()),
+        coarse(k905, 2), word(k905, "A.doc", Detailed())},
+       {{"Microsoft Word, Various", "09:00", "09:05", "No Project"},
+        {"Notepad, \"todo.txt\"", "09:00", "09:10", "No Project"},
+        {"Microsoft Word, including: \"A.doc\"", "09:05", "09:10", "No Project"}}},
+  };
+  for (const auto& c : cases) ExpectRows(c.name, c.lines, c.rows);
 }
 
 TEST_F(GranuleImportTest, AnOverlappingLineStartsAtTheMark) {

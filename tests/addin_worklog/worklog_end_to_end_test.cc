@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/locale/utf8.h"
 #include "platform/outlook/outlook.h"
@@ -31,6 +35,27 @@ class WorkLogEndToEndTest : public InstalledAddInTest {
   }
 
   std::string EnterAndDump() { return Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"); }
+
+  // The items of a dump as "subject | start | end", sorted: its columns are
+  // parted by runs of spaces, and its first line names them.
+  static std::vector<std::string> Items(const std::string& dump) {
+    std::vector<std::string> items;
+    std::istringstream lines(dump);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::vector<std::string> columns;
+      for (size_t at = 0; at < line.size() && columns.size() < 3;) {
+        size_t gap = line.find("  ", at);
+        columns.push_back(line.substr(at, gap - at));
+        if (gap == std::string::npos) break;
+        at = line.find_first_not_of(' ', gap);
+      }
+      if (columns.size() == 3) items.push_back(columns[0] + " | " + columns[1] + " | " + columns[2]);
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+  }
 };
 
 TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
@@ -58,6 +83,26 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   EXPECT_FALSE(fs::exists(Data("tracker_granules20240311.out")));
   EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
+}
+
+// Two activities a granule, the first continued in the next one: each
+// activity keeps its own item.
+TEST_F(WorkLogEndToEndTest, EachActivityOfAGranuleKeepsItsOwnItem) {
+  Granules("20240311",
+           "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><KeyEntry>1</KeyEntry><AppType>2</AppType>"
+           "<WordDocName>Plan.doc</WordDocName></slot>\n"
+           "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><KeyEntry>1</KeyEntry><AppType>8</AppType>"
+           "<WindowText>todo.txt - Notepad</WindowText></slot>\n"
+           "<slot><StartTime>32700</StartTime><EndTime>33000</EndTime><KeyEntry>1</KeyEntry><AppType>2</AppType>"
+           "<WordDocName>Plan.doc</WordDocName><Continuation>1</Continuation></slot>\n"
+           "<slot><StartTime>32700</StartTime><EndTime>33000</EndTime><KeyEntry>1</KeyEntry><AppType>8</AppType>"
+           "<WindowText>notes.txt - Notepad</WindowText></slot>\n");
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Items(dump), (std::vector<std::string>{
+                             "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                             "Notepad, \"notes.txt\" | 2024-03-11 09:05 | 2024-03-11 09:10",
+                             "Notepad, \"todo.txt\" | 2024-03-11 09:00 | 2024-03-11 09:05"}))
+      << dump;
 }
 
 // Browser pages become items described by the quoted title and then the
@@ -261,6 +306,30 @@ std::string WorstDay(int lines) {
   return text;
 }
 
+// The items of WorstDay(3), as its lines say: a document an item for
+// each three granules, described by the first detail (a presentation) of
+// its last granule, since each continuation writes the document back and
+// the granule's first detail rewrites it; a sheet an item for each four; a
+// note an item for each granule.
+std::vector<std::string> WorstDayOfThreeItems() {
+  auto at = [](int minute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2024-03-%02d %02d:%02d", 11 + minute / 1440, minute % 1440 / 60, minute % 60);
+    return std::string(text);
+  };
+  std::vector<std::string> items;
+  auto item = [&](const std::string& subject, int first, int granules) {
+    items.push_back(subject + " | " + at(first * 5) + " | " + at((first + granules) * 5));
+  };
+  for (int k = 0; k < 96; ++k) {
+    item("Microsoft Word, including: \"P" + std::to_string((3 * k + 2) % 7) + ".ppt\"", 3 * k, 3);
+  }
+  for (int k = 0; k < 72; ++k) item("Microsoft Excel, \"X" + std::to_string(k) + ".xls\"", 4 * k, 4);
+  for (int g = 0; g < 288; ++g) item("Notepad, \"n" + std::to_string(g) + "\"", g, 1);
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
 class WorkLogKillTest : public WorkLogEndToEndTest {
  protected:
   // Every item of the work log in store order, as the sessions left it in
@@ -316,18 +385,19 @@ class WorkLogKillTest : public WorkLogEndToEndTest {
 
   // After the interruptions, one session finishes the import; the work log
   // and the marks must then be what the same day gives uninterrupted, in a
-  // profile of its own.
-  void ExpectAsIfUninterrupted() {
+  // profile of its own. Gives the uninterrupted work log's items.
+  std::vector<std::string> ExpectAsIfUninterrupted() {
     Play("start\nexplorer folder Tallyvane\nquit\n");
     const std::string killed = StoredItems();
     const std::string marks = Read(Data("TallyvaneHistory.out"));
     fs::remove(Data("TallyvaneHistory.out"));
     fs::rename(root_ + "/profiles", root_ + "/profiles-killed");
-    Play("start\nexplorer folder Tallyvane\nquit\n");
+    const std::string dump = EnterAndDump();
     const std::string whole = StoredItems();
     EXPECT_FALSE(whole.empty());
     EXPECT_EQ(killed, whole);
     EXPECT_EQ(marks, Read(Data("TallyvaneHistory.out")));
+    return Items(dump);
   }
 };
 
@@ -349,7 +419,12 @@ TEST_F(WorkLogKillTest, ThreeLinesAGranuleKilledAnywhereEndAsIfUninterrupted) {
     ExitAfterSave(saves);
   }
   for (int passed : {54000, 64800, 75600, 85800}) KillOnceMarksPass(passed);
-  ExpectAsIfUninterrupted();
+  const std::vector<std::string> items = ExpectAsIfUninterrupted(), expected = WorstDayOfThreeItems();
+  std::vector<std::string> unexpected, missing;
+  std::set_difference(items.begin(), items.end(), expected.begin(), expected.end(), std::back_inserter(unexpected));
+  std::set_difference(expected.begin(), expected.end(), items.begin(), items.end(), std::back_inserter(missing));
+  EXPECT_EQ(unexpected, std::vector<std::string>());
+  EXPECT_EQ(missing, std::vector<std::string>());
 }
 
 }  // namespace
