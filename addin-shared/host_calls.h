@@ -6,7 +6,12 @@
 // goes through `Retire`, which frees when no call is open, else when the
 // outermost call ends.
 //
-//   HostCalls calls;                       // owned by the connection
+// The host may free the connection that owns the HostCalls in the middle
+// of a call (a shut-down at a progress dialog's pump): held by a shared
+// pointer, the HostCalls then stays until the outermost call ends, and
+// what was retired into it goes at that moment, as always.
+//
+//   auto calls = std::make_shared<HostCalls>();   // owned by the connection
 //   void OnClose() {
 //     HostCall call(calls);
 //     calls.Retire(std::move(mWrapper));   // freed after OnClose returns
@@ -19,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-class HostCalls {
+class HostCalls : public std::enable_shared_from_this<HostCalls> {
  public:
   HostCalls() = default;
   HostCalls(const HostCalls&) = delete;
@@ -59,7 +64,7 @@ class HostCalls {
 // button click and dialog callback.
 class HostCall {
  public:
-  explicit HostCall(HostCalls& calls) : calls_(calls) { ++calls_.depth_; }
+  explicit HostCall(HostCalls& calls) : keep_(calls.weak_from_this().lock()), calls_(calls) { ++calls_.depth_; }
   HostCall(const HostCall&) = delete;
   HostCall& operator=(const HostCall&) = delete;
   ~HostCall() {
@@ -67,5 +72,8 @@ class HostCall {
   }
 
  private:
+  // Keeps a shared HostCalls alive to the end of the call, whoever else
+  // lets go of it meanwhile; null for one that is not shared.
+  std::shared_ptr<HostCalls> keep_;
   HostCalls& calls_;
 };

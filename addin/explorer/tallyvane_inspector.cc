@@ -79,10 +79,8 @@ void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shar
     write_ = mCurrentItem->OnWrite.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Write));
   });
   steps.Run([&] { Trace("caption: " + mInspector->Caption()); });
-  if (IsOurItem()) {
-    mIsOurs = true;
-    return;
-  }
+  DecideWhetherOurs();
+  if (mIsOurs) return;
   steps.Run([&] {
     Trace("not one of ours: " + std::to_string(mInspector->CommandBars()->Count()));
   });
@@ -103,29 +101,34 @@ void TallyvaneInspector::Terminate() {
     button->control.reset();
   }
   mDeleteCommandBarButton.reset();
-  for (auto* control : {&ProjectComboBox, &DescCombo, &SubjectBox, &ApplicationBox, &PeopleBox, &ApplyCheckBox,
-                        &StartBox, &EndBox}) {
-    control->reset();
-  }
-  mInspector.reset();
-  mCurrentItem.reset();
-  mMain = nullptr;
   mLog = nullptr;
 }
 
+void TallyvaneInspector::AskToSaveChanges() {
+  if (terminated_ || window_closed_ || !mIsOurs || mClosed) return;
+  GuardedSteps steps(mLog, kContext, "Close error ", " ", mStepLabel);
+  if (IsAnyDataChanged()) SaveAsAnswered(steps);
+}
+
 std::shared_ptr<AppointmentItem> TallyvaneInspector::GetItem() {
-  if (terminated_ || window_closed_ || mCurrentItem == nullptr) return nullptr;
-  GuardedSteps quiet(nullptr, "", "");
-  // An item that no longer answers (deleted, its session gone) is no item.
-  if (!quiet.Attempt([&] { mCurrentItem->EntryID(); })) return nullptr;
+  // An item that fails a read is still the one the window shows: the hub
+  // lets go of a handler only once its window is known to have closed.
+  if (terminated_ || window_closed_) return nullptr;
   return mCurrentItem;
 }
 
-bool TallyvaneInspector::IsOurItem() {
+std::optional<bool> TallyvaneInspector::IsOurItem() {
+  if (mCurrentItem == nullptr) return false;
   GuardedSteps steps(mLog, kContext, "IsOurItem error ");
-  bool ours = false;
-  steps.Run([&] { ours = mCurrentItem != nullptr && Required(mMain).IsOurItem(mCurrentItem); });
+  std::optional<bool> ours;
+  steps.Run([&] { ours = Required(mMain).IsOurItem(mCurrentItem); });
   return ours;
+}
+
+void TallyvaneInspector::DecideWhetherOurs() {
+  std::optional<bool> ours = IsOurItem();
+  mIsOurs = ours.value_or(false);
+  mOursKnown = ours.has_value();
 }
 
 std::string TallyvaneInspector::ProjectValue() {
@@ -133,10 +136,17 @@ std::string TallyvaneInspector::ProjectValue() {
 }
 
 bool TallyvaneInspector::WriteAll() {
+  PastDays past;
+  const bool written = WriteValues(past);
+  ApplyToPastDays(past);
+  return written;
+}
+
+bool TallyvaneInspector::WriteValues(PastDays& past) {
   GuardedSteps steps(mLog, kContext, "WriteAll error ", " ", mStepLabel);
   bool written = false;
   std::string check;
-  std::string project;
+  std::string& project = past.project;
   steps.Run("validate project", [&] {
     project = ProjectValue();
     check = Required(mMain).ValidateProject(project);
@@ -152,17 +162,26 @@ bool TallyvaneInspector::WriteAll() {
     steps.Run("popup", [&] { platform::ui::MsgBox(check); });
   }
   // The past days get the project only once it was written.
-  if (written) {
-    bool apply = false;
-    steps.Run([&] { apply = std::get<bool>(Required(ApplyCheckBox.get()).Value()); });
-    if (apply) steps.Run([&] { Required(mMain).ApplyProject(project, kApplyPastDays); });
-  }
+  if (written) steps.Run([&] { past.apply = std::get<bool>(Required(ApplyCheckBox.get()).Value()); });
   mStepLabel = "exit writeAll";
   return written;
 }
 
+void TallyvaneInspector::ApplyToPastDays(const PastDays& past) {
+  if (!past.apply || terminated_) return;
+  GuardedSteps steps(mLog, kContext, "WriteAll error ", " ", mStepLabel);
+  steps.Run([&] { Required(mMain).ApplyProject(past.project, kApplyPastDays); });
+}
+
 bool TallyvaneInspector::SaveItem(GuardedSteps& steps) {
   return steps.Run([&] { Required(mCurrentItem.get()).Save(); });
+}
+
+bool TallyvaneInspector::FinishSave(GuardedSteps& steps) {
+  ClearKeywordProperties();
+  mStepLabel = "call save";
+  if (!terminated_) steps.Run([&] { Required(mMain).HandleProjectSetorChange(mCurrentItem, mOldProject); });
+  return SaveItem(steps);
 }
 
 void TallyvaneInspector::DropHandler() {
@@ -225,6 +244,8 @@ void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
   bool success = steps.Run([&] { Trace("Item open " + std::to_string(mId)); });
   if (mCurrentItem != nullptr) {
     Trace("appointment");
+    // Asked again: a read that failed at Initialize may answer now.
+    if (!mOursKnown) DecideWhetherOurs();
     bool in_log = false;
     success = steps.Run([&] {
                 in_log = mIsOurs || SameEntryID(mCurrentItem->Parent()->EntryID(), Required(mMain).GetCalendarID());
@@ -234,7 +255,11 @@ void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
       DropHandler();
     } else {
       if (in_log) Trace("in log");
-      if (!mIsOurs && success) {
+      if (!mIsOurs && success && !mOursKnown) {
+        // Perhaps an activity already: a copy might be a second one.
+        Trace("activity or not cannot be told: nothing copied");
+        DropHandler();
+      } else if (!mIsOurs && success) {
         ShowActivityCopy(Cancel, steps);
       } else if (success) {
         CreateMyToolbars();
@@ -250,21 +275,27 @@ void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
 }
 
 bool TallyvaneInspector::CloseOurItem(GuardedSteps& steps) {
-  auto finish = [&] {
-    ClearKeywordProperties();
-    steps.Run([&] { Required(mMain).HandleProjectSetorChange(mCurrentItem, mOldProject); });
-    return SaveItem(steps);
-  };
-  if (!IsAnyDataChanged()) return finish();
+  if (!IsAnyDataChanged()) return FinishSave(steps);
+  return SaveAsAnswered(steps);
+}
+
+bool TallyvaneInspector::SaveAsAnswered(GuardedSteps& steps) {
   const auto answer = platform::ui::MsgBox("Do you want to save your changes?", platform::ui::Buttons::kYesNoCancel,
                                            platform::ui::Icon::kQuestion);
   switch (answer) {
-    case platform::ui::Answer::kYes:
+    case platform::ui::Answer::kYes: {
       Trace("Chose to save");
-      return WriteAll() && finish();
+      // Ended while the box was up: the window's values are in the item
+      // already, and the save alone keeps them.
+      if (terminated_) return FinishSave(steps);
+      PastDays past;
+      if (!WriteValues(past) || !FinishSave(steps)) return false;
+      ApplyToPastDays(past);
+      return true;
+    }
     case platform::ui::Answer::kNo:
       ReverseAll();
-      return finish();
+      return FinishSave(steps);
     default:
       return false;
   }
@@ -284,7 +315,9 @@ void TallyvaneInspector::mCurrentItem_Close(bool& Cancel) {
       Cancel = true;
     }
   }
-  if (Cancel) return;
+  // Ended meanwhile (the host ran at the question): the bar went with the
+  // add-in, and no list is left to leave.
+  if (Cancel || terminated_) return;
   steps.Run("remove my toolbar", [&] {
     Required(mMain).ToolbarUtilsService().RemoveMyToolbar(mInspector, Strings().mLogName);
   });
@@ -330,19 +363,18 @@ void TallyvaneInspector::mSaveCloseCommandBarButton_Click(bool& CancelDefault) {
   bool ours = false;
   steps.Run([&] { ours = ClickedInThisWindow(); });
   if (!ours || !mIsOurs) return;
-  if (!WriteAll()) {
+  PastDays past;
+  if (!WriteValues(past)) {
     CancelDefault = true;
     return;
   }
   Trace("Save our written changes");
-  ClearKeywordProperties();
-  mStepLabel = "call save";
-  steps.Run([&] { Required(mMain).HandleProjectSetorChange(mCurrentItem, mOldProject); });
   // The window closes only once the item is saved.
-  if (!SaveItem(steps)) {
+  if (!FinishSave(steps)) {
     CancelDefault = true;
     return;
   }
+  ApplyToPastDays(past);
   mStepLabel = "call close";
   GuardedSteps quiet(nullptr, "", "");
   quiet.Attempt([&] { mCurrentItem->Close(platform::outlook::kOlDiscard); });

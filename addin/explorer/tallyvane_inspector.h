@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "addin/hub/windows_service.h"
@@ -41,9 +42,14 @@ class TallyvaneInspector : public InspectorWrapper {
 
   void Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<platform::outlook::Inspector> Inspector,
                   int32_t id) override;
+  void AskToSaveChanges() override;
+  // Drops the subscriptions and the bar's buttons and marks the handler
+  // ended; the item, the controls and the hub (which outlives it, its
+  // operations doing nothing from then on) stay for a handler still
+  // running further up the stack.
   void Terminate() override;
   // The window's item; null once the window closed, after Terminate, or
-  // when the item can no longer be read.
+  // for a window whose item is no appointment.
   std::shared_ptr<platform::outlook::AppointmentItem> GetItem() override;
   // Refills the project combo: the projects, "<New project..>", "No Project".
   void UpdateProjectDropdown() override;
@@ -61,12 +67,34 @@ class TallyvaneInspector : public InspectorWrapper {
   };
 
   // The protocol (tallyvane_inspector.cc).
-  bool IsOurItem();
+  // Nothing when it cannot be told whether the item is an activity.
+  std::optional<bool> IsOurItem();
+  void DecideWhetherOurs();
+  // The project of a write, and whether the past days are to get it.
+  struct PastDays {
+    std::string project;
+    bool apply = false;
+  };
+  // The project check and the write of the window's values, then the past
+  // days when ticked: true when written (Outlook's own save).
   bool WriteAll();
+  // The check and the write alone. A save of the user's runs the past days
+  // once the item is stored: their progress dialog lets the host run, and
+  // the add-in may end there, but the user's own edit is kept by then.
+  bool WriteValues(PastDays& past);
+  void ApplyToPastDays(const PastDays& past);
   // Saves the item; false (logged) when the save failed.
   bool SaveItem(GuardedSteps& steps);
+  // What follows a write: keyword properties reset, the project's
+  // bookkeeping, the save. Once the add-in has ended (the host ran at a
+  // message box or a progress dialog's pump), the bookkeeping is left out;
+  // the save is not: the user asked for it.
+  bool FinishSave(GuardedSteps& steps);
   // The item's Close after the user's answer: true when the close may go on.
   bool CloseOurItem(GuardedSteps& steps);
+  // Asks "Do you want to save your changes?" and saves, reverts and saves,
+  // or (Cancel) does nothing: true unless cancelled or the save failed.
+  bool SaveAsAnswered(GuardedSteps& steps);
   // Shows the activity copy of the foreign appointment of this window, made
   // now unless an earlier open made one, and cancels the open.
   void ShowActivityCopy(bool& Cancel, GuardedSteps& steps);
@@ -115,6 +143,9 @@ class TallyvaneInspector : public InspectorWrapper {
   std::shared_ptr<platform::outlook::AppointmentItem> mCurrentItem;
   int32_t mId = 0;
   bool mIsOurs = false;
+  // False while it could not be told whether the item is an activity: the
+  // open asks again, and copies nothing if it still cannot tell.
+  bool mOursKnown = true;
   bool mClosed = false;
   bool window_closed_ = false;
   bool terminated_ = false;

@@ -8,15 +8,16 @@
 #include "platform/outlook/explorers.h"
 #include "platform/outlook/inspectors.h"
 
-Connect::Connect(ServiceMakers makers) : makers_(std::move(makers)) {}
+Connect::Connect(ServiceMakers makers) : makers_(std::move(makers)), calls_(std::make_shared<HostCalls>()) {}
 
-Connect::~Connect() = default;
+Connect::~Connect() { calls_->Retire(std::shared_ptr<void>(std::move(hub_))); }
 
 void Connect::OnConnection(std::shared_ptr<platform::outlook::Application> application,
                            platform::office::ConnectMode /*connect_mode*/,
                            std::shared_ptr<platform::office::AddInInst> add_in_inst,
                            platform::office::Custom& /*custom*/) {
-  HostCall call(calls_);
+  std::shared_ptr<HostCalls> calls = calls_;
+  HostCall call(*calls);
   // No log exists yet: every failure here ends the connection silently.
   std::string prog_id;
   try {
@@ -28,15 +29,20 @@ void Connect::OnConnection(std::shared_ptr<platform::outlook::Application> appli
   } catch (...) {
     return;
   }
-  if (hub_ == nullptr) hub_ = std::make_shared<TallyvaneMain>(makers_, calls_);
-  hub_->Initialize(prog_id, application);
+  if (hub_ == nullptr) hub_ = std::make_shared<TallyvaneMain>(makers_, *calls);
+  std::shared_ptr<TallyvaneMain> hub = hub_;
+  hub->Initialize(prog_id, application);
 }
 
 void Connect::OnDisconnection(platform::office::RemoveMode /*remove_mode*/, platform::office::Custom& /*custom*/) {
-  HostCall call(calls_);
-  if (hub_ == nullptr) return;
-  hub_->Terminate();
-  calls_.Retire(std::shared_ptr<void>(std::move(hub_)));
+  std::shared_ptr<HostCalls> calls = calls_;
+  HostCall call(*calls);
+  // Taken out first: a disconnection pumped while this one asks the user
+  // finds no hub left to end.
+  std::shared_ptr<TallyvaneMain> hub = std::move(hub_);
+  if (hub == nullptr) return;
+  hub->Terminate();
+  calls->Retire(std::shared_ptr<void>(std::move(hub)));
 }
 
 void Connect::OnAddInsUpdate(platform::office::Custom& /*custom*/) {}

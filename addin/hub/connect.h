@@ -7,7 +7,15 @@
 // is made, nothing is logged and no file is touched, for the rest of that
 // Outlook session. Every event opens a host call, so that whatever the
 // add-in frees during it (the hub among them) is freed only once the
-// outermost call returns. Outlook's thread only.
+// outermost call returns.
+//
+// The host frees this object when it unloads the add-in, which may happen
+// inside a call into the add-in (a shut-down at a progress dialog's pump,
+// a disconnection from a message box). So the hub and the host calls are
+// not freed with it: it retires the hub, and the host calls stay as long
+// as a call is open. Its own events hold what they use on the stack and
+// touch no member once the add-in's code has let the host run.
+// Outlook's thread only.
 #pragma once
 
 #include <memory>
@@ -38,6 +46,6 @@ class Connect : public platform::office::AddInConnection {
  private:
   ServiceMakers makers_;
   // Declared before the hub: the hub and what it retires keep pointers to it.
-  HostCalls calls_;
+  std::shared_ptr<HostCalls> calls_;
   std::shared_ptr<TallyvaneMain> hub_;
 };

@@ -160,7 +160,7 @@ class ProjectsHub : public virtual ServiceHub {
   virtual void GoToTasklog(bool override = false) = 0;
   virtual void ChangeViewToCalendar() = 0;
   virtual void ChangeViewToTable() = 0;
-  virtual bool IsOurItem(const ItemPtr& ItemToCheck) = 0;
+  virtual std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) = 0;
   virtual bool IsInspector(const ItemPtr& item) = 0;
   virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
   virtual void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,

@@ -10,12 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "addin-shared/host_calls.h"
 #include "addin/core/utils_hub.h"
 
-class HostCalls;
 class LogSink;
 class TallyvaneUtils;
 namespace platform::outlook {
@@ -83,3 +84,12 @@ class LongRunMark {
   ServiceHub& hub_;
   LongRun previous_;
 };
+
+// Runs a dialog's handler as one host entry, so that nothing it frees goes
+// before the outermost add-in call returns. A dialog that has let go of its
+// hub runs the handler as it is.
+inline void AsHostCall(ServiceHub* hub, const std::function<void()>& handler) {
+  if (hub == nullptr) return handler();
+  HostCall call(hub->Calls());
+  handler();
+}

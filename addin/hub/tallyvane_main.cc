@@ -271,8 +271,14 @@ void TallyvaneMain::MigrateToV2() {
 
 void TallyvaneMain::Terminate() {
   if (terminated_) return;
-  terminated_ = true;
   GuardedSteps steps(Log(), mTraceInfo, "TLMain Term failed on a call: ", "", mErrorText);
+  // An activity window still open (the add-in disconnected under it) asks
+  // first, while every service still runs, whether to keep its unsaved
+  // edits. Its question lets the host run: the hub may end meanwhile.
+  auto inspectors = mInspectorList;
+  for (const auto& handler : inspectors) steps.Run([&] { handler->AskToSaveChanges(); });
+  if (terminated_) return;
+  terminated_ = true;
   steps.Trace("Main terminate");
   // Ends a service; the object itself stays until the hub is freed, as its
   // code may still be running further up the stack.

@@ -84,12 +84,17 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void RefreshExplorers() override;
   void SuspendorResumeExplorers(bool suspend);
   void RemoveExplorer(ExplorerWrapper* explorer) override;
-  void RemoveDeadExplorers();
+  // Drops the handlers whose explorer has closed unheard; `leaving`, whose
+  // window is closing now, is left to its caller.
+  void RemoveDeadExplorers(const ExplorerWrapper* leaving = nullptr);
   void RemoveInspector(InspectorWrapper* inspector) override;
   // Drops every listed handler of `item` (its EntryID; an unsaved item by
-  // the very object) and every handler whose item is gone.
+  // the very object) and every handler whose window has closed; one whose
+  // item cannot be read now stays.
   void RemoveInspectorByEntryID(const ItemPtr& item);
+  // True when a listed handler shows `item`, or when that cannot be told.
   bool IsInspector(const ItemPtr& item) override;
+  // Ends and drops every handler whose window has closed.
   void RegularCleanUp();
 
   // Operations of the hub's own.
@@ -123,7 +128,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
                            const std::string& newDescription, bool subjectOnly) override;
   void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) override;
   std::optional<bool> ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) override;
-  bool IsOurItem(const ItemPtr& ItemToCheck) override;
+  std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) override;
   platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override;
 
   // Project forwarders.
@@ -202,8 +207,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void WrapOpenExplorers(GuardedSteps& steps);
   void WrapOpenInspectors(GuardedSteps& steps);
   void WatchInbox();
-  // Whether Outlook shows no window any more; an unreadable count counts
-  // as none.
+  // Whether Outlook shows no window any more: both counts read as nought.
   bool NoWindowLeft();
 
   // Outlook's events.

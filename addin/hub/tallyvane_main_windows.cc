@@ -21,14 +21,19 @@
 
 namespace {
 
-// Whether `handler` shows `item`, whose EntryID is `entry_id`. Two saved
-// items match by EntryID; an unsaved one (empty EntryID) only as the very
-// object. Raises when the handler's item or its EntryID cannot be read.
-bool ShowsItem(InspectorWrapper& handler, const std::shared_ptr<platform::outlook::Item>& item,
-               const std::string& entry_id) {
+// What a handler shows, asked about `item`, whose EntryID is `entry_id`:
+// that item (two saved items match by EntryID; an unsaved one, or one
+// whose EntryID could not be read, only as the very object), another, or
+// nothing at all, its window having closed. Raises when the handler's item
+// cannot be read, which says nothing either way.
+enum class Shown { kThisItem, kAnotherItem, kNothing };
+
+Shown WhatHandlerShows(InspectorWrapper& handler, const std::shared_ptr<platform::outlook::Item>& item,
+                       const std::string& entry_id) {
   std::shared_ptr<platform::outlook::Item> shown = handler.GetItem();
-  std::string shown_id = Required(shown.get()).EntryID();
-  return SameEntryID(shown_id, entry_id) || shown == item;
+  if (shown == nullptr) return Shown::kNothing;
+  if (shown == item) return Shown::kThisItem;
+  return SameEntryID(shown->EntryID(), entry_id) ? Shown::kThisItem : Shown::kAnotherItem;
 }
 
 // A new handler from `maker`; raises `missing` when the build has none.
@@ -133,7 +138,7 @@ void TallyvaneMain::RemoveExplorer(ExplorerWrapper* explorer) {
   if (terminated_) return;
   GuardedSteps steps = Steps("RemExplorer error ");
   steps.Trace("RemoveExplorer called");
-  steps.Run([&] { RemoveDeadExplorers(); });
+  steps.Run([&] { RemoveDeadExplorers(explorer); });
   steps.Run([&] {
     auto found = std::find_if(mExplorerList.begin(), mExplorerList.end(),
                               [&](const auto& listed) { return listed.get() == explorer; });
@@ -153,31 +158,41 @@ void TallyvaneMain::RemoveExplorer(ExplorerWrapper* explorer) {
 }
 
 bool TallyvaneMain::NoWindowLeft() {
+  // A count that cannot be read is no count of nought: ending the hub then
+  // would leave an open activity window without its handler, and its edits
+  // unsaved. Such a hub ends at disconnection instead.
   try {
     auto& application = Required(mApplication.get());
     return application.Explorers()->Count() == 0 && application.Inspectors()->Count() == 0;
   } catch (...) {
-    return true;
+    return false;
   }
 }
 
-void TallyvaneMain::RemoveDeadExplorers() {
+void TallyvaneMain::RemoveDeadExplorers(const ExplorerWrapper* leaving) {
   if (terminated_) return;
   GuardedSteps steps = Steps("RemDeadExplorer error ");
   steps.Trace("RemoveDeadExplorers called");
-  bool removed = true;
-  while (removed) {
-    removed = false;
-    for (size_t i = 0; i < mExplorerList.size(); ++i) {
-      bool alive = steps.Attempt([&] { Required(mExplorerList[i]->mExplorer.get()).Caption(); });
-      if (!alive) {
-        steps.Trace("Removed dead: " + std::to_string(i + 1));
-        calls_.Retire(std::shared_ptr<void>(mExplorerList[i]));
-        mExplorerList.erase(mExplorerList.begin() + static_cast<std::ptrdiff_t>(i));
-        removed = true;
-        break;
-      }
+  // A handler is dead when Outlook's list of open explorers, read whole,
+  // lacks its window. A window that fails a read (its caption, say) may
+  // well be open, its menu in use: when the list cannot be read, nothing
+  // is taken for dead.
+  std::vector<std::shared_ptr<platform::outlook::Explorer>> open;
+  bool listed = steps.Attempt([&] {
+    auto& explorers = Required(mExplorers.get());
+    for (int i = 1, count = explorers.Count(); i <= count; ++i) open.push_back(explorers.Item(i));
+  });
+  auto closed = [&](const std::shared_ptr<ExplorerWrapper>& handler) {
+    return handler.get() != leaving && std::find(open.begin(), open.end(), handler->mExplorer) == open.end();
+  };
+  for (size_t i = 0; listed && i < mExplorerList.size();) {
+    if (!closed(mExplorerList[i])) {
+      ++i;
+      continue;
     }
+    steps.Trace("Removed dead: " + std::to_string(i + 1));
+    calls_.Retire(std::shared_ptr<void>(mExplorerList[i]));
+    mExplorerList.erase(mExplorerList.begin() + static_cast<std::ptrdiff_t>(i));
   }
   steps.Trace("Explorer list: " + std::to_string(mExplorerList.size()));
 }
@@ -221,24 +236,27 @@ void TallyvaneMain::RemoveInspectorByEntryID(const ItemPtr& item) {
   if (terminated_) return;
   GuardedSteps steps = Steps("RemInspectorbyID error ");
   steps.Trace("RemoveInspectorByID called");
-  steps.Run([&] {
-    std::string entry_id = Required(item.get()).EntryID();
-    bool removed = true;
-    while (removed) {
-      removed = false;
-      for (size_t i = 0; i < mInspectorList.size(); ++i) {
-        bool same = true;  // a handler whose item is gone goes as well
-        steps.Attempt([&] { same = ShowsItem(*mInspectorList[i], item, entry_id); });
-        if (same) {
-          steps.Trace("Removed: " + std::to_string(i + 1));
-          calls_.Retire(std::shared_ptr<void>(mInspectorList[i]));
-          mInspectorList.erase(mInspectorList.begin() + static_cast<std::ptrdiff_t>(i));
-          removed = true;
-          break;
-        }
+  // An EntryID that cannot be read still finds the very object.
+  std::string entry_id;
+  steps.Run([&] { entry_id = Required(item.get()).EntryID(); });
+  // Only a handler known to show the item, or known to show nothing any
+  // more, goes: one whose item cannot be read now may still hold the
+  // user's unsaved edits.
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    for (size_t i = 0; i < mInspectorList.size(); ++i) {
+      Shown shown = Shown::kAnotherItem;
+      steps.Attempt([&] { shown = WhatHandlerShows(*mInspectorList[i], item, entry_id); });
+      if (shown != Shown::kAnotherItem) {
+        steps.Trace("Removed: " + std::to_string(i + 1));
+        calls_.Retire(std::shared_ptr<void>(mInspectorList[i]));
+        mInspectorList.erase(mInspectorList.begin() + static_cast<std::ptrdiff_t>(i));
+        removed = true;
+        break;
       }
     }
-  });
+  }
   steps.Trace("list: " + std::to_string(mInspectorList.size()));
 }
 
@@ -247,13 +265,16 @@ bool TallyvaneMain::IsInspector(const ItemPtr& item) {
   GuardedSteps steps = Steps("IsInspector error ");
   bool open = false;
   steps.Run([&] {
-    std::string entry_id = Required(item.get()).EntryID();
-    // A handler whose item cannot be read is passed over: it says nothing
-    // about this item.
+    Required(item.get());
+    std::string entry_id;
+    // Neither an item nor a handler that cannot be read says it is not
+    // open: the item is then taken for open, and left alone.
+    bool known = steps.Attempt([&] { entry_id = item->EntryID(); });
     for (const auto& handler : mInspectorList) {
-      bool same = false;
-      steps.Attempt([&] { same = ShowsItem(*handler, item, entry_id); });
-      if (same) {
+      Shown shown = Shown::kAnotherItem;
+      bool read = steps.Attempt([&] { shown = WhatHandlerShows(*handler, item, entry_id); });
+      if (shown == Shown::kNothing) continue;
+      if (shown == Shown::kThisItem || !read || !known) {
         open = true;
         break;
       }
@@ -269,9 +290,10 @@ void TallyvaneMain::RegularCleanUp() {
   steps.Run([&] {
     size_t i = 0;
     while (i < mInspectorList.size()) {
-      std::shared_ptr<platform::outlook::Item> item;
-      steps.Attempt([&] { item = mInspectorList[i]->GetItem(); });
-      if (item) {
+      // Only a handler that answers that it shows nothing is gone.
+      bool gone = false;
+      steps.Attempt([&] { gone = mInspectorList[i]->GetItem() == nullptr; });
+      if (!gone) {
         ++i;
         continue;
       }

@@ -158,9 +158,9 @@ std::optional<bool> TallyvaneMain::ApplyProjectToItem(const std::string& project
   return applied;
 }
 
-bool TallyvaneMain::IsOurItem(const ItemPtr& ItemToCheck) {
-  if (terminated_) return false;
-  bool ours = false;
+std::optional<bool> TallyvaneMain::IsOurItem(const ItemPtr& ItemToCheck) {
+  if (terminated_) return std::nullopt;
+  std::optional<bool> ours;
   SilentSteps().Run([&] { ours = WorkLogService().IsOurItem(ItemToCheck); });
   return ours;
 }

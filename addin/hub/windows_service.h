@@ -67,10 +67,15 @@ class InspectorWrapper : public std::enable_shared_from_this<InspectorWrapper> {
   // window whose item is not an activity.
   virtual void Initialize(LogSink* applog, WindowsHub* main,
                           std::shared_ptr<platform::outlook::Inspector> Inspector, int32_t id) = 0;
-  // The item the window shows; null when it cannot be read.
+  // The item the window shows; null once the window has closed (or the
+  // handler ended): the hub's sign that the handler may go.
   virtual std::shared_ptr<platform::outlook::AppointmentItem> GetItem() = 0;
   // Refills the window's project list (after the project settings change).
   virtual void UpdateProjectDropdown() = 0;
+  // The add-in is about to end with the window still open: edits not yet
+  // saved are saved, reverted or left in the window, as the user answers
+  // the window's own question.
+  virtual void AskToSaveChanges() = 0;
   virtual void Terminate() = 0;
 };
 
@@ -130,7 +135,7 @@ class WindowsHub : public virtual ServiceHub {
   virtual std::string ValidateProject(const std::string& project) = 0;
   virtual bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
                                       const std::string& newPeopleRule) = 0;
-  virtual bool IsOurItem(const ItemPtr& ItemToCheck) = 0;
+  virtual std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) = 0;
   virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
   virtual void CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) = 0;
   virtual void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,

@@ -96,7 +96,10 @@ class WorkLog {
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
   // True when the project's rules matched and it was set.
   virtual bool ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) = 0;
-  virtual bool IsOurItem(const ItemPtr& ItemToCheck) = 0;
+  // Whether the item is an activity of the work log, by its message class
+  // (or as the item the work log last made and showed); nothing when that
+  // cannot be told (its class could not be read).
+  virtual std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) = 0;
   // The item's user property `attrib`; empty when there is none.
   virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
 };

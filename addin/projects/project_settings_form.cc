@@ -8,7 +8,6 @@
 #include "addin/core/tallyvane_config.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/hub/windows_service.h"
-#include "addin/projects/host_entry.h"
 #include "addin/projects/keyword_rule.h"
 #include "addin/projects/set_project_form.h"
 #include "platform/locale/rounding.h"

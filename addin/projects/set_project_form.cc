@@ -3,7 +3,6 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin/core/tallyvane_strings.h"
-#include "addin/projects/host_entry.h"
 #include "addin/core/tallyvane_utils.h"
 #include "platform/locale/automation_date.h"
 #include "platform/locale/date_format.h"

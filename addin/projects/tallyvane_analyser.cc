@@ -170,7 +170,8 @@ bool TallyvaneAnalyser::SetProjectForSelectedItems(const std::string& project, b
     steps.Run([&] {
       auto item = selection->Item(i);
       appointment = outlook::AsAppointmentItem(item);
-      if (appointment != nullptr && !main_->IsOurItem(item)) appointment.reset();
+      // Only what is known to be an activity gets the project here.
+      if (appointment != nullptr && main_->IsOurItem(item) != true) appointment.reset();
     });
     if (appointment == nullptr) continue;
     result = true;

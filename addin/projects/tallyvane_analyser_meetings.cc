@@ -56,7 +56,8 @@ bool TallyvaneAnalyser::SetProjectForSelectedCals(const std::string& project) {
     steps.Run([&] {
       item = selection->Item(i);
       meeting = outlook::AsAppointmentItem(item);
-      if (meeting != nullptr && main_->IsOurItem(item)) meeting.reset();
+      // Only what is known to be no activity is taken for a meeting.
+      if (meeting != nullptr && main_->IsOurItem(item) != false) meeting.reset();
     });
     if (meeting == nullptr) continue;
     bool recurring = false;

@@ -141,7 +141,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
     }
     cancelled = GetReportInfo(day, how, acc);
     steps.Trace("new totaltime: " + std::to_string(acc.totalMins));
-    if (Required(mMain).Terminated()) cancelled = true;
+    if (Ended()) cancelled = true;
   }
 
   bool csv_complete = false;

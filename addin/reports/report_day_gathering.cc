@@ -129,7 +129,7 @@ bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators
     ++handled;
     steps.Run([&] {
       how.progress->Update(handled);
-      cancelled = how.progress->IsCancelled() || Required(mMain).Terminated();
+      cancelled = how.progress->IsCancelled() || Ended();
     });
   }
   if (!cancelled) GetCalendarInfoForDay(day, how, acc);

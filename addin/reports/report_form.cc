@@ -89,14 +89,14 @@ ReportForm::ReportForm() : Form("ReportForm") {
   Command1->SetCaption("OK");
   Command2 = Place(Add<CommandButton>("Command2"), 5640, 5040, 1215, 375);
   Command2->SetCaption("Cancel");
-  ok_click_ = Command1->Click.Subscribe([this] { Command1_Click(); });
-  cancel_click_ = Command2->Click.Subscribe([this] { Command2_Click(); });
+  ok_click_ = Command1->Click.Subscribe([this] { AsHostCall(mMain, [this] { Command1_Click(); }); });
+  cancel_click_ = Command2->Click.Subscribe([this] { AsHostCall(mMain, [this] { Command2_Click(); }); });
   // The close box hides the dialog as Cancel does: its lists are filled
   // only once and must be there at the next showing.
   close_box_ = QueryUnload.Subscribe([this](bool& cancel, platform::ui::UnloadMode mode) {
     if (mode != platform::ui::UnloadMode::kFormControlMenu) return;
     cancel = true;
-    Command2_Click();
+    AsHostCall(mMain, [this] { Command2_Click(); });
   });
 }
 

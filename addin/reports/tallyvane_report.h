@@ -195,6 +195,9 @@ class TallyvaneReport : public Report {
   bool PeriodInSentItems(const std::string& periodKey);
 
   TallyvaneStrings& Strings();
+  // The add-in has ended (this object's Terminate or the hub's), perhaps at
+  // a pump of the report's own progress dialog: a report under way stops.
+  bool Ended() const { return mMain == nullptr || mMain->Terminated(); }
   // A user property of the item as text; "" when it has none.
   std::string Attribute(const std::string& name, platform::outlook::AppointmentItem& item);
   std::shared_ptr<platform::outlook::Application> Outlook();

@@ -168,17 +168,26 @@ WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarItem(const std::string& 
   return item;
 }
 
-bool TallyvaneWorkLog::IsOurItem(const ItemPtr& item) {
-  if (terminated_) return false;
+std::optional<bool> TallyvaneWorkLog::IsOurItem(const ItemPtr& item) {
+  if (terminated_) return std::nullopt;
   GuardedSteps steps(log_, mTraceInfo, "Check Item 2 error ", ":", mStepLabel);
-  bool ours = false;
-  steps.Run([&] {
-    std::string message_class = item->MessageClass();
-    std::string entry_id = item->EntryID();
-    steps.Trace("Check item 2: " + message_class + ", " + entry_id + ", " + item->Subject());
-    ours = message_class == Required(main_->Strings()).mFormClass || SameEntryID(mLastItemEntryID, entry_id);
-  });
-  return ours;
+  // The answer rests on the class and the EntryID alone; the subject is
+  // read for the log line only, in a step of its own, so that a subject
+  // that cannot be read decides nothing.
+  std::string message_class, entry_id, form_class;
+  if (!steps.Run([&] {
+        message_class = Required(item.get()).MessageClass();
+        form_class = Required(main_->Strings()).mFormClass;
+      })) {
+    return std::nullopt;
+  }
+  const bool id_read = steps.Run([&] { entry_id = item->EntryID(); });
+  steps.Run([&] { steps.Trace("Check item 2: " + message_class + ", " + entry_id + ", " + item->Subject()); });
+  if (message_class == form_class || SameEntryID(mLastItemEntryID, entry_id)) return true;
+  // Not of the class: still the item last made and shown, perhaps, when
+  // its EntryID could not be read.
+  if (!id_read && !mLastItemEntryID.empty()) return std::nullopt;
+  return false;
 }
 
 Variant TallyvaneWorkLog::GetAttribute(const std::string& attrib, const ItemPtr& item) {

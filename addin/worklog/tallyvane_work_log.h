@@ -89,7 +89,7 @@ class TallyvaneWorkLog : public WorkLog {
                                          bool save = true) override;
   void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) override;
   bool ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) override;
-  bool IsOurItem(const ItemPtr& item) override;
+  std::optional<bool> IsOurItem(const ItemPtr& item) override;
   platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override;
   std::string CreateSubject(const std::string& project, const std::string& application,
                             const std::string& description);

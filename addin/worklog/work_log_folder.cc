@@ -230,7 +230,9 @@ void TallyvaneWorkLog::mLogItems_ItemAdd(const std::shared_ptr<platform::outlook
     steps.Trace("not an appointment: left alone");
     return;
   }
-  if (IsOurItem(item)) return;
+  // An item that cannot be told for certain is left as it is: copying an
+  // activity would put it in the log twice.
+  if (IsOurItem(item) != false) return;
   steps.Trace("Delete original and popup ours");
   AppointmentPtr copy = CreateCalendarDuplicate(appointment, true, true);
   bool copy_saved = false;

@@ -104,6 +104,7 @@ class Handler : public ExplorerWrapper, public InspectorWrapper {
   void SuspendorResumeEvents(bool) override {}
   std::shared_ptr<ol::AppointmentItem> GetItem() override { return item_; }
   void UpdateProjectDropdown() override {}
+  void AskToSaveChanges() override {}
   void Terminate() override { close_.Reset(); }
 
  private:

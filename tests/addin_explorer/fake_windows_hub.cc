@@ -133,7 +133,7 @@ Variant FakeWindowsHub::GetAttribute(const std::string& attrib, const ItemPtr& i
   return {};
 }
 
-bool FakeWindowsHub::IsOurItem(const ItemPtr& item) {
+std::optional<bool> FakeWindowsHub::IsOurItem(const ItemPtr& item) {
   return item->MessageClass() == strings.mFormClass;
 }
 

@@ -19,17 +19,7 @@ constexpr char kExcel[] = "[Internal] Microsoft Excel, Budget 2024 forecast";
 
 class WindowsEndToEndTest : public InstalledAddInTest {
  protected:
-  WindowsEndToEndTest() {
-    std::string projects;
-    for (const char* name : {"Apollo", "Gemini", "Internal"}) {
-      projects += std::string("<project><name>") + name +
-                  "</name><subjrules></subjrules><peoplerules></peoplerules><notsubjrules></notsubjrules>"
-                  "<precedence>2</precedence></project>|";
-    }
-    SetProductText(HKEY_CURRENT_USER, "ProjectXML", projects);
-    fs::copy_file(fs::path(TV_SOURCE_DIR) / "tests/fixtures/explorer/tracker_granules20240311.out",
-                  Data("tracker_granules20240311.out"));
-  }
+  WindowsEndToEndTest() { PrepareTheWindowsDay(); }
 
   std::string DemoSession() { return Play(Read(std::string(TV_SOURCE_DIR) + "/scripts/demo.d/75-windows-session.txt")); }
 

@@ -102,7 +102,7 @@ class WorkLogDouble : public WorkLog {
     j_.Note("WorkLog.ApplyProjectToItem");
     return true;
   }
-  bool IsOurItem(const ItemPtr&) override {
+  std::optional<bool> IsOurItem(const ItemPtr&) override {
     j_.Note("WorkLog.IsOurItem");
     return true;
   }
@@ -301,6 +301,8 @@ class ExplorerDouble : public ExplorerWrapper {
       main_->RemoveExplorer(this);
     });
   }
+  // Its window may then close unheard, leaving a dead handler.
+  void StopListening() { close_.Reset(); }
   void CreateToolbars() override { j_.Note("Explorer.CreateToolbars " + std::to_string(id_)); }
   void RefreshExplorer() override { j_.Note("Explorer.RefreshExplorer " + std::to_string(id_)); }
   void SuspendorResumeEvents(bool) override {}
@@ -337,6 +339,7 @@ class InspectorDouble : public InspectorWrapper {
     return item_;
   }
   void UpdateProjectDropdown() override {}
+  void AskToSaveChanges() override { j_.Note("Inspector.AskToSaveChanges " + std::to_string(id_)); }
   void Terminate() override {
     close_.Reset();
     j_.Note("Inspector.Terminate " + std::to_string(id_));

@@ -198,7 +198,8 @@ TEST_F(HubTest, StartAndStopCallTheServicesInOrder) {
   }
   journal_.calls.clear();
   Disconnect();
-  std::vector<std::string> stop = {"WorkLog.Terminate", "Analyser.Terminate", "Report.Terminate",
+  // An open activity window asks about unsaved edits while the services run.
+  std::vector<std::string> stop = {"Inspector.AskToSaveChanges 1", "WorkLog.Terminate", "Analyser.Terminate", "Report.Terminate",
                                    "ProjectManager.Terminate", "DataHandler.Terminate", "Inspector.Terminate 1",
                                    "Explorer.Terminate 1", "ProjectSettingsForm.Unload", "ReportForm.Unload",
                                    "AboutBoxForm.Unload"};
@@ -270,23 +271,39 @@ TEST_F(HubTest, AnOpenItemWindowKeepsTheHubAfterTheLastExplorer) {
   EXPECT_LT(journal_.Index("Inspector.Close 1"), journal_.Index("WorkLog.Terminate"));
 }
 
-TEST_F(HubTest, AnUnreadableCountEndsTheHubWithTheLastExplorer) {
+// A count that cannot be read is no count of nought: the item window's
+// handler stays until the disconnection ends the hub.
+TEST_F(HubTest, AnUnreadableCountKeepsTheHubUntilTheDisconnection) {
   auto explorer = OpenExplorer();
   AddAppointment("Review")->Display();
   Start(AllDoubles(journal_));
   app_->Faults().Inject("Inspectors", "Count", ol::Fault::Once(440, "busy"));
   explorer->Close();
-  EXPECT_TRUE(Hub().Terminated());
+  EXPECT_FALSE(Hub().Terminated());
+  EXPECT_EQ(Hub().InspectorList().size(), 1u);
+  Disconnect();
+  EXPECT_TRUE(journal_.Has("Inspector.Terminate 1"));
 }
 
-TEST_F(HubTest, ADeadExplorerLeavesAtTheNextRemoval) {
-  auto first = OpenExplorer();
-  auto second = OpenExplorer();
+// Dead is what Outlook no longer lists; a window whose caption cannot be
+// read is open, its menu in use.
+TEST_F(HubTest, OnlyAnExplorerKnownClosedLeavesAsDead) {
+  auto unreadable = OpenExplorer();
+  auto unheard = OpenExplorer();
+  auto closing = OpenExplorer();
   Start(AllDoubles(journal_));
-  app_->Faults().Inject("Explorer", "Caption", ol::Fault::Always(440, "gone"), first.get());
-  second->Close();
-  EXPECT_TRUE(Logged("Removed dead: "));
-  EXPECT_TRUE(Hub().ExplorerList().empty());
+  app_->Faults().Inject("Explorer", "Caption", ol::Fault::Always(440, "busy"), unreadable.get());
+  static_cast<ExplorerDouble&>(*Hub().ExplorerList()[1]).StopListening();
+  unheard->Close();
+  app_->Faults().Inject("Explorers", "Item", ol::Fault::Once(440, "busy"));
+  closing->Close();  // the list cannot be read: nothing is taken for dead
+  EXPECT_FALSE(Logged("Removed dead: "));
+  EXPECT_EQ(Hub().ExplorerList().size(), 2u);
+  OpenExplorer()->Close();
+  EXPECT_TRUE(Logged("Removed dead: 1"));
+  ASSERT_EQ(Hub().ExplorerList().size(), 1u);
+  EXPECT_EQ(Hub().ExplorerList()[0]->mExplorer, unreadable);
+  EXPECT_FALSE(Hub().Terminated());
 }
 
 TEST_F(HubTest, OneHandlerPerItemAndUnsavedItemsMatchOnlyThemselves) {
@@ -385,7 +402,7 @@ TEST_F(HubTest, ForwardersPassOnAndFailWithTheirPrefix) {
       {"ApplyProjectToItem",
        [&] { EXPECT_EQ(hub.ApplyProjectToItem("p", nullptr).has_value(), !journal_.fail); }, "",
        "WorkLog.ApplyProjectToItem"},
-      {"IsOurItem", [&] { EXPECT_EQ(hub.IsOurItem(nullptr), !journal_.fail); }, "", "WorkLog.IsOurItem"},
+      {"IsOurItem", [&] { EXPECT_EQ(hub.IsOurItem(nullptr).has_value(), !journal_.fail); }, "", "WorkLog.IsOurItem"},
       {"GetAttribute",
        [&] { EXPECT_EQ(hub.GetAttribute("Project", nullptr).index() == 0, journal_.fail); }, "",
        "WorkLog.GetAttribute"},

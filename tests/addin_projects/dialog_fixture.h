@@ -48,7 +48,7 @@ class ViewScaleWorkLog : public WorkLog {
   void RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {}
   void HandleProjectSetorChange(const AppointmentPtr&, const std::string&) override {}
   bool ApplyProjectToItem(const std::string&, const AppointmentPtr&) override { return false; }
-  bool IsOurItem(const ItemPtr&) override { return false; }
+  std::optional<bool> IsOurItem(const ItemPtr&) override { return false; }
   platform::outlook::Variant GetAttribute(const std::string&, const ItemPtr&) override { return {}; }
 
   ProjectsHub* hub = nullptr;

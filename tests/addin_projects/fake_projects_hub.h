@@ -92,7 +92,7 @@ class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
   void GoToTasklog(bool) override { calls.push_back("GoToTasklog"); }
   void ChangeViewToCalendar() override { calls.push_back("ChangeViewToCalendar"); }
   void ChangeViewToTable() override { calls.push_back("ChangeViewToTable"); }
-  bool IsOurItem(const ItemPtr& item) override { return item->MessageClass() == strings.mFormClass; }
+  std::optional<bool> IsOurItem(const ItemPtr& item) override { return item->MessageClass() == strings.mFormClass; }
   bool IsInspector(const ItemPtr& item) override { return open_in_window.count(item->Subject()) != 0; }
   platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override {
     auto property = item->UserProperties()->Item(attrib);

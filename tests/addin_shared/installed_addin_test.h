@@ -54,6 +54,21 @@ class InstalledAddInTest : public ::testing::Test {
     ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + days_later * 86400)).c_str(), 1);
   }
 
+  // The windows' day: projects Apollo, Gemini and Internal, and Monday's
+  // granule file of the explorer fixtures (a spreadsheet, a document, a
+  // page and a mail read) waiting in the data folder.
+  void PrepareTheWindowsDay() {
+    std::string projects;
+    for (const char* name : {"Apollo", "Gemini", "Internal"}) {
+      projects += std::string("<project><name>") + name +
+                  "</name><subjrules></subjrules><peoplerules></peoplerules><notsubjrules></notsubjrules>"
+                  "<precedence>2</precedence></project>|";
+    }
+    SetProductText(HKEY_CURRENT_USER, "ProjectXML", projects);
+    std::filesystem::copy_file(std::filesystem::path(TV_SOURCE_DIR) / "tests/fixtures/explorer/tracker_granules20240311.out",
+                               Data("tracker_granules20240311.out"));
+  }
+
   // A file of the product's data folder.
   std::string Data(const std::string& name) const {
     return platform::win::JoinPath(platform::win::DataFolder(), name);

@@ -50,7 +50,7 @@ TEST_F(ActivityItemTest, ANewItemCarriesItsFieldsAndProperties) {
   EXPECT_EQ(Property(item, "People"), "Ann");
   EXPECT_EQ(Property(item, "Keyword"), "<word or phrase to match an activity to this project>");
   EXPECT_EQ(Property(item, "ApplyPast"), "False");
-  EXPECT_TRUE(work_log->IsOurItem(item));
+  EXPECT_EQ(work_log->IsOurItem(item), true);
 }
 
 TEST_F(ActivityItemTest, UpdatesKeepAProjectAndRespectOpenWindowsAndFailures) {
@@ -80,7 +80,7 @@ TEST_F(ActivityItemTest, UpdatesKeepAProjectAndRespectOpenWindowsAndFailures) {
 
 TEST_F(ActivityItemTest, EmptyIdsNeverMatchAndGuardedBodiesAreNotRead) {
   auto plain = platform::outlook::AsAppointmentItem(Folder()->Items()->Add("IPM.Appointment"));
-  EXPECT_FALSE(work_log->IsOurItem(plain));  // unsaved: its id is empty, as the kept one
+  EXPECT_EQ(work_log->IsOurItem(plain), false);  // unsaved: its id is empty, as the kept one
   auto item = work_log->CreateCalendarItem("", "d", "a", "", 5, At(today(), 9, 0), At(today(), 9, 5), "secret");
   EXPECT_EQ(work_log->GetBody(item), std::optional<std::string>("secret"));
   app->SetGuard({true, 1});

@@ -1,0 +1,174 @@
+// The add-in's life in the host: one call into Outlook that fails, or an
+// end of the add-in while its own code waits on the user, never costs the
+// user an edit, an activity or a working menu, and never brings the
+// program down. Each case beside its control without the failure, on the
+// windows' day with the Excel activity assigned to Internal first.
+#include <string>
+
+#include "tests/addin_shared/installed_addin_test.h"
+
+namespace {
+
+constexpr char kStart[] =
+    "start\n"
+    "explorer folder Tallyvane\n"
+    "explorer select \"Microsoft Excel, \\\"Budget 2024.xls\\\"\"\n"
+    "pick \"&Project: \" Internal\n";
+constexpr char kOpenExcel[] = "inspector open \"[Internal] Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n";
+constexpr char kTyped[] = "inspector edit SubjectBox typed\n";
+constexpr char kQuestion[] = "Do you want to save your changes?";
+// The Excel activity's row in a dump: its subject as the import made it,
+// and as the user's description makes it.
+constexpr char kExcelRow[] = "[Internal] Microsoft Excel, ";
+constexpr char kTypedRow[] = "[Internal] Microsoft Excel, typed ";
+
+struct Case {
+  const char* name;
+  const char* lines;  // after the day's start
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+class LifetimeEndToEndTest : public InstalledAddInTest {
+ protected:
+  LifetimeEndToEndTest() { PrepareTheWindowsDay(); }
+
+  // The work log as a new session finds it.
+  std::string StoredLog() { return Play("start\ndump Tallyvane\nquit\n"); }
+};
+
+// A failed read while an activity window holds typed text: the window keeps
+// its handler, and closing it asks and saves.
+class EditSurvivesAFailedReadTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(EditSurvivesAFailedReadTest, ClosingTheWindowStillAsksAndSaves) {
+  std::string out = Play(std::string(kStart) + kOpenExcel + kTyped + GetParam().lines +
+                         "answer yes\ninspector close 1\nquit\n");
+  EXPECT_EQ(Count(out, std::string(kQuestion) + " -> Yes"), 1) << out;
+  const std::string log = StoredLog();
+  EXPECT_EQ(Count(log, kTypedRow), 1) << log;
+  EXPECT_EQ(Count(log, kExcelRow), 1) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, EditSurvivesAFailedReadTest,
+    testing::Values(Case{"Control", "explorer close 1\n"},
+                    // The last explorer closes over a window count that cannot be read.
+                    Case{"InspectorsCount", "fail Inspectors Count times=1\nexplorer close 1\n"},
+                    Case{"ExplorersCount", "fail Explorers Count times=1\nexplorer close 1\n"},
+                    // Another window opens, or the user comes back to the work log, over
+                    // an EntryID that cannot be read.
+                    Case{"EntryIDAtASecondWindow", "fail AppointmentItem EntryID from=2 times=1\n"
+                                                   "inspector open \"Microsoft Word, \\\"Quarterly report.doc\\\"\" "
+                                                   "folder=Tallyvane\n"},
+                    Case{"EntryIDBackInTheWorkLog", "fail AppointmentItem EntryID times=1\n"
+                                                    "explorer folder Calendar\nexplorer folder Tallyvane\n"}),
+    CaseName);
+
+// Opening an activity whose subject, or even class, cannot be read copies
+// nothing: the work log keeps the activity once.
+class OpenCopiesNothingTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(OpenCopiesNothingTest, TheActivityStaysOne) {
+  std::string out = Play(std::string(kStart) + GetParam().lines + kOpenExcel + "inspector close\nfail clear\nquit\n");
+  EXPECT_EQ(Count(out, "Do you want"), 0) << out;
+  const std::string log = StoredLog();
+  EXPECT_EQ(Count(log, kExcelRow), 1) << log;
+  EXPECT_EQ(Count(log, "Copied From"), 0) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, OpenCopiesNothingTest,
+                         testing::Values(Case{"Control", ""}, Case{"Subject", "fail AppointmentItem Subject times=1\n"},
+                                         Case{"MessageClassOnce", "fail AppointmentItem MessageClass times=1\n"},
+                                         Case{"MessageClassAlways", "fail AppointmentItem MessageClass\n"}),
+                         CaseName);
+
+// A second explorer closes while the first one's caption cannot be read:
+// the first keeps its handler, and its menu still works.
+class CaptionTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(CaptionTest, AnExplorerWhoseCaptionFailsKeepsItsMenu) {
+  std::string out = Play(std::string(kStart) + "explorer open Tallyvane\n" + GetParam().lines +
+                         "explorer close 2\nclick \"&About Tallyvane\" window=explorer:1\ndialog show\nquit\n");
+  EXPECT_EQ(Count(out, "dialog \"About\" (AboutBoxForm)"), 2) << out;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "Removed dead"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, CaptionTest,
+                         testing::Values(Case{"Control", ""}, Case{"Caption", "fail Explorer Caption times=1\n"}),
+                         CaseName);
+
+// The add-in ends while the user's save waits on the host: at the progress
+// dialog of the past days' apply, or at the report's. Nothing crashes; an
+// edit the user saved, or confirmed with Yes, is in the store once.
+class EndDuringAPumpTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(EndDuringAPumpTest, TheUsersSaveIsKept) {
+  int code = -1;
+  std::string out =
+      Play(std::string(kStart) + kOpenExcel + kTyped + "inspector edit ApplyCheckBox true\n" + GetParam().lines, &code);
+  EXPECT_EQ(code, 0) << out;
+  const std::string log = StoredLog();
+  EXPECT_EQ(Count(log, kTypedRow), 1) << log;
+  EXPECT_EQ(Count(log, kExcelRow), 1) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndDuringAPumpTest,
+    testing::Values(Case{"Control", "click \"&Save and Close1\"\nquit\n"},
+                    Case{"QuitAtSaveAndClose", "at ProgressBarForm 1 quit\nclick \"&Save and Close1\"\n"},
+                    Case{"DisconnectAtSaveAndClose", "at ProgressBarForm 1 addin disconnect Tallyvane.Connect\n"
+                                                     "click \"&Save and Close1\"\nquit\n"},
+                    Case{"QuitAtCloseWithYes", "answer yes\nat ProgressBarForm 1 quit\ninspector close\n"},
+                    Case{"DisconnectAtCloseWithYes", "answer yes\nat ProgressBarForm 1 addin disconnect "
+                                                     "Tallyvane.Connect\ninspector close\nquit\n"}),
+    CaseName);
+
+TEST_F(LifetimeEndToEndTest, ADisconnectionDuringAReportSendsNothing) {
+  const std::string report =
+      "click \"Create &Reports...\"\ndialog pick SingleReportTypeCombo Project\ndialog tick HTMLOption on\n";
+  std::string out = Play(std::string(kStart) + report + "dialog click Command1\noutbox\nquit\n");
+  EXPECT_EQ(Count(out, "displayed \"Tallyvane Report"), 1) << out;
+  int code = -1;
+  out = Play("start\n" + report + "at ProgressBarForm 1 addin disconnect Tallyvane.Connect\n"
+             "dialog click Command1\noutbox\nquit\n",
+             &code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(Count(out, "Tallyvane Report"), 0) << out;
+}
+
+// The add-in is disconnected under an activity window with typed text: the
+// window's own question comes, and the answer holds.
+struct Answer {
+  const char* name;
+  const char* answer;
+  const char* stored;  // the activity's row as a new session finds it
+};
+std::ostream& operator<<(std::ostream& out, const Answer& a) { return out << a.name; }
+
+class DisconnectWithEditsTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Answer> {};
+
+TEST_P(DisconnectWithEditsTest, TheWindowAsksFirst) {
+  std::string out = Play(std::string(kStart) + kOpenExcel + kTyped + "answer " + GetParam().answer +
+                         "\naddin disconnect Tallyvane.Connect\ninspector save\ninspector close\nquit\n");
+  EXPECT_EQ(Count(out, kQuestion), 1) << out;
+  const std::string log = StoredLog();
+  EXPECT_EQ(Count(log, GetParam().stored), 1) << log;
+  EXPECT_EQ(Count(log, kExcelRow), 1) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DisconnectWithEditsTest,
+    testing::Values(Answer{"Yes", "yes", kTypedRow},
+                    Answer{"No", "no", "[Internal] Microsoft Excel, \"Budget 2024.xls\" "},
+                    // Left in the window: the user's own save keeps it.
+                    Answer{"Cancel", "cancel", "  typed  "}),
+    [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
+
+TEST_F(LifetimeEndToEndTest, ADisconnectionWithoutEditsAsksNothing) {
+  std::string out = Play(std::string(kStart) + kOpenExcel + "addin disconnect Tallyvane.Connect\ninspector close\nquit\n");
+  EXPECT_EQ(Count(out, kQuestion), 0) << out;
+}
+
+}  // namespace
