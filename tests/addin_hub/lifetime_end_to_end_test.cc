@@ -14,7 +14,8 @@ constexpr char kStart[] =
     "explorer folder Tallyvane\n"
     "explorer select \"Microsoft Excel, \\\"Budget 2024.xls\\\"\"\n"
     "pick \"&Project: \" Internal\n";
-constexpr char kOpenExcel[] = "inspector open \"[Internal] Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n";
+constexpr char kOpenExcel[] =
+    "inspector open \"[Internal] Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n";
 constexpr char kTyped[] = "inspector edit SubjectBox typed\n";
 constexpr char kQuestion[] = "Do you want to save your changes?";
 // The Excel activity's row in a dump: its subject as the import made it,
@@ -34,8 +35,14 @@ class LifetimeEndToEndTest : public InstalledAddInTest {
  protected:
   LifetimeEndToEndTest() { PrepareTheWindowsDay(); }
 
-  // The work log as a new session finds it.
-  std::string StoredLog() { return Play("start\ndump Tallyvane\nquit\n"); }
+  // A new session finds the Excel activity once, as `row` shows it, and
+  // no copy of it.
+  void ExpectTheActivityOnceAs(const std::string& row) {
+    const std::string log = Play("start\ndump Tallyvane\nquit\n");
+    EXPECT_EQ(Count(log, row), 1) << log;
+    EXPECT_EQ(Count(log, kExcelRow), 1) << log;
+    EXPECT_EQ(Count(log, "Copied From"), 0) << log;
+  }
 };
 
 // A failed read while an activity window holds typed text: the window keeps
@@ -46,9 +53,7 @@ TEST_P(EditSurvivesAFailedReadTest, ClosingTheWindowStillAsksAndSaves) {
   std::string out = Play(std::string(kStart) + kOpenExcel + kTyped + GetParam().lines +
                          "answer yes\ninspector close 1\nquit\n");
   EXPECT_EQ(Count(out, std::string(kQuestion) + " -> Yes"), 1) << out;
-  const std::string log = StoredLog();
-  EXPECT_EQ(Count(log, kTypedRow), 1) << log;
-  EXPECT_EQ(Count(log, kExcelRow), 1) << log;
+  ExpectTheActivityOnceAs(kTypedRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,9 +78,7 @@ class OpenCopiesNothingTest : public LifetimeEndToEndTest, public testing::WithP
 TEST_P(OpenCopiesNothingTest, TheActivityStaysOne) {
   std::string out = Play(std::string(kStart) + GetParam().lines + kOpenExcel + "inspector close\nfail clear\nquit\n");
   EXPECT_EQ(Count(out, "Do you want"), 0) << out;
-  const std::string log = StoredLog();
-  EXPECT_EQ(Count(log, kExcelRow), 1) << log;
-  EXPECT_EQ(Count(log, "Copied From"), 0) << log;
+  ExpectTheActivityOnceAs(kExcelRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, OpenCopiesNothingTest,
@@ -109,9 +112,7 @@ TEST_P(EndDuringAPumpTest, TheUsersSaveIsKept) {
   std::string out =
       Play(std::string(kStart) + kOpenExcel + kTyped + "inspector edit ApplyCheckBox true\n" + GetParam().lines, &code);
   EXPECT_EQ(code, 0) << out;
-  const std::string log = StoredLog();
-  EXPECT_EQ(Count(log, kTypedRow), 1) << log;
-  EXPECT_EQ(Count(log, kExcelRow), 1) << log;
+  ExpectTheActivityOnceAs(kTypedRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,9 +154,7 @@ TEST_P(DisconnectWithEditsTest, TheWindowAsksFirst) {
   std::string out = Play(std::string(kStart) + kOpenExcel + kTyped + "answer " + GetParam().answer +
                          "\naddin disconnect Tallyvane.Connect\ninspector save\ninspector close\nquit\n");
   EXPECT_EQ(Count(out, kQuestion), 1) << out;
-  const std::string log = StoredLog();
-  EXPECT_EQ(Count(log, GetParam().stored), 1) << log;
-  EXPECT_EQ(Count(log, kExcelRow), 1) << log;
+  ExpectTheActivityOnceAs(GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
 TEST_F(LifetimeEndToEndTest, ADisconnectionWithoutEditsAsksNothing) {
-  std::string out = Play(std::string(kStart) + kOpenExcel + "addin disconnect Tallyvane.Connect\ninspector close\nquit\n");
+  std::string out =
+      Play(std::string(kStart) + kOpenExcel + "addin disconnect Tallyvane.Connect\ninspector close\nquit\n");
   EXPECT_EQ(Count(out, kQuestion), 0) << out;
 }
 

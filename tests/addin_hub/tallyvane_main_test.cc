@@ -336,6 +336,23 @@ TEST_F(HubTest, ADeadHandlerIsPassedOverAndCleanedUp) {
   EXPECT_TRUE(journal_.Has("Inspector.Terminate 1"));
 }
 
+// A handler whose item cannot be read now still holds its window, and
+// perhaps the user's edits: neither a new window nor the clean-up drops it,
+// and an item it might show is taken for open.
+TEST_F(HubTest, AnUnreadableHandlerStaysAndCountsAsOpen) {
+  OpenExplorer();
+  Start(AllDoubles(journal_));
+  auto first = AddAppointment("First");
+  first->Display();
+  app_->Faults().Inject("AppointmentItem", "EntryID", ol::Fault::Always(440, "busy"), first.get());
+  AddAppointment("Second")->Display();
+  Hub().RegularCleanUp();
+  EXPECT_EQ(Hub().InspectorList().size(), 2u);
+  EXPECT_TRUE(Hub().IsInspector(AddAppointment("Third")));
+  app_->Faults().Clear();
+  EXPECT_FALSE(Hub().IsInspector(AddAppointment("Fourth")));
+}
+
 TEST_F(HubTest, AMailWindowGetsTheStandardBarBack) {
   OpenExplorer();
   Start(AllDoubles(journal_));

@@ -78,6 +78,18 @@ TEST_F(ActivityItemTest, UpdatesKeepAProjectAndRespectOpenWindowsAndFailures) {
   EXPECT_TRUE(hub->Logged("save failed "));
 }
 
+// Whether an item is an activity rests on its class (and EntryID): the
+// subject, read for the log line only, decides nothing, and a class that
+// cannot be read leaves the answer open rather than saying no.
+TEST_F(ActivityItemTest, WhetherOursRestsOnTheClass) {
+  auto item = work_log->CreateCalendarItem("", "d", "a", "", 5, At(today(), 9, 0), At(today(), 9, 5), "");
+  app->Faults().Inject("AppointmentItem", "Subject", platform::outlook::Fault::Once(440, "busy"));
+  EXPECT_EQ(work_log->IsOurItem(item), true);
+  app->Faults().Inject("AppointmentItem", "MessageClass", platform::outlook::Fault::Once(440, "busy"));
+  EXPECT_EQ(work_log->IsOurItem(item), std::nullopt);
+  EXPECT_EQ(work_log->IsOurItem(item), true);
+}
+
 TEST_F(ActivityItemTest, EmptyIdsNeverMatchAndGuardedBodiesAreNotRead) {
   auto plain = platform::outlook::AsAppointmentItem(Folder()->Items()->Add("IPM.Appointment"));
   EXPECT_EQ(work_log->IsOurItem(plain), false);  // unsaved: its id is empty, as the kept one
