@@ -116,7 +116,8 @@ void TallyvaneReport::Terminate() {
   mStepLabel.clear();
   mDebugLog = nullptr;
   mMain = nullptr;
-  mFileSystem.reset();
+  // The file-system object stays: a report that the end stopped at its
+  // progress dialog still removes its unfinished CSV file with it.
 }
 
 void TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& email) {
