@@ -14,6 +14,7 @@
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
+#include "platform/win/folder_lock.h"
 #include "platform/win/win32_kernel.h"
 
 using platform::locale::Date;
@@ -90,8 +91,18 @@ void TallyvaneDataHandler::Terminate() {
 
 int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
   if (terminated_ || mBusy) return 0;
-  BusyScope busy(mBusy);
   GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
+  // One import at a time on the data folder, whichever session or profile
+  // runs it, from reading the marks to writing them: a day is never read
+  // from a mark another import is about to move. The run that finds the
+  // folder held leaves the day to its next sync.
+  std::unique_ptr<platform::win::FolderLock> hold = platform::win::FolderLock::TryHold(mDataFolder);
+  if (hold == nullptr) {
+    steps.Trace(GetLastError() == ERROR_LOCK_VIOLATION ? "another import holds " + mDataFolder + ": nothing imported"
+                                                       : "the data folder cannot be opened: nothing imported");
+    return 0;
+  }
+  BusyScope busy(mBusy);
   ProgressBarForm progress;
   main_->SetBufferedTrace(true);
 

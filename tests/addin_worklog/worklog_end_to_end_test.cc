@@ -15,6 +15,7 @@
 
 #include "platform/locale/utf8.h"
 #include "platform/outlook/outlook.h"
+#include "platform/win/folder_lock.h"
 #include "tests/addin_shared/installed_addin_test.h"
 
 namespace {
@@ -262,6 +263,26 @@ TEST_F(WorkLogEndToEndTest, AnItemMadeInTheLogDoesNotHideLinesFromRebuiltMarks) 
   EXPECT_EQ(Count(dump, "Microsoft Word, \"Plan.doc\""), 1) << dump;
   EXPECT_EQ(Count(dump, "Microsoft Word, \"Notes.doc\""), 1) << dump;
   EXPECT_EQ(Count(dump, "\nPlanning "), 1) << dump;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
+}
+
+// Another session (here the test) holds the data folder while this one
+// enters the log: this one imports nothing and leaves the marks alone; once
+// the folder is free, the day comes in once.
+TEST_F(WorkLogEndToEndTest, AnImportRunningElsewhereIsNotRepeated) {
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc"));
+  {
+    auto other = platform::win::FolderLock::TryHold(platform::win::DataFolder());
+    ASSERT_NE(other, nullptr);
+    const std::string held = EnterAndDump();
+    EXPECT_EQ(Count(held, "Microsoft Word, "), 0) << held;
+    EXPECT_FALSE(fs::exists(Data("TallyvaneHistory.out")));
+    EXPECT_NE(Read(Data("WorkLogTrace1.out")).find("another import holds"), std::string::npos);
+  }
+  const std::string imported = EnterAndDump();
+  EXPECT_EQ(Count(imported, "Microsoft Word, "), 2) << imported;
+  EXPECT_EQ(EnterAndDump(), imported);
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
 }
 
