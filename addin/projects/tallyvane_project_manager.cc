@@ -74,7 +74,7 @@ void TallyvaneProjectManager::ParseProject(const StoredPiece& piece, std::string
     }
     // The projects before and after it load, and the piece itself goes
     // back into the value as it stands.
-    kept_pieces_.push_back({previous, std::string(piece.text)});
+    kept_pieces_.push_back({previous, std::string(piece.text), project ? platform::locale::FoldCase(project->name) : ""});
     steps.Trace("kept piece (" + problem + "): " + std::string(piece.text));
   });
 }

@@ -94,9 +94,13 @@ class TallyvaneProjectManager : public ProjectManager {
   // Pieces of "ProjectXML" that were not loaded, as they stand, each after
   // the folded name of the project it followed. Nothing the user had is
   // lost: a hand-edited or damaged element waits to be mended.
+  // A piece that reads as a project but was refused (a name already
+  // loaded) carries that project's folded name, and goes when the user
+  // deletes the project: else it would bring the project back.
   struct KeptPiece {
     std::string previous;
     std::string text;
+    std::string name;
   };
   std::vector<KeptPiece> kept_pieces_;
   // The registry's "ProjectXML" and "Project List" as last read or stored.

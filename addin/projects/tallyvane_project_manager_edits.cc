@@ -157,6 +157,7 @@ void TallyvaneProjectManager::DeleteProject(const std::string& project) {
   steps.Run("remove project", [&] {
     std::string key = platform::locale::FoldCase(project);
     for (ProjectList* list : {&mHighProjects, &mMediumProjects, &mLowProjects}) removed += list->erase(key);
+    removed += std::erase_if(kept_pieces_, [&](const KeptPiece& kept) { return kept.name == key; });
   });
   if (removed > 0) FlushProjects();
 }

@@ -156,6 +156,33 @@ TEST_F(ProjectsEndToEndTest, AnOlderValueKeepsEveryProjectThroughASessionThatEdi
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
 }
 
+// A second piece with a loaded project's name (in another case) is kept as
+// it stands; when the user deletes that project, the piece goes with it and
+// the project stays deleted. The other kept pieces stay.
+TEST_F(ProjectsEndToEndTest, ADeletedProjectTakesItsKeptDuplicateAlong) {
+  const std::string damaged = "<project><name>Half|";
+  const struct {
+    const char* deleted;
+    std::string list;
+    std::string xml;
+  } cases[] = {
+      {"ACME", "Beacon", Piece("Beacon", "wiki", '2') + damaged},
+      {"Beacon", "ACME", Piece("ACME", "dup1", '2') + Piece("Acme", "dup2", '2') + damaged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    SetProductText(HKEY_CURRENT_USER, "ProjectXML",
+                   Piece("ACME", "dup1", '2') + Piece("Beacon", "wiki", '2') + Piece("Acme", "dup2", '2') + damaged);
+    Play(std::string("click \"Se&ttings...\"\n") + "dialog pick ProjectComboBox " + c.deleted +
+         "\nanswer yes\ndialog click DeleteButton\ndialog click CancelButton\n");
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), c.list);
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), c.xml);
+    Play("explorer folder Tallyvane\n");
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), c.list);
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), c.xml);
+  }
+}
+
 TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
   std::string ticked = Play(
       "explorer folder Tallyvane\n"
