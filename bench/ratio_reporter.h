@@ -56,8 +56,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 // A benchmark binary's main: runs the benchmarks the command line selects,
 // then lets `print` show the ratios from the reporter.
+// Repetitions of the benchmarks run interleaved, so that a busy moment of
+// the machine falls on a measured run and its baseline alike; a command
+// line may say otherwise.
 template <typename Print>
 int RunBenchmarksThenPrint(int argc, char** argv, Print print) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleaved);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -206,9 +206,9 @@ void BM_BaselineScan(benchmark::State& state, int months) {
 }
 
 // Each span as its own benchmark, named by its months, so that the ratios
-// can find each one's time: the median of five repetitions, as a busy
-// machine slows one repetition or another, which would move a ratio of two
-// single runs taken apart.
+// can find each one's time: the median of five repetitions, interleaved
+// with the other spans' in one run, as a busy machine slows one repetition
+// or another, which would move a ratio of two single runs taken apart.
 void RegisterSpans() {
   for (int months : {1, 3, 12}) {
     const std::string suffix = "_" + std::to_string(months) + "_months";

@@ -1,14 +1,17 @@
 // The granule import in process, over a store of its own and a project
 // store of 30 projects, with the baselines measured in the same run:
 //  - a typical day (150 granules) and the worst day (288 granules with two
-//    details each) into an empty work log; targets 100 ms and 300 ms; the
+//    details each) into an empty work log; targets 100 ms and 200 ms; the
 //    worst day also at three primary lines a granule, as "Slots Per
-//    Granule" 3 writes it;
+//    Granule" 3 writes it; each beside the same writes straight into a
+//    bare SQLite file;
 //  - a run that finds nothing new;
 //  - each created item against a bare SQLite insert of the same rows (the
 //    item and its eight user properties in one transaction, on a
-//    connection set up like the store's); target 3x;
+//    connection set up like the store's); target 1.5x;
 //  - resident size after 60 imported days against after 5 (reported).
+// The figures beside their baselines are medians of repetitions, which a
+// run interleaves.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "addin-shared/product_key.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
@@ -128,17 +132,22 @@ std::string GranuleFile(Date day) {
                                  "tracker_granules" + platform::locale::FormatDate(day, "yyyymmdd") + ".out");
 }
 
+// Each import into a profile never used before, also across repetitions.
+std::string FreshProfile(const std::string& name) {
+  static int count = 0;
+  return name + "_" + std::to_string(count++);
+}
+
 void ImportDay(benchmark::State& state, int granules, int details, int lines = 1) {
   Root();
   platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
   std::string text = DayText(granules, details, lines);
-  int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(platform::win::JoinPath(platform::win::DataFolder(), "TallyvaneHistory.out"));
     std::ofstream(GranuleFile(platform::locale::Today()), std::ios::binary) << text;
     {
-      AddIn addin("Day" + std::to_string(granules) + "_" + std::to_string(lines) + "_" + std::to_string(run++));
+      AddIn addin(FreshProfile("Day" + std::to_string(granules) + "_" + std::to_string(lines)));
       state.ResumeTiming();
       addin.import.SyncData(0);
       state.PauseTiming();
@@ -147,20 +156,134 @@ void ImportDay(benchmark::State& state, int granules, int details, int lines = 1
   }
 }
 
+// The rows of activity items written straight into SQLite, on a
+// connection set up like the store's, each write in a transaction of its
+// own as a save is: the baseline of the import's writes.
+class BareStore {
+ public:
+  explicit BareStore(const std::string& name) {
+    std::string path = Root().path + "/" + FreshProfile(name) + ".sqlite";
+    sqlite3_open(path.c_str(), &db_);
+    sqlite3_exec(db_,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                 "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, folder_id INTEGER, message_class TEXT,"
+                 " subject TEXT, body TEXT, start_min INTEGER, end_min INTEGER, mileage TEXT, billing TEXT);"
+                 "CREATE INDEX items_folder_start ON items(folder_id, start_min);"
+                 "CREATE INDEX items_folder_end ON items(folder_id, end_min);"
+                 "CREATE TABLE user_properties (item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,"
+                 " position INTEGER NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, text_value TEXT,"
+                 " real_value REAL, PRIMARY KEY (item_id, position)) WITHOUT ROWID;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_,
+                       "INSERT INTO items (folder_id, message_class, subject, body, start_min, end_min, mileage,"
+                       " billing) VALUES (5, 'IPM.Appointment.TLActivity1', ?1, '', ?2, ?3, 'No Project', ?4)",
+                       -1, &item_, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO user_properties VALUES (?1, ?2, ?3, 1, ?4, NULL)", -1, &property_, nullptr);
+    sqlite3_prepare_v2(db_, "UPDATE items SET end_min = ?2 WHERE id = ?1", -1, &extend_, nullptr);
+    sqlite3_prepare_v2(db_, "UPDATE items SET body = ?2 WHERE id = ?1", -1, &body_, nullptr);
+  }
+  ~BareStore() {
+    for (sqlite3_stmt* statement : {item_, property_, extend_, body_}) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+  }
+
+  // An item and its eight user properties; gives its id.
+  int64_t Insert(const std::string& description, int64_t start, int64_t end) {
+    static const char* const names[] = {"Type", "Day", "StartTime", "Project", "Description", "People", "Keyword",
+                                        "ApplyPast"};
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_text(item_, 1, ("Microsoft Word, " + description).c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(item_, 2, start);
+    sqlite3_bind_int64(item_, 3, end);
+    sqlite3_bind_text(item_, 4, description.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(item_);
+    sqlite3_reset(item_);
+    int64_t id = sqlite3_last_insert_rowid(db_);
+    for (int p = 0; p < 8; ++p) {
+      sqlite3_bind_int64(property_, 1, id);
+      sqlite3_bind_int(property_, 2, p);
+      sqlite3_bind_text(property_, 3, names[p], -1, SQLITE_STATIC);
+      sqlite3_bind_text(property_, 4, description.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(property_);
+      sqlite3_reset(property_);
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return id;
+  }
+  void Extend(int64_t id, int64_t end) { Write(extend_, id, [&] { sqlite3_bind_int64(extend_, 2, end); }); }
+  void SetBody(int64_t id, const std::string& body) {
+    Write(body_, id, [&] { sqlite3_bind_text(body_, 2, body.c_str(), -1, SQLITE_TRANSIENT); });
+  }
+
+ private:
+  template <typename Bind>
+  void Write(sqlite3_stmt* statement, int64_t id, Bind bind) {
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_int64(statement, 1, id);
+    bind();
+    sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* item_ = nullptr;
+  sqlite3_stmt* property_ = nullptr;
+  sqlite3_stmt* extend_ = nullptr;
+  sqlite3_stmt* body_ = nullptr;
+};
+
+// The writes a day of DayText makes, straight into a fresh bare store: an
+// item for each new document, its end moved at each continuation, the
+// body of the granule's first item rewritten at each detail.
+void BareDay(benchmark::State& state, int granules, int details, int lines = 1) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      BareStore store("BareDay");
+      std::vector<int64_t> ids(static_cast<size_t>(lines));
+      std::string body;
+      state.ResumeTiming();
+      for (int g = 0; g < granules; ++g) {
+        for (int p = 0; p < lines; ++p) {
+          if (g % 4 == 0) {
+            ids[static_cast<size_t>(p)] = store.Insert("\"doc" + std::to_string(g / 4) + ".doc\"", 5 * g, 5 * g + 5);
+          } else {
+            store.Extend(ids[static_cast<size_t>(p)], 5 * g + 5);
+          }
+        }
+        for (int d = 0; d < details; ++d) {
+          body += "\"sheet" + std::to_string(d) + ".xls\"\r\n";
+          store.SetBody(ids[0], body);
+        }
+      }
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
+// The day benchmarks and their baselines: seven repetitions each, which a
+// run interleaves, and their medians.
+void Day(const char* name, void (*day)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, day)
+      ->Iterations(1)
+      ->Repetitions(7)
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond);
+}
+
 void BM_TypicalDay(benchmark::State& state) { ImportDay(state, 150, 0); }
-BENCHMARK(BM_TypicalDay)->Iterations(5)->Unit(benchmark::kMillisecond);
-
+void BM_BaselineTypicalDay(benchmark::State& state) { BareDay(state, 150, 0); }
 void BM_WorstDay(benchmark::State& state) { ImportDay(state, 288, 2); }
-BENCHMARK(BM_WorstDay)->Iterations(3)->Unit(benchmark::kMillisecond);
-
+void BM_BaselineWorstDay(benchmark::State& state) { BareDay(state, 288, 2); }
 void BM_WorstDayThreeLinesAGranule(benchmark::State& state) { ImportDay(state, 288, 2, 3); }
-BENCHMARK(BM_WorstDayThreeLinesAGranule)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_BaselineWorstDayThreeLinesAGranule(benchmark::State& state) { BareDay(state, 288, 2, 3); }
 
 void BM_NothingNew(benchmark::State& state) {
   Root();
   platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
   std::ofstream(GranuleFile(platform::locale::Today()), std::ios::binary) << DayText(288, 2);
-  AddIn addin("NothingNew");
+  AddIn addin(FreshProfile("NothingNew"));
   addin.import.SyncData(0);
   for (auto _ : state) addin.import.SyncData(0);
 }
@@ -169,7 +292,7 @@ BENCHMARK(BM_NothingNew)->Iterations(20)->Unit(benchmark::kMillisecond);
 void BM_CreateItem(benchmark::State& state) {
   Root();
   platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
-  AddIn addin("Create");
+  AddIn addin(FreshProfile("Create"));
   Date day = platform::locale::Today();
   int i = 0;
   for (auto _ : state) {
@@ -184,57 +307,21 @@ void BM_CreateItem(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_CreateItem)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateItem)->Iterations(2000)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void BM_BaselineCreateItem(benchmark::State& state) {
-  std::string path = Root().path + "/baseline.sqlite";
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db,
-               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-               "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, folder_id INTEGER, message_class TEXT,"
-               " subject TEXT, body TEXT, start_min INTEGER, end_min INTEGER, mileage TEXT, billing TEXT);"
-               "CREATE INDEX items_folder_start ON items(folder_id, start_min);"
-               "CREATE INDEX items_folder_end ON items(folder_id, end_min);"
-               "CREATE TABLE user_properties (item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,"
-               " position INTEGER NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, text_value TEXT,"
-               " real_value REAL, PRIMARY KEY (item_id, position)) WITHOUT ROWID;",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* item = nullptr;
-  sqlite3_stmt* property = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO items (folder_id, message_class, subject, body, start_min, end_min, mileage,"
-                     " billing) VALUES (5, 'IPM.Appointment.TLActivity1', ?1, '', ?2, ?3, 'No Project', ?4)",
-                     -1, &item, nullptr);
-  sqlite3_prepare_v2(db, "INSERT INTO user_properties VALUES (?1, ?2, ?3, 1, ?4, NULL)", -1, &property, nullptr);
-  const char* names[] = {"Type", "Day", "StartTime", "Project", "Description", "People", "Keyword", "ApplyPast"};
+  BareStore store("BareCreate");
   int i = 0;
   for (auto _ : state) {
-    std::string description = "\"doc" + std::to_string(i % 40) + ".doc\"";
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_bind_text(item, 1, ("Microsoft Word, " + description).c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(item, 2, 5 * i);
-    sqlite3_bind_int64(item, 3, 5 * i + 5);
-    sqlite3_bind_text(item, 4, description.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(item);
-    sqlite3_reset(item);
-    int64_t id = sqlite3_last_insert_rowid(db);
-    for (int p = 0; p < 8; ++p) {
-      sqlite3_bind_int64(property, 1, id);
-      sqlite3_bind_int(property, 2, p);
-      sqlite3_bind_text(property, 3, names[p], -1, SQLITE_STATIC);
-      sqlite3_bind_text(property, 4, description.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(property);
-      sqlite3_reset(property);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    store.Insert("\"doc" + std::to_string(i % 40) + ".doc\"", 5 * i, 5 * i + 5);
     ++i;
   }
-  sqlite3_finalize(item);
-  sqlite3_finalize(property);
-  sqlite3_close(db);
 }
-BENCHMARK(BM_BaselineCreateItem)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BaselineCreateItem)
+    ->Iterations(2000)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 long ResidentKiB() {
   long pages = 0, resident = 0;
@@ -279,7 +366,18 @@ BENCHMARK(BM_ResidentSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  Day("BM_TypicalDay", BM_TypicalDay);
+  Day("BM_BaselineTypicalDay", BM_BaselineTypicalDay);
+  Day("BM_WorstDay", BM_WorstDay);
+  Day("BM_BaselineWorstDay", BM_BaselineWorstDay);
+  Day("BM_WorstDayThreeLinesAGranule", BM_WorstDayThreeLinesAGranule);
+  Day("BM_BaselineWorstDayThreeLinesAGranule", BM_BaselineWorstDayThreeLinesAGranule);
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
-    reporter.PrintRatio("Create one activity item", "BM_CreateItem", "BM_BaselineCreateItem", "3x");
+    reporter.PrintRatio("Typical day (medians)", "BM_TypicalDay_median", "BM_BaselineTypicalDay_median",
+                        "100 ms");
+    reporter.PrintRatio("Worst day", "BM_WorstDay_median", "BM_BaselineWorstDay_median", "200 ms");
+    reporter.PrintRatio("Worst day at three lines a granule", "BM_WorstDayThreeLinesAGranule_median",
+                        "BM_BaselineWorstDayThreeLinesAGranule_median", "200 ms");
+    reporter.PrintRatio("Create one activity item", "BM_CreateItem_median", "BM_BaselineCreateItem_median", "1.5x");
   });
 }
