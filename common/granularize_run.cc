@@ -151,6 +151,9 @@ void GranularizeRun::start() {
     RUN_TRACE(2, "Slots file looks to be for date " << slotsDate_ << " with prefix " << slotsName_.prefix);
   }
   slotStream_.open(slotsFileName_, std::ios::in | std::ios::binary);
+  // A folder opens as a stream that reads nothing; it is no slot file.
+  std::error_code notFolder;
+  if (slotStream_.is_open() && std::filesystem::is_directory(slotsFileName_, notFolder)) slotStream_.close();
   if (!slotStream_.is_open()) {
     if (monitorInterval_ < 1) {
       RUN_TRACE(3, "Failed to open " << slotsFileName_);

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "common/version.h"
+#include "platform/win/clock.h"
 #include "tracker/tracker_main.h"
 
 TV_VERSION_RECORD(main_cc)
 
 int main(int argc, char** argv) {
+  if (platform::win::clock::RefuseBadClockSetting("tlwatch")) return 1;
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

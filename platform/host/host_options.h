@@ -27,7 +27,7 @@ struct HostOptions {
 // Throws std::invalid_argument naming the bad option, value or word.
 HostOptions ReadHostOptions(const std::vector<std::string>& args);
 
-// The usage text for --help and for a bad command line.
+// The usage text for --help.
 std::string HostUsage();
 
 // The whole script file; throws std::invalid_argument with the system's

@@ -12,6 +12,8 @@
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"
 #include "platform/host/script_runner.h"
+#include "platform/win/clock.h"
+#include "platform/win/tools/tool_usage.h"
 
 int main(int argc, char** argv) {
   using namespace platform::host;
@@ -19,8 +21,7 @@ int main(int argc, char** argv) {
   try {
     options = ReadHostOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
-    std::cerr << "outlook-host: " << e.what() << '\n' << HostUsage();
-    return 2;
+    return platform::win::tools::RefuseCommandLine("outlook-host", e.what());
   }
   if (options.help) {
     std::cout << HostUsage();
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     std::cout << "outlook-host " << TV_HOST_BUILD << '\n';
     return 0;
   }
+  if (platform::win::clock::RefuseBadClockSetting("outlook-host")) return 2;
   std::istringstream script;
   if (options.script) {
     try {

@@ -1,8 +1,14 @@
 #include "platform/win/clock.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -41,28 +47,66 @@ int64_t ReadClockFile(const std::string& path) {
   return RealNowMicros();  // no file yet: the clock has not been started
 }
 
+// A TALLYVANE_CLOCK value taken apart; false for anything but the forms
+// the header gives.
+struct Setting {
+  Mode mode = Mode::kReal;
+  double factor = 1.0;
+  bool has_start = false;
+  int64_t start_seconds = 0;
+  std::string file;
+};
+
+bool WholeNumber(const std::string& text, int64_t* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseSetting(const std::string& spec, Setting* out) {
+  if (spec == "real") return true;
+  if (spec.rfind("manual:", 0) == 0) {
+    out->mode = Mode::kManual;
+    return WholeNumber(spec.substr(7), &out->start_seconds);
+  }
+  if (spec.rfind("file:", 0) == 0) {
+    out->mode = Mode::kFile;
+    out->file = spec.substr(5);
+    return !out->file.empty();
+  }
+  if (spec.rfind("scaled:", 0) != 0) return false;
+  out->mode = Mode::kScaled;
+  const std::string rest = spec.substr(7);
+  const size_t colon = rest.find(':');
+  const std::string factor = rest.substr(0, colon);
+  char* end = nullptr;
+  out->factor = std::strtod(factor.c_str(), &end);
+  if (factor.empty() || *end != '\0' || !std::isfinite(out->factor) || out->factor <= 0) return false;
+  out->has_start = colon != std::string::npos;
+  return !out->has_start || WholeNumber(rest.substr(colon + 1), &out->start_seconds);
+}
+
+// A value that is no clock leaves the real clock; programs refuse it at
+// start (CheckClockSetting) before they get here.
 void ConfigureFromEnvironment(State& s) {
   s.configured = true;
   const char* env = std::getenv("TALLYVANE_CLOCK");
-  if (env == nullptr) return;
-  std::string spec(env);
-  if (spec.rfind("scaled:", 0) == 0) {
-    double factor = std::strtod(spec.c_str() + 7, nullptr);
-    int64_t start = RealNowMicros();
-    auto colon = spec.find(':', 7);
-    if (colon != std::string::npos) start = std::strtoll(spec.c_str() + colon + 1, nullptr, 10) * 1000000;
-    if (factor > 0) {
-      s.mode = Mode::kScaled;
-      s.factor = factor;
-      s.scaled_start = start;
+  Setting setting;
+  if (env == nullptr || !ParseSetting(env, &setting)) return;
+  s.mode = setting.mode;
+  switch (setting.mode) {
+    case Mode::kReal: break;
+    case Mode::kScaled:
+      s.factor = setting.factor;
       s.real_origin = RealNowMicros();
-    }
-  } else if (spec.rfind("manual:", 0) == 0) {
-    s.mode = Mode::kManual;
-    s.manual_now = std::strtoll(spec.c_str() + 7, nullptr, 10) * 1000000;
-  } else if (spec.rfind("file:", 0) == 0) {
-    s.mode = Mode::kFile;
-    s.file = spec.substr(5);
+      s.scaled_start = setting.has_start ? setting.start_seconds * 1000000 : s.real_origin;
+      break;
+    case Mode::kManual: s.manual_now = setting.start_seconds * 1000000; break;
+    case Mode::kFile: s.file = setting.file; break;
   }
 }
 
@@ -74,6 +118,32 @@ State& configured() {
 }
 
 }  // namespace
+
+bool CheckClockSetting(bool clock_file_may_be_missing, std::string* why) {
+  const char* env = std::getenv("TALLYVANE_CLOCK");
+  if (env == nullptr) return true;
+  Setting setting;
+  if (!ParseSetting(env, &setting)) {
+    *why = std::string("TALLYVANE_CLOCK=") + env +
+           " is not a clock; give real, scaled:<factor above 0>[:<epoch seconds to start at>], "
+           "manual:<epoch seconds> or file:<path of a clock file>";
+    return false;
+  }
+  struct stat st;
+  if (setting.mode == Mode::kFile && !clock_file_may_be_missing && ::stat(setting.file.c_str(), &st) != 0) {
+    *why = std::string("TALLYVANE_CLOCK=") + env + " names a clock file that is not there (" + std::strerror(errno) +
+           "); start the clock first (tallyvane-scenario init)";
+    return false;
+  }
+  return true;
+}
+
+bool RefuseBadClockSetting(const char* program, bool clock_file_may_be_missing) {
+  std::string why;
+  if (CheckClockSetting(clock_file_may_be_missing, &why)) return false;
+  std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+  return true;
+}
 
 int64_t SystemNowMicros() { return RealNowMicros(); }
 

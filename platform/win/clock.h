@@ -13,7 +13,7 @@
 // A process picks its mode from the environment variable TALLYVANE_CLOCK on
 // first use, so programs started by tests and demos inherit it:
 //   TALLYVANE_CLOCK=real
-//   TALLYVANE_CLOCK=scaled:<factor>[:<start, seconds since the epoch>]
+//   TALLYVANE_CLOCK=scaled:<factor above 0>[:<start, seconds since the epoch>]
 //   TALLYVANE_CLOCK=manual:<start, seconds since the epoch>
 //   TALLYVANE_CLOCK=file:<path>
 // Thread-safe.
@@ -51,6 +51,17 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                int64_t deadline_micros, const std::function<bool()>& ready);
 
 Mode CurrentMode();
+
+// Whether TALLYVANE_CLOCK, when set, is one of the forms above and, for
+// file:, names a clock file that is there (unless `clock_file_may_be_missing`:
+// for the program that writes it). False with the reason in *why, naming the
+// variable, its value and the forms accepted. A value that is no clock
+// leaves the real clock, so every program checks this at start.
+bool CheckClockSetting(bool clock_file_may_be_missing, std::string* why);
+
+// CheckClockSetting for a program's start: on a bad setting, tells it on
+// standard error after the program's name and returns true.
+bool RefuseBadClockSetting(const char* program, bool clock_file_may_be_missing = false);
 
 // Mode switches, for tests and the programs' start-up; they replace whatever
 // TALLYVANE_CLOCK said.

@@ -171,7 +171,7 @@ TEST_F(HostProgramTest, CommandLinesThatCannotRunSayWhyAndExitWithTwo) {
     int exit_code;
     std::string says;
   } cases[] = {
-      {"--bogus", 2, "outlook-host: --bogus: unknown option\nusage: outlook-host "},
+      {"--bogus", 2, "outlook-host: --bogus: unknown option\nTry 'outlook-host --help' for more information.\n"},
       {"explorer open", 2, "outlook-host: explorer: not an option"},
       {"--script " + root_.path(), 2, "outlook-host: cannot read the script " + root_.path() + ": Is a directory\n"},
       {"--version", 0, "outlook-host "},

@@ -1,12 +1,15 @@
 // The stand-in's own tools, run as programs: asked for help they print their
-// usage on standard output and succeed; a command line they cannot read gets
-// the usage on standard error, exit status 2, and does nothing.
+// usage on standard output and succeed; a command line they cannot read is
+// told, naming the word, with a pointer to --help, exit status 2, and does
+// nothing. Every program refuses a clock setting that is no clock.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -36,9 +39,10 @@ class ToolCommandLinesTest : public ::testing::Test {
     return outcome;
   }
 
-  bool RootHoldsOnly(const char* name) const {
+  // Whether the program left nothing in the root but what the test expects.
+  bool RootHoldsOnly(std::initializer_list<std::string> names) const {
     for (const auto& entry : std::filesystem::directory_iterator(root_.path())) {
-      if (entry.path().filename() != name) return false;
+      if (std::find(names.begin(), names.end(), entry.path().filename()) == names.end()) return false;
     }
     return true;
   }
@@ -46,38 +50,93 @@ class ToolCommandLinesTest : public ::testing::Test {
   platform::win::testing::TempSystemRoot root_;
 };
 
-TEST_F(ToolCommandLinesTest, HelpGoesToStandardOutputAndAWrongCommandLineToStandardErrorWithTwo) {
+std::string TryHelp(const std::string& program) {
+  return "Try '" + program + " --help' for more information.\n";
+}
+
+TEST_F(ToolCommandLinesTest, HelpGoesToStandardOutputAndAWrongCommandLineIsNamedWithTwo) {
   const std::string setup = TALLYVANE_SETUP_PATH;
   const std::string scenario = TALLYVANE_SCENARIO_PATH;
   const struct {
     std::string command_line;
-    bool asked;
+    std::string complaint;  // empty: help was asked for
   } cases[] = {
-      {setup + " --help", true},
-      {setup + " -h", true},
-      {setup + " install --help", true},
-      {setup, false},
-      {setup + " --bogus", false},
-      {setup + " install --prefix", false},
-      {setup + " install --prefixes /tmp/x", false},
-      {setup + " uninstall now", false},
-      {scenario + " --help", true},
-      {scenario + " play missing.scn -h", true},
-      {scenario, false},
-      {scenario + " --bogus", false},
-      {scenario + " show --speed 2", false},
-      {scenario + " play missing.scn --bogus 1", false},
-      {scenario + " play missing.scn --speed", false},
-      {scenario + " check", false},
+      {setup + " --help", ""},
+      {setup + " -h", ""},
+      {setup + " install --help", ""},
+      {setup, "tallyvane-setup: no command given (install or uninstall)"},
+      {setup + " --bogus", "tallyvane-setup: unrecognized option '--bogus'"},
+      {setup + " instal", "tallyvane-setup: unknown command 'instal'"},
+      {setup + " install --prefix", "tallyvane-setup: option '--prefix' needs a folder"},
+      {setup + " install --prefixes /tmp/x", "tallyvane-setup: unrecognized option '--prefixes'"},
+      {setup + " uninstall now", "tallyvane-setup: unexpected argument 'now'"},
+      {scenario + " --help", ""},
+      {scenario + " play missing.scn -h", ""},
+      {scenario, "tallyvane-scenario: no command given"},
+      {scenario + " --bogus 1", "tallyvane-scenario: unrecognized option '--bogus'"},
+      {scenario + " shwo", "tallyvane-scenario: unknown command 'shwo'"},
+      {scenario + " show --speed 2", "tallyvane-scenario: unrecognized option '--speed' for 'show'"},
+      {scenario + " play missing.scn --bogus 1", "tallyvane-scenario: unrecognized option '--bogus' for 'play'"},
+      {scenario + " play missing.scn --speed", "tallyvane-scenario: option '--speed' needs a value"},
+      {scenario + " check", "tallyvane-scenario: 'check' needs FILE"},
+      {scenario + " wait-window Tray", "tallyvane-scenario: 'wait-window' needs TITLE"},
+      {scenario + " show all", "tallyvane-scenario: unexpected argument 'all'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command_line);
     Outcome outcome = Run(c.command_line);
-    EXPECT_EQ(outcome.exit_code, c.asked ? 0 : 2);
-    EXPECT_EQ((c.asked ? outcome.out : outcome.err).rfind("usage: ", 0), 0u) << outcome.out << outcome.err;
-    EXPECT_EQ(c.asked ? outcome.err : outcome.out, "");
-    EXPECT_TRUE(RootHoldsOnly("stderr.txt")) << "the tool acted";
+    const bool asked = c.complaint.empty();
+    EXPECT_EQ(outcome.exit_code, asked ? 0 : 2);
+    if (asked) {
+      EXPECT_EQ(outcome.out.rfind("usage: ", 0), 0u) << outcome.out;
+      EXPECT_EQ(outcome.err, "");
+    } else {
+      const std::string program = c.complaint.substr(0, c.complaint.find(':'));
+      EXPECT_EQ(outcome.err, c.complaint + "\n" + TryHelp(program));
+      EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_TRUE(RootHoldsOnly({"stderr.txt"})) << "the tool acted";
   }
+}
+
+// A clock setting that is no clock would run the program on another clock
+// than the one asked for, unnoticed: every program that reads it refuses it
+// before doing anything, naming the variable, the value and the forms.
+TEST_F(ToolCommandLinesTest, EveryProgramRefusesAClockSettingThatIsNoClock) {
+  const std::string missing_clock = "file:" + (root_.path() / "no-clock").string();
+  const struct {
+    std::string command_line;
+    int exit_code;
+    bool writes_the_clock = false;  // a missing clock file is its to make
+  } programs[] = {
+      {OUTLOOK_HOST_PATH, 2},
+      {TALLYVANE_SCENARIO_PATH " show", 2, true},
+      {GRANULARIZE_PATH, 1},
+      {TLWATCH_PATH, 1},
+      {TLWATCH_RELAUNCH_PATH " " + root_.path().string(), 1},
+  };
+  for (const auto& p : programs) {
+    for (const std::string& value : {std::string("manual:abc"), std::string("manual:"), std::string("scaled:0"),
+                                     std::string("scaled:-5"), std::string("scaled:2:x"), std::string("bogus:1"),
+                                     missing_clock}) {
+      if (p.writes_the_clock && value == missing_clock) continue;
+      SCOPED_TRACE(value + " " + p.command_line);
+      Outcome outcome = Run("TALLYVANE_CLOCK='" + value + "' " + p.command_line);
+      EXPECT_EQ(outcome.exit_code, p.exit_code);
+      const std::string program = std::filesystem::path(p.command_line.substr(0, p.command_line.find(' '))).filename();
+      EXPECT_EQ(outcome.err.rfind(program + ": TALLYVANE_CLOCK=" + value + " ", 0), 0u) << outcome.err;
+      const char* tells = value == missing_clock ? "No such file" : "manual:<epoch seconds>";
+      EXPECT_NE(outcome.err.find(tells), std::string::npos) << outcome.err;
+      EXPECT_TRUE(RootHoldsOnly({"stderr.txt"})) << "the program acted";
+    }
+  }
+}
+
+TEST_F(ToolCommandLinesTest, AFolderGivenAsTheSlotFileFailsToOpen) {
+  const std::string out = (root_.path() / "out.xml").string();
+  Outcome outcome = Run(std::string(GRANULARIZE_PATH) + " -o " + out + " " + root_.path().string());
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_NE(outcome.err.find("Failed to open " + root_.path().string()), std::string::npos) << outcome.err;
 }
 
 }  // namespace

@@ -37,23 +37,24 @@ constexpr char kUsage[] =
     "       tallyvane-scenario wait-window CLASS TITLE [--timeout-ms N]\n"
     "       tallyvane-scenario show\n";
 
-// Positional words and --name value options.
+// Positional words and --name value options; what was wrong with them, if
+// anything, naming the word.
 struct CommandLine {
   std::vector<std::string> words;
   std::map<std::string, std::string> options;
-  bool ok = true;
+  std::string complaint;
 };
 
 CommandLine Split(int argc, char** argv) {
   CommandLine c;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc && c.complaint.empty(); ++i) {
     std::string a = argv[i];
     if (a.rfind("--", 0) != 0) {
       c.words.push_back(a);
     } else if (i + 1 < argc) {
       c.options[a.substr(2)] = argv[++i];
     } else {
-      c.ok = false;
+      c.complaint = "option '" + a + "' needs a value";
     }
   }
   return c;
@@ -129,40 +130,57 @@ int Check(const CommandLine& c) {
   return Load(c.words[1], &parsed) ? 0 : 2;
 }
 
-// Each command with its number of words (itself included) and the options
-// it reads; anything else is a wrong command line.
+// Each command with its arguments and the options it reads; anything else
+// is a wrong command line.
 struct CommandForm {
   const char* name;
-  size_t words;
+  std::vector<const char*> arguments;
   std::set<std::string> options;
   int (*run)(const CommandLine&);
 };
 
 const CommandForm kCommands[] = {
-    {"check", 2, {}, Check},
-    {"init", 2, {"clock-file"}, [](const CommandLine& c) { return Play(c, true); }},
-    {"play", 2, {"clock-file", "speed", "settle-ms"}, [](const CommandLine& c) { return Play(c, false); }},
-    {"wait-window", 3, {"timeout-ms"}, WaitWindow},
-    {"show", 1, {}, [](const CommandLine&) { return Show(); }},
+    {"check", {"FILE"}, {}, Check},
+    {"init", {"FILE"}, {"clock-file"}, [](const CommandLine& c) { return Play(c, true); }},
+    {"play", {"FILE"}, {"clock-file", "speed", "settle-ms"}, [](const CommandLine& c) { return Play(c, false); }},
+    {"wait-window", {"CLASS", "TITLE"}, {"timeout-ms"}, WaitWindow},
+    {"show", {}, {}, [](const CommandLine&) { return Show(); }},
 };
 
-bool Fits(const CommandForm& form, const CommandLine& c) {
-  if (c.words[0] != form.name || c.words.size() != form.words) return false;
+// What is wrong with `c` as a command of `form`; empty when it fits.
+std::string Misfit(const CommandForm& form, const CommandLine& c) {
+  const size_t given = c.words.size() - 1;
+  if (given < form.arguments.size()) return std::string("'") + form.name + "' needs " + form.arguments[given];
+  if (given > form.arguments.size()) return tools::Unexpected(c.words[form.arguments.size() + 1]);
   for (const auto& [name, value] : c.options) {
-    if (!form.options.count(name)) return false;
+    if (!form.options.count(name)) return tools::Unexpected("--" + name) + " for '" + form.name + "'";
   }
-  return true;
+  return "";
+}
+
+const CommandForm* Find(const std::string& name) {
+  for (const CommandForm& form : kCommands) {
+    if (name == form.name) return &form;
+  }
+  return nullptr;
+}
+
+std::string Complaint(const CommandLine& c) {
+  if (!c.complaint.empty()) return c.complaint;
+  if (c.words.empty()) return c.options.empty() ? "no command given" : tools::Unexpected("--" + c.options.begin()->first);
+  const CommandForm* form = Find(c.words[0]);
+  return form != nullptr ? Misfit(*form, c) : "unknown command '" + c.words[0] + "'";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (tools::AsksForHelp(argc, argv)) return tools::ShowUsage(kUsage, true);
-  CommandLine c = Split(argc, argv);
-  if (c.ok && !c.words.empty()) {
-    for (const CommandForm& form : kCommands) {
-      if (Fits(form, c)) return form.run(c);
-    }
+  if (tools::AsksForHelp(argc, argv)) return tools::ShowUsage(kUsage);
+  // This command writes the clock file that the setting may name.
+  if (clock::RefuseBadClockSetting("tallyvane-scenario", true)) return 2;
+  const CommandLine c = Split(argc, argv);
+  if (const std::string complaint = Complaint(c); !complaint.empty()) {
+    return tools::RefuseCommandLine("tallyvane-scenario", complaint);
   }
-  return tools::ShowUsage(kUsage, false);
+  return Find(c.words[0])->run(c);
 }
