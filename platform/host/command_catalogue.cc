@@ -101,6 +101,8 @@ const std::vector<CommandSpec>& Commands() {
       {kOutbox, "outbox", 0, 0, "", "outbox", "print the mails displayed and sent"},
       {kOutboxSave, "outbox save", 1, 2, "", "outbox save [<k>] <folder>",
        "write mail k (default the last) into the folder: its HTML (else plain) body and each attachment"},
+      {kCalls, "calls", 0, 0, "", "calls",
+       "print \"call <kind> <member> <n>\" for every member called so far, counted as fail counts them"},
       // The environment.
       {kClockAdvance, "clock advance", 1, 1, "", "clock advance <n>s|m|h|d", "move the clock forward"},
       {kClockSet, "clock set", 1, 1, "", "clock set <yyyy-mm-dd hh:mm[:ss]>", "set the clock"},

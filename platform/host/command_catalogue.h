@@ -65,6 +65,7 @@ enum class CommandId {
   kDump,
   kOutbox,
   kOutboxSave,
+  kCalls,
   kClockAdvance,
   kClockSet,
   kGuard,

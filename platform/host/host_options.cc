@@ -36,6 +36,8 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args) {
       options.help = true;
     } else if (name == "--version") {
       options.print_version = true;
+    } else if (name == "--calls") {
+      options.list_calls = true;
     } else if (name.empty() || name[0] != '-') {
       // Commands go into a script or standard input, never the command line.
       throw std::invalid_argument(name + ": not an option; commands go in --script FILE or on standard input");
@@ -56,12 +58,14 @@ HostOptions ReadHostOptions(const std::vector<std::string>& args) {
 
 std::string HostUsage() {
   return "usage: outlook-host [--profile NAME] [--script FILE] [--explorers N] [--inspectors M]\n"
-         "                    [--host-version TEXT] [--guard off|refuse[:k]]\n"
+         "                    [--host-version TEXT] [--guard off|refuse[:k]] [--calls]\n"
          "       outlook-host --help | --version\n"
          "Opens the profile's store (profiles/NAME/store.sqlite under the system root), loads the\n"
          "add-ins registered with LoadBehavior 3, opens the start windows, connects the add-ins and\n"
          "logs on; then plays the session script, or reads the same commands from standard input\n"
          "(type help). --host-version sets the version the add-ins read (Application.Version).\n"
+         "--calls lists, once the add-ins are unloaded, every member called and how many times\n"
+         "(\"call <kind> <member> <n>\", counted as fail counts them).\n"
          "Defaults: --profile Default --explorers 1 --inspectors 0 --guard off.\n";
 }
 

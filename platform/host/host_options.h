@@ -2,6 +2,7 @@
 //
 //   outlook-host [--profile NAME] [--script FILE] [--explorers N]
 //                [--inspectors M] [--host-version TEXT] [--guard off|refuse[:k]]
+//                [--calls]
 //   outlook-host --help | --version
 //
 // Without --script the host reads the same commands from standard input.
@@ -20,6 +21,7 @@ struct HostOptions {
   int inspectors = 0;
   std::optional<std::string> host_version;  // Application.Version; none: the store's own
   std::optional<int> guard_refuse_from;     // none: the guard is off
+  bool list_calls = false;  // the calls into the object model, listed at the end
   bool help = false;
   bool print_version = false;  // of the program itself
 };

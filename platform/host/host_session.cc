@@ -162,9 +162,17 @@ void HostSession::Stop() {
   // Nothing queued may outlive the objects it would call.
   platform::events::Clear();
   addins_.reset();
+  if (options_.list_calls) ListCalls();
   window_hooks_.clear();
   bar_hooks_.clear();
   app_.reset();
+}
+
+void HostSession::ListCalls() {
+  for (const auto& [call, count] : app().Faults().Calls()) {
+    out_ << "call " << call.first << ' ' << call.second << ' ' << count << '\n';
+  }
+  out_.flush();
 }
 
 void HostSession::Try(const std::function<void()>& step) {

@@ -74,6 +74,10 @@ class HostSession {
   // "control <id> \"<caption>\"", oldest first.
   const std::vector<std::string>& BuiltInExecutions() const { return built_in_executions_; }
 
+  // Prints "call <kind> <member> <n>" for every member of the object model
+  // called so far, by the add-ins or the script, counted as `fail` counts.
+  void ListCalls();
+
   // A failure noticed outside the command that caused it (an unscripted
   // message box); the interpreter fails the step with the first one.
   void FailStep(const std::string& message);

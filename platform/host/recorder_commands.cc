@@ -157,11 +157,14 @@ void OutboxSave(HostSession& host, const ScriptCommand& command) {
   }
 }
 
+void Calls(HostSession& host, const ScriptCommand&) { host.ListCalls(); }
+
 }  // namespace
 
 const std::vector<HandlerBinding>& RecorderHandlers() {
   using enum CommandId;
-  static const std::vector<HandlerBinding> table = {{kDump, Dump}, {kOutbox, Outbox}, {kOutboxSave, OutboxSave}};
+  static const std::vector<HandlerBinding> table = {
+      {kDump, Dump}, {kOutbox, Outbox}, {kOutboxSave, OutboxSave}, {kCalls, Calls}};
   return table;
 }
 

@@ -37,6 +37,11 @@ void FaultInjector::Clear() { rules_.clear(); }
 
 std::shared_ptr<Session> FaultInjector::Check(std::string_view kind, std::string_view member, const void* object,
                                               std::shared_ptr<Session> session) {
+  if (auto counted = calls_.find(CallKey{kind, member}); counted != calls_.end()) {
+    ++counted->second;
+  } else {
+    calls_.emplace(std::pair<std::string, std::string>(kind, member), 1);
+  }
   const Rule* firing = nullptr;
   for (Rule& r : rules_) {
     if (r.kind != kind || r.member != member || (r.target != nullptr && r.target != object)) continue;

@@ -4,11 +4,16 @@
 // the k-th call on. Calls are counted per rule from the moment it is set.
 // An exit rule raises nothing: the process ends right after the k-th call
 // has returned, as when the program is killed between two steps.
+// Every call is also tallied per kind and member, counted as the rules count
+// them, so that a script can list each call a session makes and fail it in turn.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/outlook/error.h"
@@ -46,7 +51,24 @@ class FaultInjector {
   std::shared_ptr<Session> Check(std::string_view kind, std::string_view member, const void* object,
                                  std::shared_ptr<Session> session = nullptr);
 
+  // How many times each member of each kind was called since the session
+  // began, keyed by kind and member.
+  using CallTally = std::map<std::pair<std::string, std::string>, long, std::less<>>;
+  const CallTally& Calls() const { return calls_; }
+
  private:
+  // The tally keyed by views, so that counting a call copies no text.
+  struct CallKey {
+    std::string_view kind;
+    std::string_view member;
+    friend bool operator<(const CallKey& a, const std::pair<std::string, std::string>& b) {
+      return std::tie(a.kind, a.member) < std::tie(b.first, b.second);
+    }
+    friend bool operator<(const std::pair<std::string, std::string>& a, const CallKey& b) {
+      return std::tie(a.first, a.second) < std::tie(b.kind, b.member);
+    }
+  };
+
   struct Rule {
     std::string kind;
     std::string member;
@@ -56,6 +78,7 @@ class FaultInjector {
     int failed = 0;
   };
   std::vector<Rule> rules_;
+  CallTally calls_;
 };
 
 }  // namespace platform::outlook

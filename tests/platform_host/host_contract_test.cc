@@ -247,5 +247,26 @@ TEST_F(HostProgramTest, AnExitRuleTakesOnlyTheWordExitAndFrom) {
       << output;
 }
 
+// The listed calls are numbered as the failure rules number them: the
+// count listed for a member is the last k at which `fail ... from=k` fires.
+// --calls lists them again once the session has ended, shut-down included.
+TEST_F(HostProgramTest, TheListedCallsAreTheOnesAFailureRuleCounts) {
+  const std::string two_meetings =
+      "appointment add subject=A start=\"2009-01-05 09:00\" duration=60\n"
+      "appointment add subject=B start=\"2009-01-06 09:00\" duration=60\n";
+  std::string output;
+  ASSERT_EQ(RunHost("--calls", two_meetings + "dump Calendar\ncalls\n", output), 0) << output;
+  const std::string listed = output.substr(0, output.rfind("call Items Count"));
+  EXPECT_NE(listed.find("call Items Item 2\n"), std::string::npos) << output;
+  EXPECT_NE(listed.find("call Items Count 1\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("call Inspectors Enumerate 1\n"), std::string::npos) << "the shut-down's own: " << output;
+
+  std::filesystem::remove_all(root_.path() + "/profiles");
+  EXPECT_EQ(Run("fail Items Item from=2 times=1\n" + two_meetings + "! dump Calendar\ndump Calendar\n", output), 0)
+      << output;
+  std::filesystem::remove_all(root_.path() + "/profiles");
+  EXPECT_EQ(Run("fail Items Item from=3 times=1\n" + two_meetings + "dump Calendar\n", output), 0) << output;
+}
+
 }  // namespace
 }  // namespace platform::host
