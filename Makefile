@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build test unit-test asan-test tsan-test fuzz-test bench demo clean
+.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +26,13 @@ tsan-test: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_TSAN=ON -DTV_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS) --target thread_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -L threads
+
+# Every call of every fault-sweep scenario failed in turn, on the sanitizer
+# build (`make asan-test` runs a spread of them).
+fault-sweep: deps
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+	python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
 
 # Every libFuzzer target for a short fixed time, under ASan and UBSan.
 fuzz-test: deps

@@ -1,0 +1,168 @@
+"""The fault sweep's scenarios: the user's working evening of Monday 11 March
+2024 in pieces, each a session whose every call fault_sweep.py fails in turn.
+
+A scenario has its system root made before the sweep (`projects`,
+`settings` under the product's key, the `granules` file in the data folder,
+`before` sessions as (script, days after the 11th)); the swept `session`,
+played `day` days after the 11th; `checks`, lines played after it with the
+failure rules cleared, each of which must work (every explorer still open
+keeps its product menu); `after`, the clean session that follows, as the
+user's next start would; `edit`, a text the user typed and saved or
+confirmed with "Yes" at a line of the session (counted from 1), which
+must then be in the store; `exit_form`, whether the session is also ended
+right after each call (`fail ... exit`).
+
+`known` marks (kind, member, k) runs, k None for every k, whose fault is
+being mended elsewhere: they are run and not counted as faults.
+"""
+import dataclasses
+
+GRANULES = "tests/fixtures/explorer/tracker_granules20240311.out"
+PROJECTS = (("Apollo", ""), ("Gemini", ""), ("Internal", ""))
+EXCEL = '"Microsoft Excel, \\"Budget 2024.xls\\""'
+EXCEL_INTERNAL = '"[Internal] Microsoft Excel, \\"Budget 2024.xls\\""'
+
+# The day imported and the spreadsheet given to Internal, in a session of
+# its own before the sweep.
+IMPORTED = (f"start\nexplorer folder Tallyvane\nexplorer select {EXCEL}\npick \"&Project: \" Internal\nquit\n", 0)
+# The product menu's About box, in every explorer the session leaves open.
+ABOUT_1 = 'click "&About Tallyvane" window=explorer:1\ndialog click OK\n'
+ABOUT_2 = ABOUT_1 + 'click "&About Tallyvane" window=explorer:2\ndialog click OK\n'
+# The next start: the work log entered (what is left to import comes in).
+NEXT_START = "start\nexplorer folder Tallyvane\nquit\n"
+# Two mails to select, so that the schedule looks for due reports.
+TWO_MAILS = ("mail deliver subject=One from=ann@example.com to=me@example.com\n"
+             "mail deliver subject=Two from=ann@example.com to=me@example.com\n")
+TWO_SELECTIONS = "explorer folder Inbox\nexplorer select One\nexplorer select Two\n"
+
+
+@dataclasses.dataclass
+class Scenario:
+    name: str
+    session: str
+    addin: str = "Tallyvane"
+    projects: tuple = PROJECTS
+    settings: dict = dataclasses.field(default_factory=dict)
+    granules: str = GRANULES
+    before: tuple = ()
+    day: int = 0
+    checks: str = ""
+    after: str = NEXT_START
+    edit: tuple = None
+    exit_form: bool = False
+    known: dict = dataclasses.field(default_factory=dict)
+
+    @property
+    def start_up(self):
+        """The session's lines up to its start."""
+        lines = self.session.split("\n")
+        return "\n".join(lines[:lines.index("start") + 1]) + "\n" if "start" in lines else "start\n"
+
+    def known_reason(self, pair):
+        kind, member, k = pair
+        return self.known.get((kind, member, k)) or self.known.get((kind, member, None))
+
+
+TABLE = [
+    Scenario(
+        name="start_and_shut_down",
+        before=(IMPORTED,),
+        session=("start\nexplorer open Calendar\n"
+                 f"inspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
+                 "explorer open Tallyvane\nexplorer close 2\nquit\n"),
+    ),
+    Scenario(
+        name="import",
+        session="start\nexplorer folder Tallyvane\nexplorer open Inbox\n",
+        checks=ABOUT_2,
+        exit_form=True,
+    ),
+    Scenario(
+        name="project_box_and_set_project",
+        before=(("start\nexplorer folder Tallyvane\nquit\n", 0),),
+        session=(f"start\nexplorer folder Tallyvane\nexplorer select {EXCEL}\npick \"&Project: \" Internal\n"
+                 "click \"Set Project for &Activities...\"\ndialog pick ProjectComboBox Apollo\n"
+                 "dialog pick DayCombo 11\ndialog pick FromTimeCombo \"9:30:00 AM\"\n"
+                 "dialog pick ToTimeCombo \"10:00:00 AM\"\ndialog click Command1\n"),
+        checks=ABOUT_1,
+    ),
+    Scenario(
+        name="activity_window_saved",
+        before=(IMPORTED,),
+        session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
+                 "inspector edit SubjectBox \"Budget 2024 forecast\"\n"
+                 "click \"&Save and Close1\" window=inspector:1\n"),
+        edit=("Budget 2024 forecast", 5),
+        checks=ABOUT_1,
+    ),
+    Scenario(
+        name="activity_window_closed_with_yes",
+        before=(IMPORTED,),
+        session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
+                 "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer yes\ninspector close 1\n"),
+        edit=("Budget 2024 forecast", 6),
+        checks=ABOUT_1,
+    ),
+    Scenario(
+        name="activity_window_applied",
+        before=(IMPORTED,),
+        session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
+                 "inspector edit DescCombo forecast\ninspector edit ApplyCheckBox true\nanswer yes\n"
+                 "click \"&Save and Close1\" window=inspector:1\n"),
+        edit=("forecast", 7),
+        checks=ABOUT_1,
+    ),
+    Scenario(
+        name="settings_from_an_explorer",
+        before=(IMPORTED,),
+        session=("start\nexplorer folder Tallyvane\nclick \"Se&ttings...\"\ndialog pick ProjectComboBox Gemini\n"
+                 "dialog type SubjectText wiki\ndialog click SaveandCloseButton\n"),
+        checks=ABOUT_1,
+    ),
+    Scenario(
+        name="settings_from_an_activity_window",
+        before=(IMPORTED,),
+        session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
+                 "click \"Pro&ject Settings...\" window=inspector:1\ndialog type ProjectComboBox Omega\n"
+                 "dialog click SaveandCloseButton\ninspector close 1\n"),
+        checks=ABOUT_1,
+    ),
+    Scenario(
+        name="report_from_the_dialog",
+        before=(IMPORTED,),
+        session=("start\nexplorer folder Tallyvane\nclick \"Create &Reports...\"\n"
+                 "dialog pick SingleReportTypeCombo Project\ndialog click Command1\n"),
+        checks=ABOUT_1,
+    ),
+    Scenario(
+        name="scheduled_daily_report",
+        settings={"Daily Report Email Address": "boss@example.com", "Daily Report Last Sent": "3/11/2024"},
+        before=((TWO_MAILS + "start\nexplorer folder Tallyvane\nquit\n", 0),),
+        day=1,
+        session="start\n" + TWO_SELECTIONS,
+        checks=ABOUT_1,
+        after="start\n" + TWO_SELECTIONS + "quit\n",
+        exit_form=True,
+    ),
+    Scenario(
+        name="scheduled_weekly_report",
+        settings={"Weekly Report Email Address": "boss@example.com", "Weekly Report Email Day": "2",
+                  "Weekly Report Last Sent": "3/4/2024"},
+        before=((TWO_MAILS + "start\nexplorer folder Tallyvane\nquit\n", 0),),
+        day=1,
+        session="start\n" + TWO_SELECTIONS,
+        checks=ABOUT_1,
+        after="start\n" + TWO_SELECTIONS + "quit\n",
+        exit_form=True,
+    ),
+    Scenario(
+        name="mail_capture",
+        addin="Mailsnap",
+        granules="",
+        before=((TWO_MAILS, 0),),
+        session=(TWO_SELECTIONS + "inspector open One folder=Inbox\ninspector close 1\n"
+                 "mail new subject=Plan to=ann@example.com\ninspector edit Body \"first line\"\n"
+                 "inspector send\nquit\n"),
+        after="start\nquit\n",
+    ),
+]
