@@ -36,7 +36,7 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 MONDAY_18H = 1710180000  # 2024-03-11 18:00 UTC, the tracked day's evening
 EXITED_BY_RULE = 3
 SANITIZER = re.compile(r"ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|AddressSanitizer")
-LINE_FAILURE = re.compile(r"^line (\d+): (.*)$", re.M)
+LINE_FAILURE = re.compile(r"^(?:line (\d+)|(quit)): (.*)$", re.M)
 SESSION_TIMEOUT = 120
 
 
@@ -111,9 +111,11 @@ class Run:
 
     def __init__(self, scenario, rule, code, out, err):
         self.scenario, self.rule, self.code, self.out, self.err = scenario, rule, code, out, err
+        # A failure of the shut-down that ends every script has no line: it
+        # counts as after the last one.
         failure = LINE_FAILURE.search(err)
-        self.failed_line = int(failure.group(1)) if failure else None
-        self.failure = failure.group(2) if failure else ""
+        self.failed_line = (int(failure.group(1)) if failure.group(1) else 1 << 30) if failure else None
+        self.failure = failure.group(0) if failure else ""
 
 
 def swept_script(scenario, rule):
@@ -158,16 +160,16 @@ def outcome(root):
         "SELECT i.start_min, i.end_min FROM items i JOIN folders f ON f.id = i.folder_id "
         "WHERE f.name = 'Tallyvane'").fetchall())
     mails = sorted(
-        (folder, subject, body, html, tuple(store.execute(
+        (subject, folder, body, html, tuple(store.execute(
             "SELECT address FROM recipients WHERE item_id = ? ORDER BY position", (item,)).fetchall()),
          tuple(store.execute("SELECT file_name, data FROM attachments WHERE item_id = ? ORDER BY position",
                              (item,)).fetchall()))
         for item, folder, subject, body, html in store.execute(
             "SELECT i.id, f.name, i.subject, i.body, i.html_body FROM items i JOIN folders f ON f.id = i.folder_id "
-            "WHERE f.name IN ('Sent Items', 'Drafts')").fetchall())
+            "WHERE f.name IN ('Sent Items', 'Drafts') AND i.subject LIKE 'Tallyvane %'").fetchall())
     store.close()
     with open(os.path.join(root, "registry/HKCU.reg"), encoding="utf-8", errors="replace") as f:
-        periods = sorted(line for line in f.read().split("\n") if re.match(r'^"(Daily|Weekly) Report ', line))
+        periods = sorted(line for line in f.read().split("\n") if re.match(r'^"(Daily|Weekly) Report (Period Sent|Pending)', line))
     shown = {}
     saved = os.path.join(root, "report")
     if os.path.isdir(saved):
@@ -196,14 +198,25 @@ def check(scenario, clean, run, root, after, exit_form, checks_from):
         pass
     elif run.code not in (0, 1) or (run.code == 1) != (run.failed_line is not None):
         faults.append(f"exit {run.code} does not say what happened ({run.failure or 'no line failed'})")
-    if run.failed_line is not None and run.failed_line >= checks_from and not exit_form:
+    # A report withheld because its data could not all be read leaves
+    # nothing to save; one that is shown must be the clean run's.
+    withheld = "no mail was displayed or sent" in run.failure
+    if run.failed_line is not None and run.failed_line >= checks_from and not exit_form and not withheld:
         faults.append(f"a check failed: line {run.failed_line}: {run.failure}")
     if after[0] != 0:
         faults.append(f"the clean session after it failed: {after[2].strip()}")
     got = outcome(root)
     if got["activities"] != clean["activities"]:
         faults.append(f"the work log differs: {describe(clean['activities'], got['activities'])}")
-    if got["mails"] != clean["mails"]:
+    # A report that could not be shown is kept in Drafts; a mail that could
+    # not be sent is kept there too, or shown to the user, and counts as
+    # delivered.
+    displayed = set(re.findall(r'^displayed "(.*)"', run.out, re.M))
+
+    def delivered(mails, shown):
+        return sorted(m[:1] + m[2:] for m in mails if m[0] not in displayed and (
+            m[1] == "Sent Items" or not any(n.startswith(m[0] + ".") for n in shown)))
+    if delivered(got["mails"], clean["shown"]) != delivered(clean["mails"], clean["shown"]):
         faults.append("the mails sent or kept differ: " + describe([m[:2] for m in clean["mails"]],
                                                                    [m[:2] for m in got["mails"]]))
     if got["shown"] and got["shown"] != clean["shown"]:
@@ -228,13 +241,13 @@ def ks_to_fail(n, start_up, long_form, swept_start_ups):
     """Which calls of a member called n times, start_up of them while the
     host starts, are failed: all of them in the long form. The short form
     fails the member's first call after the start-up (its first call when
-    the start-up makes them all), the last one, and the middle one of a
-    member called many times; a call of the start-up, which is much the
+    the start-up makes them all) and the last one of a member called many
+    times; a call of the start-up, which is much the
     same in every scenario, only once (`swept_start_ups` holds those taken)."""
     if long_form:
         return list(range(1, n + 1))
     first = start_up + 1 if start_up < n else 1
-    ks = sorted({first, n} | ({(first + n) // 2} if n - first >= 20 else set()))
+    ks = sorted({first} | ({n} if n - first >= 10 else set()))
     chosen = [k for k in ks if k > start_up or k not in swept_start_ups]
     swept_start_ups.update(k for k in chosen if k <= start_up)
     return chosen

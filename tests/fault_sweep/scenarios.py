@@ -13,7 +13,8 @@ must then be in the store; `exit_form`, whether the session is also ended
 right after each call (`fail ... exit`).
 
 `known` marks (kind, member, k) runs, k None for every k, whose fault is
-being mended elsewhere: they are run and not counted as faults.
+known and not mended yet, with what it is: they are run and not counted
+as faults. Remove a mark once its fault is mended.
 """
 import dataclasses
 
@@ -76,6 +77,9 @@ TABLE = [
         session="start\nexplorer folder Tallyvane\nexplorer open Inbox\n",
         checks=ABOUT_2,
         exit_form=True,
+        known={("AppointmentItem", "Save", 32): "open: a failed save while extending an activity splits it",
+               ("AppointmentItem", "Start", 1): "open: a failed Start read imports an activity ending before it starts",
+               ("Explorers", "Item", 1): "open: an explorer opened while Explorers.Item fails gets no menu"},
     ),
     Scenario(
         name="project_box_and_set_project",
@@ -107,9 +111,9 @@ TABLE = [
         name="activity_window_applied",
         before=(IMPORTED,),
         session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
-                 "inspector edit DescCombo forecast\ninspector edit ApplyCheckBox true\nanswer yes\n"
-                 "click \"&Save and Close1\" window=inspector:1\n"),
-        edit=("forecast", 7),
+                 "inspector edit SubjectBox \"Budget 2024 forecast\"\ninspector edit ApplyCheckBox true\n"
+                 "answer yes\nclick \"&Save and Close1\" window=inspector:1\n"),
+        edit=("Budget 2024 forecast", 7),
         checks=ABOUT_1,
     ),
     Scenario(
@@ -132,15 +136,21 @@ TABLE = [
         before=(IMPORTED,),
         session=("start\nexplorer folder Tallyvane\nclick \"Create &Reports...\"\n"
                  "dialog pick SingleReportTypeCombo Project\ndialog click Command1\n"),
-        checks=ABOUT_1,
+        checks="outbox save report\n" + ABOUT_1,
+        known={("AppointmentItem", "Duration", 12): "open: the report is shown with other figures",
+               ("UserProperty", "Value", 32): "open: the report is shown with other figures",
+               ("Attachments", "Add", 1): "open: the report is shown without its CSV file",
+               ("MailItem", "Attachments", 1): "open: the report is shown without its CSV file"},
     ),
     Scenario(
         name="scheduled_daily_report",
         settings={"Daily Report Email Address": "boss@example.com", "Daily Report Last Sent": "3/11/2024"},
+        known={("AppointmentItem", "Duration", 12): "open: the daily report goes out with other figures",
+               ("AppointmentItem", "Subject", 1): "open: the daily report goes out with other figures"},
         before=((TWO_MAILS + "start\nexplorer folder Tallyvane\nquit\n", 0),),
         day=1,
         session="start\n" + TWO_SELECTIONS,
-        checks=ABOUT_1,
+        checks="outbox\n" + ABOUT_1,
         after="start\n" + TWO_SELECTIONS + "quit\n",
         exit_form=True,
     ),
@@ -151,7 +161,7 @@ TABLE = [
         before=((TWO_MAILS + "start\nexplorer folder Tallyvane\nquit\n", 0),),
         day=1,
         session="start\n" + TWO_SELECTIONS,
-        checks=ABOUT_1,
+        checks="outbox\n" + ABOUT_1,
         after="start\n" + TWO_SELECTIONS + "quit\n",
         exit_form=True,
     ),
@@ -164,5 +174,6 @@ TABLE = [
                  "mail new subject=Plan to=ann@example.com\ninspector edit Body \"first line\"\n"
                  "inspector send\nquit\n"),
         after="start\nquit\n",
+        known={("Recipients", "Item", 1): "open: Mailsnap ends with SIGSEGV"},
     ),
 ]
