@@ -144,7 +144,9 @@ std::string MailsnapMain::BuildRecipList(int recipType, const std::shared_ptr<ou
       std::shared_ptr<outlook::Recipient> recipient;
       read([&] { recipient = recipients->Item(i); });
       read([&] {
-        steps.Trace("recip " + Required(recipient.get()).Address() + " " + std::to_string(recipient->Type()));
+        // Checked once, before either read: the operands of + are evaluated in any order.
+        outlook::Recipient& checked = Required(recipient.get());
+        steps.Trace("recip " + checked.Address() + " " + std::to_string(checked.Type()));
       });
       bool matches = true;
       read([&] { matches = Required(recipient.get()).Type() == recipType; });

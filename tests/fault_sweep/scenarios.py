@@ -174,6 +174,5 @@ TABLE = [
                  "mail new subject=Plan to=ann@example.com\ninspector edit Body \"first line\"\n"
                  "inspector send\nquit\n"),
         after="start\nquit\n",
-        known={("Recipients", "Item", 1): "open: Mailsnap ends with SIGSEGV"},
     ),
 ]
