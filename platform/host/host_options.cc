@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/host/script_values.h"
-#include "platform/win/descriptor_io.h"
+#include "platform/win/readable_file.h"
 
 namespace platform::host {
 namespace {
@@ -71,8 +71,9 @@ std::string HostUsage() {
 
 std::string ReadScriptFile(const std::string& path) {
   std::string text;
-  if (!platform::win::ReadWholeFile(path, &text)) {
-    throw std::invalid_argument("cannot read the script " + path + ": " + std::strerror(errno));
+  std::string why;
+  if (!platform::win::ReadWholeFile(path, {}, &text, &why)) {
+    throw std::invalid_argument("cannot read the script " + why);
   }
   return text;
 }

@@ -11,6 +11,7 @@
 #include "platform/host/failure_text.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"
+#include "platform/host/profile_lock.h"
 #include "platform/host/script_runner.h"
 #include "platform/win/clock.h"
 #include "platform/win/tools/tool_usage.h"
@@ -41,7 +42,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  ProfileLock profile;
   try {
+    std::string why;
+    if (!profile.Take(options.profile, &why)) {
+      std::cerr << "outlook-host: " << why << '\n';
+      return 1;
+    }
     HostSession host(options, std::cout);
     if (options.script) return PlayScript(host, script, std::cerr);
     return RunInteractive(host, std::cin, std::cerr, isatty(STDIN_FILENO) != 0);

@@ -1,8 +1,11 @@
 #include "platform/outlook/session.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/events/event_queue.h"
@@ -21,6 +24,7 @@
 #include "platform/outlook/view_store.h"
 #include "platform/outlook/views.h"
 #include "platform/win/system_root.h"
+#include "platform/win/writable_file.h"
 
 namespace platform::outlook {
 namespace {
@@ -50,19 +54,42 @@ const DefaultFolder kDefaultFolders[] = {
     {"Tasks", kFolderTasks, kItemTask},                {"Drafts", kFolderDrafts, kItemMail},
 };
 
+// A new store is made the user's alone before SQLite opens it; what stands
+// at its place must be a regular file of the user's. Nothing already there
+// is opened here: closing a descriptor of the store would drop the locks
+// another session of this process holds on it.
+void PrepareStoreFile(const std::string& path) {
+  platform::win::WritableFile file;
+  std::string why;
+  if (file.Open(path, platform::win::WriteStart::kCreateNew, platform::win::NewFileMode::kOwnerOnly, &why)) return;
+  if (errno != EEXIST) Raise("Application", "Open", "cannot create the store " + why);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) Raise("Application", "Open", "cannot examine the store " + path);
+  if (S_ISLNK(st.st_mode)) Raise("Application", "Open", "the store " + path + " is a symbolic link");
+  if (!S_ISREG(st.st_mode)) Raise("Application", "Open", "the store " + path + " is not a regular file");
+  if (st.st_uid != ::geteuid()) Raise("Application", "Open", "the store " + path + " belongs to another user");
+}
+
 }  // namespace
 
-std::shared_ptr<Session> Session::Open(const std::string& profile) {
+std::string Session::PrepareProfileFolder(const std::string& profile) {
   if (!IsSafeProfileName(profile)) Raise("Application", "Open", "\"" + profile + "\" is not a usable profile name");
-  std::shared_ptr<Session> s(new Session());
-  s->profile_folder_ = platform::win::SystemRootPath("profiles/" + profile);
-  s->sender_address_ = ProfileSenderAddress(profile);
-  if (!platform::win::MakeDirectories(s->profile_folder_, 0700)) {
-    Raise("Application", "Open", "cannot create the profile folder " + s->profile_folder_);
+  const std::string folder = platform::win::SystemRootPath("profiles/" + profile);
+  std::string why;
+  if (!platform::win::MakePrivateFolder(folder, "the profile folder", &why)) {
+    Raise("Application", "Open", "cannot use the profile folder: " + why);
   }
+  return folder;
+}
+
+std::shared_ptr<Session> Session::Open(const std::string& profile) {
+  std::shared_ptr<Session> s(new Session());
+  s->profile_folder_ = PrepareProfileFolder(profile);
+  s->sender_address_ = ProfileSenderAddress(profile);
   std::string path = platform::win::JoinPath(s->profile_folder_, "store.sqlite");
+  PrepareStoreFile(path);
   s->db_ = std::make_unique<Database>(path);
-  if (PrepareSchema(*s->db_, path)) s->CreateDefaultStore();
+  PrepareSchema(*s->db_, path, [&s] { s->CreateDefaultStore(); });
   s->name_space_ = std::make_shared<NameSpace>(s);
   s->explorers_ = std::make_shared<Explorers>(s);
   s->inspectors_ = std::make_shared<Inspectors>(s);
@@ -72,14 +99,12 @@ std::shared_ptr<Session> Session::Open(const std::string& profile) {
 Session::~Session() = default;
 
 void Session::CreateDefaultStore() {
-  Transaction t(*db_);
   int64_t top = CreateStore(*db_, "Personal Folders");
   int64_t store_id = LoadFolder(*db_, top)->store_id;
   for (const auto& f : kDefaultFolders) {
     int64_t id = CreateFolder(*db_, store_id, top, f.name, f.item_type, f.number);
     AddStandardViews(*db_, id, f.item_type);
   }
-  t.Commit();
 }
 
 std::shared_ptr<Item> Session::ItemFor(int64_t id, ItemBatch* batch) {

@@ -58,6 +58,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // profile with its default store and folders when new. Throws Error for a
   // bad profile name, an unreadable file or a newer schema.
   static std::shared_ptr<Session> Open(const std::string& profile);
+  // The profile's folder under the system root, made the user's alone.
+  // Throws Error for a bad profile name or a folder that may not be used (a
+  // link, another user's).
+  static std::string PrepareProfileFolder(const std::string& profile);
   ~Session();
 
   const std::string& ProfileFolder() const { return profile_folder_; }
@@ -117,6 +121,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   Session() = default;
+  // REQUIRES: inside the transaction that made the store's schema.
   void CreateDefaultStore();
   void Remember(int64_t id, const std::shared_ptr<Item>& item);
   static constexpr size_t kFirstSweep = 256;

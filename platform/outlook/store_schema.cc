@@ -100,30 +100,43 @@ int UserVersion(Database& db) {
 
 }  // namespace
 
-bool PrepareSchema(Database& db, const std::string& path) {
+namespace {
+
+void RefuseNewer(int version, const std::string& path) {
+  if (version <= kStoreSchemaVersion) return;
+  Raise("Store", "open",
+        path + " was written by a newer version (schema " + std::to_string(version) + "; this program reads up to " +
+            std::to_string(kStoreSchemaVersion) + ")");
+}
+
+}  // namespace
+
+void PrepareSchema(Database& db, const std::string& path, const std::function<void()>& fill_new_store) {
   // WAL keeps readers and the one writer apart; NORMAL syncs at checkpoints,
   // which keeps every commit atomic across a crash of the process.
   db.Exec("PRAGMA journal_mode=WAL");
   db.Exec("PRAGMA synchronous=NORMAL");
   db.Exec("PRAGMA foreign_keys=ON");
   int version = UserVersion(db);
-  if (version > kStoreSchemaVersion) {
-    Raise("Store", "open",
-          path + " was written by a newer version (schema " + std::to_string(version) + "; this program reads up to " +
-              std::to_string(kStoreSchemaVersion) + ")");
-  }
-  const bool empty = version < kStoreSchemaVersion;
+  RefuseNewer(version, path);
   // No write lock on an ordinary open: other programs may be writing.
-  bool complete = !empty;
+  bool complete = version == kStoreSchemaVersion;
   for (const auto& index : kLaterIndexes) complete = complete && HasIndex(db, index.name);
-  if (complete) return false;
+  if (complete) return;
   static_assert(kStoreSchemaVersion == 1, "migrate older schemas here before raising the version");
   Transaction t(db);
+  // Read again under the write lock: another program may have made the
+  // schema while this one waited for it.
+  version = UserVersion(db);
+  RefuseNewer(version, path);
+  const bool empty = version < kStoreSchemaVersion;
   if (empty) db.Exec(kSchema);
   for (const auto& index : kLaterIndexes) db.Exec(index.sql);
-  if (empty) db.Exec("PRAGMA user_version=1");
+  if (empty) {
+    db.Exec("PRAGMA user_version=1");
+    fill_new_store();
+  }
   t.Commit();
-  return empty;
 }
 
 }  // namespace platform::outlook

@@ -10,6 +10,9 @@
 // views (per folder) and forms (published per profile, by message class).
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/outlook/sqlite_db.h"
 
 namespace platform::outlook {
@@ -17,8 +20,10 @@ namespace platform::outlook {
 constexpr int kStoreSchemaVersion = 1;
 
 // Sets the connection up and brings the schema to kStoreSchemaVersion.
-// Returns true when the store was empty (the caller fills in the defaults).
-// Throws Error for a newer schema.
-bool PrepareSchema(Database& db, const std::string& path);
+// An empty store gets the schema and `fill_new_store`'s contents (the default
+// folders) in one transaction, so that another program opening the same
+// new store at once waits for it and then finds it whole. Throws Error for a
+// newer schema.
+void PrepareSchema(Database& db, const std::string& path, const std::function<void()>& fill_new_store);
 
 }  // namespace platform::outlook

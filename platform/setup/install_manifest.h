@@ -51,14 +51,17 @@ class ManifestWriter {
   ManifestWriter(const ManifestWriter&) = delete;
   ManifestWriter& operator=(const ManifestWriter&) = delete;
 
-  // Creates the manifest; false (errno EEXIST) when the product has one.
+  // Creates the manifest; false (errno EEXIST) when the product has one,
+  // false with why() when the installer folder may not be used.
   bool Create(const std::string& path);
+  const std::string& why() const { return why_; }
   // False when the entry cannot be written (or holds a tab or line break).
   bool Record(const Entry& entry);
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
   int fd_ = -1;
+  std::string why_;
   std::vector<Entry> entries_;
 };
 

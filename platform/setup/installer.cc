@@ -64,6 +64,7 @@ class Installation {
     made_records_folder_ = !fs::exists(fs::symlink_status(records_folder_, ec));
     return manifest_.Create(manifest);
   }
+  const std::string& BeginFailure() const { return manifest_.why(); }
 
   // Creates `folder` and its missing parents, recording each one made.
   bool MakeFolder(const fs::path& folder) {
@@ -198,7 +199,11 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
           << " msiexec /x " << options.product_code << "\n";
       return kAlreadyInstalled;
     }
-    err << "tallyvane-setup: cannot write " << manifest << ": " << std::strerror(errno) << "\n";
+    if (!install.BeginFailure().empty()) {
+      err << "tallyvane-setup: the installer folder cannot be used: " << install.BeginFailure() << "\n";
+    } else {
+      err << "tallyvane-setup: cannot write " << manifest << ": " << std::strerror(errno) << "\n";
+    }
     return kInstallFailure;
   }
   bool ok = install.MakeFolder(folder);

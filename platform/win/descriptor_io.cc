@@ -1,6 +1,5 @@
 #include "platform/win/descriptor_io.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,16 +15,6 @@ bool ReadFully(int fd, std::string* out) {
     if (n == 0) return true;
     out->append(buf, static_cast<size_t>(n));
   }
-}
-
-bool ReadWholeFile(const std::string& path, std::string* out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ReadFully(fd, out);
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return ok;
 }
 
 bool WriteFully(int fd, std::string_view data) {

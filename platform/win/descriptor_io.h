@@ -10,10 +10,6 @@ namespace platform::win {
 // Appends everything up to the end of the file to *out; false (errno set) on error.
 bool ReadFully(int fd, std::string* out);
 
-// Appends the whole file at `path` to *out; false (errno set) when it cannot
-// be read. A folder fails with EISDIR rather than reading as an empty file.
-bool ReadWholeFile(const std::string& path, std::string* out);
-
 // Writes all of `data`; false (errno set) on error.
 bool WriteFully(int fd, std::string_view data);
 

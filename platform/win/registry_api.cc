@@ -21,6 +21,8 @@ LSTATUS JoinKeyPath(const std::string& base, LPCSTR sub_key, std::string* path) 
   std::vector<std::string> names;
   if (!reg::SplitKeyPath(sub_key, &names)) return ERROR_BAD_PATHNAME;
   *path = base.empty() ? std::string(sub_key) : base + "\\" + sub_key;
+  // The limits hold for the whole path below the root.
+  if (!reg::SplitKeyPath(*path, &names)) return ERROR_BAD_PATHNAME;
   return ERROR_SUCCESS;
 }
 

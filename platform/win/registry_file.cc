@@ -161,10 +161,7 @@ class Parser {
     }
     path.remove_prefix(std::min(path.size(), root_name_.size() + 1));
     std::vector<std::string> names;
-    if (!SplitKeyPath(path, &names)) {
-      *why = "a key name is empty or holds a control character";
-      return false;
-    }
+    if (!SplitKeyPath(path, &names, why)) return false;
     key_ = &hive_->Create(path);
     return true;
   }
@@ -295,6 +292,13 @@ void AppendData(const Value& v, std::string* out) {
 }  // namespace
 
 bool ParseRegFile(std::string_view text, std::string_view root_name, Hive* hive, ParseError* error) {
+  // What the Windows registry editor exports is UTF-16: named as such rather
+  // than told as a file cut short.
+  if (StartsWith(text, "\xFF\xFE") || StartsWith(text, "\xFE\xFF")) {
+    *error = {0, "the file is UTF-16 text, as the Windows registry editor exports it; the registry reads UTF-8 "
+                 "(save it again as UTF-8)"};
+    return false;
+  }
   if (StartsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
   std::vector<Line> lines;
   if (!SplitLines(text, &lines, error)) return false;

@@ -12,7 +12,8 @@
 // dword:xxxxxxxx; REG_BINARY is hex:xx,xx,...; any other value, and a REG_SZ
 // that the quoted form cannot carry (control characters, no terminator), is
 // hex(type):xx,... so that every value survives a round trip. Comment lines
-// (";") and blank lines are allowed and not kept.
+// (";") and blank lines are allowed and not kept. A UTF-16 file (what the
+// Windows registry editor exports) is refused as such.
 #pragma once
 
 #include <string>

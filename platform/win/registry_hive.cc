@@ -57,17 +57,27 @@ bool Key::RemoveValue(std::string_view name) {
   return true;
 }
 
-bool SplitKeyPath(std::string_view path, std::vector<std::string>* names) {
+bool SplitKeyPath(std::string_view path, std::vector<std::string>* names, std::string* why) {
   names->clear();
   if (path.empty()) return true;
+  auto refuse = [why](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+  };
   size_t start = 0;
   for (;;) {
     size_t end = path.find('\\', start);
     std::string_view name = path.substr(start, end == std::string_view::npos ? end : end - start);
-    if (name.empty()) return false;
+    if (name.empty()) return refuse("a key name is empty");
     for (unsigned char c : name) {
-      if (c < 0x20 || c == 0x7F) return false;
+      if (c < 0x20 || c == 0x7F) return refuse("a key name holds a control character");
     }
+    if (name.size() > kLongestKeyName) {
+      return refuse("a key name is longer than " + std::to_string(kLongestKeyName) + " characters");
+    }
+    // Checked before the name is kept, so that the work stays bounded
+    // however deep the path claims to go.
+    if (names->size() == kDeepestKey) return refuse("the key is more than " + std::to_string(kDeepestKey) + " levels deep");
     names->emplace_back(name);
     if (end == std::string_view::npos) return true;
     start = end + 1;

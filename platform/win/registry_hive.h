@@ -41,10 +41,16 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
-// Splits a relative key path into its names. Returns false for an empty name
-// (a leading, trailing or doubled backslash) or a name holding a control
-// character, which a hive file could not hold. "" gives no names.
-bool SplitKeyPath(std::string_view path, std::vector<std::string>* names);
+// What Windows allows a key: a name of at most 255 characters, at most 512
+// levels below the root.
+inline constexpr size_t kLongestKeyName = 255;
+inline constexpr size_t kDeepestKey = 512;
+
+// Splits a relative key path into its names. Returns false, with the reason
+// in *why when given, for an empty name (a leading, trailing or doubled
+// backslash), a name holding a control character, which a hive file could
+// not hold, or a path beyond the limits above. "" gives no names.
+bool SplitKeyPath(std::string_view path, std::vector<std::string>* names, std::string* why = nullptr);
 
 class Hive {
  public:

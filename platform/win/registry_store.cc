@@ -13,6 +13,7 @@
 
 #include "platform/win/descriptor_io.h"
 #include "platform/win/registry_faults.h"
+#include "platform/win/readable_file.h"
 #include "platform/win/registry_file.h"
 #include "platform/win/system_root.h"
 #include "platform/win/writable_file.h"
@@ -83,13 +84,22 @@ DWORD ReadFailure() { return errno != 0 ? ErrorFromErrno(errno) : static_cast<DW
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
+// Reports a refused or damaged version of the hive once.
+// REQUIRES: cache.mu held.
+void ReportOnce(HiveCache& cache, const std::string& text) {
+  if (cache.reported_damage == cache.identity) return;
+  cache.reported_damage = cache.identity;
+  Report(text);
+}
+
 // Loads the hive file into the cache unless the cached version is current.
 // REQUIRES: cache.mu held.
 void Refresh(Root root, HiveCache& cache) {
   const std::string path = HivePath(root);
   struct stat st;
   FileIdentity identity;
-  if (::stat(path.c_str(), &st) == 0) {
+  // The path itself: a link there is refused, not followed.
+  if (::lstat(path.c_str(), &st) == 0) {
     identity = FileIdentity::Of(st);
   } else if (errno != ENOENT) {
     cache.valid = false;
@@ -108,14 +118,27 @@ void Refresh(Root root, HiveCache& cache) {
     cache.valid = true;
     return;
   }
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Only the user's own regular file, opened without blocking: a FIFO, a
+  // device or a link at the hive's place, or a hive another user could have
+  // written, must neither hang nor steer the programs.
+  std::string why;
+  Descriptor fd(OpenForReading(path, {.refuse_link = true, .own_only = true}, &why));
+  if (fd.get() < 0) {
+    cache.status = errno == EACCES ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : ReadFailure();
+    if (errno == EACCES) {
+      cache.identity = identity;
+      cache.valid = true;
+      ReportOnce(cache, "registry: " + why + "; the hive is refused (reads and writes fail until it is replaced)");
+    }
+    return;
+  }
   std::string text;
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !ReadFully(fd.get(), &text)) {
+  if (::fstat(fd.get(), &st) != 0 || !ReadFully(fd.get(), &text)) {
     cache.status = ReadFailure();
     return;
   }
   // The identity of what was read: the file may have been replaced since
-  // the stat above.
+  // the lstat above.
   cache.identity = FileIdentity::Of(st);
   cache.valid = true;
   auto hive = std::make_shared<Hive>();
@@ -126,11 +149,9 @@ void Refresh(Root root, HiveCache& cache) {
     return;
   }
   cache.status = ERROR_BADDB;
-  if (!(cache.reported_damage == cache.identity)) {
-    cache.reported_damage = cache.identity;
-    Report("registry: " + path + " line " + std::to_string(error.line) + ": " + error.reason +
-           "; the hive is damaged and is left as it is (reads and writes fail until it is repaired)");
-  }
+  const std::string where = error.line > 0 ? path + " line " + std::to_string(error.line) : path;
+  ReportOnce(cache, "registry: " + where + ": " + error.reason +
+                        "; the hive is damaged and is left as it is (reads and writes fail until it is repaired)");
 }
 
 // Writes `text` to a new file beside `path`, syncs it and renames it over
@@ -164,23 +185,26 @@ bool StoreFile(const std::string& path, const std::string& text, FileIdentity* i
   return true;
 }
 
-// Holds the hive's write lock for its lifetime.
+// Holds the hive's write lock for its lifetime. The lock file is opened as
+// every data file is: never through a link, only the user's regular file.
 class HiveLock {
  public:
-  explicit HiveLock(const std::string& hive_path)
-      : fd_(::open((hive_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_.get() < 0) return;
-    while (::flock(fd_.get(), LOCK_EX) != 0) {
+  explicit HiveLock(const std::string& hive_path) {
+    if (!file_.Open(hive_path + ".lock", WriteStart::kAppend, NewFileMode::kOwnerOnly, &why_)) return;
+    while (::flock(file_.Descriptor(), LOCK_EX) != 0) {
       if (errno != EINTR) {
-        ::close(fd_.Release());
+        why_ = file_.Path() + ": " + std::strerror(errno);
+        file_.Close();
         return;
       }
     }
   }
-  bool held() const { return fd_.get() >= 0; }  // closing the descriptor unlocks
+  bool held() const { return file_.IsOpen(); }  // closing the file unlocks
+  const std::string& why() const { return why_; }
 
  private:
-  Descriptor fd_;
+  WritableFile file_;
+  std::string why_;
 };
 
 }  // namespace
@@ -207,9 +231,16 @@ DWORD UpdateHive(Root root, const HiveChange& change) {
     Report("registry: " + path + ": " + what + ": " + std::strerror(errno));
     return static_cast<DWORD>(ERROR_CANTWRITE);
   };
-  if (!MakeDirectories(FolderOf(path), 0700)) return fail("cannot create the registry folder");
+  std::string why;
+  if (!MakePrivateFolder(FolderOf(path), "the registry folder", &why)) {
+    Report("registry: the registry folder cannot be used: " + why);
+    return static_cast<DWORD>(ERROR_CANTWRITE);
+  }
   HiveLock lock(path);
-  if (!lock.held()) return fail("cannot lock the hive");
+  if (!lock.held()) {
+    Report("registry: " + path + ": cannot lock the hive: " + lock.why());
+    return static_cast<DWORD>(ERROR_CANTWRITE);
+  }
 
   DWORD status;
   std::shared_ptr<const Hive> current = ReadHive(root, &status);

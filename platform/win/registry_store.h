@@ -11,7 +11,10 @@
 // size, modification time) on every read, so another process's write is seen
 // at once. A hive file that does not parse is reported once (to the
 // diagnostic sink) and gives ERROR_BADDB to readers and writers alike: it is
-// never written over, so nothing it held is lost.
+// never written over, so nothing it held is lost. What is not the user's own
+// regular file (a link, a FIFO, a device, a folder, another user's file) is
+// refused the same way, with ERROR_ACCESS_DENIED, and never blocks a reader.
+// The registry folder and the lock files are the user's alone.
 //
 // Thread-safe.
 #pragma once

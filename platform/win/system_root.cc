@@ -68,34 +68,51 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
   return true;
 }
 
+bool MakePrivateFolder(const std::string& folder, const std::string& what, std::string* why) {
+  auto refuse = [&](const std::string& reason) {
+    *why = reason;
+    errno = EACCES;
+    return false;
+  };
+  const size_t slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(folder.substr(0, slash), 0700)) {
+    return refuse("cannot create the folder " + folder.substr(0, slash));
+  }
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return refuse("cannot create " + folder + ": " + std::strerror(errno));
+    }
+    if (::lstat(folder.c_str(), &st) != 0) return refuse("cannot examine " + folder);
+  }
+  if (S_ISLNK(st.st_mode)) return refuse(folder + " is a symbolic link");
+  if (!S_ISDIR(st.st_mode)) return refuse(folder + " is not a folder");
+  if (st.st_uid != ::geteuid()) return refuse(folder + " belongs to another user");
+  if ((st.st_mode & 077) != 0) {
+    if (!MakeOwnerOnly(folder, st)) return refuse(folder + " is open to other users and cannot be closed to them");
+    TellOnce("Tallyvane: " + what + " " + folder + " was open to other users; it is now its owner's only (0700)");
+  }
+  return true;
+}
+
 std::string UserTempFolder() { return EnvOr("TMP", SystemRootPath("tmp")); }
 
 std::string DataFolder(std::string* why) {
   const std::string temp = UserTempFolder();
   const std::string folder = JoinPath(temp, "Tallyvane");
-  // Told on standard error: the logs that could say it live in this folder.
-  auto refuse = [&](const std::string& reason, DWORD error) {
+  if (!MakeDirectories(temp, 0700)) {
+    const std::string reason = "cannot create the temporary folder " + temp;
     TellOnce("Tallyvane: the data folder " + folder + " cannot be used: " + reason);
     if (why != nullptr) *why = reason;
-    SetLastError(error);
     return std::string();
-  };
-  if (!MakeDirectories(temp, 0700)) return refuse("cannot create the temporary folder " + temp, GetLastError());
-  struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      const std::string reason = "cannot create " + folder + ": " + std::strerror(errno);
-      SetLastErrorFromErrno();
-      return refuse(reason, GetLastError());
-    }
-    if (::lstat(folder.c_str(), &st) != 0) return refuse("cannot examine " + folder, ERROR_ACCESS_DENIED);
   }
-  if (S_ISLNK(st.st_mode)) return refuse(folder + " is a symbolic link", ERROR_ACCESS_DENIED);
-  if (!S_ISDIR(st.st_mode)) return refuse(folder + " is not a folder", ERROR_ACCESS_DENIED);
-  if (st.st_uid != ::geteuid()) return refuse(folder + " belongs to another user", ERROR_ACCESS_DENIED);
-  if ((st.st_mode & 077) != 0) {
-    if (!MakeOwnerOnly(folder, st)) return refuse(folder + " is open to other users and cannot be closed to them", ERROR_ACCESS_DENIED);
-    TellOnce("Tallyvane: the data folder " + folder + " was open to other users; it is now its owner's only (0700)");
+  std::string reason;
+  if (!MakePrivateFolder(folder, "the data folder", &reason)) {
+    // Told on standard error: the logs that could say it live in this folder.
+    TellOnce("Tallyvane: the data folder " + folder + " cannot be used: " + reason);
+    if (why != nullptr) *why = reason;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return std::string();
   }
   return folder;
 }

@@ -21,6 +21,14 @@ std::string SystemProgramsFolder();
 // Returns false (and sets the last error) on failure.
 bool MakeDirectories(const std::string& path, unsigned mode);
 
+// Makes `folder` (and its missing parents) a folder of the user's alone:
+// created 0700 when missing; one of the user's that others may enter is
+// made 0700, told once on standard error with `what` ("the registry
+// folder"). False, with the reason naming the folder in *why, when it is a
+// symbolic link, not a folder, or owned by another user: whoever owns it
+// could read or swap what the system keeps there.
+bool MakePrivateFolder(const std::string& folder, const std::string& what, std::string* why);
+
 // The user's temporary folder: $TMP when set, else "tmp" in the system
 // root, so that two system roots never share one. This is what Windows' TMP
 // gives the product.

@@ -3,7 +3,11 @@
 // order, events queued before an operation run inside its progress
 // dialog's Update, message boxes take the answers a script prepared, and a
 // store outlives the host that wrote it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +160,44 @@ TEST_F(HostProgramTest, ItemsAndFoldersOutliveARestart) {
   EXPECT_NE(second.find("Design review  2009-01-05 09:00  2009-01-05 10:30  90        Acme"), std::string::npos)
       << second;
   EXPECT_NE(second.find("Minutes\\r\\nsecond line"), std::string::npos) << second;
+}
+
+// The mail program runs once per profile: a second host on a profile that
+// one holds is refused, and the profile is free again once that one ends.
+TEST_F(HostProgramTest, ASecondHostOnAHeldProfileIsRefused) {
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[0]);
+    ::close(input[1]);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::execl(OUTLOOK_HOST_PATH, OUTLOOK_HOST_PATH, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  // Waits until the first host holds the profile: its lock cannot be had.
+  const std::string lock = root_.path() + "/profiles/Default/host.lock";
+  for (;;) {
+    const int fd = ::open(lock.c_str(), O_RDONLY);
+    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) ::close(fd);
+    if (held) break;
+    ASSERT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first host ended";
+    ::usleep(1000);
+  }
+  std::string output;
+  EXPECT_EQ(RunHost("", "pump\n", output), 1);
+  EXPECT_EQ(output, "outlook-host: the profile Default is in use by another outlook-host; close that one first\n");
+  EXPECT_EQ(RunHost("--profile Other", "pump\n", output), 0) << output;
+
+  ::close(input[1]);  // the first host reads the end of its commands and quits
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(RunHost("", "pump\n", output), 0) << output;
 }
 
 TEST_F(HostProgramTest, AFailingLineEndsTheProgramWithItsNumber) {

@@ -1,4 +1,9 @@
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "platform/events/event_queue.h"
 #include "platform/outlook/error.h"
@@ -140,6 +145,49 @@ TEST_F(StoreTest, AStoreFromBeforeTheLaterIndexesGainsThem) {
   EXPECT_EQ(ask(count), 2);
   EXPECT_EQ(ask("PRAGMA user_version"), 1);
   EXPECT_EQ(calendar_->Items()->Restrict("[End] > \"1/5/2009 9:00 AM\"")->Item(1)->Subject(), "kept");
+}
+
+// Programs that open a new profile at the same moment all find it whole:
+// one makes the store and its default folders, the others wait and use it.
+// The store is its owner's alone.
+TEST_F(StoreTest, ANewStoreOpenedByManyAtOnceIsMadeOnceAndPrivate) {
+  constexpr int kOpeners = 6;
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kOpeners; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(go[1]);  // else no opener would see the start
+      ::close(ready[0]);
+      char byte = 0;
+      ::write(ready[1], &byte, 1);
+      ::read(go[0], &byte, 1);  // all start together
+      try {
+        auto app = Application::Open("Race");
+        ::_exit(app->GetNamespace("MAPI")->Folders()->Count() == 1 ? 0 : 2);
+      } catch (...) {
+        ::_exit(1);
+      }
+    }
+    children.push_back(pid);
+  }
+  for (int i = 0; i < kOpeners; ++i) {
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // every opener waits at the start
+  }
+  ::close(go[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  for (int fd : {ready[0], ready[1], go[0]}) ::close(fd);
+  struct stat st {};
+  ASSERT_EQ(::stat((root_ + "/profiles/Race/store.sqlite").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Application::Open("Race")->GetNamespace("MAPI")->Folders()->Count(), 1);
 }
 
 TEST_F(StoreTest, AProfileNameCannotLeaveTheProfilesFolder) {

@@ -1,10 +1,12 @@
 #include "platform/win/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,8 @@
 #include "platform/win/registry_faults.h"
 #include "platform/win/win32_registry.h"
 #include "tests/platform_win/temp_system_root.h"
+#include "tests/support/hostile_input.h"
+#include "tests/support/planted_path.h"
 
 namespace platform::win::registry {
 namespace {
@@ -117,6 +121,131 @@ TEST_F(RegistryStoreTest, HiveCutInHalfIsReportedAndNeverWrittenOver) {
   EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
+}
+
+// What stands at a hive's place instead of the user's own file is refused
+// with the path and the reason, at once and never written over: nothing
+// blocks on a FIFO, reads /dev/zero without end, or follows a link.
+TEST_F(RegistryStoreTest, AHiveThatIsNotTheUsersRegularFileIsRefusedWithTheReason) {
+  const std::string path = HivePath(Root::kCurrentUser);
+  ASSERT_EQ(Write("Granule Size", "15"), ERROR_SUCCESS);
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"FIFO", [&] { testing_support::PlantHostileInput(testing_support::HostileInput::kFifo, path); },
+       " is a FIFO, not a regular file"},
+      {"link to a FIFO", [&] { testing_support::PlantHostileInput(testing_support::HostileInput::kLinkToFifo, path); },
+       " is a symbolic link"},
+      {"folder", [&] { testing_support::PlantHostileInput(testing_support::HostileInput::kFolder, path); },
+       ": Is a directory"},
+      {"link to /dev/zero",
+       [&] { testing_support::PlantHostileInput(testing_support::HostileInput::kLinkToDevZero, path); },
+       " is a symbolic link"},
+      {"dangling link",
+       [&] {
+         std::filesystem::remove_all(path);
+         std::filesystem::create_symlink(path + ".missing", path);
+       },
+       " is a symbolic link"},
+      {"another user's file",
+       [&] {
+         std::filesystem::remove_all(path);
+         std::ofstream(path) << "Windows Registry Editor Version 5.00\n";
+         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+       },
+       " belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "another user's file" && ::geteuid() != 0) continue;  // needs root
+    c.plant();
+    std::vector<std::string> complaints;
+    SetDiagnosticSink([&](const std::string& line) { complaints.push_back(line); });
+    EXPECT_EQ(Read("Granule Size"), "<error " + std::to_string(ERROR_ACCESS_DENIED) + ">");
+    EXPECT_EQ(Read("Granule Size"), "<error " + std::to_string(ERROR_ACCESS_DENIED) + ">");
+    EXPECT_NE(Write("Granule Size", "30"), ERROR_SUCCESS);
+    SetDiagnosticSink(nullptr);
+    ASSERT_EQ(complaints.size(), 1u);  // once, not at every call
+    EXPECT_NE(complaints[0].find(path + c.reason), std::string::npos) << complaints[0];
+  }
+  std::filesystem::remove_all(path);
+}
+
+// A hand-edited hive is read as far as Windows' own limits go: a key name
+// over 255 characters or a key more than 512 levels deep marks the hive
+// damaged at its line, and the file stays as it was. A UTF-16 file (what the
+// registry editor exports) is named as such.
+TEST_F(RegistryStoreTest, AHiveBeyondTheLimitsIsDamagedAtItsLine) {
+  auto deep = [](int levels) {
+    std::string key = "HKEY_CURRENT_USER";
+    for (int i = 0; i < levels; ++i) key += "\\k";
+    return key;
+  };
+  const std::string header = "Windows Registry Editor Version 5.00\n\n";
+  struct Case {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {header + "[" + deep(512) + "]\n\"v\"=\"1\"\n", ""},
+      {header + "[" + deep(513) + "]\n", " line 3: the key is more than 512 levels deep"},
+      {header + "[HKEY_CURRENT_USER\\" + std::string(255, 'n') + "]\n", ""},
+      {header + "\n[HKEY_CURRENT_USER\\" + std::string(256, 'n') + "]\n",
+       " line 4: a key name is longer than 255 characters"},
+      {std::string("\xFF\xFEW\0i\0n\0", 8), ": the file is UTF-16 text"},
+  };
+  const std::string path = HivePath(Root::kCurrentUser);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    std::vector<std::string> complaints;
+    SetDiagnosticSink([&](const std::string& line) { complaints.push_back(line); });
+    const LSTATUS written = Write("Granule Size", "15");
+    SetDiagnosticSink(nullptr);
+    if (c.says.empty()) {
+      EXPECT_EQ(written, ERROR_SUCCESS);
+      continue;
+    }
+    EXPECT_EQ(written, ERROR_BADDB);
+    EXPECT_EQ(FileText(path), c.text);
+    ASSERT_EQ(complaints.size(), 1u);
+    EXPECT_NE(complaints[0].find(path + c.says), std::string::npos) << complaints[0];
+  }
+  // The registry functions keep to the same limits.
+  std::filesystem::remove(path);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, deep(513).substr(18).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_BAD_PATHNAME);
+}
+
+// The registry's folder and the hive's lock file are the user's alone: an
+// open folder is closed to others, and a link planted at the lock file is
+// refused rather than written through.
+TEST_F(RegistryStoreTest, TheRegistryFolderAndLockAreTheUsersAlone) {
+  const std::filesystem::path folder = std::filesystem::path(HivePath(Root::kCurrentUser)).parent_path();
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Write("Granule Size", "15"), ERROR_SUCCESS);
+  ::testing::internal::GetCapturedStderr();
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  const std::string lock = HivePath(Root::kCurrentUser) + ".lock";
+  testing_support::PlantedPath planted(testing_support::Planted::kLinkToFile, lock, root_.path().string());
+  std::vector<std::string> complaints;
+  SetDiagnosticSink([&](const std::string& line) { complaints.push_back(line); });
+  EXPECT_EQ(Write("Granule Size", "30"), ERROR_CANTWRITE);
+  SetDiagnosticSink(nullptr);
+  planted.ExpectUntouched();
+  ASSERT_EQ(complaints.size(), 1u);
+  EXPECT_NE(complaints[0].find(lock + " is a symbolic link"), std::string::npos) << complaints[0];
+  EXPECT_EQ(Read("Granule Size"), "15");
 }
 
 class RegistryWriteFailsTest : public RegistryStoreTest {

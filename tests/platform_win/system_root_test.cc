@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/win/win32_types.h"
 
@@ -93,6 +94,66 @@ TEST_F(DataFolderTest, ARefusedFolderIsToldOnStandardErrorWithTheReason) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Tallyvane: the data folder " + folder.string() + " cannot be used: " + folder.string() + c.reason + "\n");
     EXPECT_EQ(why, folder.string() + c.reason);
+  }
+}
+
+// The system root's own folders (registry, profiles, desktop, installer) are
+// held to the data folder's rule: a folder someone else made, or a link in
+// its place, is refused with the folder and the reason; the user's own is
+// made the user's alone.
+TEST_F(DataFolderTest, APrivateFolderIsTheUsersAloneOrRefused) {
+  const fs::path folder = temp_ / "profiles" / "Default";
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& folder);
+    const char* reason;  // empty: taken and made 0700
+  } cases[] = {
+      {"missing", [](const fs::path&) {}, ""},
+      {"open to others",
+       [](const fs::path& folder) {
+         fs::create_directories(folder);
+         ::chmod(folder.c_str(), 0777);
+       },
+       ""},
+      {"a link",
+       [](const fs::path& folder) {
+         fs::create_directories(folder.parent_path().parent_path() / "elsewhere");
+         fs::create_directories(folder.parent_path());
+         fs::create_directory_symlink(folder.parent_path().parent_path() / "elsewhere", folder);
+       },
+       " is a symbolic link"},
+      {"a file",
+       [](const fs::path& folder) {
+         fs::create_directories(folder.parent_path());
+         std::ofstream(folder) << "x";
+       },
+       " is not a folder"},
+      {"another user's",
+       [](const fs::path& folder) {
+         fs::create_directories(folder);
+         ::chmod(folder.c_str(), 0777);
+         ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+       },
+       " belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "another user's" && ::geteuid() != 0) continue;  // needs root
+    fs::remove_all(temp_ / "profiles");
+    c.plant(folder);
+    ::testing::internal::CaptureStderr();
+    std::string why;
+    const bool taken = MakePrivateFolder(folder.string(), "the profile folder", &why);
+    ::testing::internal::GetCapturedStderr();
+    if (*c.reason == '\0') {
+      EXPECT_TRUE(taken) << why;
+      struct stat st {};
+      ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+    } else {
+      EXPECT_FALSE(taken);
+      EXPECT_EQ(why, folder.string() + c.reason);
+    }
   }
 }
 

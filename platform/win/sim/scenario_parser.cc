@@ -8,7 +8,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/win/descriptor_io.h"
+#include "platform/win/readable_file.h"
 #include "platform/win/sim/scenario.h"
 #include "platform/win/sim/scenario_tokens.h"
 
@@ -376,9 +376,10 @@ ParseResult Parse(std::string_view text) {
 
 ParseResult ParseFile(const std::string& path) {
   std::string text;
-  if (!ReadWholeFile(path, &text)) {
+  std::string why;
+  if (!ReadWholeFile(path, {}, &text, &why)) {
     ParseResult r;
-    r.errors.push_back(ParseError{0, "cannot read " + path + ": " + std::strerror(errno)});
+    r.errors.push_back(ParseError{0, "cannot read " + why});
     return r;
   }
   return Parse(text);

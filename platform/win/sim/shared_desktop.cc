@@ -16,6 +16,7 @@
 
 #include "platform/win/sim/change_counter.h"
 #include "platform/win/system_root.h"
+#include "platform/win/tell_once.h"
 
 namespace platform::win::sim {
 namespace {
@@ -148,7 +149,12 @@ bool ReadStat(pid_t pid, char* state, uint64_t* start) {
 
 std::string DesktopPath(const std::string& name) { return SystemRootPath("desktop/" + name); }
 
-bool MakeDesktopFolder() { return MakeDirectories(SystemRootPath("desktop"), 0700); }
+bool MakeDesktopFolder() {
+  std::string why;
+  if (MakePrivateFolder(SystemRootPath("desktop"), "the desktop folder", &why)) return true;
+  TellOnce("Tallyvane: the desktop folder cannot be used: " + why);
+  return false;
+}
 
 std::shared_ptr<const DesktopState> Snapshot() {
   Cache& c = cache();
