@@ -1,20 +1,37 @@
 #include <cctype>
+#include <cerrno>
+#include <filesystem>
 
+#include "common/trace.h"
 #include "common/utils.h"
 #include "platform/win/clock.h"
+#include "platform/win/readable_file.h"
+#include "platform/win/tell_once.h"
 #include "platform/win/win32.h"
 
 TV_VERSION_RECORD(dated_files_cc)
 
-void openDatedFile(std::ifstream& stream, int day, const std::string& prefix, std::string& name) {
-  if (stream.is_open()) stream.close();
-  stream.clear();
-  name = prefix + intToString(day) + ".out";
-  try {
-    stream.open(name, std::ios::in | std::ios::binary);
-  } catch (...) {
-    // A file that cannot be opened is simply not open; the caller retries.
+bool openInputFile(std::ifstream& stream, const std::string& name, const char* what, std::string* why) {
+  std::string reason;
+  if (platform::win::OpenReadStream(stream, name, &reason)) return true;
+  const int err = errno;
+  if (err != ENOENT) {
+    // Named with the full path: the run's folder is not the reader's.
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(name, error).string();
+    if (!error && !name.empty() && name.front() != '/') reason.replace(0, name.size(), path);
+    TRACE_AS("[granularize]", "granularize_main", 3, "Refusing the " << what << " file: " << reason);
+    platform::win::TellOnce("Tallyvane: the " + std::string(what) + " file cannot be read: " + reason);
   }
+  if (why != nullptr) *why = reason;
+  errno = err;
+  return false;
+}
+
+void openDatedFile(std::ifstream& stream, int day, const std::string& prefix, std::string& name, const char* what) {
+  name = prefix + intToString(day) + ".out";
+  // A file that cannot be opened is simply not open; the caller retries.
+  openInputFile(stream, name, what);
 }
 
 bool openNextDatedFile(std::ifstream& stream, int& cursor, const std::string& prefix, std::string& name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <filesystem>
 #include <iostream>
@@ -150,14 +151,13 @@ void GranularizeRun::start() {
   if (slotsName_.dated) {
     RUN_TRACE(2, "Slots file looks to be for date " << slotsDate_ << " with prefix " << slotsName_.prefix);
   }
-  slotStream_.open(slotsFileName_, std::ios::in | std::ios::binary);
-  // A folder opens as a stream that reads nothing; it is no slot file.
-  std::error_code notFolder;
-  if (slotStream_.is_open() && std::filesystem::is_directory(slotsFileName_, notFolder)) slotStream_.close();
-  if (!slotStream_.is_open()) {
+  std::string why;
+  if (!openInputFile(slotStream_, slotsFileName_, "slot", &why)) {
     if (monitorInterval_ < 1) {
       RUN_TRACE(3, "Failed to open " << slotsFileName_);
-      throw MessageError("Failed to open " + slotsFileName_);
+      // A missing file is the common case and says no more; a refused one
+      // says why.
+      throw MessageError("Failed to open " + slotsFileName_ + (errno == ENOENT ? "" : ": " + why));
     }
     RUN_TRACE(2, "Failed to open " << slotsFileName_ << ", try again later");
   }
@@ -169,8 +169,7 @@ void GranularizeRun::start() {
     }
     RUN_TRACE(2, "Extras file looks to be for date " << slotsDate_ << " with prefix " << extrasName_.prefix);
   }
-  extrasStream_.open(extrasFileName_, std::ios::in | std::ios::binary);
-  if (!extrasStream_.is_open()) {
+  if (!openInputFile(extrasStream_, extrasFileName_, "e-mail record")) {
     RUN_TRACE(2, "No extra info file of name " << extrasFileName_ << " found, continuing without for now");
   }
 }
@@ -198,8 +197,7 @@ void GranularizeRun::readNewLines(std::ifstream& stream, const std::string& name
                                   const char* what, const char* plural) {
   if (!stream.is_open()) {
     RUN_TRACE(1, "try to open " << what << " file " << name);
-    stream.clear();
-    stream.open(name, std::ios::in | std::ios::binary);
+    openInputFile(stream, name, what == std::string_view("slot") ? "slot" : "e-mail record");
   }
   if (!stream.is_open()) return;
   const size_t before = list.size();
@@ -251,7 +249,7 @@ bool GranularizeRun::rollInputOver() {
   RUN_TRACE(2, "INPUT ROLLOVER: next loop will read slots from file for " << newDate);
   if (extrasName_.dated) {
     RUN_TRACE(2, "INPUT ROLLOVER: next loop will read extras from file for " << newDate);
-    openDatedFile(extrasStream_, newDate, extrasName_.prefix, extrasFileName_);
+    openDatedFile(extrasStream_, newDate, extrasName_.prefix, extrasFileName_, "e-mail record");
     extras_.clear();
   }
   return true;

@@ -15,22 +15,18 @@ TV_VERSION_RECORD(granule_fold_cc)
 
 namespace {
 
-// Times beyond this (about 30,000 years) cannot be seconds since midnight;
-// such a slot is skipped, which keeps the granule arithmetic from
-// overflowing.
-constexpr int64_t kTimeLimit = 1'000'000'000'000;
+// Slot times are seconds since the local midnight of the slot file's day.
+// A time outside the day is a malformed line: its slot is skipped, so that
+// one line cannot make the fold walk, or write, granules far beyond the day.
+constexpr int64_t kDayEnd = 86400;
+
+bool withinDay(int64_t time) { return time >= 0 && time <= kDayEnd; }
 
 // Records gathered beyond this go to the file before the call ends, so that
 // a long day's output is not held whole.
 constexpr std::streamoff kMostRecordsHeld = 64 * 1024;
 
-// Empty granules beyond this are skipped in one step: their only trace is
-// their own, and a slot far in the future must not keep the loop busy.
-constexpr int64_t kLongestGap = 2 * 86400;
-
-bool findUsableStartTime(const Slot& slot, int64_t& start) {
-  return slot.findStartTime(start) && start >= -kTimeLimit && start <= kTimeLimit;
-}
+bool findUsableStartTime(const Slot& slot, int64_t& start) { return slot.findStartTime(start) && withinDay(start); }
 
 int64_t granuleStart(int64_t S, int64_t G) { return S / G * G; }
 
@@ -241,7 +237,7 @@ bool Granulator::advance() {
 
 bool Granulator::fold(Slot& s) {
   const int64_t E = s.getEndTime();
-  if (E < -kTimeLimit || E > kTimeLimit) throw MessageError("EndTime out of range");
+  if (!withinDay(E)) throw MessageError("EndTime outside the day");
   if (E > g_ && S_ < g_ + G_) {
     if (keep_ == list_.end()) {
       keep_ = cursor_;
@@ -287,7 +283,6 @@ bool Granulator::fold(Slot& s) {
         s.setNumber("StartTime", g_);
         S_ = g_;
       }
-      if (S_ - g_ > kLongestGap && previousPrimaries().empty()) g_ = granuleStart(S_, G_);
     }
   }
   return done;

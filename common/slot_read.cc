@@ -1,11 +1,13 @@
 // Reading the two text forms of a slot, and slot files.
 #include <boost/make_shared.hpp>
+#include <cerrno>
 
 #include "common/line_reader.h"
 #include "common/message_error.h"
 #include "common/slot.h"
 #include "common/slot_line.h"
 #include "common/trace.h"
+#include "platform/win/readable_file.h"
 
 TV_VERSION_RECORD(slot_read_cc)
 
@@ -48,10 +50,14 @@ void Slot::readSlotFile(std::ifstream& stream, SlotList& list, bool takeUntermin
 
 void Slot::readSlotFile(const std::string& fileName, SlotList& list) {
   TRACE_FUNCTION("Slot", "readSlotFile");
-  std::ifstream stream(fileName, std::ios::in | std::ios::binary);
-  if (!stream.is_open()) {
+  std::ifstream stream;
+  std::string why;
+  if (!platform::win::OpenReadStream(stream, fileName, &why)) {
+    const bool missing = errno == ENOENT;
     TRACE(3, "Failed to open " << fileName);
-    throw MessageError("Failed to open " + fileName);
+    // A missing file says no more; a refused one (a FIFO, a device, a
+    // folder) says why.
+    throw MessageError("Failed to open " + fileName + (missing ? "" : ": " + why));
   }
   readSlotFile(stream, list, true);
 }

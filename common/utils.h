@@ -45,10 +45,18 @@ std::string intToString(int64_t n);
 void assignInteger(std::string& text, int64_t n);
 std::string dateString(int64_t time);  // intToString(dateOf(time))
 
-// Closes the stream and opens prefix + day + ".out" for reading (binary,
-// shared with writers); `name` receives that name. A missing file leaves the
-// stream closed and is not reported.
-void openDatedFile(std::ifstream& stream, int day, const std::string& prefix, std::string& name);
+// Opens `stream` on the input file `name` for reading (binary, shared with
+// writers) without blocking: only a regular file or a pipe handed over by
+// the caller. False, the stream closed, when it is missing or refused; a
+// refusal (a FIFO, a device, a folder at the name) is traced and told once on
+// standard error with the path and the reason, and *why receives it.
+bool openInputFile(std::ifstream& stream, const std::string& name, const char* what, std::string* why = nullptr);
+
+// Closes the stream and opens prefix + day + ".out" as an input file (see
+// above); `name` receives that name. A missing file leaves the stream closed
+// and is not reported.
+void openDatedFile(std::ifstream& stream, int day, const std::string& prefix, std::string& name,
+                   const char* what = "slot");
 
 // Follows the dated files towards today: with the cursor before today, moves
 // it day by day, opening each day's file, until one opens or today is

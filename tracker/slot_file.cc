@@ -1,6 +1,8 @@
 #include "tracker/slot_file.h"
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "common/version.h"
 #include "platform/win/writable_file.h"
@@ -24,8 +26,10 @@ SlotFile& slotFile() {
 
 bool openSlotFile(const std::string& day, std::string* why) {
   SlotFile& slots = slotFile();
-  if (!slots.file.Open("tracker_slots" + day + ".out", platform::win::WriteStart::kAppend,
-                       platform::win::NewFileMode::kOwnerOnly, why)) {
+  // By its full path, so that a refusal names the file wherever it is read.
+  std::error_code error;
+  const std::string path = (std::filesystem::current_path(error) / ("tracker_slots" + day + ".out")).string();
+  if (!slots.file.Open(path, platform::win::WriteStart::kAppend, platform::win::NewFileMode::kOwnerOnly, why)) {
     return false;
   }
   // A run that was killed while its last line was being written may have

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -16,6 +18,7 @@
 #include "common/utils.h"
 #include "platform/win/clock.h"
 #include "tests/common/test_folder.h"
+#include "tests/support/hostile_input.h"
 
 namespace {
 
@@ -194,9 +197,10 @@ TEST_F(GranularizeRunTest, GranuleFileThatCannotBeOpenedIsAnError) {
             std::string::npos);
 }
 
-// A pipe, which can be read only once, gives what the same file gives: the
-// slots (lined up with the e-mail records over the whole day before they are
-// read again), and the e-mail records themselves.
+// A pipe handed over (standard input, a shell's <(command)), which can be
+// read only once, gives what the same file gives: the slots (lined up with
+// the e-mail records over the whole day before they are read again), and the
+// e-mail records themselves.
 TEST_F(GranularizeRunTest, PipedFilesGiveWhatTheFilesGive) {
   const std::string day =
       "|StartTime:0|EndTime:200|AppName:OUTLOOK|OutlookSubject:Budget|KeyEntry:x|\n"
@@ -208,26 +212,113 @@ TEST_F(GranularizeRunTest, PipedFilesGiveWhatTheFilesGive) {
   EXPECT_NE(readFile("from_file.out").find("<OutlookFrom>Ann</OutlookFrom>"), std::string::npos);
 
   struct Case {
-    const char* slots;
-    const char* email;
-    const char* piped;  // one of the two, written through a pipe
-    std::string text;   // what the pipe carries
+    bool slotsPiped;       // else the e-mail records come through the pipe
+    std::string text;      // what the pipe carries
     std::string expected;
   };
   const Case cases[] = {
-      {"pipe_slots.out", "file_email.out", "pipe_slots.out", day, readFile("from_file.out")},
-      {"empty_pipe.out", "file_email.out", "empty_pipe.out", "", "<header></header>\n"},
-      {"file_slots.out", "pipe_email.out", "pipe_email.out", email, readFile("from_file.out")},
+      {true, day, readFile("from_file.out")},
+      {true, "", "<header></header>\n"},
+      {false, email, readFile("from_file.out")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.piped);
-    std::filesystem::remove(c.piped);
-    ASSERT_EQ(::mkfifo(c.piped, 0600), 0);
-    auto writer = std::async(std::launch::async, [&c] { std::ofstream(c.piped) << c.text; });
-    EXPECT_EQ(run({"-e", c.email, "-o", "from_pipe.out", c.slots}), 0);
-    writer.get();
+    SCOPED_TRACE(c.text);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ASSERT_EQ(::write(pipe[1], c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+    ::close(pipe[1]);
+    const std::string piped = "/proc/self/fd/" + std::to_string(pipe[0]);
+    EXPECT_EQ(run({"-e", c.slotsPiped ? "file_email.out" : piped, "-o", "from_pipe.out",
+                   c.slotsPiped ? piped : "file_slots.out"}),
+              0);
+    ::close(pipe[0]);
     EXPECT_EQ(readFile("from_pipe.out"), c.expected);
   }
+}
+
+// Each input of a run against what can stand at its place instead of a
+// file: nothing blocks or reads without end, and each is refused with its
+// path and the reason. A refused slot or key file ends the run; a refused
+// e-mail record file is told, and the run goes on without it, also when it
+// follows the files (as tlwatch's thread does).
+TEST_F(GranularizeRunTest, InputsThatAreNotRegularFilesAreRefusedWithTheReason) {
+  using testing_support::HostileInput;
+  writeFile("plain_slots.out", "|StartTime:0|EndTime:300|AppName:P|KeyEntry:x|\n");
+  struct Reader {
+    const char* name;
+    std::vector<std::string> args;  // "%" stands for the input's name
+    int result;
+    const char* toldBefore;  // what stands before the path and the reason on standard error
+  } readers[] = {
+      {"slot file", {"-o", "refused.out", "%"}, 1, "Failed to open %: "},
+      {"key file", {"-k", "%", "-o", "refused.out", "plain_slots.out"}, 1, "Failed to open %: "},
+      {"e-mail record file", {"-e", "%", "-o", "refused.out", "plain_slots.out"}, 0,
+       "Tallyvane: the e-mail record file cannot be read: "},
+      {"followed e-mail record file", {"-f", "1", "-e", "%", "-o", "refused.out", "plain_slots.out"}, 0,
+       "Tallyvane: the e-mail record file cannot be read: "},
+  };
+  int serial = 0;
+  for (const Reader& reader : readers) {
+    for (HostileInput input : testing_support::kEveryHostileInput) {
+      SCOPED_TRACE(std::string(reader.name) + " as a " + testing_support::HostileInputName(input));
+      granularizerSettings = GranularizerSettings();
+      previousPrimaries().clear();
+      // A name of its own, since what is told is told once a process.
+      const std::string name = "hostile" + std::to_string(++serial) + "-input.out";
+      testing_support::PlantHostileInput(input, name);
+      std::vector<std::string> args = reader.args;
+      std::replace(args.begin(), args.end(), std::string("%"), name);
+      // A followed run makes its last pass at once.
+      if (args[0] == "-f") requestGranularizeStop();
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(run(args), reader.result);
+      clearGranularizeStop();
+      const std::string told = testing::internal::GetCapturedStderr();
+      std::string before = reader.toldBefore;
+      if (before.find('%') != std::string::npos) before.replace(before.find('%'), 1, name);
+      // The key file is named as given; the day's files by their full path.
+      const std::string path = args[0] == "-k" ? name : (fs::current_path() / name).string();
+      EXPECT_NE(told.find(before + path + testing_support::HostileInputReason(input)), std::string::npos) << told;
+      if (reader.result == 0) {
+        EXPECT_NE(readFile("refused.out").find("<AppName>P</AppName>"), std::string::npos);
+      }
+      fs::remove_all(name);
+      fs::remove(name + ".fifo");
+    }
+  }
+}
+
+// A slot time lies within its day; a line whose times lie outside it is
+// malformed and skipped, as a granule line is, instead of making the fold
+// walk (or, for an active slot, write) a granule every five minutes up to a
+// time years away.
+TEST_F(GranularizeRunTest, SlotTimesOutsideTheDayAreSkipped) {
+  const std::string after = "|StartTime:40300|EndTime:40600|AppName:Excel|KeyEntry:1|\n";
+  const char* lines[] = {
+      "|StartTime:40000|EndTime:8589934592|AppName:Word|AppType:2|WordDocName:t.doc|\n",
+      "|StartTime:40000|EndTime:8589934592|AppName:Word|AppType:2|WordDocName:t.doc|KeyEntry:1|\n",
+      "|StartTime:40000|EndTime:86401|AppName:Word|KeyEntry:1|\n",
+      "|StartTime:-300|EndTime:40000|AppName:Word|KeyEntry:1|\n",
+      "|StartTime:90000|EndTime:90300|AppName:Word|KeyEntry:1|\n",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    granularizerSettings = GranularizerSettings();
+    previousPrimaries().clear();
+    writeFile("far_slots.out", std::string(line) + after);
+    ASSERT_EQ(run({"-o", "far.out", "far_slots.out"}), 0);
+    const std::string granules = readFile("far.out");
+    EXPECT_EQ(granules.find("Word"), std::string::npos) << granules;
+    EXPECT_NE(granules.find("<StartTime>40200</StartTime><EndTime>40500</EndTime><AppName>Excel</AppName>"),
+              std::string::npos)
+        << granules;
+    EXPECT_LT(granules.size(), 1000u);
+  }
+  // The day's last second is still in it.
+  writeFile("edge_slots.out", "|StartTime:86100|EndTime:86400|AppName:Word|KeyEntry:1|\n");
+  ASSERT_EQ(run({"-o", "edge.out", "edge_slots.out"}), 0);
+  EXPECT_NE(readFile("edge.out").find("<StartTime>86100</StartTime><EndTime>86400</EndTime><AppName>Word"),
+            std::string::npos);
 }
 
 TEST_F(GranularizeRunTest, CrashKeyEndsTheRunWithTwo) {

@@ -314,7 +314,7 @@ TEST_F(GranuleTest, GranulatorTakenInStepsWritesWhatOneRunWrites) {
   for (int time = 0, i = 0; i < 400; ++i) {
     int length = random() % 20 == 0 ? 700 : 1 + static_cast<int>(random() % 40);
     if (random() % 40 == 0) time -= 500;                // the clock stepped back
-    if (random() % 60 == 0) time += 3 * 86400;          // days away
+    if (random() % 60 == 0) time += 3 * 3600;           // hours away
     if (random() % 50 == 0) day.push_back(ptrOf({{"AppName", "no times"}}));
     day.push_back(activity(time, time + length, apps[random() % 2], windows[random() % 3]));
     time += length;
