@@ -58,10 +58,11 @@ TallyvaneDebugLog::~TallyvaneDebugLog() = default;
 
 void TallyvaneDebugLog::Initialize(TallyvaneCommonUtils* utils, const std::string& ver,
                                    const std::string& nam1, const std::string& nam2,
-                                   int32_t flushlength) {
+                                   int32_t flushlength, const std::string& owner) {
   mTraceInfo = "TLDebugLog";
   utils_ = utils;
   version_ = ver;
+  owner_ = owner;
   current_name_ = nam1;
   previous_name_ = nam2;
   mFlushLength = flushlength;
@@ -154,7 +155,7 @@ bool TallyvaneDebugLog::OpenCurrentFile(const std::string& path) {
   if (errno != EEXIST || !current_.Open(path, win::WriteStart::kAppend, win::NewFileMode::kOwnerOnly, &why)) {
     // Told on standard error, since the log cannot tell it of itself; a
     // refused data folder leaves no path and was told already.
-    if (!path.empty()) win::TellOnce("Tallyvane: the debug log cannot be written: " + why);
+    if (!path.empty()) win::TellOnce(owner_ + ": the debug log cannot be written: " + why);
     return false;
   }
   current_size_ = current_.Size();

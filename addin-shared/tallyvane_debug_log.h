@@ -42,9 +42,10 @@ class TallyvaneDebugLog : public LogSink {
   // Keeps `utils` (which resolves file names in the data folder), the
   // version text and the current and previous file names. `flushlength`
   // 0 writes every line at once; above 0, lines wait until the buffer is
-  // longer than that. Writes nothing.
+  // longer than that. `owner` names the add-in in what the log tells on
+  // standard error. Writes nothing.
   void Initialize(TallyvaneCommonUtils* utils, const std::string& ver, const std::string& nam1,
-                  const std::string& nam2, int32_t flushlength = 0);
+                  const std::string& nam2, int32_t flushlength = 0, const std::string& owner = "Tallyvane");
   // Adds the session's start line.
   void Start();
   // Adds the stop line, writes the buffer and lets go of the utilities;
@@ -76,6 +77,7 @@ class TallyvaneDebugLog : public LogSink {
 
   TallyvaneCommonUtils* utils_ = nullptr;
   std::string version_;
+  std::string owner_ = "Tallyvane";
   std::string current_name_;
   std::string previous_name_;
   std::string buffer_;

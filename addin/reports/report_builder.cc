@@ -10,7 +10,9 @@
 #include "addin/reports/tallyvane_report.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/date_format.h"
+#include "platform/win/tell_once.h"
 #include "platform/win/win32_kernel.h"
+#include "platform/win/writable_file.h"
 
 namespace {
 
@@ -153,13 +155,16 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
     csv.reset();
   }
   if (csv_complete) {
-    steps.Run([&] {
-      if (!MoveFileExA(temporary_path.c_str(), final_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        throw step_error::PermissionDenied();
-      }
+    std::string why;
+    if (platform::win::ReplaceFile(temporary_path, final_path, &why)) {
       csvFilePath = final_path;
       temporary_path.clear();
-    });
+    } else {
+      // Named with the path and the reason where the user looks: the report
+      // goes out without it.
+      steps.Trace("the CSV file cannot be written: " + why);
+      platform::win::TellOnce("Tallyvane: the report goes without its CSV file: " + why);
+    }
   }
   if (!temporary_path.empty()) steps.Run([&] { mFileSystem->DeleteFile(temporary_path, true); });
 

@@ -15,7 +15,9 @@
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
 #include "platform/win/folder_lock.h"
+#include "platform/win/tell_once.h"
 #include "platform/win/win32_kernel.h"
+#include "platform/win/writable_file.h"
 
 using platform::locale::Date;
 using platform::locale::DateForm;
@@ -300,8 +302,12 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
     stream->Write(marks_.Text());
     stream->Close();
   });
-  if (written && !MoveFileExA(temporary.c_str(), mHistoryPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    steps.Trace("SyncData error could not replace " + mHistoryPath);
+  std::string why;
+  if (written && !platform::win::ReplaceFile(temporary, mHistoryPath, &why)) {
+    steps.Trace("SyncData error could not replace " + mHistoryPath + ": " + why);
+    // The import stops here until the user clears the way: said where the
+    // user looks, once, since the log is not read.
+    platform::win::TellOnce("Tallyvane: the import stops: its record " + mHistoryPath + " cannot be replaced: " + why);
     steps.Run("remove the temporary file", [&] { fso.DeleteFile(temporary, true); });
     written = false;
   }

@@ -189,13 +189,16 @@ TEST_F(DebugLogTest, ASessionWritesTheSameBytesAsBefore) {
 }
 
 TEST_F(DebugLogTest, APlantedLinkOrFifoIsNeverWrittenAndTheSessionGoesOn) {
-  for (const char* name : {"WorkLogTrace1.out", "MailsnapLog1.out"}) {
+  // Each add-in's log says whose it is.
+  const std::pair<const char*, const char*> logs[] = {{"WorkLogTrace1.out", "Tallyvane"},
+                                                      {"MailsnapLog1.out", "Mailsnap"}};
+  for (const auto& [name, owner] : logs) {
     for (auto planted : testing_support::kEveryPlanted) {
       SCOPED_TRACE(name);
       testing_support::PlantedPath place(planted, DataFile(name), Temp());
       ::testing::internal::CaptureStderr();
       TallyvaneDebugLog log;
-      log.Initialize(&utils_, "2.1", name, "previous.out", 0);
+      log.Initialize(&utils_, "2.1", name, "previous.out", 0, owner);
       log.Start();
       log.Out("T", "window title of the user's");
       log.Terminate();
@@ -206,7 +209,7 @@ TEST_F(DebugLogTest, APlantedLinkOrFifoIsNeverWrittenAndTheSessionGoesOn) {
       const std::string reason =
           planted == testing_support::Planted::kFifo ? " is not a regular file" : " is a symbolic link";
       if (planted != testing_support::Planted::kDanglingLink) {
-        EXPECT_EQ(told, "Tallyvane: the debug log cannot be written: " + DataFile(name) + reason + "\n");
+        EXPECT_EQ(told, std::string(owner) + ": the debug log cannot be written: " + DataFile(name) + reason + "\n");
       }
     }
   }

@@ -214,7 +214,12 @@ TEST_F(SyncDataTest, AFailedCommitStopsTheRun) {
   // first item.
   const std::string planted_target = Temp() + "/never-written";
   fs::create_symlink(planted_target, DataFile("TallyvaneHistory.out"));
+  ::testing::internal::CaptureStderr();
   import->SyncData(0);
+  // Said where the user looks, with the path and the reason.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Tallyvane: the import stops: its record " + DataFile("TallyvaneHistory.out") + " cannot be replaced: " +
+                DataFile("TallyvaneHistory.out") + " is a symbolic link\n");
   EXPECT_EQ(LogItems().size(), 1u);
   EXPECT_FALSE(fs::exists(planted_target));
   EXPECT_TRUE(fs::is_symlink(DataFile("TallyvaneHistory.out")));
