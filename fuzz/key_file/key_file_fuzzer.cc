@@ -1,21 +1,15 @@
 // The key-file loader on any file content; the table it builds must answer
 // every question without failing.
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 
 #include "common/keyinfo.h"
 #include "common/slot.h"
 #include "common/trace.h"
-
-namespace {
-std::filesystem::path folder;
-}
+#include "fuzz/support/private_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = std::filesystem::temp_directory_path() / "tv-key-file-fuzzer";
-  std::filesystem::create_directories(folder);
-  std::filesystem::current_path(folder);
+  fuzz_support::EnterPrivateFolder("tv-key-file-fuzzer-");
   TraceOverall::instance().setLevel(9);
   return 0;
 }

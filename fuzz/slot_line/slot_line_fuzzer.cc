@@ -2,18 +2,16 @@
 // it reads: nothing may crash, and a pipe-form line must read back to a slot
 // of no more keys.
 #include <cstdint>
-#include <filesystem>
 #include <sstream>
 #include <string_view>
 
 #include "common/slot.h"
 #include "common/trace.h"
+#include "fuzz/support/private_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The trace files go into a folder of their own, and stay empty.
-  auto folder = std::filesystem::temp_directory_path() / "tv-slot-line-fuzzer";
-  std::filesystem::create_directories(folder);
-  std::filesystem::current_path(folder);
+  fuzz_support::EnterPrivateFolder("tv-slot-line-fuzzer-");
   TraceOverall::instance().setLevel(9);
   Slot::setKeyFile(std::nullopt);
   return 0;
