@@ -1,18 +1,20 @@
 #include "platform/setup/install_manifest.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/win/descriptor_io.h"
 #include "platform/win/stable_hash.h"
 #include "platform/win/system_root.h"
+#include "platform/win/writable_file.h"
 
 namespace platform::setup {
 namespace {
@@ -115,11 +117,21 @@ bool ManifestWriter::Record(const Entry& entry) {
 }
 
 bool ReadManifest(const std::string& path, std::vector<Entry>* entries, std::string* why) {
-  std::ifstream in(path);
-  if (!in) {
-    *why = "no record of the installation at " + path;
+  // Read only as the regular file it was written as: a link or a FIFO put
+  // in its place is neither followed nor waited on.
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool read = regular && platform::win::ReadFully(fd, &text);
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!read) {
+    *why = "cannot read the record of the installation at " + path + ": " +
+           (fd >= 0 && !regular ? "it is not a regular file" : error == ELOOP ? "it is a symbolic link" : std::strerror(error));
     return false;
   }
+  std::istringstream in(text);
   entries->clear();
   int number = 0;
   for (std::string line; std::getline(in, line);) {
@@ -138,13 +150,17 @@ bool ReadManifest(const std::string& path, std::vector<Entry>* entries, std::str
 bool WriteManifest(const std::string& path, const std::vector<Entry>& entries) {
   std::string text = kHeader;
   for (const Entry& e : entries) text += Line(e);
-  const std::string fresh = path + ".new";
-  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = platform::win::WriteFully(fd, text) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(fresh.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(fresh.c_str());
+  platform::win::WritableFile fresh;
+  std::string why;
+  if (!fresh.CreateTemporary(path.substr(0, path.find_last_of('/')), "manifest.", platform::win::NewFileMode::kOwnerOnly,
+                             &why)) {
+    return false;
+  }
+  const std::string fresh_path = fresh.Path();
+  bool ok = fresh.WriteAll(text) && fresh.Sync();
+  ok = fresh.Close() && ok;
+  ok = ok && platform::win::ReplaceFile(fresh_path, path, &why);
+  if (!ok) std::remove(fresh_path.c_str());
   return ok;
 }
 

@@ -194,7 +194,7 @@ Removal RemoveEntries(const std::vector<Entry>& entries) {
     } else if (outcome == Outcome::kKept) {
       result.kept.push_back("kept " + Named(*it) + ": " + why);
     } else if (outcome == Outcome::kDiverted && diversions.insert(why).second) {
-      result.kept.push_back("not followed: " + why + "; what was installed beyond it was kept");
+      result.kept.push_back("not followed: " + why + "; nothing there was removed");
     }
   }
   return result;

@@ -33,13 +33,14 @@ OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
 }
 
 Reach OpenParent(const std::string& recorded, OwnedFd* parent, std::string* name, std::string* why) {
+  // Removal never leaves the system root: a recorded absolute path (older
+  // records) counts only inside it, and no name may climb out of it.
   const std::string path = !recorded.empty() && recorded[0] == '/' ? RecordedPath(recorded) : recorded;
-  const bool rooted = path[0] != '/';
   std::vector<std::string> names;
   std::stringstream in(path);
   for (std::string part; std::getline(in, part, '/');) {
-    if (part == "..") {
-      *why = "the record leads out of its folder";
+    if (path[0] == '/' || part == "..") {
+      *why = recorded + " leads outside the system root";
       return Reach::kDiverted;
     }
     if (!part.empty() && part != ".") names.push_back(part);
@@ -49,13 +50,13 @@ Reach OpenParent(const std::string& recorded, OwnedFd* parent, std::string* name
     return Reach::kDiverted;
   }
   // The system root itself is where the user put it, links and all.
-  const std::string base = rooted ? platform::win::SystemRoot() : "/";
+  const std::string base = platform::win::SystemRoot();
   OwnedFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.ok()) {
     *why = base + ": " + std::strerror(errno);
     return errno == ENOENT ? Reach::kGone : Reach::kFailed;
   }
-  std::string walked = rooted ? platform::win::JoinPath(base, "") : "/";
+  std::string walked = platform::win::JoinPath(base, "");
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     walked += names[i];
     OwnedFd next(::openat(folder.get(), names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -1,7 +1,7 @@
 // Reaching a recorded path (install_manifest.h) one folder at a time from
-// where it is rooted, the system root or "/", and never through a symbolic
-// link: what removal touches is what lies at that path in that root, not
-// wherever a link put in since points.
+// the system root, and never through a symbolic link: what removal touches
+// is what lies at that path in that root, not wherever a link put in since
+// points, and never anything outside the root.
 #pragma once
 
 #include <string>
@@ -28,14 +28,15 @@ class OwnedFd {
 enum class Reach {
   kReached,   // the folder that holds the path's last name is open
   kGone,      // a folder on the way is missing: nothing is left there
-  kDiverted,  // a folder on the way is a link or no folder: left alone
+  kDiverted,  // outside the root, or a folder on the way is a link or no folder: left alone
   kFailed,    // a folder on the way could not be opened
 };
 
 // Opens the folder holding `recorded`'s last name into *parent and puts that
 // name in *name. A recorded absolute path inside the system root (older
-// records) is taken from the root as well. Anything but kReached and kGone
-// comes with the reason in *why.
+// records) is taken from the root as well; one outside it, or a name that
+// climbs out with "..", is kDiverted. Anything but kReached and kGone comes
+// with the reason in *why.
 Reach OpenParent(const std::string& recorded, OwnedFd* parent, std::string* name, std::string* why);
 
 // True when `name` in `folder` is a symbolic link.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,63 @@ TEST_F(SetupTest, AnOlderRecordStillRemoves) {
   }
 }
 
+// An edited record never makes removal reach outside the system root:
+// neither with "..", nor with an absolute path (the older records' form),
+// whatever it names. The installation itself still goes.
+TEST_F(SetupTest, ARecordLeadingOutsideTheRootRemovesNothingThere) {
+  const fs::path outside = root_.path().string() + "-outside";
+  WriteFile(outside / "precious.txt", "the user's");
+  WriteFile(outside / "also.txt", "the user's too");
+  fs::create_directories(outside / "empty");
+  const std::string climbing = "sys/../../" + outside.filename().string();
+  ASSERT_EQ(Install(), kSuccess) << err_.str();
+  std::vector<Entry> entries;
+  std::string why;
+  ASSERT_TRUE(ReadManifest(ManifestPath(kCode), &entries, &why)) << why;
+  entries.insert(entries.begin(), {{EntryKind::kFolder, (outside / "empty").string(), "", ""},
+                                   {EntryKind::kFile, (outside / "also.txt").string(), "", ""},
+                                   {EntryKind::kFile, "../" + outside.filename().string() + "/precious.txt", "", ""},
+                                   {EntryKind::kFile, climbing + "/also.txt", "", ""}});
+  ASSERT_TRUE(WriteManifest(ManifestPath(kCode), entries));
+  const auto before = Files(outside);
+
+  EXPECT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+  EXPECT_EQ(Files(outside), before);
+  EXPECT_NE(err_.str().find((outside / "also.txt").string() + " leads outside the system root"), std::string::npos)
+      << err_.str();
+  EXPECT_NE(err_.str().find(climbing + "/also.txt leads outside the system root"), std::string::npos) << err_.str();
+  EXPECT_FALSE(fs::exists(Installed("tlwatch")));
+  fs::remove_all(outside);
+}
+
+// The record is read only as the regular file it was written as: a FIFO in
+// its place is not waited on, a link not followed; nothing is removed.
+TEST_F(SetupTest, ARecordThatIsNoRegularFileIsNotRead) {
+  const std::string manifest = ManifestPath(kCode);
+  const fs::path elsewhere = root_.path() / "elsewhere.manifest";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* told;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0); }, "it is not a regular file"},
+      {"a link", [&] { fs::create_symlink(elsewhere, manifest); }, "it is a symbolic link"},
+  };
+  ASSERT_EQ(Install(), kSuccess) << err_.str();
+  fs::rename(manifest, elsewhere);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    err_.str("");
+    EXPECT_EQ(Msiexec({"/x", kCode}), kInstallFailure);
+    EXPECT_NE(err_.str().find(c.told), std::string::npos) << err_.str();
+    EXPECT_TRUE(fs::exists(Installed("tlwatch")));
+    fs::remove(manifest);
+  }
+  fs::rename(elsewhere, manifest);
+  EXPECT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+}
+
 TEST_F(SetupTest, MsiexecCommandLines) {
   ASSERT_EQ(Install(), kSuccess) << err_.str();
   struct Case {
@@ -276,24 +334,30 @@ TEST_F(SetupTest, MsiexecCommandLines) {
 TEST_F(SetupTest, RefusedInstallsChangeNothing) {
   const reg::Hive machine_before = Machine();
   options_.provide_system_msiexec = true;
+  const InstallOptions options = options_;
+  const fs::path outside = root_.path().string() + "-outside";
   struct Case {
     const char* what;
-    void (*prepare)(SetupTest&);
+    std::function<void()> prepare;
   } cases[] = {
-      {"a file in the way", [](SetupTest& t) { WriteFile(t.Installed("TLRefreshIcon.bmp"), "not ours"); }},
-      {"a standard user", [](SetupTest&) { ::setenv("TALLYVANE_ADMIN", "0", 1); }},
+      {"a file in the way", [&] { WriteFile(Installed("TLRefreshIcon.bmp"), "not ours"); }},
+      {"a standard user", [] { ::setenv("TALLYVANE_ADMIN", "0", 1); }},
+      // Removal could never take it back.
+      {"a folder outside the system root", [&] { options_.install_dir = (outside / "Tallyvane").string(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.prepare(*this);
+    c.prepare();
     const auto files_before = Files(root_.path());
     EXPECT_EQ(Install(), kInstallFailure);
+    EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(Files(root_.path()), files_before);
     EXPECT_EQ(Machine(), machine_before);
     EXPECT_FALSE(fs::exists(root_.path() / "installer")) << "no folder of records is left behind";
     EXPECT_FALSE(fs::exists(root_.path() / "Windows")) << "the system's msiexec is put in place only by an install";
     fs::remove_all(Installed(""));
     ::unsetenv("TALLYVANE_ADMIN");
+    options_ = options;
   }
 }
 
