@@ -20,15 +20,17 @@ constexpr char kSourceIdentification[] = "tallyvane_debug_log.cc (add-in trace l
 
 // Appends `text` so that it stays one line of text, whatever it holds (a
 // granule line may hold a NUL, or bytes of another code page): a control
-// byte is written as \r, \n, \t or \xHH, and so is each byte of a sequence
-// that is not UTF-8. A backslash stays as it is: the log is read by people
-// and searched, never parsed back.
+// byte is written as \r, \n, \t or \xHH, and so is each byte of a C1
+// control and of a sequence that is not UTF-8. A backslash stays as it is:
+// the log is read by people and searched, never parsed back.
 void AppendEscaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x80) {
-      const size_t length = platform::locale::DecodeUtf8At(text, i).length;
+      // The C1 controls (U+0080 to U+009F, NEL among them) are controls too.
+      const platform::locale::Utf8Char decoded = platform::locale::DecodeUtf8At(text, i);
+      const size_t length = decoded.code_point >= 0x80 && decoded.code_point <= 0x9F ? 0 : decoded.length;
       if (length != 0) {
         out.append(text.substr(i, length));
         i += length;

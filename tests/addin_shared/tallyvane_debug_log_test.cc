@@ -113,6 +113,7 @@ TEST_F(DebugLogTest, ControlBytesAndInvalidSequencesAreEscaped) {
       {std::string("a\0b", 3), "a\\x00b"},
       {"one\r\ntwo\tthree", "one\\r\\ntwo\\tthree"},
       {"\x1B[31m\x7F", "\\x1B[31m\\x7F"},
+      {"next\xC2\x85line \xC2\x9B" "2J \xC2\xA0", "next\\xC2\\x85line \\xC2\\x9B2J \xC2\xA0"},  // C1 controls; U+00A0 is none
       {"caf\xE9 caf\xE9", "caf\\xE9 caf\\xE9"},       // another code page
       {"\x80 lone continuation", "\\x80 lone continuation"},
       {"cut \xE6\x97", "cut \\xE6\\x97"},            // a sequence cut short at the end
