@@ -27,8 +27,10 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenarios  # noqa: E402
 
@@ -38,6 +40,8 @@ EXITED_BY_RULE = 3
 SANITIZER = re.compile(r"ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|AddressSanitizer")
 LINE_FAILURE = re.compile(r"^(?:line (\d+)|(quit)): (.*)$", re.M)
 SESSION_TIMEOUT = 120
+# The short form fails one in this many of the later calls it could.
+STRIDE = 4
 
 
 class Build:
@@ -52,12 +56,50 @@ class Build:
 
 def environment(root, day):
     env = dict(os.environ)
-    env.update(TALLYVANE_SYSROOT=root, TMP=os.path.join(root, "tmp"), TZ="UTC",
+    # Temporary files go into the root, which the sweep removes.
+    env.update(TALLYVANE_SYSROOT=root, TMP=os.path.join(root, "tmp"), TMPDIR=os.path.join(root, "tmp"), TZ="UTC",
                TALLYVANE_CLOCK=f"manual:{MONDAY_18H + day * 86400}")
     # A sanitizer report must not pass for a failed script line (both exit 1).
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "exitcode=86"]))
     env["UBSAN_OPTIONS"] = ":".join(filter(None, [env.get("UBSAN_OPTIONS"), "exitcode=86"]))
     return env
+
+
+class Children:
+    """The programs the sweep runs, so that a sweep that is stopped ends
+    them before it removes its folder."""
+
+    def __init__(self):
+        self.lock, self.running, self.stopping = threading.Lock(), set(), False
+
+    def run(self, args, **kwargs):
+        """subprocess.run, with its process ended when the sweep stops."""
+        with self.lock:
+            if self.stopping:
+                raise SystemExit(1)
+            process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+            self.running.add(process)
+        try:
+            out, err = process.communicate(timeout=SESSION_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+            raise subprocess.TimeoutExpired(args, SESSION_TIMEOUT, out, err)
+        finally:
+            with self.lock:
+                self.running.discard(process)
+        return subprocess.CompletedProcess(args, process.returncode, out, err)
+
+    def stop(self):
+        with self.lock:
+            self.stopping = True
+            for process in self.running:
+                process.kill()
+            for process in self.running:
+                process.wait()
+
+
+CHILDREN = Children()
 
 
 def play(build, root, script, day, calls=False):
@@ -67,11 +109,15 @@ def play(build, root, script, day, calls=False):
         f.write(script)
     args = [build.host, "--script", path] + (["--calls"] if calls else [])
     try:
-        done = subprocess.run(args, cwd=root, env=environment(root, day), capture_output=True, text=True,
-                              errors="replace", timeout=SESSION_TIMEOUT)
+        done = CHILDREN.run(args, cwd=root, env=environment(root, day), text=True, errors="replace")
     except subprocess.TimeoutExpired as e:
         return -1, e.stdout or "", (e.stderr or "") + "\n(the session did not end)"
     return done.returncode, done.stdout, done.stderr
+
+
+def settle(done):
+    if done.returncode != 0:
+        raise SystemExit(f"fault_sweep: {' '.join(done.args)} failed: {done.stderr.decode(errors='replace')}")
 
 
 def prepare(build, scenario, folder):
@@ -81,8 +127,7 @@ def prepare(build, scenario, folder):
     os.makedirs(os.path.join(root, "tmp", "Tallyvane"))
     env = environment(root, 0)
     # The programs go beside the roots, so that copying a root copies its data only.
-    subprocess.run([build.setup, "install", "--prefix", os.path.join(folder, "programs")], env=env, check=True,
-                   capture_output=True)
+    settle(CHILDREN.run([build.setup, "install", "--prefix", os.path.join(folder, "programs")], env=env))
     key = "HKCU\\Software\\hollowMeridian\\Tallyvane"
     values = dict(scenario.settings)
     values["ProjectXML"] = "".join(
@@ -90,13 +135,12 @@ def prepare(build, scenario, folder):
         "<notsubjrules></notsubjrules><precedence>2</precedence></project>|"
         for name, rule in scenario.projects)
     for name, value in values.items():
-        subprocess.run([build.reg, "add", key, "/v", name, "/d", value, "/f"], env=env, check=True,
-                       capture_output=True)
+        settle(CHILDREN.run([build.reg, "add", key, "/v", name, "/d", value, "/f"], env=env))
     # The other add-in is switched off, so that the calls counted are the
     # swept add-in's own.
     other = "Mailsnap.Connect" if scenario.addin == "Tallyvane" else "Tallyvane.Connect"
-    subprocess.run([build.reg, "add", f"HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\{other}", "/v",
-                    "LoadBehavior", "/t", "REG_DWORD", "/d", "0", "/f"], env=env, check=True, capture_output=True)
+    settle(CHILDREN.run([build.reg, "add", f"HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\{other}", "/v",
+                         "LoadBehavior", "/t", "REG_DWORD", "/d", "0", "/f"], env=env))
     if scenario.granules:
         shutil.copy(os.path.join(SOURCE, scenario.granules), os.path.join(root, "tmp", "Tallyvane"))
     for script, day in scenario.before:
@@ -128,26 +172,41 @@ def swept_script(scenario, rule):
                                                   else 0)
 
 
-def tally(out, before_checks):
-    """The calls listed in `out`: the block of `calls` before the checks when
-    the session has checks, else the --calls list at its end."""
-    blocks, current = [], []
-    for line in out.split("\n"):
-        if line.startswith("call "):
-            current.append(line)
-        elif current:
-            blocks.append(current)
-            current = []
-    if current:
-        blocks.append(current)
-    if not blocks:
-        return {}
-    chosen = blocks[0] if before_checks else blocks[-1]
-    counts = {}
-    for line in chosen:
-        _, kind, member, n = line.split(" ")
-        counts[(kind, member)] = int(n)
-    return counts
+def session_lines(scenario):
+    return scenario.session.strip("\n").split("\n")
+
+
+# `help calls` prints a fixed text and calls nothing: it closes the list of
+# calls printed after each line of the counting run.
+CLOSE_LIST = "help calls"
+CLOSE_LIST_PRINTS = "calls\n  print "
+
+
+def counting_script(scenario):
+    """The clean session with the calls made so far listed after each of its
+    lines but a last `quit` (the --calls list follows that one; the checks'
+    calls are not failed: they are not listed)."""
+    lines = []
+    for line in session_lines(scenario):
+        lines += [line] + (["calls", CLOSE_LIST] if line != "quit" else [])
+    if scenario.checks:
+        lines += scenario.checks.strip("\n").split("\n")
+    return "\n".join(lines) + "\n"
+
+
+def calls_per_line(out, scenario):
+    """The calls made up to the end of each line of the counting run's
+    session, as {(kind, member): n}; a session without checks has one more
+    entry, its shut-down, from the --calls list printed at its end."""
+    per_line = []
+    for piece in out.split(CLOSE_LIST_PRINTS)[:-1] + ([] if scenario.checks else out.split(CLOSE_LIST_PRINTS)[-1:]):
+        counts = {}
+        for line in piece.split("\n"):
+            if line.startswith("call "):
+                _, kind, member, n = line.split(" ")
+                counts[(kind, member)] = int(n)
+        per_line.append(counts)
+    return per_line
 
 
 def outcome(root):
@@ -237,20 +296,37 @@ def describe(expected, got):
     return f"missing {sorted(set(missing))}, extra or twice {sorted(set(extra))}"
 
 
-def ks_to_fail(n, start_up, long_form, swept_start_ups):
-    """Which calls of a member called n times, start_up of them while the
-    host starts, are failed: all of them in the long form. The short form
-    fails the member's first call after the start-up (its first call when
-    the start-up makes them all) and the last one of a member called many
-    times; a call of the start-up, which is much the
-    same in every scenario, only once (`swept_start_ups` holds those taken)."""
-    if long_form:
-        return list(range(1, n + 1))
-    first = start_up + 1 if start_up < n else 1
-    ks = sorted({first} | ({n} if n - first >= 10 else set()))
-    chosen = [k for k in ks if k > start_up or k not in swept_start_ups]
-    swept_start_ups.update(k for k in chosen if k <= start_up)
-    return chosen
+def calls_to_fail(scenario, per_line, long_form, taken):
+    """The (kind, member, k) that a scenario's runs fail, each with whether
+    its exit form is run too: every call, in the long form. The short form
+    fails each member at its first call (once for all scenarios of its
+    add-in), then every STRIDE-th of the first calls each member gets in each
+    later line, skipping a call already failed in an earlier scenario after
+    the same lines (the same add-in and lines make much the same calls,
+    whatever the data), with the exit form at first calls only; and every
+    call the table names. `taken` holds what earlier scenarios failed."""
+    lines = session_lines(scenario) + ["(shut-down)"]
+    firsts, later, before = [], [], {}
+    for i, counts in enumerate(per_line):
+        for member, n in sorted(counts.items()):
+            start = before.get(member, 0) + 1
+            if long_form:
+                firsts += [(None, member, k) for k in range(start, n + 1)]
+                continue
+            key = (scenario.addin, tuple(lines[:i + 1]), member)
+            if start == 1 and (scenario.addin, member) not in taken:
+                taken.add((scenario.addin, member))
+                firsts.append((key, member, 1))
+            elif start <= n and (key, start) not in taken:
+                later.append((key, member, start))
+        before = counts
+    chosen = [(member, k, True) for _, member, k in firsts] + [(member, k, False)
+                                                                for _, member, k in later[::STRIDE]]
+    for key, _, k in firsts + later[::STRIDE]:
+        taken.add((key, k))
+    chosen += [(member, k, True) for member, n in sorted(before.items()) for k in sorted(scenario.named_calls(member))
+               if k <= n and not any(c[:2] == (member, k) for c in chosen)]
+    return [(*member, k, exit_form) for member, k, exit_form in chosen]
 
 
 def sweep_one(build, scenario, template, rule, exit_form, clean_outcome, work):
@@ -264,6 +340,26 @@ def sweep_one(build, scenario, template, rule, exit_form, clean_outcome, work):
         return check(scenario, clean_outcome, run, root, after, exit_form, checks_from + 1)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+class Counted:
+    """A scenario made ready: its system root, its clean run's outcome and
+    the calls made up to the end of each line of its session."""
+
+    def __init__(self, build, scenario, folder):
+        self.scenario = scenario
+        os.makedirs(folder)
+        self.folder = folder
+        self.template = prepare(build, scenario, folder)
+        clean_root = os.path.join(folder, "clean")
+        shutil.copytree(self.template, clean_root, symlinks=True)
+        code, out, err = play(build, clean_root, counting_script(scenario), scenario.day,
+                              calls=not scenario.checks)
+        after = play(build, clean_root, scenario.after, scenario.day)
+        if code != 0 or after[0] != 0:
+            raise SystemExit(f"fault_sweep: {scenario.name}: the clean run failed:\n{err}{after[2]}")
+        self.outcome = outcome(clean_root)
+        self.per_line = calls_per_line(out, scenario)
 
 
 def main():
@@ -281,74 +377,68 @@ def main():
         parser.error(f"no scenario {args.only}")
     work = args.keep or tempfile.mkdtemp(prefix="tv-fault-sweep-")
     os.makedirs(work, exist_ok=True)
+
+    def stopped(number, _):
+        """A sweep stopped (a test's time-out, ^C) leaves no folder behind."""
+        CHILDREN.stop()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        os._exit(128 + number)
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, stopped)
     started = time.monotonic()
-    runs = faults = known = 0
     try:
-        swept_start_ups = {}
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            for scenario in table:
-                r, f, k = sweep_scenario(build, scenario, pool, args.long, os.path.join(work, scenario.name),
-                                         swept_start_ups, args.list)
-                runs, faults, known = runs + r, faults + f, known + k
+            counted = list(pool.map(lambda s: Counted(build, s, os.path.join(work, s.name)), table))
+            runs, faults = sweep(build, counted, pool, args.long, args.list)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
-    print(f"fault sweep: {len(table)} scenarios, {runs} faulted runs, {faults} faults, {known} known, "
+    print(f"fault sweep: {len(table)} scenarios, {runs} faulted runs, {faults} faults, "
           f"{time.monotonic() - started:.0f} s")
     return 1 if faults else 0
 
 
-def sweep_scenario(build, scenario, pool, long_form, folder, swept_start_ups, list_only):
-    os.makedirs(folder)
-    template = prepare(build, scenario, folder)
-    # The clean run: the calls to fail, and the outcome to compare with.
-    clean_root = os.path.join(folder, "clean")
-    shutil.copytree(template, clean_root, symlinks=True)
-    script, checks_from = swept_script(scenario, None)
-    clean = Run(scenario, None, *play(build, clean_root, script, scenario.day, calls=True))
-    after = play(build, clean_root, scenario.after, scenario.day)
-    if clean.code != 0 or after[0] != 0:
-        raise SystemExit(f"fault_sweep: {scenario.name}: the clean run failed:\n{clean.err}{after[2]}")
-    clean_outcome = outcome(clean_root)
-    calls = tally(clean.out, bool(scenario.checks))
-    # The calls of the start-up alone, which most scenarios share.
-    start_up_root = os.path.join(folder, "start-up")
-    shutil.copytree(template, start_up_root, symlinks=True)
-    code, out, err = play(build, start_up_root, scenario.start_up + "calls\nfail clear\nquit\n", scenario.day)
-    if code != 0:
-        raise SystemExit(f"fault_sweep: {scenario.name}: the start-up failed:\n{err}")
-    start_up = tally(out, True)
-    jobs = []
-    for (kind, member), n in sorted(calls.items()):
-        ks = ks_to_fail(n, start_up.get((kind, member), 0), long_form,
-                        swept_start_ups.setdefault((kind, member), set()))
-        jobs += [(f"fail {kind} {member} from={k} times=1", False, (kind, member, k)) for k in ks]
-        if scenario.exit_form:
-            jobs += [(f"fail {kind} {member} exit from={k}", True, (kind, member, k)) for k in ks]
-    if list_only:
-        print("\n".join(f"{scenario.name}: {rule}" for rule, _, _ in jobs))
+def sweep(build, counted, pool, long_form, list_only):
+    """Plays every faulted run of the counted scenarios; prints each fault
+    and each known one; returns (runs, faults not known)."""
+    taken, planned = set(), []
+    for c in counted:
         jobs = []
-    futures = [(rule, pair, pool.submit(sweep_one, build, scenario, template, rule, exit_form, clean_outcome,
-                                        folder))
-               for rule, exit_form, pair in jobs]
-    faults = known = 0
-    for rule, pair, future in futures:
-        found = future.result()
-        if not found:
-            continue
-        reason = scenario.known_reason(pair)
-        if reason:
-            known += 1
-            continue
-        faults += 1
-        print(f"FAULT {scenario.name}: {rule}")
-        for line in found:
-            print(f"  {line}")
-    print(f"{scenario.name}: {sum(calls.values())} calls of {len(calls)} members, {len(jobs)} runs, "
-          f"{faults} faults, {known} known", flush=True)
-    return len(jobs), faults, known
+        for kind, member, k, with_exit in calls_to_fail(c.scenario, c.per_line, long_form, taken):
+            jobs.append((f"fail {kind} {member} from={k} times=1", False, (kind, member, k)))
+            if c.scenario.exit_form and with_exit:
+                jobs.append((f"fail {kind} {member} exit from={k}", True, (kind, member, k)))
+        planned.append((c, jobs))
+    if list_only:
+        for c, jobs in planned:
+            print("\n".join(f"{c.scenario.name}: {rule}" for rule, _, _ in jobs))
+        return sum(len(jobs) for _, jobs in planned), 0
+    submitted = [(c, [(rule, pair, pool.submit(sweep_one, build, c.scenario, c.template, rule, exit_form,
+                                                c.outcome, c.folder))
+                      for rule, exit_form, pair in jobs])
+                 for c, jobs in planned]
+    runs = faults = 0
+    for c, futures in submitted:
+        found_here = known_here = 0
+        for rule, pair, future in futures:
+            found = future.result()
+            reason = c.scenario.known_reason(pair)
+            if found and reason:
+                known_here += 1
+                print(f"OPEN {c.scenario.name}: {rule} ({reason})")
+            elif found:
+                found_here += 1
+                print(f"FAULT {c.scenario.name}: {rule}")
+                print("".join(f"  {line}\n" for line in found), end="")
+            elif pair in c.scenario.known:
+                print(f"HELD {c.scenario.name}: {rule} (marked open: {reason})")
+        calls = sum(c.per_line[-1].values())
+        print(f"{c.scenario.name}: {calls} calls of {len(c.per_line[-1])} members, {len(futures)} runs, "
+              f"{found_here} faults, {known_here} open", flush=True)
+        runs, faults = runs + len(futures), faults + found_here
+    return runs, faults
 
 
 if __name__ == "__main__":
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
     sys.exit(main())

@@ -13,8 +13,9 @@ must then be in the store; `exit_form`, whether the session is also ended
 right after each call (`fail ... exit`).
 
 `known` marks (kind, member, k) runs, k None for every k, whose fault is
-known and not mended yet, with what it is: they are run and not counted
-as faults. Remove a mark once its fault is mended.
+known and not mended yet, with what it is: they are run, reported, and
+not counted as faults. Once a fault is mended its runs move to `mended`:
+the short form runs them every time, and they must hold.
 """
 import dataclasses
 
@@ -52,12 +53,11 @@ class Scenario:
     edit: tuple = None
     exit_form: bool = False
     known: dict = dataclasses.field(default_factory=dict)
+    mended: tuple = ()
 
-    @property
-    def start_up(self):
-        """The session's lines up to its start."""
-        lines = self.session.split("\n")
-        return "\n".join(lines[:lines.index("start") + 1]) + "\n" if "start" in lines else "start\n"
+    def named_calls(self, member):
+        """The calls of `member` the table names (known faults, mended ones)."""
+        return {k for kind, name, k in list(self.known) + list(self.mended) if (kind, name) == member and k}
 
     def known_reason(self, pair):
         kind, member, k = pair
@@ -77,7 +77,9 @@ TABLE = [
         session="start\nexplorer folder Tallyvane\nexplorer open Inbox\n",
         checks=ABOUT_2,
         exit_form=True,
-        known={("AppointmentItem", "Save", 32): "open: a failed save while extending an activity splits it",
+        known={("AppointmentItem", "Save", 16): "open: a failed save while extending an activity splits it",
+               ("AppointmentItem", "Save", 32): "open: a failed save while extending an activity splits it",
+               ("Explorers", "Count", 2): "open: an explorer opened while Explorers.Count fails gets no menu",
                ("AppointmentItem", "Start", 1): "open: a failed Start read imports an activity ending before it starts",
                ("Explorers", "Item", 1): "open: an explorer opened while Explorers.Item fails gets no menu"},
     ),
@@ -98,6 +100,8 @@ TABLE = [
                  "click \"&Save and Close1\" window=inspector:1\n"),
         edit=("Budget 2024 forecast", 5),
         checks=ABOUT_1,
+        known={("Application", "ActiveInspector", 2): "open: Save and Close does not save",
+               ("Inspector", "CurrentItem", 4): "open: Save and Close does not save"},
     ),
     Scenario(
         name="activity_window_closed_with_yes",
@@ -106,6 +110,8 @@ TABLE = [
                  "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer yes\ninspector close 1\n"),
         edit=("Budget 2024 forecast", 6),
         checks=ABOUT_1,
+        known={("AppointmentItem", "TypeOf", 2): "open: the edit confirmed with Yes is not saved",
+               ("Inspector", "CurrentItem", 3): "open: the edit confirmed with Yes is not saved"},
     ),
     Scenario(
         name="activity_window_applied",
