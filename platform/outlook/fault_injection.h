@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -61,11 +60,12 @@ class FaultInjector {
   struct CallKey {
     std::string_view kind;
     std::string_view member;
+    using Views = std::pair<std::string_view, std::string_view>;
     friend bool operator<(const CallKey& a, const std::pair<std::string, std::string>& b) {
-      return std::tie(a.kind, a.member) < std::tie(b.first, b.second);
+      return Views(a.kind, a.member) < Views(b.first, b.second);
     }
     friend bool operator<(const std::pair<std::string, std::string>& a, const CallKey& b) {
-      return std::tie(a.first, a.second) < std::tie(b.kind, b.member);
+      return Views(a.first, a.second) < Views(b.kind, b.member);
     }
   };
 

@@ -191,13 +191,6 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
     return kInstallFailure;
   }
   const fs::path folder = fs::absolute(options.install_dir).lexically_normal();
-  // Removal never reaches outside the system root (rooted_path.h), so
-  // nothing is installed there that it could not take back.
-  if (RecordedPath(folder.string())[0] == '/') {
-    err << "tallyvane-setup: " << folder.string() << " is not inside the system root "
-        << platform::win::SystemRoot() << "; nothing was installed\n";
-    return kInstallFailure;
-  }
   const std::string manifest = ManifestPath(NormalizedProductCode(options.product_code));
   Installation install(err);
   if (!install.Begin(manifest)) {

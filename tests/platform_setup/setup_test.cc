@@ -334,30 +334,24 @@ TEST_F(SetupTest, MsiexecCommandLines) {
 TEST_F(SetupTest, RefusedInstallsChangeNothing) {
   const reg::Hive machine_before = Machine();
   options_.provide_system_msiexec = true;
-  const InstallOptions options = options_;
-  const fs::path outside = root_.path().string() + "-outside";
   struct Case {
     const char* what;
     std::function<void()> prepare;
   } cases[] = {
       {"a file in the way", [&] { WriteFile(Installed("TLRefreshIcon.bmp"), "not ours"); }},
       {"a standard user", [] { ::setenv("TALLYVANE_ADMIN", "0", 1); }},
-      // Removal could never take it back.
-      {"a folder outside the system root", [&] { options_.install_dir = (outside / "Tallyvane").string(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.prepare();
     const auto files_before = Files(root_.path());
     EXPECT_EQ(Install(), kInstallFailure);
-    EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(Files(root_.path()), files_before);
     EXPECT_EQ(Machine(), machine_before);
     EXPECT_FALSE(fs::exists(root_.path() / "installer")) << "no folder of records is left behind";
     EXPECT_FALSE(fs::exists(root_.path() / "Windows")) << "the system's msiexec is put in place only by an install";
     fs::remove_all(Installed(""));
     ::unsetenv("TALLYVANE_ADMIN");
-    options_ = options;
   }
 }
 
