@@ -134,8 +134,9 @@ class ProjectsHub : public virtual ServiceHub {
 
   virtual void RefreshExplorers() = 0;
   virtual void UpdateCalDisplaySize() = 0;
-  // `numDays` comes back holding the number of days the import covered.
-  virtual void SyncData(int32_t& numDays, bool forceSync = false) = 0;
+  // True when the work log was brought up to date; `numDays` then holds the
+  // days the import covered.
+  virtual bool SyncData(int32_t& numDays, bool forceSync = false) = 0;
 
   // The project manager and the analyser, through the hub.
   virtual std::optional<int32_t> GetProjects(std::vector<std::string>& projArray, bool withAddProject,

@@ -110,7 +110,9 @@ class ReportHub : public virtual ServiceHub {
   virtual void CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed, bool createCSVFile,
                             bool HTMLFormat, bool WorkDayOnly, const std::string& emailTo,
                             bool includeAllDayMeetings) = 0;
-  virtual void SyncData(int32_t& numDays, bool forceSync = false) = 0;
+  // True when the work log was brought up to date; `numDays` then holds the
+  // days the import covered.
+  virtual bool SyncData(int32_t& numDays, bool forceSync = false) = 0;
   virtual std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() = 0;
   virtual void GoToTasklog(bool override = false) = 0;
   virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;

@@ -104,7 +104,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   // Work log forwarders.
   void GoToTasklog(bool override = false) override;
   std::string GetCalendarID() override;
-  void SyncData(int32_t& numDays, bool forceSync = false) override;
+  bool SyncData(int32_t& numDays, bool forceSync = false) override;
   void ChangeViewToCalendar() override;
   void ChangeViewToTable() override;
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override;

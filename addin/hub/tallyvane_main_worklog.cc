@@ -3,6 +3,7 @@
 // and the data handler. Each forwarder is one guarded call: a failure is
 // logged under its prefix (or skipped silently where the caller expects
 // that) and gives the empty result.
+#include <optional>
 #include <string>
 
 #include "addin-shared/guarded_steps.h"
@@ -46,12 +47,15 @@ std::string TallyvaneMain::GetCalendarID() {
   return id;
 }
 
-void TallyvaneMain::SyncData(int32_t& numDays, bool forceSync) {
-  if (terminated_) return;
+bool TallyvaneMain::SyncData(int32_t& numDays, bool forceSync) {
+  if (terminated_) return false;
   GuardedSteps steps = Steps("sd error ");
   steps.Trace("load " + std::to_string(numDays) + " days");
   steps.Run("sd", [&] { WorkLogService().InitBCMProjects(); });
-  steps.Run([&] { numDays = DataHandlerService().SyncData(numDays, forceSync); });
+  std::optional<int32_t> covered;
+  steps.Run([&] { covered = DataHandlerService().SyncData(numDays, forceSync); });
+  if (covered) numDays = *covered;
+  return covered.has_value();
 }
 
 void TallyvaneMain::ChangeViewToCalendar() {

@@ -117,7 +117,7 @@ class WindowsHub : public virtual ServiceHub {
 
   // Commands and events.
   virtual void SwitchingToTasklog() = 0;
-  virtual void SyncData(int32_t& numDays, bool forceSync = false) = 0;
+  virtual bool SyncData(int32_t& numDays, bool forceSync = false) = 0;
   virtual void GoToTasklog(bool override = false) = 0;
   virtual void ChangeViewToCalendar() = 0;
   virtual void ChangeViewToTable() = 0;

@@ -112,8 +112,11 @@ class DataHandler {
                           std::shared_ptr<platform::outlook::NameSpace> NSObject, LogSink* LogObj) = 0;
   virtual void Terminate() = 0;
   // Imports the pending days' granule files; gives the number of days the
-  // run covered. `loadRange` and `forceSync` only reach the trace line.
-  virtual int32_t SyncData(int32_t loadRange, bool forceSync) = 0;
+  // run covered, or nothing when it could not bring the work log up to date
+  // (ended, already running, the data folder held by another import, the
+  // marks unreadable, a pending day's file unreadable or left part read).
+  // `loadRange` and `forceSync` only reach the trace line.
+  virtual std::optional<int32_t> SyncData(int32_t loadRange, bool forceSync) = 0;
 };
 
 // The hub as the work log and the import see it.

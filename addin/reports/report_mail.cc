@@ -77,13 +77,20 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   GuardedSteps steps(mDebugLog, kHubContext, "createreport", ":", label);
   steps.Trace("Generate a tallyreport, with csv? True");
   steps.SetLabel("generate");
+  bool imported = false;
   steps.Run([&] {
     int32_t days = Required(hub.Config()).mSavedDataDays;
-    hub.SyncData(days, false);
+    imported = hub.SyncData(days, false);
   });
   if (hub.mLongRun != LongRun::kNone) {
     steps.Trace("no report now: an import or another report is under way");
     return MailOutcome::kNotMade;
+  }
+  // Figures short of a day that could not be imported would reach the
+  // reader looking complete.
+  if (!imported) {
+    steps.Trace("report not made: the work log could not be brought up to date");
+    return MailOutcome::kFailed;
   }
   LongRunMark mark(hub, LongRun::kReport);
 

@@ -62,7 +62,7 @@ void TallyvaneReport::Initialize(ReportHub* main, std::shared_ptr<platform::outl
   mSendWeeklyTo.clear();
   mSendWeeklyDay = 1;
   mScheduledReportType = 0;
-  scheduled_mail_failed_ = false;
+  scheduled_reports_deferred_ = false;
   GuardedSteps steps(mDebugLog, mTraceInfo, "Initialize ", ":", mStepLabel);
   TallyvaneUtils* utils = nullptr;
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });

@@ -1,8 +1,9 @@
 // TallyvaneReport: the daily and weekly report mails that are due, each
 // period sent once: oldest first, each recorded before and after its
 // send, so that neither a restart nor a crash between sending and
-// recording sends a period twice. A period whose mail could be neither
-// sent, shown nor kept in Drafts stays due for the next session.
+// recording sends a period twice. A period whose day could not be imported,
+// or whose mail could be neither sent, shown nor kept in Drafts, stays due
+// for the next session.
 #include <vector>
 
 #include "addin-shared/guarded_steps.h"
@@ -30,9 +31,9 @@ constexpr int kSentItemsFolder = 5;
 void TallyvaneReport::CreateScheduledReports() {
   if (mMain == nullptr || mMain->Terminated()) return;
   if (!mSendDaily && !mSendWeekly) return;
-  // What is due stays due while an import or a report runs, and after a
-  // mail that went nowhere, until the next session.
-  if (mMain->mLongRun != LongRun::kNone || scheduled_mail_failed_) return;
+  // What is due stays due while an import or a report runs, and after an
+  // import that failed or a mail that went nowhere, until the next session.
+  if (mMain->mLongRun != LongRun::kNone || scheduled_reports_deferred_) return;
   const Date today = loc::Today();
   if (mSendDaily && !SendDailyReports(today)) return;
   if (mSendWeekly) SendWeeklyReports(today);
@@ -92,17 +93,25 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
   utils->DeleteRegistryValue(PendingPeriodValue(schedule));
   if (outcome == MailOutcome::kFailed) {
     steps.Trace(schedule + " report of " + PeriodText(first) + " stays due until the next session");
-    scheduled_mail_failed_ = true;
+    scheduled_reports_deferred_ = true;
   }
   return handled;
+}
+
+bool TallyvaneReport::ImportBefore(const std::string& schedule, int32_t days) {
+  if (mMain->SyncData(days, false)) return true;
+  // A report of a day not imported would go out short, looking complete.
+  GuardedSteps steps(mDebugLog, kHubContext, "");
+  steps.Trace(schedule + " reports stay due until the next session: the work log could not be brought up to date");
+  scheduled_reports_deferred_ = true;
+  return false;
 }
 
 bool TallyvaneReport::SendDailyReports(Date today) {
   const std::optional<Date> sent = LastPeriodSent("Daily");
   const Date first = sent ? loc::AddDays(*sent, 1) : mLastSentDaily;
   if (first >= today) return true;
-  int32_t days = 2;
-  mMain->SyncData(days, false);
+  if (!ImportBefore("Daily", 2)) return false;
   for (Date day = first; day < today; day = loc::AddDays(day, 1)) {
     if (!SendPeriod("Daily", day, day, mSendDailyTo)) return false;
     SetLastSentDaily(loc::AddDays(day, 1));
@@ -117,8 +126,7 @@ bool TallyvaneReport::SendWeeklyReports(Date today) {
   const int64_t m = loc::DiffDays(last_sent, today);
   const int64_t d = (loc::Weekday(today) - mSendWeeklyDay + 7) % 7;
   if (d >= m) return true;
-  int32_t days = static_cast<int32_t>(d + 7);
-  mMain->SyncData(days, false);
+  if (!ImportBefore("Weekly", static_cast<int32_t>(d + 7))) return false;
   std::vector<Date> weeks;
   if (d + 7 < m) weeks.push_back(loc::AddDays(today, -d - 14));
   weeks.push_back(loc::AddDays(today, -d - 7));

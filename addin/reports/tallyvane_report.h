@@ -190,6 +190,9 @@ class TallyvaneReport : public Report {
   bool SendDailyReports(Date today);
   bool SendWeeklyReports(Date today);
   bool SendPeriod(const std::string& schedule, Date first, Date last, const std::string& emailTo);
+  // Imports what is pending before the `schedule` reports; false, with
+  // the pass deferred, when the work log could not be brought up to date.
+  bool ImportBefore(const std::string& schedule, int32_t days);
   // The last period of `schedule` known sent, after settling a pending one.
   std::optional<Date> LastPeriodSent(const std::string& schedule);
   bool PeriodInSentItems(const std::string& periodKey);
@@ -210,7 +213,8 @@ class TallyvaneReport : public Report {
   std::unique_ptr<platform::fso::FileSystemObject> mFileSystem;
   std::string mStepLabel;
   int32_t mBarCount = 0;
-  // A scheduled mail went nowhere (neither sent, shown nor saved): what is
-  // due waits for the next session rather than failing at every event.
-  bool scheduled_mail_failed_ = false;
+  // A scheduled report could not be made or went nowhere (neither sent,
+  // shown nor saved): what is due waits for the next session rather than
+  // failing at every event.
+  bool scheduled_reports_deferred_ = false;
 };

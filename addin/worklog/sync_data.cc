@@ -91,8 +91,8 @@ void TallyvaneDataHandler::Terminate() {
   mStepLabel.clear();
 }
 
-int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
-  if (terminated_ || mBusy) return 0;
+std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
+  if (terminated_ || mBusy) return std::nullopt;
   GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
   // One import at a time on the data folder, whichever session or profile
   // runs it, from reading the marks to writing them: a day is never read
@@ -102,7 +102,7 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
   if (hold == nullptr) {
     steps.Trace(GetLastError() == ERROR_LOCK_VIOLATION ? "another import holds " + mDataFolder + ": nothing imported"
                                                        : "the data folder cannot be opened: nothing imported");
-    return 0;
+    return std::nullopt;
   }
   BusyScope busy(mBusy);
   ProgressBarForm progress;
@@ -116,8 +116,6 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
   int32_t load_range = static_cast<int32_t>(
       std::min<int64_t>(platform::locale::DiffDays(mEarliestDay, today), saved_days));
   steps.Trace("earliest day: " + FormatDate(mEarliestDay, DateForm::kGeneralDate));
-  mEarliestDay = today;
-  mItemWritten = false;
 
   Date first = platform::locale::AddDays(today, -load_range);
   std::vector<bool> exists;
@@ -133,9 +131,13 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
     // imported in this run.
     main_->SetBufferedTrace(false);
     steps.Trace("Exiting syncdata");
-    return 0;
+    return std::nullopt;
   }
   marks_ = std::move(*marks);
+  // From here each pending day read lowers this again; a run stopped
+  // before this point keeps them all pending for the next one.
+  mEarliestDay = today;
+  mItemWritten = false;
 
   steps.SetLabel("looping through");
   // A past day's file is retired only once a later day has a file: until
@@ -154,6 +156,7 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
     int32_t day = DayNumber(d);
     std::shared_ptr<platform::fso::TextStream> stream;
     if (!steps.Run([&] { stream = fso.OpenTextFile(GranuleFile(d), platform::fso::ForReading); })) {
+      complete = false;
       if (past) {
         pending_past.insert(day);
         mEarliestDay = std::min(mEarliestDay, d);
@@ -215,6 +218,7 @@ int32_t TallyvaneDataHandler::SyncData(int32_t, bool) {
   steps.Run([&] { progress.Unload(); });
   main_->SetBufferedTrace(false);
   steps.Trace("Exiting syncdata");
+  if (!complete) return std::nullopt;
   return load_range;
 }
 

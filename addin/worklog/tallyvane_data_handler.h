@@ -60,7 +60,7 @@ class TallyvaneDataHandler : public DataHandler {
   // its marks and returns.
   void Terminate() override;
 
-  int32_t SyncData(int32_t loadRange, bool forceSync = false) override;
+  std::optional<int32_t> SyncData(int32_t loadRange, bool forceSync = false) override;
 
   // The activity of one granule line of the day `dayDate`.
   void ExtractData(const SlotFields& objXML, Date dayDate, ActivityFields& fields);

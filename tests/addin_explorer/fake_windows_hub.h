@@ -77,7 +77,10 @@ class FakeWindowsHub : public WindowsHub {
   void SwitchingToTasklog() override { made.push_back("SwitchingToTasklog"); }
   void RemoveExplorer(ExplorerWrapper* wrapper) override;
   void RemoveInspector(InspectorWrapper* handler) override;
-  void SyncData(int32_t& numDays, bool) override { made.push_back("SyncData " + std::to_string(numDays)); }
+  bool SyncData(int32_t& numDays, bool) override {
+    made.push_back("SyncData " + std::to_string(numDays));
+    return true;
+  }
   void GoToTasklog(bool) override { made.push_back("GoToTasklog"); }
   void ChangeViewToCalendar() override { made.push_back("ChangeViewToCalendar"); }
   void ChangeViewToTable() override { made.push_back("ChangeViewToTable"); }

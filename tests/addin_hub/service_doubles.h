@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,7 @@ class DataHandlerDouble : public DataHandler {
   void Initialize(WorkLogHub*, std::shared_ptr<platform::outlook::Application>,
                   std::shared_ptr<platform::outlook::NameSpace>, LogSink*) override { j_.Note("DataHandler.Initialize"); }
   void Terminate() override { j_.Note("DataHandler.Terminate"); }
-  int32_t SyncData(int32_t days, bool force) override {
+  std::optional<int32_t> SyncData(int32_t days, bool force) override {
     j_.Note("DataHandler.SyncData " + std::to_string(days) + (force ? " 1" : " 0"));
     return j_.synced_days;
   }

@@ -48,7 +48,10 @@ class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
     if (on_refresh) on_refresh();
   }
   void UpdateCalDisplaySize() override { mCalDisplaySize = mGranuleSize == 6 ? "6" : "5"; }
-  void SyncData(int32_t& numDays, bool) override { calls.push_back("SyncData " + std::to_string(numDays)); }
+  bool SyncData(int32_t& numDays, bool) override {
+    calls.push_back("SyncData " + std::to_string(numDays));
+    return true;
+  }
 
   std::optional<int32_t> GetProjects(std::vector<std::string>& projArray, bool withAddProject, bool withNoProject,
                                      bool withAllProjects) override {

@@ -34,7 +34,10 @@ class FakeReportHub : public FakeCoreServices<ReportHub> {
     report->CreateReport(startDate, enddate, reportType, detailed, createCSVFile, HTMLFormat, WorkDayOnly, emailTo,
                          includeAllDayMeetings);
   }
-  void SyncData(int32_t& numDays, bool) override { syncs.push_back(numDays); }
+  bool SyncData(int32_t& numDays, bool) override {
+    syncs.push_back(numDays);
+    return !sync_fails;
+  }
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return worklog; }
   void GoToTasklog(bool) override { ++went_to_log; }
   platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override {
@@ -50,6 +53,7 @@ class FakeReportHub : public FakeCoreServices<ReportHub> {
   std::vector<int32_t> syncs;
   int went_to_log = 0;
   bool terminated = false;
+  bool sync_fails = false;
 };
 
 // A saved appointment in `folder` with text user properties.

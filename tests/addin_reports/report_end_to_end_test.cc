@@ -355,4 +355,48 @@ TEST_F(ReportEndToEndTest, AScheduledReportShownUnderTheGuardSaysWhereItGoes) {
   }
 }
 
+
+// Monday's day not imported before Tuesday's first session: the scheduled
+// pass imports it first, then the report imports again and reads the day.
+// A day that could not be imported, or read, is neither sent nor recorded:
+// the period stays due and goes out whole, once, in the next session.
+struct ScheduledFault {
+  const char* name;
+  const char* fault;
+};
+
+class ScheduledReportFaultTest : public ReportEndToEndTest, public ::testing::WithParamInterface<ScheduledFault> {};
+
+TEST_P(ScheduledReportFaultTest, ADayNotImportedOrReadIsNotSentAndGoesOutNextSession) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  MondaysReportDue();
+  const bool faulty = *GetParam().fault != '\0';
+  const std::string saved = root_ + "/saved";
+  const std::string save = "outbox\noutbox save '" + saved + "'\n";
+  const std::string first = Play(GetParam().fault + std::string("start\n") + kTwoSelections + (faulty ? "" : save) +
+                                 "quit\n");
+  EXPECT_EQ(Count(first, "sent \"Tallyvane Report"), faulty ? 0 : 1) << first;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), faulty ? "" : "2024-03-11");
+  EXPECT_EQ(Files(platform::win::DataFolder(), ".csv"), std::vector<std::string>{});
+
+  const std::string next = Play(std::string("start\n") + kTwoSelections + (faulty ? save : "") + "quit\n");
+  EXPECT_EQ(Count(next, "sent \"Tallyvane Report"), faulty ? 1 : 0) << next;
+  EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "\nTallyvane Report "), 1);
+  EXPECT_EQ(ReadCsv(Read(saved + "/Tallyvane Monday, March 11, 2024.csv")).size(), 3u);
+  const std::string page = Read(saved + "/Tallyvane Report Monday, March 11, 2024.html");
+  EXPECT_NE(page.find("Total time</td><td colspan=\"2\">0 hours 50 minutes"), std::string::npos) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ScheduledReportFaultTest,
+    ::testing::Values(ScheduledFault{"NoFault", ""},
+                      // Without bookkeeping the import's first step is to
+                      // look up the day's activities to rebuild its marks.
+                      ScheduledFault{"TheImportUnread", "fail Items Restrict times=1\n"},
+                      // The import looks up an item for each of the day's
+                      // two lines (2 and 3); the report then its day's
+                      // activities (4) and meetings (5).
+                      ScheduledFault{"TheReportsMeetingsUnread", "fail Items Restrict from=5 times=1\n"}),
+    [](const ::testing::TestParamInfo<ScheduledFault>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -36,6 +36,16 @@ TEST_F(ReportMailTest, OnDemandReportIsShownWithItsCsvAndLeavesNoFile) {
   EXPECT_EQ(hub_.mLongRun, LongRun::kNone);
 }
 
+// Figures without the days that could not be imported would look
+// complete: neither a shown nor an addressed report is made then.
+TEST_F(ReportMailTest, NoReportWhenTheWorkLogCouldNotBeBroughtUpToDate) {
+  hub_.sync_fails = true;
+  for (const char* to : {"", "boss@example.com"}) MakeReport(to);
+  EXPECT_TRUE(Mails().empty());
+  EXPECT_TRUE(DataFiles().empty());
+  EXPECT_EQ(hub_.mLongRun, LongRun::kNone);
+}
+
 TEST_F(ReportMailTest, AnAddressedReportIsSentUnlessTheGuardStandsInTheWay) {
   const struct {
     const char* name;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
@@ -113,7 +114,7 @@ TEST_F(SyncDataTest, AMalformedBookkeepingIsKeptAsideAndTheMarksRebuilt) {
 
 TEST_F(SyncDataTest, ARunThatIsEnteredAgainReturnsAtOnce) {
   WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc")});
-  int nested = -1;
+  std::optional<int32_t> nested = -1;
   hub->projects["Acme"] = {"a.doc"};
   // The rules are asked in the middle of the run, as an event could.
   platform::ui::AtPump("ProgressBarForm", 1, [&](platform::ui::Form&) { nested = import->SyncData(0); });
@@ -122,7 +123,7 @@ TEST_F(SyncDataTest, ARunThatIsEnteredAgainReturnsAtOnce) {
   WriteGranules(today(), lines, true);
   import->SyncData(0);
   platform::ui::ClearPumpActions();
-  EXPECT_EQ(nested, 0);
+  EXPECT_EQ(nested, std::nullopt) << "the nested call brought nothing up to date";
   EXPECT_EQ(LogItems().size(), 8u);
 }
 

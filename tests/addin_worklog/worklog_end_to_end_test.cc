@@ -248,6 +248,18 @@ TEST_F(WorkLogEndToEndTest, MarksThatCannotBeRebuiltImportNothing) {
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
 }
 
+// A run that could not rebuild its marks leaves yesterday's day pending:
+// the next run of the same session imports it.
+TEST_F(WorkLogEndToEndTest, APastDayOfARunThatFailedIsImportedByTheNextRun) {
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc"));
+  SetDay(1);
+  const std::string dump = Play("start\nfail Items Restrict times=1\nexplorer folder Tallyvane\n"
+                                "explorer folder Inbox\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n");
+  EXPECT_EQ(Count(dump, "Microsoft Word, \"Plan.doc\""), 1) << dump;
+  EXPECT_NE(Read(Data("WorkLogTrace1.out")).find("rebuild the marks: import skipped"), std::string::npos);
+}
+
 // An empty bookkeeping file is also what a run leaves when the day's file
 // holds no line yet. An appointment the user then puts into the log later
 // in the day must not pass the marks over the lines written meanwhile.
