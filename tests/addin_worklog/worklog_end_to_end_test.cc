@@ -106,6 +106,72 @@ TEST_F(WorkLogEndToEndTest, EachActivityOfAGranuleKeepsItsOwnItem) {
       << dump;
 }
 
+// A day of two and three activities a granule: the same application with
+// two documents in one granule, details after a coarse primary, a
+// continuation whose previous granule lacks its activity, a granule missing
+// in between and a coarse continuation described again by its detail. The
+// items are read off the lines by hand. The day comes out the same
+// imported at once, after an import that ended the program after some
+// saves, and over two sessions with the file growing between them.
+TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenByHand) {
+  auto slot = [](int start, int end, const std::string& kind, const std::string& elements) {
+    return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(end) +
+           "</EndTime>" + kind + "<KeyEntry>1</KeyEntry>" + elements + "</slot>\n";
+  };
+  const std::string c = "<Continuation>1</Continuation>", d = "<Detail>1</Detail>";
+  auto word = [](const std::string& file) { return "<AppType>2</AppType><WordDocName>" + file + "</WordDocName>"; };
+  auto sheet = [](const std::string& file) { return "<AppType>3</AppType><ExcelDocName>" + file + "</ExcelDocName>"; };
+  auto note = [](const std::string& file) { return "<AppType>8</AppType><WindowText>" + file + " - Notepad</WindowText>"; };
+  const std::string first = slot(32400, 32700, "", word("A.doc")) + slot(32400, 32700, "", sheet("X.xls")) +
+                            slot(32400, 32700, "", note("n1"));
+  const std::string middle =
+      slot(32400, 33000, c, sheet("X.xls")) + slot(32700, 33000, "", word("B.doc")) +
+      slot(32400, 33000, c, word("A.doc")) +
+      slot(33000, 33300, "", "<AppType>2</AppType>") + slot(32400, 33300, c, note("n1")) +
+      slot(33000, 33300, d, word("C.doc")) + slot(33000, 33300, d, word("D.doc")) +
+      // 09:15 to 09:20 has no granule.
+      slot(32400, 33900, c, word("A.doc")) + slot(33600, 33900, "", "<AppType>8</AppType>") +
+      slot(33600, 33900, d, note("n5"));
+  const std::string last = slot(33600, 34200, c, word("A.doc")) + slot(33600, 34200, c, "<AppType>8</AppType>") +
+                           slot(33900, 34200, d, note("n6"));
+  const std::vector<std::string> expected = {
+      "Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+      "Microsoft Word, \"A.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+      "Microsoft Word, \"A.doc\" | 2024-03-11 09:20 | 2024-03-11 09:30",
+      "Microsoft Word, \"B.doc\" | 2024-03-11 09:05 | 2024-03-11 09:10",
+      "Microsoft Word, including: \"C.doc\" | 2024-03-11 09:10 | 2024-03-11 09:15",
+      "Notepad, \"n1\" | 2024-03-11 09:00 | 2024-03-11 09:05",
+      "Notepad, \"n1\" | 2024-03-11 09:10 | 2024-03-11 09:15",
+      "Notepad, including: \"n6\" | 2024-03-11 09:20 | 2024-03-11 09:30"};
+  auto restart = [&] {
+    fs::remove_all(root_ + "/profiles");
+    fs::remove(Data("TallyvaneHistory.out"));
+  };
+
+  Granules("20240311", first + middle + last);
+  EXPECT_EQ(Items(EnterAndDump()), expected);
+
+  for (int saves : {2, 7, 12}) {
+    SCOPED_TRACE(saves);
+    restart();
+    int code = 0;
+    Play("start\nfail AppointmentItem Save exit from=" + std::to_string(saves) + "\nexplorer folder Tallyvane\nquit\n",
+         &code);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(Items(EnterAndDump()), expected);
+  }
+
+  restart();
+  Granules("20240311", first);
+  EnterAndDump();
+  Granules("20240311", middle, true);
+  ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + 3600)).c_str(), 1);
+  EnterAndDump();
+  Granules("20240311", last, true);
+  ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + 7200)).c_str(), 1);
+  EXPECT_EQ(Items(EnterAndDump()), expected);
+}
+
 // Browser pages become items described by the quoted title and then the
 // address, and keep that description through a detail.
 TEST_F(WorkLogEndToEndTest, BrowserPagesShowTheQuotedTitleThenTheAddress) {
