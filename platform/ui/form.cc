@@ -42,7 +42,9 @@ void Form::ZOrder() {
 bool Form::TryUnload(UnloadMode mode) {
   if (!loaded_) return true;
   bool cancel = false;
+  std::weak_ptr<const bool> alive = alive_;
   QueryUnload.Raise(cancel, mode);
+  if (alive.expired()) return true;
   if (cancel) {
     Record("UnloadCancelled");
     return false;

@@ -62,6 +62,8 @@ class Form {
   void Hide();
   // Asks QueryUnload (reason kFormCode); unless a sink cancels, hides the
   // form, raises Unloaded and marks it unloaded. A later Show loads it again.
+  // A sink may release the form itself (its owner ending meanwhile): the
+  // unload then ends there, the form being gone.
   void Unload();
   bool Visible() const { return visible_; }
   bool Loaded() const { return loaded_; }
@@ -108,6 +110,9 @@ class Form {
   bool visible_ = false;
   bool loaded_ = true;
   int pump_count_ = 0;
+  // Expires with the form: an unload whose QueryUnload sink released the
+  // form touches nothing of it afterwards.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace platform::ui

@@ -126,6 +126,38 @@ INSTANTIATE_TEST_SUITE_P(
                                                      "Tallyvane.Connect\ninspector close\nquit\n"}),
     CaseName);
 
+// The settings dialog applies a project to past days, from an explorer or
+// from an activity window, and the add-in ends at that apply's progress
+// dialog: the dialog goes with the add-in, and nothing crashes.
+class SettingsApplyEndTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(SettingsApplyEndTest, NothingCrashes) {
+  int code = -1;
+  std::string out = Play(std::string(kStart) + GetParam().lines, &code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(Count(out, "Apply to past activities? -> Yes"), 1) << out;
+  ExpectTheActivityOnceAs(kExcelRow);
+}
+
+constexpr char kApplyPast[] =
+    "dialog pick ProjectComboBox Internal\ndialog tick ApplyPastCheck on\ndialog set DaysText 2\nanswer yes\n";
+const std::string kFromExplorer = std::string("click \"Se&ttings...\"\n") + kApplyPast;
+const std::string kFromWindow = std::string(kOpenExcel) + "click \"Pro&ject Settings...\"\n" + kApplyPast;
+constexpr char kQuitAt[] = "at ProgressBarForm 1 quit\ndialog close\n";
+constexpr char kDisconnectAt[] = "at ProgressBarForm 1 addin disconnect Tallyvane.Connect\ndialog close\nquit\n";
+// Case keeps its lines by pointer: the scripts live as long as the program.
+const std::string kApplyControl = kFromExplorer + "dialog close\nquit\n";
+const std::string kApplyQuit = kFromExplorer + kQuitAt;
+const std::string kApplyDisconnect = kFromExplorer + kDisconnectAt;
+const std::string kWindowApplyDisconnect = kFromWindow + kDisconnectAt;
+
+INSTANTIATE_TEST_SUITE_P(Ends, SettingsApplyEndTest,
+                         testing::Values(Case{"Control", kApplyControl.c_str()},
+                                         Case{"QuitAtTheCloseBox", kApplyQuit.c_str()},
+                                         Case{"DisconnectAtTheCloseBox", kApplyDisconnect.c_str()},
+                                         Case{"DisconnectAtTheActivityWindowsCloseBox", kWindowApplyDisconnect.c_str()}),
+                         CaseName);
+
 TEST_F(LifetimeEndToEndTest, ADisconnectionDuringAReportSendsNothing) {
   const std::string report =
       "click \"Create &Reports...\"\ndialog pick SingleReportTypeCombo Project\ndialog tick HTMLOption on\n";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,22 @@ TEST_F(FormTest, EnterEscAndTheCloseBox) {
     EXPECT_EQ(dialog.log, c.log);
     EXPECT_EQ(dialog.Loaded(), c.loaded_after);
     EXPECT_EQ(dialog.Visible(), c.loaded_after);
+  }
+}
+
+// The owner of a dialog may end inside its QueryUnload (a shut-down while
+// the sink waits on the user) and release the form: the unload stops there.
+TEST_F(FormTest, AFormReleasedByItsQueryUnloadSinkIsNotTouchedAgain) {
+  for (void (Form::*action)() : {&Form::UserClose, &Form::Unload}) {
+    auto owned = std::make_unique<Dialog>();
+    std::vector<std::string> unloaded;
+    auto release = owned->QueryUnload.Subscribe([&](bool&, UnloadMode) { owned.reset(); });
+    auto told = owned->Unloaded.Subscribe([&] { unloaded.push_back("Unloaded"); });
+    owned->Show();
+    Dialog& dialog = *owned;
+    (dialog.*action)();
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_TRUE(unloaded.empty());
   }
 }
 
