@@ -126,8 +126,11 @@ def prepare(build, scenario, folder):
     root = os.path.join(folder, "root")
     os.makedirs(os.path.join(root, "tmp", "Tallyvane"))
     env = environment(root, 0)
-    # The programs go beside the roots, so that copying a root copies its data only.
-    settle(CHILDREN.run([build.setup, "install", "--prefix", os.path.join(folder, "programs")], env=env))
+    # The programs are installed inside the root, as they must be, then moved
+    # beside it behind a link, so that copying a root copies its data only.
+    settle(CHILDREN.run([build.setup, "install", "--prefix", os.path.join(root, "programs")], env=env))
+    os.rename(os.path.join(root, "programs"), os.path.join(folder, "programs"))
+    os.symlink(os.path.join(folder, "programs"), os.path.join(root, "programs"))
     key = "HKCU\\Software\\hollowMeridian\\Tallyvane"
     values = dict(scenario.settings)
     values["ProjectXML"] = "".join(
