@@ -78,6 +78,7 @@ TEST_F(ToolCommandLinesTest, HelpGoesToStandardOutputAndAWrongCommandLineIsNamed
       {scenario + " show --speed 2", "tallyvane-scenario: unrecognized option '--speed' for 'show'"},
       {scenario + " play missing.scn --bogus 1", "tallyvane-scenario: unrecognized option '--bogus' for 'play'"},
       {scenario + " play missing.scn --speed", "tallyvane-scenario: option '--speed' needs a value"},
+      {scenario + " --nope", "tallyvane-scenario: unrecognized option '--nope'"},
       {scenario + " check", "tallyvane-scenario: 'check' needs FILE"},
       {scenario + " wait-window Tray", "tallyvane-scenario: 'wait-window' needs TITLE"},
       {scenario + " show all", "tallyvane-scenario: unexpected argument 'all'"},

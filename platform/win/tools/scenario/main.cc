@@ -42,19 +42,19 @@ constexpr char kUsage[] =
 struct CommandLine {
   std::vector<std::string> words;
   std::map<std::string, std::string> options;
-  std::string complaint;
+  std::string last_option;  // an option that ended the line without its value
 };
 
 CommandLine Split(int argc, char** argv) {
   CommandLine c;
-  for (int i = 1; i < argc && c.complaint.empty(); ++i) {
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--", 0) != 0) {
       c.words.push_back(a);
     } else if (i + 1 < argc) {
       c.options[a.substr(2)] = argv[++i];
     } else {
-      c.complaint = "option '" + a + "' needs a value";
+      c.last_option = a;
     }
   }
   return c;
@@ -166,7 +166,14 @@ const CommandForm* Find(const std::string& name) {
 }
 
 std::string Complaint(const CommandLine& c) {
-  if (!c.complaint.empty()) return c.complaint;
+  if (!c.last_option.empty()) {
+    // An option no command has is told as unknown, not as missing its value.
+    const std::string name = c.last_option.substr(2);
+    for (const CommandForm& form : kCommands) {
+      if (form.options.count(name)) return "option '" + c.last_option + "' needs a value";
+    }
+    return tools::Unexpected(c.last_option);
+  }
   if (c.words.empty()) return c.options.empty() ? "no command given" : tools::Unexpected("--" + c.options.begin()->first);
   const CommandForm* form = Find(c.words[0]);
   return form != nullptr ? Misfit(*form, c) : "unknown command '" + c.words[0] + "'";
