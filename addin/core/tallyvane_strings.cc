@@ -119,6 +119,7 @@ void TallyvaneStrings::Initialize() {
   mReportWeekdayInvalid = "Please choose the day of the week for the weekly report.";
   mReport2002header = "Please send this problem report to: " + mReportRecip + "\r\n";
   mReportSendTo = "Please send this report to: ";
+  mReportWithoutCSV = "This report goes without its CSV file: ";
   mToolbarGoTLCalendar = "View Activities in a &Calendar";
   mToolbarTableView = "View Activities in a &List";
   mToolbarTriggerSync = "Refre&sh " + mLogName;

@@ -119,6 +119,9 @@ class TallyvaneStrings {
   // In front of a report's address when the report is shown instead of
   // sent: the user sends it.
   std::string mReportSendTo;
+  // In front of the path and reason of a report's CSV file that could not
+  // be written or attached.
+  std::string mReportWithoutCSV;
   // Menu captions.
   std::string mToolbarGoTLCalendar;
   std::string mToolbarTableView;

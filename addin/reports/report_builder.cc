@@ -92,6 +92,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   // report's name, which replaces whatever lay there.
   std::string temporary_path, final_path;
   std::shared_ptr<platform::fso::TextStream> csv;
+  csv_refusal_.clear();
   if (createCSVFile) {
     csvFilePath.clear();
     steps.Run([&] {
@@ -164,7 +165,11 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
       // goes out without it.
       steps.Trace("the CSV file cannot be written: " + why);
       platform::win::TellOnce("Tallyvane: the report goes without its CSV file: " + why);
+      csv_refusal_ = why;
     }
+  }
+  if (createCSVFile && csvFilePath.empty() && csv_refusal_.empty()) {
+    csv_refusal_ = (final_path.empty() ? std::string("the data folder") : final_path) + ": could not be written";
   }
   if (!temporary_path.empty()) steps.Run([&] { mFileSystem->DeleteFile(temporary_path, true); });
 

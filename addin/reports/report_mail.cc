@@ -48,14 +48,18 @@ void TallyvaneReport::SetReportBody(platform::outlook::MailItem& mail, const std
   else mail.SetBody(text);
 }
 
-std::string TallyvaneReport::AddressedReport(const std::string& text, bool HTMLFormat, const std::string& emailTo) {
-  const std::string line = Strings().mReportSendTo + emailTo;
-  if (!HTMLFormat) return line + "\r\n\r\n" + text;
+std::string TallyvaneReport::NotedReport(const std::string& text, bool HTMLFormat,
+                                         const std::vector<std::string>& notes) {
+  std::string lines;
+  for (const std::string& note : notes) {
+    lines += HTMLFormat ? "\n<p>" + report_text::HtmlEscape(note) + "</p>" : note + "\r\n";
+  }
+  if (!HTMLFormat) return lines + "\r\n" + text;
   // First thing in the page's body, or in front of a page without one.
   size_t at = text.find("<body");
   at = at == std::string::npos ? 0 : text.find('>', at);
   at = at == std::string::npos ? 0 : at + 1;
-  return text.substr(0, at) + "\n<p>" + report_text::HtmlEscape(line) + "</p>" + text.substr(at);
+  return text.substr(0, at) + lines + text.substr(at);
 }
 
 void TallyvaneReport::CreateReport(Date startDate, Date enddate, int32_t reportType, bool detailed,
@@ -149,11 +153,15 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   }
   if (sent) return MailOutcome::kSent;
   steps.SetLabel("display");
-  if (!emailTo.empty()) {
-    // The user sends it: the mail says where to, as it may have no
-    // recipient.
-    steps.Run([&] { SetReportBody(*mail, AddressedReport(text, HTMLFormat, emailTo), HTMLFormat); });
+  // The user sends it: the mail says where to, as it may have no
+  // recipient, and what it goes without.
+  std::vector<std::string> notes;
+  if (!emailTo.empty()) notes.push_back(Strings().mReportSendTo + emailTo);
+  if (!attached) {
+    notes.push_back(Strings().mReportWithoutCSV +
+                    (csv_path.empty() ? csv_refusal_ : csv_path + ": could not be attached"));
   }
+  if (!notes.empty()) steps.Run([&] { SetReportBody(*mail, NotedReport(text, HTMLFormat, notes), HTMLFormat); });
   std::shared_ptr<platform::outlook::Inspector> window;
   if (!steps.Attempt([&] { window = mail->Display(); })) {
     NoteSecurityFailure(steps.failure().number, steps.failure().description, "createreport");

@@ -179,9 +179,9 @@ class TallyvaneReport : public Report {
                          bool WorkDayOnly, const std::string& emailTo, bool includeAllDayMeetings,
                          const std::string& periodKey);
   void SetReportBody(platform::outlook::MailItem& mail, const std::string& text, bool HTMLFormat);
-  // The report with a first line that names `emailTo`, for a report shown
-  // to the user instead of sent there.
-  std::string AddressedReport(const std::string& text, bool HTMLFormat, const std::string& emailTo);
+  // The report with `notes` as its first lines: for a report shown to the
+  // user instead of sent, where to send it and what it lacks.
+  std::string NotedReport(const std::string& text, bool HTMLFormat, const std::vector<std::string>& notes);
   // A refusal of the e-mail security guard switches the hub to showing
   // mails instead of sending them.
   void NoteSecurityFailure(int32_t number, const std::string& description, const std::string& what);
@@ -213,6 +213,9 @@ class TallyvaneReport : public Report {
   std::unique_ptr<platform::fso::FileSystemObject> mFileSystem;
   std::string mStepLabel;
   int32_t mBarCount = 0;
+  // Why the last report built has no CSV file (path and reason); "" when it
+  // has one.
+  std::string csv_refusal_;
   // A scheduled report could not be made or went nowhere (neither sent,
   // shown nor saved): what is due waits for the next session rather than
   // failing at every event.

@@ -2,6 +2,8 @@
 // temporary system root, a tracked day (11 March 2024) in its data folder
 // and a stopped clock at 18:00; sessions played by outlook-host, the user
 // working through the menu and the "Create Reports" dialog.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -398,5 +400,38 @@ INSTANTIATE_TEST_SUITE_P(
                       // activities (4) and meetings (5).
                       ScheduledFault{"TheReportsMeetingsUnread", "fail Items Restrict from=5 times=1\n"}),
     [](const ::testing::TestParamInfo<ScheduledFault>& info) { return std::string(info.param.name); });
+
+// Something not the user's own file at the CSV's name: the report goes
+// without its CSV file, and its mail tells the user which file and why.
+TEST_F(ReportEndToEndTest, AReportWithoutItsCsvFileSaysSoInItsMail) {
+  const fs::path csv = fs::path(platform::win::DataFolder()) / "Tallyvane Monday, March 11, 2024.csv";
+  const struct {
+    const char* name;
+    void (*plant)(const fs::path&);
+    const char* reason;
+  } cases[] = {
+      {"FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "not a regular file"},
+      {"dangling link", [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); }, "link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(csv);
+    c.plant(csv);
+    const std::string output = Play(std::string("start\n") +
+                                    "explorer folder Tallyvane\n"
+                                    "click \"Create &Reports...\"\n"
+                                    "dialog pick SingleReportTypeCombo Project\n"
+                                    "dialog tick HTMLOption off\n"
+                                    "dialog click Command1\n"
+                                    "outbox\n"
+                                    "quit\n");
+    EXPECT_EQ(Count(output, "displayed \"Tallyvane Report (By Project) Monday, March 11, 2024\""), 1) << output;
+    EXPECT_EQ(output.find("attachment: "), std::string::npos) << output;
+    const size_t line = output.find("body: This report goes without its CSV file: " + csv.string());
+    ASSERT_NE(line, std::string::npos) << output;
+    EXPECT_NE(output.find(c.reason, line), std::string::npos) << output;
+    EXPECT_EQ(fs::symlink_status(csv).type(), c.reason[0] == 'l' ? fs::file_type::symlink : fs::file_type::fifo);
+  }
+}
 
 }  // namespace
