@@ -21,7 +21,7 @@ bool openInputFile(std::ifstream& stream, const std::string& name, const char* w
     const std::string path = std::filesystem::absolute(name, error).string();
     if (!error && !name.empty() && name.front() != '/') reason.replace(0, name.size(), path);
     TRACE_AS("[granularize]", "granularize_main", 3, "Refusing the " << what << " file: " << reason);
-    platform::win::TellOnce("Tallyvane: the " + std::string(what) + " file cannot be read: " + reason);
+    platform::win::TellOnceAsProgram("the " + std::string(what) + " file cannot be read: " + reason);
   }
   if (why != nullptr) *why = reason;
   errno = err;

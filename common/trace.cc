@@ -165,7 +165,7 @@ void TraceOverall::open(int which, bool truncate) {
   if (!file_.Open(names_[which - 1],
                   truncate ? platform::win::WriteStart::kTruncate : platform::win::WriteStart::kAppend,
                   platform::win::NewFileMode::kOwnerOnly, &why)) {
-    platform::win::TellOnce("Tallyvane: the trace cannot be written: " + why);
+    platform::win::TellOnceAsProgram("the trace cannot be written: " + why);
   }
   descriptor_ = file_.Descriptor();
 }

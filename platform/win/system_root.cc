@@ -90,7 +90,7 @@ bool MakePrivateFolder(const std::string& folder, const std::string& what, std::
   if (st.st_uid != ::geteuid()) return refuse(folder + " belongs to another user");
   if ((st.st_mode & 077) != 0) {
     if (!MakeOwnerOnly(folder, st)) return refuse(folder + " is open to other users and cannot be closed to them");
-    TellOnce("Tallyvane: " + what + " " + folder + " was open to other users; it is now its owner's only (0700)");
+    TellOnceAsProgram(what + " " + folder + " was open to other users; it is now its owner's only (0700)");
   }
   return true;
 }
@@ -102,14 +102,14 @@ std::string DataFolder(std::string* why) {
   const std::string folder = JoinPath(temp, "Tallyvane");
   if (!MakeDirectories(temp, 0700)) {
     const std::string reason = "cannot create the temporary folder " + temp;
-    TellOnce("Tallyvane: the data folder " + folder + " cannot be used: " + reason);
+    TellOnceAsProgram("the data folder " + folder + " cannot be used: " + reason);
     if (why != nullptr) *why = reason;
     return std::string();
   }
   std::string reason;
   if (!MakePrivateFolder(folder, "the data folder", &reason)) {
     // Told on standard error: the logs that could say it live in this folder.
-    TellOnce("Tallyvane: the data folder " + folder + " cannot be used: " + reason);
+    TellOnceAsProgram("the data folder " + folder + " cannot be used: " + reason);
     if (why != nullptr) *why = reason;
     SetLastError(ERROR_ACCESS_DENIED);
     return std::string();

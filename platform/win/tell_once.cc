@@ -1,5 +1,7 @@
 #include "platform/win/tell_once.h"
 
+#include <errno.h>
+
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -11,6 +13,10 @@ void TellOnce(const std::string& text) {
   static std::set<std::string> told;
   std::lock_guard<std::mutex> hold(guard);
   if (told.insert(text).second) std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void TellOnceAsProgram(const std::string& text) {
+  TellOnce(std::string(program_invocation_short_name) + ": " + text);
 }
 
 }  // namespace platform::win

@@ -8,5 +8,8 @@
 namespace platform::win {
 
 void TellOnce(const std::string& text);
+// The same, after the running program's own name, for what platform and
+// shared code tell on behalf of whichever program holds them.
+void TellOnceAsProgram(const std::string& text);
 
 }  // namespace platform::win

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,14 +249,16 @@ TEST_F(GranularizeRunTest, InputsThatAreNotRegularFilesAreRefusedWithTheReason) 
     const char* name;
     std::vector<std::string> args;  // "%" stands for the input's name
     int result;
-    const char* toldBefore;  // what stands before the path and the reason on standard error
-  } readers[] = {
+    std::string toldBefore;  // what stands before the path and the reason on standard error
+  };
+  const std::string program = std::string(program_invocation_short_name) + ": ";
+  const Reader readers[] = {
       {"slot file", {"-o", "refused.out", "%"}, 1, "Failed to open %: "},
       {"key file", {"-k", "%", "-o", "refused.out", "plain_slots.out"}, 1, "Failed to open %: "},
       {"e-mail record file", {"-e", "%", "-o", "refused.out", "plain_slots.out"}, 0,
-       "Tallyvane: the e-mail record file cannot be read: "},
+       program + "the e-mail record file cannot be read: "},
       {"followed e-mail record file", {"-f", "1", "-e", "%", "-o", "refused.out", "plain_slots.out"}, 0,
-       "Tallyvane: the e-mail record file cannot be read: "},
+       program + "the e-mail record file cannot be read: "},
   };
   int serial = 0;
   for (const Reader& reader : readers) {

@@ -1,6 +1,7 @@
 #include "common/trace.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <iomanip>
@@ -96,7 +97,8 @@ TEST_P(TracePlantedTest, TheFileSwitchedToIsNeverWrittenThroughOrTruncated) {
   // Told once, since the trace cannot say that it is missing.
   const std::string reason =
       GetParam() == testing_support::Planted::kFifo ? " is not a regular file" : " is a symbolic link";
-  EXPECT_EQ(told, "Tallyvane: the trace cannot be written: " + other + reason + "\n");
+  EXPECT_EQ(told,
+            std::string(program_invocation_short_name) + ": the trace cannot be written: " + other + reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlanted, TracePlantedTest, ::testing::ValuesIn(testing_support::kEveryPlanted));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,7 +63,7 @@ TEST_F(DataFolderTest, AFolderOpenToOthersIsMadeOwnerOnlyAndThatIsToldOnce) {
   struct stat st;
   ASSERT_EQ(::stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(told, "Tallyvane: the data folder " + folder.string() +
+  EXPECT_EQ(told, std::string(program_invocation_short_name) + ": the data folder " + folder.string() +
                       " was open to other users; it is now its owner's only (0700)\n");
 }
 
@@ -92,7 +93,8 @@ TEST_F(DataFolderTest, ARefusedFolderIsToldOnStandardErrorWithTheReason) {
     std::string why;
     EXPECT_EQ(DataFolder(&why), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tallyvane: the data folder " + folder.string() + " cannot be used: " + folder.string() + c.reason + "\n");
+              std::string(program_invocation_short_name) + ": the data folder " + folder.string() + " cannot be used: " +
+                  folder.string() + c.reason + "\n");
     EXPECT_EQ(why, folder.string() + c.reason);
   }
 }

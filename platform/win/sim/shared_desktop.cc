@@ -152,7 +152,7 @@ std::string DesktopPath(const std::string& name) { return SystemRootPath("deskto
 bool MakeDesktopFolder() {
   std::string why;
   if (MakePrivateFolder(SystemRootPath("desktop"), "the desktop folder", &why)) return true;
-  TellOnce("Tallyvane: the desktop folder cannot be used: " + why);
+  TellOnceAsProgram("the desktop folder cannot be used: " + why);
   return false;
 }
 
