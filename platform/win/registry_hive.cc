@@ -97,6 +97,20 @@ Key* Hive::Find(std::string_view path) {
 }
 
 Key& Hive::Create(std::string_view path, bool* created) {
+  // A hive file names every parent before its children, so the key or its
+  // parent is usually there already: found at once, a line costs its own
+  // length rather than a walk down every level of a deep key.
+  if (auto it = keys_.find(FoldCase(path)); it != keys_.end()) {
+    if (created != nullptr) *created = false;
+    return it->second;
+  }
+  if (const size_t cut = path.rfind('\\'); cut != std::string_view::npos) {
+    if (auto parent = keys_.find(FoldCase(path.substr(0, cut))); parent != keys_.end()) {
+      std::string full = parent->second.path + "\\" + std::string(path.substr(cut + 1));
+      if (created != nullptr) *created = true;
+      return keys_.try_emplace(FoldCase(full), Key{full, {}}).first->second;
+    }
+  }
   std::vector<std::string> names;
   SplitKeyPath(path, &names);
   Key* key = &keys_.at("");
