@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (platform::win::clock::RefuseBadClockSetting("outlook-host")) return 2;
+  // Commands piped on standard input are a script like a file's: read
+  // whole before anything runs, so that lines before `start` prepare the
+  // store as they do there. Only a terminal is read line by line.
+  const bool at_terminal = !options.script && isatty(STDIN_FILENO) != 0;
   std::istringstream script;
   if (options.script) {
     try {
@@ -41,6 +46,8 @@ int main(int argc, char** argv) {
       std::cerr << "outlook-host: " << e.what() << '\n';
       return 2;
     }
+  } else if (!at_terminal) {
+    script.str(std::string(std::istreambuf_iterator<char>(std::cin), {}));
   }
   ProfileLock profile;
   try {
@@ -50,8 +57,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     HostSession host(options, std::cout);
-    if (options.script) return PlayScript(host, script, std::cerr);
-    return RunInteractive(host, std::cin, std::cerr, isatty(STDIN_FILENO) != 0);
+    if (!at_terminal) return PlayScript(host, script, std::cerr);
+    return RunInteractive(host, std::cin, std::cerr, true);
   } catch (const std::exception& e) {
     std::cerr << "outlook-host: " << FailureText(e) << '\n';
     return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/host/failure_text.h"
@@ -68,10 +69,11 @@ int PlayScript(HostSession& host, std::istream& script, std::ostream& err) {
 int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool prompt) {
   host.AskUnscriptedBoxesOn(&in);
   Interpreter interpreter(host);
-  if (!Report(err, [&] { interpreter.Run(ImplicitCommand(CommandId::kStart)); })) {
-    host.Stop();
-    return 1;
-  }
+  // The host starts before the first command unless that command is `start`.
+  auto start_before = [&](const ScriptCommand* command) {
+    if (host.started() || (command != nullptr && command->id() == CommandId::kStart)) return true;
+    return Report(err, [&] { interpreter.Run(ImplicitCommand(CommandId::kStart)); });
+  };
   std::string line;
   int number = 0;
   bool all_ok = true;
@@ -79,9 +81,21 @@ int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool 
     if (prompt) host.out() << "> " << std::flush;
     if (!std::getline(in, line)) break;
     ++number;
-    all_ok &= Report(err, [&] {
-      if (auto command = ParseLine(line, number)) interpreter.Run(*command);
-    });
+    std::optional<ScriptCommand> command;
+    if (!Report(err, [&] { command = ParseLine(line, number); })) {
+      all_ok = false;
+      continue;
+    }
+    if (!command) continue;
+    if (!start_before(&*command)) {
+      host.Stop();
+      return 1;
+    }
+    all_ok &= Report(err, [&] { interpreter.Run(*command); });
+  }
+  if (!start_before(nullptr)) {
+    host.Stop();
+    return 1;
   }
   bool finished = Finish(host, interpreter, err);
   host.Stop();

@@ -16,8 +16,9 @@ class HostSession;
 // is still shut down in order).
 int PlayScript(HostSession& host, std::istream& script, std::ostream& err);
 
-// Starts the host, then reads and runs one line at a time; a bad or failing
-// line prints its error and the session goes on; a message box that no
+// Reads and runs one line at a time, starting the host before the first
+// command unless that command is `start`; a bad or failing line prints its
+// error and the session goes on; a message box that no
 // `answer` line prepared is asked on `in` too. Ends at `quit` or the end of
 // input. `prompt` writes "> " before each line (for a terminal).
 // Returns 0, or 1 when starting, a line or stopping failed, so that piped

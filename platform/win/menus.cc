@@ -263,6 +263,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, LPTPMPARAMS)
     s.shown_menu = shown;
     if (!s.menu_choices.empty()) {
       chosen = Resolve(s.menu_choices.front(), shown);
+      if (chosen == 0) s.unmatched_choices.push_back({s.menu_choices.front(), shown});
       s.menu_choices.pop_front();
     }
     return true;

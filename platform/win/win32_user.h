@@ -276,7 +276,8 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int max_count, UINT flags)
 // Nobody clicks here: the choice comes from the desktop's queue of scripted
 // choices (sim::ChooseMenu, the scenario's "menu choose"), one per call, and
 // the menu as shown is recorded (sim::ShownMenu). A choice that names no
-// enabled command item, or an empty queue, dismisses the menu (0). With
+// enabled command item, or an empty queue, dismisses the menu (0); such a
+// choice is kept with the menu (sim::TakeUnmatchedMenuChoices). With
 // TPM_RETURNCMD the command id is returned, otherwise WM_COMMAND is posted to
 // `owner` and the result is non-zero when a command was chosen.
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,31 @@ TEST(ScenarioPlay, ManualClockGivesStatesAndHookMessages) {
   EXPECT_GT(GetModuleBaseName(process, nullptr, path, sizeof path), 0u);
   EXPECT_STREQ(path, "WINWORD.EXE");
   removeHooks(nullptr);
+}
+
+TEST(ScenarioPlay, AMenuChoiceThatMatchesNothingFailsThePlayNamingItsLineAndTheMenu) {
+  sim::TempDesktop desktop;
+  clock::UseManual(0);
+  ParseResult parsed = Parse("day 2024-03-11\n09:00:00 menu choose \"Apollo\"\n09:00:01 idle\n09:00:02 idle\n");
+  ASSERT_TRUE(parsed.ok());
+  Player player(parsed.scenario, PlayerOptions{0, 0, nullptr});
+  player.Begin();
+  ASSERT_TRUE(player.Step());
+  HMENU menu = CreatePopupMenu();
+  ASSERT_TRUE(InsertMenu(menu, -1, MF_BYPOSITION | MF_STRING, 7, "Gemini"));
+  ASSERT_TRUE(InsertMenu(menu, -1, MF_BYPOSITION | MF_STRING | MF_GRAYED, 8, "Apollo"));
+  ASSERT_TRUE(InsertMenu(menu, -1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr));
+  ASSERT_TRUE(InsertMenu(menu, -1, MF_BYPOSITION | MF_STRING, 9, "Exit"));
+  EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, nullptr, nullptr), 0);
+  try {
+    player.Step();
+    ADD_FAILURE() << "the play went on";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "line 2: menu choose \"Apollo\" matched nothing in the menu shown, which offered "
+                 "\"Gemini\" (7), \"Exit\" (9)");
+  }
+  DestroyMenu(menu);
 }
 
 // The way integration tests drive a separately running program: a shared

@@ -234,6 +234,21 @@ TEST_F(HostProgramTest, PipedCommandsEndWithOneWhenALineFailed) {
   EXPECT_EQ(RunHost("", "pump\n! explorer folder Nowhere\n", output), 0) << output;
 }
 
+TEST_F(HostProgramTest, PipedCommandsPlayAsTheSameScriptFromAFile) {
+  // Lines before `start` prepare the store before the add-ins load, both ways.
+  const std::string script =
+      "appointment add subject=\"Design review\" start=\"2009-01-05 09:00\" duration=30\n"
+      "start\n"
+      "dump Calendar\n";
+  std::string from_file;
+  ASSERT_EQ(Run(script, from_file), 0) << from_file;
+  std::filesystem::remove(root_.path() + "/profiles/Default/store.sqlite");
+  std::string piped;
+  ASSERT_EQ(RunHost("", script, piped), 0) << piped;
+  EXPECT_EQ(piped, from_file);
+  EXPECT_NE(piped.find("Design review"), std::string::npos) << piped;
+}
+
 TEST_F(HostProgramTest, OutboxSaveWritesTheChosenMailWholeOverAnyOldFile) {
   const std::string folder = root_.path() + "/saved";
   std::filesystem::create_directories(folder);

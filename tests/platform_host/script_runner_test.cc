@@ -83,6 +83,7 @@ TEST_F(ScriptRunnerTest, InteractiveLinesReportErrorsAndGoOnAndTheResultSaysSo) 
   EXPECT_EQ(out_.str().find("shut down"), std::string::npos) << "read past quit";
 
   EXPECT_EQ(run("help pump\n! explorer folder Nowhere\n"), 0) << "a line that must fail and fails is no failure";
+  EXPECT_EQ(run("# the session starts at the first command, or as it\n\nstart\nhelp pump\n"), 0) << err_.str();
 }
 
 }  // namespace

@@ -92,6 +92,15 @@ TEST_F(MenuTest, TrackPopupMenuAnswersScriptedChoices) {
   }
   EXPECT_EQ(TrackPopupMenuEx(tray_, TPM_RETURNCMD, 0, 0, nullptr, nullptr), 0) << "no choice left: dismissed";
   EXPECT_EQ(sim::ShownMenu(), sim::MenuContents(tray_));
+
+  // The choices that matched nothing are kept with the menu they were offered.
+  std::vector<std::string> unmatched;
+  for (const sim::UnmatchedMenuChoice& u : sim::TakeUnmatchedMenuChoices()) {
+    unmatched.push_back(u.choice.by_id ? std::to_string(u.choice.id) : u.choice.text);
+    EXPECT_EQ(u.offered, sim::MenuContents(tray_));
+  }
+  EXPECT_EQ(unmatched, (std::vector<std::string>{"Gone", "Set Override Project", "77"}));
+  EXPECT_TRUE(sim::TakeUnmatchedMenuChoices().empty()) << "taken once";
 }
 
 }  // namespace

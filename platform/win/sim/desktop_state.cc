@@ -213,6 +213,7 @@ void ReadRecord(const std::vector<std::string>& fields, DesktopState& s) {
     c.by_id = f.Flag();
     c.id = static_cast<UINT>(f.Number());
     c.text = f.Text();
+    c.line = static_cast<int>(f.Number());
     if (f.ok()) s.menu_choices.push_back(std::move(c));
   } else if (kind == "shown") {
     MenuEntry e;
@@ -221,6 +222,20 @@ void ReadRecord(const std::vector<std::string>& fields, DesktopState& s) {
     e.id = static_cast<UINT>(f.Number());
     e.text = f.Text();
     if (f.ok()) s.shown_menu.push_back(std::move(e));
+  } else if (kind == "unmatched") {
+    UnmatchedMenuChoice u;
+    u.choice.by_id = f.Flag();
+    u.choice.id = static_cast<UINT>(f.Number());
+    u.choice.text = f.Text();
+    u.choice.line = static_cast<int>(f.Number());
+    if (f.ok()) s.unmatched_choices.push_back(std::move(u));
+  } else if (kind == "offered" && !s.unmatched_choices.empty()) {
+    MenuEntry e;
+    e.depth = static_cast<int>(f.Number());
+    e.flags = static_cast<UINT>(f.Number());
+    e.id = static_cast<UINT>(f.Number());
+    e.text = f.Text();
+    if (f.ok()) s.unmatched_choices.back().offered.push_back(std::move(e));
   }
 }
 
@@ -314,8 +329,12 @@ std::string SerializeDesktop(const DesktopState& s) {
   for (const TrayIcon& t : s.tray_icons) {
     Record(out, "tray") << t.hwnd << t.id << t.callback_message << t.icon << t.tip;
   }
-  for (const MenuChoice& c : s.menu_choices) Record(out, "choice") << c.by_id << c.id << c.text;
+  for (const MenuChoice& c : s.menu_choices) Record(out, "choice") << c.by_id << c.id << c.text << c.line;
   for (const MenuEntry& e : s.shown_menu) Record(out, "shown") << e.depth << e.flags << e.id << e.text;
+  for (const UnmatchedMenuChoice& u : s.unmatched_choices) {
+    Record(out, "unmatched") << u.choice.by_id << u.choice.id << u.choice.text << u.choice.line;
+    for (const MenuEntry& e : u.offered) Record(out, "offered") << e.depth << e.flags << e.id << e.text;
+  }
   return out.str();
 }
 

@@ -83,6 +83,7 @@ struct MenuChoice {
   bool by_id = true;
   UINT id = 0;
   std::string text;
+  int line = 0;  // the scenario line that queued it; 0: none
 };
 
 // One item of a menu as shown, flattened: submenu items follow their
@@ -93,6 +94,13 @@ struct MenuEntry {
   UINT id = 0;
   std::string text;
   bool operator==(const MenuEntry&) const = default;
+};
+
+// A scripted choice that named no command of the menu it answered, and the
+// menu as it was offered.
+struct UnmatchedMenuChoice {
+  MenuChoice choice;
+  std::vector<MenuEntry> offered;
 };
 
 struct DesktopState {
@@ -109,6 +117,7 @@ struct DesktopState {
   std::vector<TrayIcon> tray_icons;
   std::deque<MenuChoice> menu_choices;
   std::vector<MenuEntry> shown_menu;
+  std::vector<UnmatchedMenuChoice> unmatched_choices;
 
   const Window* FindWindow(uint32_t handle) const;
   Window* FindWindow(uint32_t handle);

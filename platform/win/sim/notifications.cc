@@ -48,16 +48,13 @@ bool TrayClick(UINT mouse_message) {
   return true;
 }
 
-void ChooseMenu(UINT id) {
-  Update([&](DesktopState& s) {
-    s.menu_choices.push_back(MenuChoice{true, id, std::string()});
-    return true;
-  });
-}
+void ChooseMenu(UINT id) { ChooseMenu(MenuChoice{true, id, std::string()}); }
 
-void ChooseMenu(const std::string& text) {
+void ChooseMenu(const std::string& text) { ChooseMenu(MenuChoice{false, 0, text}); }
+
+void ChooseMenu(const MenuChoice& choice) {
   Update([&](DesktopState& s) {
-    s.menu_choices.push_back(MenuChoice{false, 0, text});
+    s.menu_choices.push_back(choice);
     return true;
   });
 }

@@ -44,6 +44,16 @@ std::vector<PostedMessage> ForeignPosts() {
 
 std::vector<MenuEntry> ShownMenu() { return Snapshot()->shown_menu; }
 
+std::vector<UnmatchedMenuChoice> TakeUnmatchedMenuChoices() {
+  std::vector<UnmatchedMenuChoice> taken;
+  if (Snapshot()->unmatched_choices.empty()) return taken;  // the usual case, without the lock
+  Update([&](DesktopState& s) {
+    taken.swap(s.unmatched_choices);
+    return !taken.empty();
+  });
+  return taken;
+}
+
 void Reset() {
   ClearDesktop();
   ResetLocalWindows();

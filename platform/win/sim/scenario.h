@@ -119,10 +119,13 @@ class Player {
   Player(Scenario scenario, PlayerOptions options = {});
 
   // Sets the clock to the first step's time; the first Step applies it.
+  // Unmatched menu choices left on the desktop from before are dropped.
   void Begin();
   // Applies every step due at the clock's current second, then moves the
   // clock one second on (clock steps set it instead) and lets the programs
-  // settle. False when no step is left.
+  // settle. False when no step is left. Throws std::runtime_error when a
+  // program was shown a menu that a `menu choose` step named nothing of,
+  // with the step's line and the entries the menu offered.
   bool Step();
   // Begin, then Step until the end.
   void PlayAll();

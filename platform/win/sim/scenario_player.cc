@@ -2,6 +2,8 @@
 // clock reaches its time, one clock second after another.
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "platform/win/clock.h"
@@ -17,6 +19,8 @@ constexpr int64_t kMicros = 1000000;
 
 // Applies a step's action; false when the desktop refused it.
 struct Applier {
+  int line = 0;  // the step's
+
   bool operator()(const WindowStep& s) const {
     Window w;
     if (const Window* existing = Snapshot()->FindWindow(s.handle)) w = *existing;
@@ -69,7 +73,9 @@ struct Applier {
   }
   bool operator()(const IdleStep&) const { return true; }
   bool operator()(const MenuStep& s) const {
-    s.choice.by_id ? ChooseMenu(s.choice.id) : ChooseMenu(s.choice.text);
+    MenuChoice choice = s.choice;
+    choice.line = line;
+    ChooseMenu(choice);
     return true;
   }
   bool operator()(const PowerStep& s) const {
@@ -79,6 +85,21 @@ struct Applier {
   bool operator()(const TrayStep& s) const { return TrayClick(s.mouse_message); }
   bool operator()(const ClockStep&) const { return true; }  // the player moves the clock
 };
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "line 12: menu choose "Apollo" matched nothing in the menu shown, which offered "Pause" (1001), ..."
+std::string UnmatchedText(const UnmatchedMenuChoice& u) {
+  std::string text = "line " + std::to_string(u.choice.line) + ": menu choose " +
+                     (u.choice.by_id ? std::to_string(u.choice.id) : Quoted(u.choice.text)) +
+                     " matched nothing in the menu shown, which offered ";
+  std::string offered;
+  for (const MenuEntry& e : u.offered) {
+    if (e.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP | MF_SEPARATOR)) continue;
+    offered += (offered.empty() ? "" : ", ") + Quoted(e.text) + " (" + std::to_string(e.id) + ")";
+  }
+  return text + (offered.empty() ? "no command" : offered);
+}
 
 int64_t RealMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -92,6 +113,7 @@ Player::Player(Scenario scenario, PlayerOptions options)
     : scenario_(std::move(scenario)), options_(std::move(options)) {}
 
 void Player::Begin() {
+  TakeUnmatchedMenuChoices();
   next_ = 0;
   now_ = scenario_.steps.empty() ? clock::Time() : scenario_.steps.front().at;
   sim_start_ = now_;
@@ -111,6 +133,9 @@ bool Player::Step() {
   }
   if (done()) return false;
   MoveClockTo(now_ + 1);
+  if (auto unmatched = TakeUnmatchedMenuChoices(); !unmatched.empty()) {
+    throw std::runtime_error(UnmatchedText(unmatched.front()));
+  }
   if (options_.speed > 0) {
     int64_t due = real_start_micros_ + static_cast<int64_t>((now_ - sim_start_) * kMicros / options_.speed);
     int64_t wait = due - RealMicros();
@@ -126,7 +151,7 @@ void Player::PlayAll() {
 }
 
 void Player::Apply(const scenario::Step& step) {
-  if (!std::visit(Applier{}, step.action) && options_.warn) {
+  if (!std::visit(Applier{step.line}, step.action) && options_.warn) {
     options_.warn("line " + std::to_string(step.line) + ": the desktop refused this step");
   }
 }

@@ -63,6 +63,7 @@ bool TrayClick(UINT mouse_message);
 // of an item (submenus included).
 void ChooseMenu(UINT id);
 void ChooseMenu(const std::string& text);
+void ChooseMenu(const MenuChoice& choice);
 
 // ---- Fault switches ----
 
@@ -96,6 +97,9 @@ std::vector<ShellCall> ShellCalls();
 std::vector<PostedMessage> ForeignPosts();
 // The menu as the last TrackPopupMenuEx showed it.
 std::vector<MenuEntry> ShownMenu();
+// The scripted choices that matched no command of the menu they answered,
+// oldest first; they are taken off the desktop.
+std::vector<UnmatchedMenuChoice> TakeUnmatchedMenuChoices();
 // A menu of this process as it stands.
 std::vector<MenuEntry> MenuContents(HMENU menu);
 // The resource id an icon handle was loaded from (0 when not one of ours).

@@ -8,8 +8,9 @@
 //
 // The clock file is the one the programs under play read
 // (TALLYVANE_CLOCK=file:PATH); without --clock-file this command's own
-// TALLYVANE_CLOCK must name it. Exit status: 0 done, 1 failed, 2 bad usage
-// or a bad scenario. -h or --help prints the usage.
+// TALLYVANE_CLOCK must name it. Exit status: 0 done, 1 failed (no such
+// window; a scripted menu choice that matched nothing), 2 bad usage or a
+// bad scenario. -h or --help prints the usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,9 +92,12 @@ int Play(const CommandLine& c, bool init_only) {
   if (init_only) options.settle_timeout_ms = 0;
   scenario::Player player(std::move(parsed.scenario), options);
   player.Begin();
-  if (!init_only) {
-    while (player.Step()) {
+  try {
+    while (!init_only && player.Step()) {
     }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tallyvane-scenario: %s: %s\n", c.words[1].c_str(), e.what());
+    return 1;
   }
   return 0;
 }

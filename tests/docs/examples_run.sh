@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Plays the examples of the documents as a reader would, so that they cannot
+# drift from the programs.
+#
+# usage: examples_run.sh SOURCE_DIR BUILD_DIR DOCUMENT...
+#
+# Every fenced block of a document says what it is in its info string:
+#   sh            commands: the document's sh blocks run in order in one
+#                 bash (errexit, pipefail), as in one terminal, from a copy
+#                 of the checkout whose path holds a blank (its build/ and
+#                 source folders are links), so that what the shell would
+#                 split shows; HOME and the runtime folder are the test's own
+#   outlook-host  a session: played in a fresh system root where the
+#                 product is installed, with --script and again piped on
+#                 standard input; both must succeed and print the same
+#   anything else (text, make ...) is shown, not run.
+# A block without an info string fails the test: say what it is.
+set -uo pipefail
+source_dir=$(cd "${1:?usage: examples_run.sh SOURCE_DIR BUILD_DIR DOCUMENT...}" && pwd)
+build_dir=$(cd "${2:?}" && pwd)
+shift 2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+checkout="$work/check out"
+mkdir -p "$checkout/build" "$work/home" "$work/run"
+chmod 700 "$work/run"
+for entry in "$source_dir"/*; do
+  [ "$(basename "$entry")" = build ] || ln -s "$entry" "$checkout/$(basename "$entry")"
+done
+for entry in "$build_dir"/*; do ln -s "$entry" "$checkout/build/$(basename "$entry")"; done
+
+# The reader's environment: nothing of this machine's product settings.
+clean_env=(env -u TALLYVANE_SYSROOT -u TALLYVANE_CLOCK -u TMP -u XDG_DATA_HOME -u TALLYVANE_ADMIN
+           -u TALLYVANE_MSIEXEC -u TALLYVANE_OPENER -u TALLYVANE_WINVER
+           HOME="$work/home" XDG_RUNTIME_DIR="$work/run")
+
+# Writes each block of the document as block-<n>.<kind> into FOLDER, named
+# by its first line's number; prints "<line> <kind>" for each.
+extract() {
+  awk -v out="$2" '
+    /^```/ && !inside { inside = 1; kind = substr($0, 4); sub(/ .*/, "", kind); start = NR
+                        if (kind == "") { print NR " none"; next }
+                        file = out "/block-" NR "." kind; print NR " " kind; next }
+    /^```/ && inside  { inside = 0; if (file != "") close(file); file = ""; next }
+    inside && kind != "" { print > file }' "$1"
+}
+
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+
+play_session() {  # DOCUMENT LINE BLOCK
+  local root="$work/host root" way code
+  local host_env=("${clean_env[@]}" TALLYVANE_SYSROOT="$root" TZ=UTC
+                  TALLYVANE_CLOCK="manual:$(date -u -d '2024-03-11 18:00' +%s)")
+  for way in script piped; do
+    rm -rf "$root"
+    mkdir -p "$root"
+    (
+      cd "$root" &&
+        "${host_env[@]}" "$build_dir/platform/setup/tallyvane-setup" install >/dev/null &&
+        if [ "$way" = script ]; then
+          "${host_env[@]}" "$build_dir/platform/host/outlook-host" --script "$3"
+        else
+          "${host_env[@]}" "$build_dir/platform/host/outlook-host" <"$3"
+        fi
+    ) >"$work/session-$way.txt" 2>&1
+    code=$?
+    [ "$code" = 0 ] || { cat "$work/session-$way.txt"; fail "$1:$2: the session ($way) ended with $code"; }
+  done
+  diff "$work/session-script.txt" "$work/session-piped.txt" ||
+    fail "$1:$2: the session printed otherwise piped than with --script"
+}
+
+for document in "$@"; do
+  blocks="$work/blocks/$document"
+  mkdir -p "$blocks"
+  shell="$blocks/all.sh"
+  echo 'set -eo pipefail' >"$shell"
+  while read -r line kind; do
+    case $kind in
+      none) fail "$document:$line: a block without an info string (sh, outlook-host, text ...)" ;;
+      sh) { echo "echo '== $document:$line'"; cat "$blocks/block-$line.sh"; } >>"$shell" ;;
+      outlook-host)
+        echo "== $document:$line (outlook-host)"
+        play_session "$document" "$line" "$blocks/block-$line.outlook-host"
+        ;;
+    esac
+  done < <(extract "$source_dir/$document" "$blocks")
+  if grep -q '^echo' "$shell"; then
+    (cd "$checkout" && "${clean_env[@]}" bash "$shell") 2>&1 ||
+      fail "$document: the sh block last named above stopped"
+  fi
+done
+exit $failed
