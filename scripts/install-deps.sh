@@ -5,8 +5,10 @@ set -euo pipefail
 
 # chromium renders the HTML report headless: the demo's picture of it and
 # the browser test. python3 reads the written mail files strictly in a test.
+# libclang-rt-dev is the sanitizer and fuzzer runtime of the release's own
+# clang (Debian 12 and later name it so).
 packages=(cmake ninja-build g++ make libboost-dev libpugixml-dev libsqlite3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gawk sqlite3
+          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev gawk sqlite3
           chromium python3)
 
 missing=()

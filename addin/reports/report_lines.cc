@@ -62,7 +62,11 @@ std::string TallyvaneReport::ToCSVLine(platform::outlook::AppointmentItem& item,
     steps.Run([&] { line.append(CsvQuoted(loc::FormatDate(item.Start(), loc::DateForm::kLongDate))) += ','; });
     steps.Run([&] { last = CsvBare(DurationText(item)); });
   } else {
-    steps.Run([&] { line.append(CsvText(Attribute("Project", item))) += ','; });
+    // A meeting without a project counts under "No Project" on the page: so in the file.
+    steps.Run([&] {
+      const std::string project = Attribute("Project", item);
+      line.append(CsvText(project.empty() ? Strings().mNoProject : project)) += ',';
+    });
     line += "Meeting,";
     steps.Run([&] { line += CsvText(item.Subject()) + ","; });
     line += "," + CsvQuoted(dayText) + ",";

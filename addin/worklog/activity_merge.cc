@@ -60,7 +60,9 @@ void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const s
     steps.Run([&] { Required(description.get()).SetValue(including); });
     steps.Run([&] {
       auto people = Required(properties.get()).Required("People");
-      if (!newContacts.empty()) people->SetValue(newContacts + ";" + VariantText(people->Value()));
+      if (newContacts.empty()) return;
+      const std::string old_people = VariantText(people->Value());
+      people->SetValue(old_people.empty() ? newContacts : newContacts + ";" + old_people);
     });
     std::string subject_text = CreateSubject("", newApplication, newDescription);
     steps.Run([&] { newProject = AcceptedProject(newProject, subject_text); });

@@ -1,6 +1,9 @@
 #include "platform/win/registry_file.h"
 
+#include <iconv.h>
+
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/win/win32_registry.h"
@@ -16,6 +19,37 @@ std::string_view Trim(std::string_view s) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
+}
+
+// `text` in another encoding; none when it does not convert whole.
+std::optional<std::string> Converted(const char* to, const char* from, std::string_view text) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(text.size() * 2 + 4, '\0');  // UTF-8 and UTF-16 grow at most twofold into each other
+  char* in = const_cast<char*>(text.data());
+  size_t in_left = text.size();
+  char* next = out.data();
+  size_t out_left = out.size();
+  const bool whole = iconv(cd, &in, &in_left, &next, &out_left) != static_cast<size_t>(-1) && in_left == 0;
+  iconv_close(cd);
+  if (!whole) return std::nullopt;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// Windows writes the hex form of a REG_SZ value in UTF-16LE; the values
+// here hold UTF-8. A terminated text goes out so; a hex(1) list read in
+// that form (even, ending in a 0000 unit) comes back as UTF-8. Anything
+// else (bytes that are no UTF-8, no terminator, this program's older
+// files) stays as the bytes it is.
+std::string HexFormOfText(const std::string& data) {
+  if (data.empty() || data.back() != '\0') return data;
+  return Converted("UTF-16LE", "UTF-8", data).value_or(data);
+}
+
+void ReadTextFromHexForm(std::string* data) {
+  if (data->size() % 2 != 0 || !data->ends_with(std::string_view("\0\0", 2))) return;
+  if (auto text = Converted("UTF-8", "UTF-16LE", *data)) *data = std::move(*text);
 }
 
 int HexDigit(char c) {
@@ -237,6 +271,7 @@ class Parser {
       *why = "a hex list wants two-digit bytes separated by commas";
       return false;
     }
+    if (*type == REG_SZ) ReadTextFromHexForm(data);
     return true;
   }
 
@@ -283,8 +318,9 @@ void AppendData(const Value& v, std::string* out) {
     std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
     *out += buf;
   }
-  for (size_t i = 0; i < v.data.size(); ++i) {
-    std::snprintf(buf, sizeof buf, i == 0 ? "%02x" : ",%02x", static_cast<unsigned char>(v.data[i]));
+  const std::string bytes = v.type == REG_SZ ? HexFormOfText(v.data) : v.data;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(buf, sizeof buf, i == 0 ? "%02x" : ",%02x", static_cast<unsigned char>(bytes[i]));
     *out += buf;
   }
 }

@@ -53,7 +53,8 @@ slots="$data/tracker_slots$day.out"
 granules="$data/tracker_granules$day.out"
 echo "slot file:    $slots ($(wc -l <"$slots") slots)"
 echo "granule file: $granules"
-echo "minutes per application in the granules (override project in brackets):"
+echo "active minutes per application in the granules: the seconds with input, idle ones left out"
+echo "(override project in brackets; step 5's activity items span whole granules instead):"
 # A continuation record carries its whole chain of granules and starts where
 # the chain starts, so of the primary records with one start and one
 # application the longest counts.

@@ -21,7 +21,7 @@ store="$root/profiles/Default/store.sqlite"
 echo "granule file:     $granules ($(($(wc -l <"$granules") - 1)) lines)"
 echo "bookkeeping file: $data/TallyvaneHistory.out: $(cat "$data/TallyvaneHistory.out")"
 echo "store:            $store"
-echo "activity items:"
+echo "activity items, each spanning its granules from start to end (idle seconds within included):"
 sqlite3 -separator $'\t' "$store" "
   SELECT i.subject,
          printf('%02d:%02d', i.start_min % 1440 / 60, i.start_min % 60),
@@ -29,8 +29,10 @@ sqlite3 -separator $'\t' "$store" "
          (SELECT text_value FROM user_properties p WHERE p.item_id = i.id AND p.name = 'Project'),
          i.end_min - i.start_min
   FROM items i WHERE i.message_class = 'IPM.Appointment.TLActivity1' ORDER BY i.start_min" |
-  awk -F'\t' '{ printf "  %-60.60s %s-%s  %-12s\n", $1, $2, $3, $4; minutes += $5; n++ }
-              END { printf "  %d items, %d:%02d hours\n", n, minutes / 60, minutes % 60 }'
+  awk -F'\t' '{ subject = length($1) > 60 ? substr($1, 1, 57) "..." : $1
+                printf "  %-60s %s-%s  %-12s\n", subject, $2, $3, $4; minutes += $5; n++ }
+              END { printf "  %d items spanning %d:%02d hours (step 2 counted the active minutes only)\n",
+                           n, minutes / 60, minutes % 60 }'
 
 before=$(sqlite3 "$store" "SELECT count(*) FROM items WHERE message_class = 'IPM.Appointment.TLActivity1'")
 "$host" --script "$session" >"$root/session2.txt"

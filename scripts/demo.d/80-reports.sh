@@ -65,10 +65,13 @@ daily="Tallyvane Report (By Project) Monday, March 11, 2024"
 sent=$(grep -c "^sent \"$daily\"" "$output" || true)
 eml=$(awk -v s="sent \"$daily\"" '$0 == s { found = 1; next } /^(sent|displayed) / { found = 0 }
                                    found && /^  file: / { print substr($0, 9) }' "$output")
-echo "the next evening (Tuesday 18:00), two selection changes: the daily report to boss@example.com"
-echo "  sent $sent time(s): \"$daily\""
+sunday="Tallyvane Report (By Project) Sunday, March 10, 2024"
+echo "the daily report to boss@example.com:"
+echo "  switched on Monday 18:00, the schedule at once sent the day before's, empty (nothing was tracked): \"$sunday\""
+echo "  the next evening (Tuesday 18:00), two selection changes: the day's report sent $sent time(s): \"$daily\""
 echo "  its mail file: $eml"
 [ "$sent" = 1 ] && [ -s "$eml" ]
+grep -q "^sent \"$sunday\"" "$output"
 
 echo
 echo "The day is done: tracked, captured, folded, imported, assigned and reported. To open:"

@@ -44,10 +44,10 @@ TEST_F(ReportBuilderTest, OneDayGivesCsvLinesAndAnHtmlPage) {
   const Records expected = {
       {"Beta", "Excel", "sheet, \"quoted\"", "", "Monday, January 05, 2009", "10:00 AM", "11:00 AM", "60"},
       {"Acme", "Word", "notes", "", "Monday, January 05, 2009", "9:00 AM", "9:30 AM", "30"},
-      {"", "Meeting", "Review", "", "Monday, January 05, 2009", "2:00 PM", "3:15 PM", "75"},
+      {"No Project", "Meeting", "Review", "", "Monday, January 05, 2009", "2:00 PM", "3:15 PM", "75"},
   };
   EXPECT_EQ(Lines(built.csv), expected);
-  EXPECT_TRUE(Has(built.csv, "\"\",Meeting,\"Review\",,"));
+  EXPECT_TRUE(Has(built.csv, "\"No Project\",Meeting,\"Review\",,"));
 
   const std::string& page = built.text;
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
@@ -94,8 +94,8 @@ TEST_F(ReportBuilderTest, WorkDayWindowEdges) {
   const std::vector<std::string> expected = {
       "StartsAt1659 notes 4:59 PM-5:09 PM 10",
       "SevenToNine notes 7:00 AM-9:00 AM 120",
-      " Late 4:00 PM-5:00 PM 60",
-      " Early 8:00 AM-9:30 AM 90",
+      "No Project Late 4:00 PM-5:00 PM 60",
+      "No Project Early 8:00 AM-9:30 AM 90",
   };
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(Has(built.text, "Total time at PC: 2 hours 10 minutes ***"));

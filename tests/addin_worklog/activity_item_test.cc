@@ -126,6 +126,12 @@ TEST_F(ActivityItemTest, TheFirstDetailRewritesTheItemAndLaterOnesOnlyItsBody) {
   // A body the import could not read is left alone.
   work_log->ExtraCalendarItemInfo(item, "\"Other\"", "Notepad", second, "", 0, 0, std::nullopt);
   EXPECT_EQ(item->Body(), "Your activities include: \r\n\r\n\"Budget.xls\"\r\n\"Notes.txt\"\r\n");
+
+  // An item with nobody yet takes the detail's people alone, without a separator.
+  auto nobody = work_log->CreateCalendarItem("Acme", "\"Plan.doc\"", "Microsoft Word", "", 5, At(today(), 10, 0),
+                                             At(today(), 10, 5), "");
+  work_log->ExtraCalendarItemInfo(nobody, "\"Mail\"", "Microsoft Outlook", second, "Bob", 0, 0, std::string());
+  EXPECT_EQ(Property(nobody, "People"), "Bob");
 }
 
 // A browser page keeps its description, the address in it, through its

@@ -37,6 +37,10 @@ TEST(RegFileParse, GoodValueLines) {
       {R"("b"=hex:01,ab,FF)", "b", REG_BINARY, Bytes({0x01, 0xab, 0xff})},
       {R"("b"=hex:)", "b", REG_BINARY, ""},
       {R"("e"=hex(2):25,00)", "e", REG_EXPAND_SZ, Bytes({0x25, 0})},
+      // A text with a line break as Windows writes it (UTF-16LE), and as
+      // older files of ours hold it (UTF-8).
+      {R"("s"=hex(1):61,00,0a,00,fc,00,00,00)", "s", REG_SZ, std::string("a\nü\0", 5)},
+      {R"("s"=hex(1):61,0a,c3,bc,00)", "s", REG_SZ, std::string("a\nü\0", 5)},
       {"\"long\"=hex:01,\\\n    02", "long", REG_BINARY, Bytes({1, 2})},
   };
   for (const Case& c : cases) {
@@ -127,7 +131,8 @@ TEST(RegFileFormat, ReadableFormIsStable) {
       "\"Granule Size\"=\"15\"\n"
       "@=\"C:\\\\Temp\\\\\\\"x\\\"\"\n"
       "\"Count\"=dword:0000000f\n"
-      "\"Raw\"=hex:00,ff\n\n";
+      "\"Raw\"=hex:00,ff\n"
+      "\"Lines\"=hex(1):61,00,0a,00,fc,00,00,00\n\n";
   Hive hive;
   ParseError error;
   ASSERT_TRUE(ParseRegFile(text, kRoot, &hive, &error)) << error.reason;
@@ -139,6 +144,7 @@ TEST(RegFileFormat, ValuesTheQuotedFormCannotCarrySurviveARoundTrip) {
   Key& key = hive.Create("Software\\Odd Names\\With \"Quotes\" and ] [ brackets");
   key.SetValue("tab", REG_SZ, std::string("a\tb\0", 4));
   key.SetValue("no terminator", REG_SZ, "abc");
+  key.SetValue("not UTF-8", REG_SZ, std::string("\xff\n\0", 3));
   key.SetValue("inner terminator", REG_SZ, std::string("a\0b\0", 4));
   key.SetValue("short dword", REG_DWORD, "abc");
   key.SetValue("multi", 7, std::string("a\0b\0\0", 5));
