@@ -54,13 +54,14 @@ bool IsPlainAscii(const std::string& s) {
   return true;
 }
 
-// An RFC 2047 encoded word per piece of at most 45 bytes, cut at character
-// boundaries.
+// An RFC 2047 encoded word per piece of at most 42 bytes, cut at character
+// boundaries: 68 characters a word, so that even the first, after
+// "Subject: ", keeps its line within 78.
 std::string EncodedWords(const std::string& text) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
-    size_t end = std::min(text.size(), i + 45);
+    size_t end = std::min(text.size(), i + 42);
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     std::string b64 = Base64(text.substr(i, end - i));
     b64.erase(b64.find_last_not_of(kCrLf) + 1);
@@ -71,9 +72,43 @@ std::string EncodedWords(const std::string& text) {
   return out;
 }
 
-std::string HeaderText(const std::string& text) {
-  std::string flat = WithoutLineBreaks(text);
-  return IsPlainAscii(flat) ? flat : EncodedWords(flat);
+// An unstructured header, folded before blanks so that its lines keep to 78
+// characters where the words allow; a word that would still pass the limit
+// of 998 sends the text as encoded words, which fold anywhere.
+std::string UnstructuredHeader(const std::string& name, const std::string& text) {
+  const std::string flat = WithoutLineBreaks(text);
+  if (!IsPlainAscii(flat)) return name + ": " + EncodedWords(flat) + kCrLf;
+  const std::string value = " " + flat;
+  std::string folded = name + ":";
+  size_t line = folded.size();
+  for (size_t start = 0; start < value.size();) {
+    // A piece runs from a blank to the blank before the next word.
+    size_t end = value.find_first_not_of(' ', start);
+    end = end == std::string::npos ? value.size() : value.find(' ', end);
+    if (end == std::string::npos) end = value.size();
+    const size_t size = end - start;
+    if (size > 997) return name + ": " + EncodedWords(flat) + kCrLf;
+    if (line + size > 78 && line > name.size() + 1) {
+      folded += kCrLf;
+      line = 0;
+    }
+    folded.append(value, start, size);
+    line += size;
+    start = end;
+  }
+  return folded + kCrLf;
+}
+
+// An address a reader takes: ASCII, one "@" between a local part and a
+// domain, nothing a header would read as structure.
+bool IsMailAddress(const std::string& address) {
+  size_t at = address.find('@');
+  if (at == 0 || at == std::string::npos || at + 1 == address.size() || address.find('@', at + 1) != std::string::npos) {
+    return false;
+  }
+  return std::all_of(address.begin(), address.end(), [](unsigned char c) {
+    return c > 0x20 && c < 0x7F && std::string_view("<>()[]\\,;:\"").find(static_cast<char>(c)) == std::string_view::npos;
+  });
 }
 
 std::string Mailbox(const RecipientRecord& r) {
@@ -166,7 +201,7 @@ std::string ComposeEml(const ItemRecord& mail, const std::string& date, const st
   if (auto to = AddressList(mail, 1); !to.empty()) m += "To: " + to + kCrLf;
   if (auto cc = AddressList(mail, 2); !cc.empty()) m += "Cc: " + cc + kCrLf;
   if (auto bcc = AddressList(mail, 3); !bcc.empty()) m += "Bcc: " + bcc + kCrLf;
-  m += "Subject: " + HeaderText(mail.subject) + kCrLf;
+  m += UnstructuredHeader("Subject", mail.subject);
   m += "Date: " + date + kCrLf;
   m += "Message-ID: <" + unique + "@" + DomainOf(mail.sender_email) + ">\r\n";
   m += "MIME-Version: 1.0\r\n";
@@ -196,6 +231,15 @@ std::string ComposeEml(const ItemRecord& mail, const std::string& date, const st
 }
 
 std::string WriteEml(const std::string& folder, const ItemRecord& mail) {
+  if (!IsMailAddress(mail.sender_email)) {
+    Raise("MailItem", "Send",
+          "the profile's \"Email Address\" \"" + mail.sender_email + "\" is not a mail address (name@domain)");
+  }
+  for (const auto& r : mail.recipients) {
+    // Addresses beyond ASCII need a reader and a transport for UTF-8 headers,
+    // which a file for any mail program cannot assume.
+    if (!IsPlainAscii(r.address)) Raise("MailItem", "Send", "the address \"" + r.address + "\" is not ASCII");
+  }
   if (!platform::win::MakeDirectories(folder, 0700)) Raise("MailItem", "Send", "cannot create " + folder);
   int64_t micros = platform::win::clock::NowMicros();
   std::string text = ComposeEml(mail, RfcDateNow(), UniqueMailId(micros));

@@ -20,6 +20,7 @@
 #include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
 #include "platform/outlook/profile_address.h"
+#include "platform/outlook/recipients.h"
 #include "platform/outlook/store_schema.h"
 #include "platform/outlook/view_store.h"
 #include "platform/outlook/views.h"
@@ -85,7 +86,10 @@ std::string Session::PrepareProfileFolder(const std::string& profile) {
 std::shared_ptr<Session> Session::Open(const std::string& profile) {
   std::shared_ptr<Session> s(new Session());
   s->profile_folder_ = PrepareProfileFolder(profile);
-  s->sender_address_ = ProfileSenderAddress(profile);
+  // "Name <address>" as a recipient is typed, or the address alone.
+  auto [name, address] = ParseRecipientText(ProfileSenderAddress(profile));
+  s->sender_address_ = address;
+  if (name != address) s->sender_name_ = name;
   std::string path = platform::win::JoinPath(s->profile_folder_, "store.sqlite");
   PrepareStoreFile(path);
   s->db_ = std::make_unique<Database>(path);
@@ -214,6 +218,7 @@ bool Session::IsKnownClass(const std::string& message_class) const {
 }
 
 std::string Session::SenderName() const {
+  if (!sender_name_.empty()) return sender_name_;
   const char* user = std::getenv("USER");
   return user && *user ? user : "user";
 }

@@ -128,6 +128,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   std::string profile_folder_;
   std::string sender_address_;
+  std::string sender_name_;  // from the profile's "Name <address>"; else the system user's
   std::unique_ptr<Database> db_;
   FaultInjector faults_;
   SecurityGuard guard_;

@@ -87,8 +87,17 @@ class EmlTest : public OutlookTest {
   }
 };
 
+// A subject of `words` words of `length` letters each, blank-separated.
+std::string Words(int words, int length) {
+  std::string text;
+  for (int i = 0; i < words; ++i) text += (i ? " " : "") + std::string(length, static_cast<char>('a' + i % 26));
+  return text;
+}
+
 TEST_F(EmlTest, AStrictReaderFindsNoDefectAndShowsWhatWasWritten) {
   const std::string csv = "Project,Minutes\r\nAcme,30\r\n";
+  const std::string long_subject = Words(120, 9);  // 1,199 characters
+  const std::string one_word = Words(1, 1100);
   const MailCase cases[] = {
       {"plain text", "", {"boss@example.com"}, "Daily report", "See attached.\r\nBye", "", {},
        "from: user@localhost\n"
@@ -113,6 +122,11 @@ TEST_F(EmlTest, AStrictReaderFindsNoDefectAndShowsWhatWasWritten) {
        "part: text/html; charset=utf-8: <p>Die Stunden.</p>\n"
        "part: text/csv; charset=utf-8; file Stunden März.csv: Project,Minutes\\r\\nAcme,30\\r\\n\n"
        "part: application/octet-stream; file notes.bin: 2 bytes\n"},
+      {"a sender typed with a name beyond ASCII, a subject too long for one line", "Jürgen Groß <jg@example.de>",
+       {"boss@example.com"}, long_subject, "x", "", {},
+       "from: jg@example.de\nto: boss@example.com\nsubject: " + long_subject + "\npart: text/plain; charset=utf-8: x\n"},
+      {"a subject of one word too long for a line", "", {"boss@example.com"}, one_word, "x", "", {},
+       "from: jg@example.de\nto: boss@example.com\nsubject: " + one_word + "\npart: text/plain; charset=utf-8: x\n"},
   };
   std::set<std::string> message_ids;
   for (const MailCase& c : cases) {
@@ -123,8 +137,34 @@ TEST_F(EmlTest, AStrictReaderFindsNoDefectAndShowsWhatWasWritten) {
     EXPECT_EQ(ReadStrictly(eml, shown), 0) << shown;
     EXPECT_EQ(shown, c.shown);
     message_ids.insert(MessageId(eml));
+    std::ifstream in(eml, std::ios::binary);
+    for (std::string line; std::getline(in, line) && line != "\r";) {
+      EXPECT_LE(line.size(), 79u) << "a header line over 78 characters: " << line;
+    }
   }
   EXPECT_EQ(message_ids.size(), std::size(cases)) << "under a stopped clock too";
+}
+
+TEST_F(EmlTest, WhatNoReaderWouldTakeIsRefusedWithTheReason) {
+  const struct {
+    const char* profile_address;
+    const char* to;
+    const char* says;
+  } cases[] = {
+      {"Jürgen Groß", "boss@example.com", "\"Email Address\" \"Jürgen Groß\" is not a mail address"},
+      {"me at example.org", "boss@example.com", "\"Email Address\" \"me at example.org\" is not a mail address"},
+      {"me@example.org", "Jürgen <jürgen@example.de>", "the address \"jürgen@example.de\" is not ASCII"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile_address);
+    SetProfileAddress(c.profile_address);
+    try {
+      Send({"refused", c.profile_address, {c.to}, "Report", "x", "", {}, ""});
+      ADD_FAILURE() << "sent";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
