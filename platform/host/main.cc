@@ -46,8 +46,6 @@ int main(int argc, char** argv) {
       std::cerr << "outlook-host: " << e.what() << '\n';
       return 2;
     }
-  } else if (!at_terminal) {
-    script.str(std::string(std::istreambuf_iterator<char>(std::cin), {}));
   }
   ProfileLock profile;
   try {
@@ -56,6 +54,8 @@ int main(int argc, char** argv) {
       std::cerr << "outlook-host: " << why << '\n';
       return 1;
     }
+    // The profile is held while the commands are still coming in.
+    if (!options.script && !at_terminal) script.str(std::string(std::istreambuf_iterator<char>(std::cin), {}));
     HostSession host(options, std::cout);
     if (!at_terminal) return PlayScript(host, script, std::cerr);
     return RunInteractive(host, std::cin, std::cerr, true);
