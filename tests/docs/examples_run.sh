@@ -14,7 +14,9 @@
 #                 product is installed, with --script and again piped on
 #                 standard input; both must succeed and print the same
 #   anything else (text, make ...) is shown, not run.
-# A block without an info string fails the test: say what it is.
+# A block without an info string, or marked as another shell's (bash,
+# console ...), fails the test: say what it is, so that no runnable example
+# is passed over. A fence may be indented, as inside a list item.
 set -uo pipefail
 source_dir=$(cd "${1:?usage: examples_run.sh SOURCE_DIR BUILD_DIR DOCUMENT...}" && pwd)
 build_dir=$(cd "${2:?}" && pwd)
@@ -36,14 +38,17 @@ clean_env=(env -u TALLYVANE_SYSROOT -u TALLYVANE_CLOCK -u TMP -u XDG_DATA_HOME -
            HOME="$work/home" XDG_RUNTIME_DIR="$work/run")
 
 # Writes each block of the document as block-<n>.<kind> into FOLDER, named
-# by its first line's number; prints "<line> <kind>" for each.
+# by its first line's number, without the fence's indentation; prints
+# "<line> <kind>" for each.
 extract() {
   awk -v out="$2" '
-    /^```/ && !inside { inside = 1; kind = substr($0, 4); sub(/ .*/, "", kind); start = NR
-                        if (kind == "") { print NR " none"; next }
-                        file = out "/block-" NR "." kind; print NR " " kind; next }
-    /^```/ && inside  { inside = 0; if (file != "") close(file); file = ""; next }
-    inside && kind != "" { print > file }' "$1"
+    /^[ \t]*```/ && !inside { inside = 1; match($0, /^[ \t]*/); indent = RLENGTH
+                              kind = substr($0, indent + 4); sub(/ .*/, "", kind)
+                              if (kind == "") { print NR " none"; next }
+                              file = out "/block-" NR "." kind; print NR " " kind; next }
+    /^[ \t]*```/ && inside  { inside = 0; if (file != "") close(file); file = ""; next }
+    inside && kind != "" { text = $0; if (substr(text, 1, indent) ~ /^[ \t]*$/) text = substr(text, indent + 1)
+                           print text > file }' "$1"
 }
 
 failed=0
@@ -83,6 +88,8 @@ for document in "$@"; do
   while read -r line kind; do
     case $kind in
       none) fail "$document:$line: a block without an info string (sh, outlook-host, text ...)" ;;
+      bash | shell | console | zsh | shell-session)
+        fail "$document:$line: a $kind block: mark commands sh, which the test runs, or text" ;;
       sh) { echo "echo '== $document:$line'"; cat "$blocks/block-$line.sh"; } >>"$shell" ;;
       outlook-host)
         echo "== $document:$line (outlook-host)"
