@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "platform/outlook/error.h"
 #include "platform/win/clock.h"
@@ -72,31 +73,38 @@ std::string EncodedWords(const std::string& text) {
   return out;
 }
 
-// An unstructured header, folded before blanks so that its lines keep to 78
-// characters where the words allow; a word that would still pass the limit
-// of 998 sends the text as encoded words, which fold anywhere.
-std::string UnstructuredHeader(const std::string& name, const std::string& text) {
-  const std::string flat = WithoutLineBreaks(text);
-  if (!IsPlainAscii(flat)) return name + ": " + EncodedWords(flat) + kCrLf;
-  const std::string value = " " + flat;
-  std::string folded = name + ":";
-  size_t line = folded.size();
-  for (size_t start = 0; start < value.size();) {
+// ASCII text folded before blanks so that its lines keep to 78 characters
+// where the words allow, its first line starting `used` characters in;
+// nothing when a word would still pass the limit of 998.
+std::optional<std::string> FoldedAtBlanks(const std::string& text, size_t used) {
+  std::string folded;
+  size_t line = used;
+  for (size_t start = 0; start < text.size();) {
     // A piece runs from a blank to the blank before the next word.
-    size_t end = value.find_first_not_of(' ', start);
-    end = end == std::string::npos ? value.size() : value.find(' ', end);
-    if (end == std::string::npos) end = value.size();
+    size_t end = text.find_first_not_of(' ', start);
+    end = end == std::string::npos ? text.size() : text.find(' ', end);
+    if (end == std::string::npos) end = text.size();
     const size_t size = end - start;
-    if (size > 997) return name + ": " + EncodedWords(flat) + kCrLf;
-    if (line + size > 78 && line > name.size() + 1) {
+    if (size > 997) return std::nullopt;
+    if (line + size > 78 && !folded.empty()) {
       folded += kCrLf;
       line = 0;
     }
-    folded.append(value, start, size);
+    folded.append(text, start, size);
     line += size;
     start = end;
   }
-  return folded + kCrLf;
+  return folded;
+}
+
+// An unstructured header, folded before blanks; text beyond ASCII, or with a
+// word too long for any line, goes as encoded words, which fold anywhere.
+std::string UnstructuredHeader(const std::string& name, const std::string& text) {
+  const std::string flat = WithoutLineBreaks(text);
+  if (IsPlainAscii(flat)) {
+    if (auto folded = FoldedAtBlanks(" " + flat, name.size() + 1)) return name + ":" + *folded + kCrLf;
+  }
+  return name + ": " + EncodedWords(flat) + kCrLf;
 }
 
 // An address a reader takes: ASCII, one "@" between a local part and a
@@ -111,17 +119,27 @@ bool IsMailAddress(const std::string& address) {
   });
 }
 
+// "Name <address>" on a line of an address header ("From: ", "Bcc: ", or a
+// continuation), folded to 78 characters where it can be: an ASCII name
+// quoted and folded before its blanks, any other as encoded words with the
+// address after them, on a line of its own where the last leaves no room.
 std::string Mailbox(const RecipientRecord& r) {
+  constexpr size_t kHeaderName = 6;
   std::string address = WithoutLineBreaks(r.address);
   if (r.name.empty() || r.name == r.address) return address;
   std::string name = WithoutLineBreaks(r.name);
-  if (!IsPlainAscii(name)) return EncodedWords(name) + " <" + address + ">";
-  std::string quoted;
-  for (char c : name) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
+  if (IsPlainAscii(name)) {
+    std::string quoted = "\"";
+    for (char c : name) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    if (auto folded = FoldedAtBlanks(quoted + "\" <" + address + ">", kHeaderName)) return *folded;
   }
-  return "\"" + quoted + "\" <" + address + ">";
+  const std::string words = EncodedWords(name);
+  const size_t newline = words.rfind('\n');
+  const size_t last_line = newline == std::string::npos ? kHeaderName + words.size() : words.size() - newline - 1;
+  return words + (last_line + address.size() + 3 > 78 ? "\r\n <" : " <") + address + ">";
 }
 
 std::string AddressList(const ItemRecord& mail, int type) {

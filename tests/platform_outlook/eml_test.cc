@@ -98,6 +98,7 @@ TEST_F(EmlTest, AStrictReaderFindsNoDefectAndShowsWhatWasWritten) {
   const std::string csv = "Project,Minutes\r\nAcme,30\r\n";
   const std::string long_subject = Words(120, 9);  // 1,199 characters
   const std::string one_word = Words(1, 1100);
+  const std::string long_name = Words(110, 9);  // 1,099 characters
   const MailCase cases[] = {
       {"plain text", "", {"boss@example.com"}, "Daily report", "See attached.\r\nBye", "", {},
        "from: user@localhost\n"
@@ -127,6 +128,10 @@ TEST_F(EmlTest, AStrictReaderFindsNoDefectAndShowsWhatWasWritten) {
        "from: jg@example.de\nto: boss@example.com\nsubject: " + long_subject + "\npart: text/plain; charset=utf-8: x\n"},
       {"a subject of one word too long for a line", "", {"boss@example.com"}, one_word, "x", "", {},
        "from: jg@example.de\nto: boss@example.com\nsubject: " + one_word + "\npart: text/plain; charset=utf-8: x\n"},
+      {"plain names too long for a line, the sender's and a recipient's", Words(8, 9) + " <me@example.org>",
+       {long_name + " <boss@example.com>"}, "Report", "x", "", {},
+       "from: me@example.org\nto: " + long_name + " <boss@example.com>\nsubject: Report\n"
+       "part: text/plain; charset=utf-8: x\n"},
   };
   std::set<std::string> message_ids;
   for (const MailCase& c : cases) {
