@@ -1,6 +1,7 @@
 #include "addin/explorer/tallyvane_calendar.h"
 
 #include "addin-shared/guarded_steps.h"
+#include "addin-shared/step_error.h"
 #include "addin/explorer/revision.h"
 #include "platform/outlook/folder.h"
 #include "platform/outlook/items.h"
@@ -22,7 +23,7 @@ void TallyvaneCalendar::Initialize(WindowsHub* main,
     if (mLog != nullptr) mLog->Out(mTraceInfo, std::string("Initialize ") + kExplorerRevision);
   });
   quiet.Attempt([&] {
-    mCalendarItems = mNamespace->GetDefaultFolder(kOlFolderCalendar)->Items();
+    mCalendarItems = Required(mNamespace.get()).GetDefaultFolder(kOlFolderCalendar)->Items();
     item_add_ = mCalendarItems->OnItemAdd.Subscribe([](const std::shared_ptr<platform::outlook::Item>&) {});
   });
 }

@@ -94,7 +94,7 @@ void TallyvaneWorkLog::LinkToContactManager(GuardedSteps& steps, const Appointme
     steps.Trace("find hist item: " + history_id);
     std::shared_ptr<platform::outlook::Item> history;
     steps.Run("find item", [&] {
-      history = ns_->GetItemFromID(history_id, Required(mBCMHistoryFolder.get()).StoreID());
+      history = Required(ns_.get()).GetItemFromID(history_id, Required(mBCMHistoryFolder.get()).StoreID());
     });
     bool ours = false;
     steps.Run([&] {

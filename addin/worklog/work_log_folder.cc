@@ -42,7 +42,7 @@ std::shared_ptr<platform::outlook::MAPIFolder> TallyvaneWorkLog::GetSyncedWorkLo
   TallyvaneUtils& utils = Required(main_->Utils());
   std::string id, path, name;
   steps.Run("get registry values", [&] {
-    mCalendarFolder = ns_->GetDefaultFolder(kFolderCalendar);
+    mCalendarFolder = Required(ns_.get()).GetDefaultFolder(kFolderCalendar);
   });
   steps.Run([&] { id = RegistryDataText(utils.GetRegistryValue(strings.mRegistryValueOLFolderID)); });
   steps.Run([&] { path = RegistryDataText(utils.GetRegistryValue(strings.mRegistryValueOLFolder)); });
@@ -132,7 +132,7 @@ std::shared_ptr<platform::outlook::MAPIFolder> TallyvaneWorkLog::GetFolder(std::
       if (part.empty()) continue;
       if (folder == nullptr) {
         steps.Trace("search under " + part);
-        folder = ns_->Folders()->Item(part);
+        folder = Required(ns_.get()).Folders()->Item(part);
       } else {
         steps.Trace("now search under " + part);
         folder = folder->Folders()->Item(part);
@@ -150,7 +150,7 @@ std::shared_ptr<platform::outlook::MAPIFolder> TallyvaneWorkLog::FindFolderByID(
   if (folderToCheck == nullptr) {
     std::shared_ptr<platform::outlook::MAPIFolder> match;
     steps.Run([&] {
-      auto stores = ns_->Folders();
+      auto stores = Required(ns_.get()).Folders();
       for (int i = 1; i <= stores->Count(); ++i) {
         std::shared_ptr<platform::outlook::MAPIFolder> store;
         if (!steps.Run([&] { store = stores->Item(i); })) continue;

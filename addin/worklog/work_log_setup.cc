@@ -47,7 +47,7 @@ void TallyvaneWorkLog::Initialize(WorkLogHub* main, std::shared_ptr<platform::ou
   mWorkLogCreated = false;
   GuardedSteps steps(log_, mTraceInfo, "");
   steps.Attempt([&] {
-    mBCMFolder = ns_->Folders()->Item(std::string("Business Contact Manager"));
+    mBCMFolder = Required(ns_.get()).Folders()->Item(std::string("Business Contact Manager"));
     steps.Trace("BCM installed");
     mBCMProjectsFolder = mBCMFolder->Folders()->Item(std::string("Business Projects"));
   });

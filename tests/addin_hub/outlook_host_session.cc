@@ -120,4 +120,15 @@ TEST_F(HostSessionTest, FailuresAtStartAreLoggedAndTheSessionGoesOn) {
   }
 }
 
+// The mail program's namespace refused at any of its calls, the hub's own
+// among them: the add-in's services go on without it, and no session ends
+// in a crash (1 when a line of the script itself needed the namespace).
+TEST_F(HostSessionTest, ANamespaceRefusedOnceEndsNoSessionInACrash) {
+  for (int call = 1; call <= 6; ++call) {
+    SCOPED_TRACE(call);
+    const int code = Run("fail Application GetNamespace from=" + std::to_string(call) + " times=1\n" + kSession);
+    EXPECT_TRUE(code == 0 || code == 1) << code << "\n" << output_;
+  }
+}
+
 }  // namespace
