@@ -98,8 +98,14 @@ for document in "$@"; do
     esac
   done < <(extract "$source_dir/$document" "$blocks")
   if grep -q '^echo' "$shell"; then
-    (cd "$checkout" && "${clean_env[@]}" bash "$shell") 2>&1 ||
-      fail "$document: the sh block last named above stopped"
+    # In a process group of its own: a block stopped half-way may leave a
+    # program it started in the background (the tracker), which is ended
+    # with the group before the folder goes.
+    (cd "$checkout" && exec setsid "${clean_env[@]}" bash "$shell") 2>&1 &
+    group=$!
+    wait "$group" || fail "$document: the sh block last named above stopped"
+    kill -- -"$group" 2>/dev/null
+    while kill -0 -- -"$group" 2>/dev/null; do sleep 0.1; done
   fi
 done
 exit $failed
