@@ -58,8 +58,11 @@ void ComboBox::UserPick(int index) {
 void ComboBox::UserPick(const std::string& entry) {
   auto it = std::find(list_.begin(), list_.end(), entry);
   if (it == list_.end()) {
-    throw office::AutomationError(office::kErrInvalidCall,
-                                  "No entry \"" + entry + "\" in " + ParentForm().Name() + "." + Name());
+    std::string entries;
+    for (const std::string& e : list_) entries += (entries.empty() ? "\"" : ", \"") + e + "\"";
+    throw office::AutomationError(office::kErrInvalidCall, "No entry \"" + entry + "\" in " + ParentForm().Name() +
+                                                               "." + Name() + "; its entries: " +
+                                                               (entries.empty() ? "none" : entries));
   }
   UserPick(static_cast<int>(it - list_.begin()));
 }

@@ -19,7 +19,12 @@ std::shared_ptr<Control> Form::Find(const std::string& name) const {
   for (const auto& c : controls_) {
     if (c->Name() == name) return c;
   }
-  throw office::AutomationError(office::kErrSubscript, name_ + " has no control named " + name);
+  // What the form has, so that a script that named a control wrongly says
+  // what it could have named.
+  std::string names;
+  for (const auto& c : controls_) names += (names.empty() ? "" : ", ") + c->Name();
+  throw office::AutomationError(office::kErrSubscript,
+                                name_ + " has no control named " + name + "; it has " + (names.empty() ? "none" : names));
 }
 
 void Form::Show() {

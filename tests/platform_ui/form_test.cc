@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,32 @@ TEST_F(FormTest, CodeUnloadIsToldApartAndTheUserCannotTouchAHiddenForm) {
   dialog_.OK->SetEnabled(false);
   EXPECT_EQ(ErrorNumberOf([&] { dialog_.UserPressEnter(); }), office::kErrInvalidCall);
   EXPECT_EQ(ErrorNumberOf([&] { dialog_.Find<TextBox>("SaveandCloseButton"); }), office::kErrSubscript);
+}
+
+// A control or entry named wrongly is refused with what could have been
+// named, as a script's author needs it.
+TEST_F(FormTest, AWrongNameIsRefusedWithWhatTheFormOffers) {
+  dialog_.Show();
+  dialog_.Project->AddItem("Alpha");
+  dialog_.Project->AddItem("Beta");
+  const struct {
+    std::function<void()> call;
+    const char* says;
+  } cases[] = {
+      {[&] { dialog_.Find<CommandButton>("OKButton"); },
+       "SettingsForm has no control named OKButton; it has SaveandCloseButton, CancelButton, DaysText, "
+       "ApplyPastCheck, ProjectComboBox"},
+      {[&] { dialog_.Project->UserPick("Gamma"); },
+       "No entry \"Gamma\" in SettingsForm.ProjectComboBox; its entries: \"Alpha\", \"Beta\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "not refused: " << c.says;
+    } catch (const office::AutomationError& e) {
+      EXPECT_EQ(std::string(e.what()).find(c.says), 0u) << e.what();
+    }
+  }
 }
 
 TEST_F(FormTest, AFormDescribesItsShownControls) {
