@@ -14,6 +14,7 @@
 #include "platform/locale/code_page.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
+#include "platform/outlook/saved_together.h"
 
 using platform::locale::Date;
 using platform::locale::DateForm;
@@ -75,40 +76,33 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
   bool stop = !read_line("ReadLine", header);
   if (!stop) stop = !read_line("ReadLine", line);
   mLineCount = 1;
+  mShownLines = 0;
   if (showProgress) {
     steps.Run([&] {
       progress.Initialise(Required(main_->Strings()).mLogName, "Loading activities...",
                           "loading " + FormatDate(day, DateForm::kLongDate), "Cancel", 50, true);
     });
   }
-  // Each read starts its granules afresh: the group at the mark is found
-  // again in the work log, as after a restart.
+  // Each read starts its granules afresh: a continuation of the group at
+  // the mark finds its item in the work log, as after a restart.
   groups_.Clear();
-  bool show_now = false;
-  bool considered = false;
   bool result = false;
   while (!stop) {
-    result = ParseLine(line, day, mark, progress, show_now);
-    if (!considered && mItemWritten) {
-      considered = true;
-      show_now = showProgress;
-      if (show_now) {
-        steps.Run([&] { progress.Show(); });
-        steps.Trace("show progress");
-      }
-    }
+    result = ParseLine(line, day, mark, progress, showProgress);
     if (result) break;
     stop = !read_line("ReadLine 2", line);
   }
   // The granularizer writes whole granules: at the file's end the group in
   // hand is complete.
-  if (!result) read_.done = std::max(read_.done, read_.group);
+  if (!result && read_.group > read_.done) result = !CommitGroup();
+  // A group stopped halfway is undone: the next run reads it again.
+  DropGroup();
   steps.Run("Close", [&] { stream.Close(); });
   return result || read_.stopping;
 }
 
 bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress,
-                                     bool showNow) {
+                                     bool showProgress) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   TallyvaneStrings& strings = Required(main_->Strings());
   if (line.size() > kLongestLine) {
@@ -130,114 +124,99 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     return false;
   }
   int32_t e = *end;
-  bool detail = slot->Has("Detail");
-  bool continuation = slot->Has("Continuation");
-  // The mark passes only whole groups of lines sharing an end: a line
-  // ending before it is old.
-  if (e < mark) {
+  // The mark passes only whole groups of lines sharing an end, each
+  // stored with its mark: a line ending at or before it is imported.
+  if (e <= mark) {
     steps.SetLabel(".text");
     return false;
   }
-  bool at_mark = e == mark;
+  // A later end: every line of the group in hand is handled.
   if (e > read_.group && read_.group > read_.done) {
-    // A later end: every line of the group in hand is handled.
-    read_.done = read_.group;
-    if (!read_.stopping && !CommitMark(read_.done)) return true;
+    if (!CommitGroup()) return true;
+    ShowProgress(progress, showProgress);
   }
   if (read_.stopping && e > read_.group) return true;
-  ActivityFields fields;
-  if (at_mark && !read_.recheck) {
-    // The group at the mark is imported, its details too. Its lines only
-    // find their items again, so that the next line meets the last item as
-    // the import left it, also after a restart.
-    ExtractData(*slot, day, fields);
-    groups_.Enter(fields.endTime);
-    if (detail) {
-      LastItemEndingAt(fields.endTime);
-    } else {
-      groups_.AddPrimary(*slot, fields, AlreadyImported(fields, continuation) ? mLastItem : nullptr);
-    }
-    steps.SetLabel(".text");
-    return false;
-  }
+  if (together_ == nullptr && !OpenGroup()) return true;
+
   steps.Trace("load line: " + line);
+  ActivityFields fields;
   ExtractData(*slot, day, fields);
   groups_.Enter(fields.endTime);
   steps.SetLabel(".text");
   ++mLineCount;
-
-  // The lines of the first group after the mark (the group at a rebuilt
-  // mark) may be ones that a run which was killed before passing the mark
-  // over them already imported.
-  if (!read_.checked && (!at_mark || read_.recheck)) read_.checked = e;
-  bool imported = !detail && read_.checked == e && AlreadyImported(fields, continuation);
-  if (imported) steps.Trace("already in the work log: " + line);
-  if (!imported) {
-    // A rebuilt mark's own group is read as if the mark lay before it.
-    int32_t since = e == mark ? -1 : mark;
-    bool stop = false;
-    if (continuation) {
-      stop = Continuation(fields, e, since);
-    } else if (detail) {
-      Detail(*slot, line, fields);
-    } else {
-      stop = NewActivity(fields, e, since);
-    }
-    if (stop) return true;
+  bool stop = false;
+  if (slot->Has("Continuation")) {
+    stop = Continuation(fields, e, mark);
+  } else if (slot->Has("Detail")) {
+    Detail(*slot, line, fields);
+  } else {
+    stop = NewActivity(fields, e, mark);
   }
-  // The item the line made, extended or was recognised by (a line handled
-  // without a change leaves none ending at its end, which a later use
-  // checks).
-  if (!detail) groups_.AddPrimary(*slot, fields, mLastItem);
+  if (stop) return true;
+  // The item the line made or extended (a line handled without a change
+  // leaves none ending at its end, which a later use checks).
+  if (!slot->Has("Detail")) groups_.AddPrimary(*slot, fields, mLastItem);
 
   steps.SetLabel("finish up");
   mItemWritten = true;
-  mNewMark = e;
   read_.group = std::max(read_.group, e);
-  steps.Trace(" new Last count: " + std::to_string(mNewMark));
-  bool cancelled = false;
-  if (showNow && mLineCount % 4 == 0) {
-    steps.Run([&] {
-      progress.Update(mLineCount / 4);
-      steps.Trace("update progress");
-      cancelled = progress.IsCancelled();
-    });
-  }
-  // A cancel, or the add-in stopping meanwhile (the progress update lets
-  // events run), ends the read once the lines sharing this line's end are
-  // handled too, so that the mark can pass them.
-  if (cancelled || terminated_) read_.stopping = true;
+  steps.Trace(" new Last count: " + std::to_string(e));
+  // The add-in stopping meanwhile ends the read once the lines sharing
+  // this line's end are handled too, so that the mark can pass them.
+  if (terminated_) read_.stopping = true;
   return false;
 }
 
-bool TallyvaneDataHandler::AlreadyImported(const ActivityFields& fields, bool continuation) {
-  const std::string& including = Required(main_->Strings()).mDescriptionVariousIncluding;
-  // Several lines may end together: each is matched to an item of its own.
-  // An item that a detail rewrote was made by a line of the group, and the
-  // details come after all of the group's lines: a line whose own item is
-  // not found is then one that made no item, or that one.
-  if (read_.claimed_end != fields.endTime) {
-    read_.claimed.clear();
-    read_.claimed_end = fields.endTime;
+bool TallyvaneDataHandler::OpenGroup() {
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  return steps.Run("save together", [&] {
+    together_ = std::make_unique<platform::outlook::SavedTogether>(Required(log_folder_.get()));
+  });
+}
+
+bool TallyvaneDataHandler::CommitGroup() {
+  GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
+  ImportMarks marks = marks_;
+  marks.Set(read_.day, read_.group);
+  bool kept = together_ != nullptr && steps.Run("commit", [&] {
+    RecordMarks(*together_, marks);
+    together_->Commit();
+  });
+  together_.reset();
+  if (!kept) {
+    steps.Trace("the group ending at " + std::to_string(read_.group) + " is not kept: the run stops");
+    ForgetLastItem();
+    return false;
   }
-  WorkLog::AppointmentPtr exact, rewritten;
-  for (const LoggedItem& logged : ItemsEndingAt(fields.endTime)) {
-    if (logged.application != fields.application ||
-        (!continuation && logged.start != platform::locale::ToMinutes(fields.startTime))) {
-      continue;
-    }
-    bool claimed = std::any_of(read_.claimed.begin(), read_.claimed.end(),
-                               [&](const std::string& other) { return SameEntryID(other, logged.id); });
-    if (logged.description == fields.description && !claimed) {
-      exact = logged.item;
-      read_.claimed.push_back(logged.id);
-      break;
-    }
-    if (logged.description.rfind(including, 0) == 0) rewritten = logged.item;
+  marks_ = std::move(marks);
+  read_.done = read_.group;
+  return true;
+}
+
+void TallyvaneDataHandler::DropGroup() {
+  if (together_ == nullptr) return;
+  together_.reset();
+  ForgetLastItem();
+}
+
+void TallyvaneDataHandler::ShowProgress(ProgressBarForm& progress, bool showProgress) {
+  // Between groups, where no saves are open: the window lets events run.
+  if (!showProgress || mLineCount / 4 == mShownLines / 4) return;
+  GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  if (mShownLines == 0) {
+    steps.Run([&] { progress.Show(); });
+    steps.Trace("show progress");
   }
-  WorkLog::AppointmentPtr item = exact != nullptr ? exact : rewritten;
-  if (item != nullptr) RememberLastItem(item);
-  return item != nullptr;
+  mShownLines = mLineCount;
+  bool cancelled = false;
+  steps.Run([&] {
+    progress.Update(mLineCount / 4);
+    steps.Trace("update progress");
+    cancelled = progress.IsCancelled();
+  });
+  // A cancel, or the add-in stopping meanwhile, ends the read before the
+  // next group.
+  if (cancelled || terminated_) read_.stopping = true;
 }
 
 std::vector<TallyvaneDataHandler::LoggedItem> TallyvaneDataHandler::ItemsEndingAt(Date end) {
@@ -374,6 +353,10 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
                                              fields.contacts, duration, item_start, fields.endTime, "", false, true);
   if (result == kItemWritten) return false;
   steps.Trace("update failed with error: " + std::to_string(result));
+  // A failed save stops the run, and its group is undone: split into a
+  // new item, the activity would be booked twice once the group is read
+  // again.
+  if (result == kItemSaveFailed) return true;
   return NewActivity(fields, end, mark);
 }
 

@@ -1,6 +1,7 @@
 // The import driver: which days are pending, their marks in the
 // bookkeeping file, and the retirement of a past day's granule file.
 #include <algorithm>
+#include <set>
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
@@ -14,6 +15,7 @@
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
+#include "platform/outlook/saved_together.h"
 #include "platform/win/folder_lock.h"
 #include "platform/win/tell_once.h"
 #include "platform/win/win32_kernel.h"
@@ -104,6 +106,13 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
                                                        : "the data folder cannot be opened: nothing imported");
     return std::nullopt;
   }
+  // The run keeps the folder it saves into and whose store holds its
+  // record, also when the add-in ends meanwhile.
+  log_folder_ = nullptr;
+  if (!steps.Run("the work log", [&] { log_folder_ = main_->GetWorkLog(); }) || log_folder_ == nullptr) {
+    steps.Trace("the work log cannot be had: nothing imported");
+    return std::nullopt;
+  }
   BusyScope busy(mBusy);
   ProgressBarForm progress;
   main_->SetBufferedTrace(true);
@@ -168,12 +177,10 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     steps.Trace(found ? "dayoffset: " + std::to_string(day) : "Create zero ");
     steps.Trace("Last count: " + std::to_string(mark));
     mItemWritten = false;
-    mNewMark = mark;
     read_ = DayRead();
     read_.day = day;
-    read_.recheck = rebuilt_.count(day) != 0;
     read_.group = mark;
-    read_.done = read_.recheck ? mark - 1 : mark;
+    read_.done = mark;
     bool incomplete = ParseFile(*stream, d, mark, progress, true);
     if (incomplete) complete = false;
 
@@ -190,10 +197,7 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
       }
     }
     if (!retired) {
-      if (read_.done > mark) {
-        steps.Trace("New Last second count: " + FormatNumber(read_.done, "00000"));
-        marks_.Set(day, read_.done);
-      }
+      if (read_.done > mark) steps.Trace("New Last second count: " + FormatNumber(read_.done, "00000"));
       if (past) {
         pending_past.insert(day);
         mEarliestDay = std::min(mEarliestDay, d);
@@ -222,8 +226,16 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   return load_range;
 }
 
+namespace {
+
+// The store's record of the marks, and of the bookkeeping text the run
+// that wrote it started from.
+std::string MarksRecord(const std::string& history) { return history; }
+std::string ReadRecordName(const std::string& history) { return history + " as read"; }
+
+}  // namespace
+
 std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending) {
-  rebuilt_.clear();
   std::string text;
   platform::fso::FileSystemObject fso;
   std::shared_ptr<platform::fso::TextStream> stream;
@@ -239,6 +251,25 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Run([&] { stream->Close(); });
     steps.Trace("history: " + text);
   }
+  // A run killed after storing groups, before replacing the file, left the
+  // file as it found it: the store's record says how far it got. A file
+  // that changed since (another profile's import, a cleaner) goes first.
+  const std::string& name = Required(main_->Strings()).mHistoryFile;
+  std::optional<std::string> recorded, recorded_from;
+  if (!steps.Run("read the store's record", [&] {
+        recorded = platform::outlook::ReadRecord(*log_folder_, MarksRecord(name));
+        recorded_from = platform::outlook::ReadRecord(*log_folder_, ReadRecordName(name));
+      })) {
+    steps.Trace("the store's record cannot be read: import skipped");
+    return std::nullopt;
+  }
+  read_text_ = text;
+  if (recorded && recorded_from && *recorded_from == text && *recorded != text) {
+    if (std::optional<ImportMarks> marks = ImportMarks::Parse(*recorded)) {
+      steps.Trace("the store's record is ahead of the bookkeeping: " + *recorded);
+      return marks;
+    }
+  }
   // A cleaner may have emptied the data folder: the work log still holds
   // what was imported of the pending days.
   if (text.empty()) {
@@ -253,23 +284,22 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Trace("could not keep the malformed bookkeeping aside: import skipped");
     return std::nullopt;
   }
+  read_text_.clear();
   return RebuildMarks(steps, pending);
 }
 
 std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps,
                                                             const std::vector<Date>& pending) {
   // Each pending day's mark becomes the latest end among that day's
-  // imported activity items, so that the lines up to it count as imported;
-  // a day without such items is read from its start. A work log that could
-  // not be read to the end gives no marks at all: a mark too early would
-  // import its day twice.
+  // imported activity items, so that the lines up to it count as imported
+  // (the store holds their group whole); a day without such items is read
+  // from its start. A work log that could not be read to the end gives no
+  // marks at all: a mark too early would import its day twice.
   ImportMarks marks;
-  std::shared_ptr<platform::outlook::MAPIFolder> folder;
-  bool read = steps.Run("rebuild marks", [&] { folder = main_->GetWorkLog(); });
+  bool read = true;
   for (Date day : pending) {
-    if (folder == nullptr) break;
     read &= steps.Run("rebuild marks", [&] {
-      auto items = folder->Items()->Restrict(DayFilter(day));
+      auto items = log_folder_->Items()->Restrict(DayFilter(day));
       int64_t midnight = platform::locale::ToMinutes(day);
       int32_t number = DayNumber(day);
       for (int i = 1; i <= items->Count(); ++i) {
@@ -283,7 +313,6 @@ std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& step
           if (type == nullptr || platform::outlook::VariantText(type->Value()).empty()) return;
           int32_t mark = ClampMark((platform::locale::ToMinutes(item->End()) - midnight) * 60);
           if (marks.Find(number).value_or(-1) < mark) marks.Set(number, mark);
-          rebuilt_.insert(number);
         });
       }
     });
@@ -296,7 +325,24 @@ std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& step
   return marks;
 }
 
+void TallyvaneDataHandler::RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks) {
+  const std::string& name = Required(main_->Strings()).mHistoryFile;
+  together.Record(MarksRecord(name), marks.Text());
+  together.Record(ReadRecordName(name), read_text_);
+}
+
 bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
+  // The marks go to the store's record first: a kill before the file is
+  // replaced leaves the record ahead of the file, a kill after it a file
+  // that went as far.
+  if (!steps.Run("record the marks", [&] {
+        platform::outlook::SavedTogether together(*log_folder_);
+        RecordMarks(together, marks_);
+        together.Commit();
+      })) {
+    steps.Trace("marks not recorded in the store: the bookkeeping is left as it is");
+    return false;
+  }
   // A temporary file in the data folder, then one replacing rename: the
   // bookkeeping is never found half written.
   platform::fso::FileSystemObject fso;
@@ -309,19 +355,19 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
   std::string why;
   if (written && !platform::win::ReplaceFile(temporary, mHistoryPath, &why)) {
     steps.Trace("SyncData error could not replace " + mHistoryPath + ": " + why);
-    // The import stops here until the user clears the way: said where the
-    // user looks, once, since the log is not read.
-    platform::win::TellOnce("Tallyvane: the import stops: its record " + mHistoryPath + " cannot be replaced: " + why);
+    // Said where the user looks, once, since the log is not read; the
+    // store's record keeps the marks meanwhile.
+    platform::win::TellOnce("Tallyvane: the import's record " + mHistoryPath + " cannot be replaced: " + why);
     steps.Run("remove the temporary file", [&] { fso.DeleteFile(temporary, true); });
     written = false;
   }
-  return written;
-}
-
-bool TallyvaneDataHandler::CommitMark(int32_t mark) {
-  GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
-  marks_.Set(read_.day, mark);
-  if (WriteMarks(steps)) return true;
-  steps.Trace("marks not written: the run stops");
-  return false;
+  if (!written) return false;
+  // The file holds the marks now: the record is no longer ahead of it.
+  read_text_ = marks_.Text();
+  steps.Run("settle the store's record", [&] {
+    platform::outlook::SavedTogether together(*log_folder_);
+    RecordMarks(together, marks_);
+    together.Commit();
+  });
+  return true;
 }

@@ -7,11 +7,12 @@
 // day has a file of its own.
 //
 // Kill safety: the lines that share an end time (a granule's lines and
-// its details) form a group, and the day's mark only ever passes whole
-// groups: it is written (atomically) as a group's end once a line of a
-// later group comes. So the work log can be ahead of the marks by the one
-// group after the mark, and each line of that group is recognised by its
-// item when a run meets it again: nothing is imported twice or lost.
+// its details) form a group, saved together with the marks it reaches in
+// the store's record: the store holds a group whole or not at all, and
+// knows how far the import got. The bookkeeping file is replaced once, at
+// the run's end; a run that finds it as the last run found it, while the
+// store's record went further, goes by the record. So whenever a run is
+// killed, nothing is imported twice or lost.
 //
 // Every step is guarded and logged under "TLDataHandler"; nothing is
 // raised. Outlook's thread only; a run that an event enters again returns
@@ -21,7 +22,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +33,10 @@
 class GuardedSteps;
 class ProgressBarForm;
 namespace platform::fso { class TextStream; }
+namespace platform::outlook {
+class MAPIFolder;
+class SavedTogether;
+}  // namespace platform::outlook
 
 // What one granule line says of an activity.
 struct ActivityFields {
@@ -77,18 +81,24 @@ class TallyvaneDataHandler : public DataHandler {
   // written, the handler ended).
   bool ParseFile(platform::fso::TextStream& stream, Date day, int32_t mark, ProgressBarForm& progress,
                  bool showProgress);
-  bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showNow);
+  bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showProgress);
+
+  // The saves of the group in hand, made together: opened at its first
+  // line, committed with the day's mark at its end (false when it could
+  // not be kept: the run stops), dropped (undone) when the run stops
+  // halfway through it.
+  bool OpenGroup();
+  bool CommitGroup();
+  void DropGroup();
+  // The progress window, shown and updated between groups; a cancel there
+  // stops the read before the next group.
+  void ShowProgress(ProgressBarForm& progress, bool showProgress);
 
   // The line kinds; each returns false when the line is handled, true
   // when reading must stop.
   bool Continuation(ActivityFields& fields, int32_t end, int32_t mark);
   void Detail(const SlotFields& slot, const std::string& line, ActivityFields& fields);
   bool NewActivity(ActivityFields& fields, int32_t end, int32_t mark);
-  // True when the work log already holds what the line would make: an
-  // item ending at the line's end with its application and (for a new
-  // activity) its start, and its description, or one a detail of the
-  // group rewrote. That item becomes the last item.
-  bool AlreadyImported(const ActivityFields& fields, bool continuation);
   // An item of the work log with the activity it holds.
   struct LoggedItem {
     WorkLog::AppointmentPtr item;
@@ -113,13 +123,15 @@ class TallyvaneDataHandler : public DataHandler {
   void RememberLastItem(WorkLog::AppointmentPtr item);
   void ForgetLastItem();
 
-  // Bookkeeping: reading (a missing or empty file, or a malformed text,
-  // which is kept aside, gives marks rebuilt from the work log for the
-  // pending days; null when they cannot be had) and the atomic write.
+  // Bookkeeping: reading (the store's record when it is ahead of the
+  // file; a missing or empty file, or a malformed text, which is kept
+  // aside, gives marks rebuilt from the work log for the pending days; null
+  // when they cannot be had), the record written with a group, and the
+  // file's atomic replacement at the run's end.
   std::optional<ImportMarks> ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending);
   std::optional<ImportMarks> RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending);
+  void RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks);
   bool WriteMarks(GuardedSteps& steps);
-  bool CommitMark(int32_t mark);
 
   std::string GranuleFile(Date day) const;
   std::string RetiredFile(Date day) const;
@@ -130,8 +142,8 @@ class TallyvaneDataHandler : public DataHandler {
   bool terminated_ = false;
 
   std::string mStepLabel;
-  int32_t mNewMark = -1;
   int32_t mLineCount = 0;
+  int32_t mShownLines = 0;  // the line count at the last progress update
   bool mItemWritten = false;
   WorkLog::AppointmentPtr mLastItem;
   std::optional<std::string> mLastBody;  // null: the item's body is unknown
@@ -140,23 +152,18 @@ class TallyvaneDataHandler : public DataHandler {
   std::string mDataFolder;
   Date mEarliestDay = 0;
 
-  // The run in progress: its marks, the days whose marks were rebuilt
-  // from the work log, and the day being read.
+  // The run in progress: the work log's folder, its marks, the bookkeeping
+  // text it started from
+  // (what the store's record is ahead of), the saves of the group in hand
+  // and the day being read.
+  std::shared_ptr<platform::outlook::MAPIFolder> log_folder_;
   ImportMarks marks_;
-  std::set<int32_t> rebuilt_;
+  std::string read_text_;
+  std::unique_ptr<platform::outlook::SavedTogether> together_;
   struct DayRead {
     int32_t day = 0;     // yyyymmdd
-    int32_t done = -1;   // the end of the last group whose lines are all handled
+    int32_t done = -1;   // the end of the last group stored with its mark
     int32_t group = -1;  // the end of the group of the last handled line
-    // The mark was rebuilt from the items' ends: the group ending at it may
-    // be half done, and its lines are read as the first group after it.
-    bool recheck = false;
-    // The end of the first group after the mark, whose lines may be in the
-    // work log already.
-    std::optional<int32_t> checked;
-    // The items the lines ending at `claimed_end` were recognised by.
-    Date claimed_end = -1;
-    std::vector<std::string> claimed;
     // Reading is to stop (cancel, the add-in ends) once the group in hand
     // is finished.
     bool stopping = false;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class MAPIFolder : public SessionObject, public std::enable_shared_from_this<MAP
   int64_t id() const { return id_; }
 
  private:
+  friend class SavedTogether;
+  friend std::optional<std::string> ReadRecord(MAPIFolder& folder, const std::string& name);
   FolderRecord Load(const char* member) const;
   // Also raises while the folder's store is unreadable.
   FolderRecord LoadReadable(const char* member) const;

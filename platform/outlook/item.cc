@@ -166,6 +166,7 @@ void Item::Store(bool announce) {
       parts = {false, false, false};
     }
   }
+  session->Storing(self);
   {
     Transaction t(session->db());
     WriteItem(session->db(), record_, parts);

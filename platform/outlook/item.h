@@ -84,6 +84,11 @@ class Item : public SessionObject, public std::enable_shared_from_this<Item> {
   void Store(bool announce = true);
   // Marks the object unusable; `why` ends every later error.
   void MarkGone(const std::string& why) { gone_ = why; }
+  // The record as the store holds it again, unsaved changes dropped.
+  void Reread(ItemRecord&& stored) {
+    record_ = std::move(stored);
+    pristine_.reset();
+  }
   // Saves as the user does from the window: a cancelled Write is no error.
   bool SaveAsUser();
   // Sets a field, then fires PropertyChange with its name.

@@ -21,6 +21,7 @@
 #include "platform/outlook/name_space.h"
 #include "platform/outlook/recipients.h"
 #include "platform/outlook/recurrence_pattern.h"
+#include "platform/outlook/saved_together.h"
 #include "platform/outlook/selection.h"
 #include "platform/outlook/user_properties.h"
 #include "platform/outlook/views.h"

@@ -100,6 +100,18 @@ std::shared_ptr<Session> Session::Open(const std::string& profile) {
   return s;
 }
 
+// The transaction of saves made together and what it must undo or announce.
+struct Session::Together {
+  explicit Together(Database& db) { transaction.emplace(db); }
+  std::optional<Transaction> transaction;
+  struct Stored {
+    std::weak_ptr<Item> item;
+    bool first;  // stored for the first time in this transaction
+  };
+  std::vector<Stored> stored;
+  std::vector<std::pair<int64_t, std::shared_ptr<Item>>> item_adds;
+};
+
 Session::~Session() = default;
 
 void Session::CreateDefaultStore() {
@@ -174,6 +186,10 @@ void Session::WatchFolder(int64_t folder_id, const std::shared_ptr<Items>& items
 }
 
 void Session::QueueItemAdd(int64_t folder_id, const std::shared_ptr<Item>& item) {
+  if (together_ != nullptr) {
+    together_->item_adds.emplace_back(folder_id, item);
+    return;
+  }
   std::weak_ptr<Session> weak = weak_from_this();
   platform::events::Post(
       [weak, folder_id, item] {
@@ -192,6 +208,54 @@ void Session::QueueItemAdd(int64_t folder_id, const std::shared_ptr<Item>& item)
         for (const auto& items : receivers) items->OnItemAdd.Fire(item);
       },
       "ItemAdd");
+}
+
+void Session::BeginSavingTogether() {
+  if (together_ != nullptr) Raise("Store", "save together", "saves are already being made together");
+  together_ = std::make_unique<Together>(*db_);
+}
+
+void Session::Storing(const std::shared_ptr<Item>& item) {
+  if (together_ == nullptr) return;
+  for (const Together::Stored& stored : together_->stored) {
+    if (stored.item.lock() == item) return;
+  }
+  together_->stored.push_back({item, item->record().id == 0});
+}
+
+void Session::EndSavingTogether(bool commit) {
+  std::unique_ptr<Together> together = std::move(together_);
+  if (together == nullptr) return;
+  if (commit) {
+    try {
+      together->transaction->Commit();
+    } catch (const Error&) {
+      Undo(*together);
+      throw;
+    }
+    for (auto& [folder_id, item] : together->item_adds) QueueItemAdd(folder_id, item);
+    return;
+  }
+  Undo(*together);
+}
+
+void Session::Undo(Together& together) {
+  // Rolled back first, so that what is read back is what the store holds.
+  together.transaction.reset();
+  for (const Together::Stored& stored : together.stored) {
+    std::shared_ptr<Item> item = stored.item.lock();
+    if (item == nullptr) continue;
+    const int64_t id = item->record().id;
+    FolderChanged(item->record().folder_id);
+    std::optional<ItemRecord> record = stored.first ? std::nullopt : LoadItem(*db_, id);
+    if (record) {
+      FolderChanged(record->folder_id);
+      item->Reread(std::move(*record));
+    } else {
+      Forget(id);
+      item->MarkGone("its save was undone");
+    }
+  }
 }
 
 std::shared_ptr<const FormDefinition> Session::PublishedForm(const std::string& message_class) {

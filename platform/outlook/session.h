@@ -99,9 +99,20 @@ class Session : public std::enable_shared_from_this<Session> {
   uint64_t FolderEdits(int64_t folder_id) const;
   void FolderEdited(int64_t folder_id) { ++folder_edits_[folder_id]; }
 
-  // ItemAdd: queued for every live collection of the folder.
+  // ItemAdd: queued for every live collection of the folder; while saves
+  // are made together, once they are committed.
   void WatchFolder(int64_t folder_id, const std::shared_ptr<Items>& items);
   void QueueItemAdd(int64_t folder_id, const std::shared_ptr<Item>& item);
+
+  // Saves made together (see saved_together.h): one transaction from Begin
+  // to End. Ended without commit, the items stored meanwhile are as the
+  // store holds them again: one stored first meanwhile is gone, another
+  // reads its stored fields back.
+  void BeginSavingTogether();
+  void EndSavingTogether(bool commit);
+  bool SavingTogether() const { return together_ != nullptr; }
+  // REQUIRES: called by Item::Store before it writes.
+  void Storing(const std::shared_ptr<Item>& item);
 
   // The form of a message class: published for the profile, else none.
   std::shared_ptr<const FormDefinition> PublishedForm(const std::string& message_class);
@@ -124,6 +135,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // REQUIRES: inside the transaction that made the store's schema.
   void CreateDefaultStore();
   void Remember(int64_t id, const std::shared_ptr<Item>& item);
+  struct Together;
+  void Undo(Together& together);
   static constexpr size_t kFirstSweep = 256;
 
   std::string profile_folder_;
@@ -147,6 +160,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::map<std::string, std::shared_ptr<const FormDefinition>> forms_;
   std::set<std::string> fixture_classes_;
   uint64_t activations_ = 0;
+  std::unique_ptr<Together> together_;
 };
 
 }  // namespace platform::outlook

@@ -125,6 +125,8 @@ Statement& Database::Prepare(const char* sql) {
   return *slot;
 }
 
+bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
 int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 int64_t Database::OwnChanges() const { return sqlite3_total_changes64(db_); }
@@ -145,12 +147,19 @@ int64_t Database::CurrentVersion() {
   return ReadVersion();
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db) : db_(db), nested_(db.InTransaction()) {
+  db_.Prepare(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE").Run();
+}
 
 Transaction::~Transaction() {
   if (!done_) {
     try {
-      db_.Exec("ROLLBACK");
+      if (nested_) {
+        db_.Prepare("ROLLBACK TO nested").Run();
+        db_.Prepare("RELEASE nested").Run();
+      } else {
+        db_.Prepare("ROLLBACK").Run();
+      }
     } catch (const Error&) {
       // Nothing more to undo: SQLite rolls back a failed transaction itself.
     }
@@ -158,7 +167,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-  db_.Exec("COMMIT");
+  db_.Prepare(nested_ ? "RELEASE nested" : "COMMIT").Run();
   done_ = true;
 }
 

@@ -64,6 +64,8 @@ class Database {
   Statement& Prepare(const char* sql);
 
   int64_t LastInsertId() const;
+  // True inside an open transaction of this connection.
+  bool InTransaction() const;
 
   // Rows this connection has written since it opened; other connections'
   // commits are not counted (seeing those takes a read of the store).
@@ -81,14 +83,20 @@ class Database {
 };
 
 // BEGIN IMMEDIATE on construction, ROLLBACK on destruction unless committed.
+// Inside an open transaction it is a savepoint of it: its commit keeps its
+// writes for the outer one to commit or roll back, its rollback undoes
+// only its own.
 class Transaction {
  public:
   explicit Transaction(Database& db);
   ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
   void Commit();
 
  private:
   Database& db_;
+  bool nested_ = false;
   bool done_ = false;
 };
 

@@ -67,23 +67,29 @@ CREATE TABLE forms (
   definition TEXT NOT NULL);
 )sql";
 
-// Indexes added to this schema version after stores of it were first
-// written: made on open when missing, so an existing store keeps opening and
-// older programs keep reading and writing it (SQLite keeps every index up
-// to date). By length: bounds a search by End to a range of Start; by
-// recurrence: the recurring series of a calendar without reading it all.
-struct LaterIndex {
+// Tables and indexes added to this schema version after stores of it were
+// first written: made on open when missing, so an existing store keeps
+// opening and older programs keep reading and writing it (they leave a table
+// they do not know alone, and SQLite keeps every index up to date). By
+// length: bounds a search by End to a range of Start; by recurrence: the
+// recurring series of a calendar without reading it all. Records: named
+// texts a program keeps in the store beside items saved together with them.
+struct LaterObject {
+  const char* type;
   const char* name;
   const char* sql;
 };
-const LaterIndex kLaterIndexes[] = {
-    {"items_folder_length", "CREATE INDEX IF NOT EXISTS items_folder_length ON items(folder_id, end_min - start_min)"},
-    {"items_folder_recurring", "CREATE INDEX IF NOT EXISTS items_folder_recurring ON items(folder_id, is_recurring)"},
+const LaterObject kLaterObjects[] = {
+    {"index", "items_folder_length",
+     "CREATE INDEX IF NOT EXISTS items_folder_length ON items(folder_id, end_min - start_min)"},
+    {"index", "items_folder_recurring",
+     "CREATE INDEX IF NOT EXISTS items_folder_recurring ON items(folder_id, is_recurring)"},
+    {"table", "records", "CREATE TABLE IF NOT EXISTS records (name TEXT PRIMARY KEY, value TEXT NOT NULL)"},
 };
 
-bool HasIndex(Database& db, const char* name) {
-  Statement& s = db.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
-  s.Bind(1, std::string_view(name));
+bool HasObject(Database& db, const LaterObject& object) {
+  Statement& s = db.Prepare("SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2");
+  s.Bind(1, std::string_view(object.type)).Bind(2, std::string_view(object.name));
   const bool found = s.Step();
   s.Reset();  // as in UserVersion
   return found;
@@ -121,7 +127,7 @@ void PrepareSchema(Database& db, const std::string& path, const std::function<vo
   RefuseNewer(version, path);
   // No write lock on an ordinary open: other programs may be writing.
   bool complete = version == kStoreSchemaVersion;
-  for (const auto& index : kLaterIndexes) complete = complete && HasIndex(db, index.name);
+  for (const auto& object : kLaterObjects) complete = complete && HasObject(db, object);
   if (complete) return;
   static_assert(kStoreSchemaVersion == 1, "migrate older schemas here before raising the version");
   Transaction t(db);
@@ -131,7 +137,7 @@ void PrepareSchema(Database& db, const std::string& path, const std::function<vo
   RefuseNewer(version, path);
   const bool empty = version < kStoreSchemaVersion;
   if (empty) db.Exec(kSchema);
-  for (const auto& index : kLaterIndexes) db.Exec(index.sql);
+  for (const auto& object : kLaterObjects) db.Exec(object.sql);
   if (empty) {
     db.Exec("PRAGMA user_version=1");
     fill_new_store();

@@ -7,7 +7,8 @@
 // and End as whole minutes, indexed by folder with Start, with End, with
 // length End - Start and with IsRecurring),
 // user_properties, recipients, attachments (bytes copied at Add), folder_fields,
-// views (per folder) and forms (published per profile, by message class).
+// views (per folder), forms (published per profile, by message class) and
+// records (named texts, written with the items saved together with them).
 #pragma once
 
 #include <functional>

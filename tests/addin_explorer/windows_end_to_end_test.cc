@@ -286,7 +286,7 @@ TEST_F(WindowsEndToEndTest, OnlyRealFailuresWriteErrorLines) {
   EXPECT_EQ(Count(next_day, "sent \"Tallyvane Report (By Application) Monday, March 11, 2024\""), 1) << next_day;
   EXPECT_EQ(error_lines(), "");
 
-  Play("start\nfail UserProperty Value times=1\nclick \"Create &Reports...\"\ndialog click Command1\nquit\n");
+  Play("start\nfail MAPIFolder ReadRecord times=1\nclick \"Create &Reports...\"\ndialog click Command1\nquit\n");
   EXPECT_NE(error_lines().find("error injected failure"), std::string::npos) << error_lines();
 }
 

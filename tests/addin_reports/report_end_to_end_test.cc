@@ -395,10 +395,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Without bookkeeping the import's first step is to
                       // look up the day's activities to rebuild its marks.
                       ScheduledFault{"TheImportUnread", "fail Items Restrict times=1\n"},
-                      // The import looks up an item for each of the day's
-                      // two lines (2 and 3); the report then its day's
-                      // activities (4) and meetings (5).
-                      ScheduledFault{"TheReportsMeetingsUnread", "fail Items Restrict from=5 times=1\n"}),
+                      // The report then looks up its day's activities (2)
+                      // and meetings (3).
+                      ScheduledFault{"TheReportsMeetingsUnread", "fail Items Restrict from=3 times=1\n"}),
     [](const ::testing::TestParamInfo<ScheduledFault>& info) { return std::string(info.param.name); });
 
 // Something not the user's own file at the CSV's name: the report goes

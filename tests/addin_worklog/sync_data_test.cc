@@ -127,41 +127,50 @@ TEST_F(SyncDataTest, ARunThatIsEnteredAgainReturnsAtOnce) {
   EXPECT_EQ(LogItems().size(), 8u);
 }
 
-// A kill between an item's save and its mark's write, after each line in
-// turn: the next start recognises the saved item, and the work log and the
-// marks end as an uninterrupted import leaves them.
-TEST_F(SyncDataTest, ALostCommitImportsNothingTwice) {
+// A save that fails at any line undoes the lines of its group saved
+// before it and stops the run: the work log holds the groups before it
+// whole, and the next run imports the rest as an uninterrupted import
+// does, nothing split or booked twice.
+TEST_F(SyncDataTest, AFailedSaveUndoesItsGroup) {
   const std::vector<std::string> lines = {
       Word(kNine, kNine + 300, "A.doc"),
+      Line(kNine, kNine + 300, "<AppType>3</AppType><ExcelDocName>Y.xls</ExcelDocName>"),
       Word(kNine + 300, kNine + 600, "A.doc", "<Continuation>1</Continuation>"),
+      Line(kNine + 300, kNine + 600, "<AppType>3</AppType><ExcelDocName>Y.xls</ExcelDocName><Continuation>1</Continuation>"),
       Line(kNine + 300, kNine + 600, "<AppType>3</AppType><ExcelDocName>X.xls</ExcelDocName><Detail>1</Detail>"),
       Word(kNine + 600, kNine + 900, "B.doc"),
-      Word(kNine + 900, kNine + 1200, "B.doc", "<Continuation>1</Continuation>"),
-      Word(kNine + 1500, kNine + 1800, "C.doc")};
-  auto fresh = [&] {
-    for (const auto& item : LogItems()) item->Delete();
-    fs::remove(DataFile("TallyvaneHistory.out"));
-    Restart();
-  };
-  auto first = [&](size_t n) { return std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(n)); };
+      Word(kNine + 900, kNine + 1200, "B.doc", "<Continuation>1</Continuation>")};
   WriteGranules(today(), lines);
   import->SyncData(0);
   const auto expected = Rows();
   const std::string expected_marks = History();
-  for (size_t k = 1; k <= lines.size(); ++k) {
-    if (lines[k - 1].find("<Detail>") != std::string::npos) continue;
-    SCOPED_TRACE(k);
-    fresh();
-    WriteGranules(today(), first(k - 1));
-    import->SyncData(0);
-    std::string before = History();
-    WriteGranules(today(), first(k));
+  // The marks each group reaches, and the work log as it stands there.
+  const std::vector<std::string> marks = {"", "20240311_32700", "20240311_33000", "20240311_33300"};
+  std::vector<decltype(Rows())> at_mark;
+  for (size_t n : {0, 2, 5, 6}) {
+    for (const auto& item : LogItems()) item->Delete();
+    fs::remove(DataFile("TallyvaneHistory.out"));
+    WriteGranules(today(), std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(n)));
     Restart();
     import->SyncData(0);
-    // Killed after line k's item was saved, before its mark was written.
-    WriteFile(DataFile("TallyvaneHistory.out"), before);
-    WriteGranules(today(), lines);
+    at_mark.push_back(Rows());
+  }
+  // The saves of the lines in turn: two new items, two extended, (the
+  // detail's rewrite, which is not checked), a new item, an extension. A
+  // save is two calls: the item's Save, then its store once Write fired.
+  const size_t group_of_save[] = {0, 0, 1, 1, 1, 2, 3};
+  WriteGranules(today(), lines);
+  for (int call : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14}) {
+    SCOPED_TRACE(call);
+    for (const auto& item : LogItems()) item->Delete();
+    fs::remove(DataFile("TallyvaneHistory.out"));
     Restart();
+    app->Faults().Inject("AppointmentItem", "Save", platform::outlook::Fault{440, "disk full", call, 1});
+    EXPECT_EQ(import->SyncData(0), std::nullopt);
+    app->Faults().Clear();
+    const size_t group = group_of_save[(call - 1) / 2];
+    EXPECT_EQ(Rows(), at_mark[group]);
+    EXPECT_EQ(History(), marks[group]);
     import->SyncData(0);
     EXPECT_EQ(Rows(), expected);
     EXPECT_EQ(History(), expected_marks);
@@ -181,47 +190,49 @@ TEST_F(SyncDataTest, ACancelFinishesTheLinesSharingItsEnd) {
   EXPECT_EQ(LogItems().size(), 10u);
 }
 
-// The first line of a granule was imported, then the bookkeeping was lost
-// (a kill before any mark, or a cleaner): the rebuilt mark's granule is
-// read again, its imported line recognised and the rest imported.
-TEST_F(SyncDataTest, ARebuiltMarksGranuleIsFinished) {
-  std::vector<std::string> lines = TwoLinesAGranule(2);
+// The bookkeeping lost after an import (a cleaner) while the day goes on:
+// the marks are rebuilt from the work log, whose groups are whole, and
+// only the later granules are imported.
+TEST_F(SyncDataTest, LostBookkeepingIsRebuiltFromTheWorkLog) {
+  std::vector<std::string> lines = TwoLinesAGranule(3);
   lines.insert(lines.begin() + 2, Line(kNine, kNine + 300, "<AppType>8</AppType><WindowText>n</WindowText><Detail>1</Detail>"));
   WriteGranules(today(), lines);
   import->SyncData(0);
   const auto expected = Rows();
   const std::string expected_marks = History();
-  ASSERT_EQ(expected.size(), 4u);
+  ASSERT_EQ(expected.size(), 6u);
 
   for (const auto& item : LogItems()) item->Delete();
   fs::remove(DataFile("TallyvaneHistory.out"));
-  WriteGranules(today(), {lines[0]});
+  WriteGranules(today(), std::vector<std::string>(lines.begin(), lines.begin() + 5));
   Restart();
   import->SyncData(0);
-  ASSERT_EQ(LogItems().size(), 1u);
+  ASSERT_EQ(LogItems().size(), 4u);
   fs::remove(DataFile("TallyvaneHistory.out"));
   WriteGranules(today(), lines);
   Restart();
   import->SyncData(0);
   EXPECT_EQ(Rows(), expected);
   EXPECT_EQ(History(), expected_marks);
-  EXPECT_TRUE(hub->Logged("already in the work log"));
+  EXPECT_TRUE(hub->Logged("marks rebuilt from the work log"));
 }
 
-TEST_F(SyncDataTest, AFailedCommitStopsTheRun) {
+// A bookkeeping file that cannot be replaced: the store's record keeps the
+// marks, so that the import goes on and nothing is imported twice once the
+// way is clear again.
+TEST_F(SyncDataTest, AnUnreplaceableBookkeepingLosesNothing) {
   WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"), Word(kNine + 600, kNine + 900, "B.doc")});
   // A link planted at the bookkeeping file's place is never replaced or
-  // written through: no mark can be written, and the run stops after the
-  // first item.
+  // written through.
   const std::string planted_target = Temp() + "/never-written";
   fs::create_symlink(planted_target, DataFile("TallyvaneHistory.out"));
   ::testing::internal::CaptureStderr();
   import->SyncData(0);
   // Said where the user looks, with the path and the reason.
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Tallyvane: the import stops: its record " + DataFile("TallyvaneHistory.out") + " cannot be replaced: " +
+            "Tallyvane: the import's record " + DataFile("TallyvaneHistory.out") + " cannot be replaced: " +
                 DataFile("TallyvaneHistory.out") + " is a symbolic link\n");
-  EXPECT_EQ(LogItems().size(), 1u);
+  EXPECT_EQ(LogItems().size(), 2u);
   EXPECT_FALSE(fs::exists(planted_target));
   EXPECT_TRUE(fs::is_symlink(DataFile("TallyvaneHistory.out")));
   fs::remove(DataFile("TallyvaneHistory.out"));

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/locale/utf8.h"
 #include "platform/outlook/outlook.h"
+#include "platform/outlook/sqlite_db.h"
 #include "platform/win/folder_lock.h"
 #include "tests/addin_shared/installed_addin_test.h"
 
@@ -429,6 +431,45 @@ std::vector<std::string> WorstDayOfThreeItems() {
   return items;
 }
 
+// A save that fails while the import extends an activity (the 16th and
+// 32nd save calls fall on continuations of the day's Word and Excel
+// activities), beside its control without the failure: the session's
+// import stops there and leaves the activity's granule to the next one,
+// which ends the day as an uninterrupted import does, nothing split or
+// booked twice.
+struct SaveCase {
+  const char* name;
+  const char* fault;
+};
+std::ostream& operator<<(std::ostream& out, const SaveCase& c) { return out << c.name; }
+
+class FailedSaveEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(FailedSaveEndToEndTest, TheNextSessionEndsTheDayAsIfUninterrupted) {
+  PrepareTheWindowsDay();
+  Play(std::string(GetParam().fault) + "start\nexplorer folder Tallyvane\nexplorer open Inbox\n");
+  // The failed save stopped the import short of the day's end.
+  if (*GetParam().fault != '\0') {
+    EXPECT_NE(Read(Data("TallyvaneHistory.out")), "20240311_38100");
+  }
+  // The day's activities, from its granule file.
+  EXPECT_EQ(Items(EnterAndDump()),
+            (std::vector<std::string>{
+                "Microsoft Excel, \"Budget 2024.xls\" | 2024-03-11 10:15 | 2024-03-11 10:35",
+                "Microsoft Outlook (reading), \"Budget review\" (Inbox Folder) - Ann Lee | 2024-03-11 09:00 | "
+                "2024-03-11 09:10",
+                "Microsoft Word, \"Quarterly report.doc\" | 2024-03-11 09:20 | 2024-03-11 10:00",
+                "Mozilla Firefox, \"Project wiki\" (https://wiki.example.com/apollo/Plan) | 2024-03-11 10:00 | "
+                "2024-03-11 10:10"}));
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_38100");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FailedSaveEndToEndTest,
+                         testing::Values(SaveCase{"Control", ""},
+                                         SaveCase{"Save16", "fail AppointmentItem Save from=16 times=1\n"},
+                                         SaveCase{"Save32", "fail AppointmentItem Save from=32 times=1\n"}),
+                         [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
 class WorkLogKillTest : public WorkLogEndToEndTest {
  protected:
   // Every item of the work log in store order, as the sessions left it in
@@ -462,8 +503,28 @@ class WorkLogKillTest : public WorkLogEndToEndTest {
          &code);
   }
 
-  // Enters the work log in a session killed (SIGKILL) once the marks have
-  // passed `passed`, a second of the day.
+  // The day's mark as the store records it with each group it keeps; -1
+  // before the host made the store and its record. The store is opened
+  // only once the host created its file, so that the file is the host's.
+  int RecordedMark(std::unique_ptr<platform::outlook::Database>& store) const {
+    const std::string path = root_ + "/profiles/Default/store.sqlite";
+    if (store == nullptr) {
+      if (!fs::exists(path)) return -1;
+      store = std::make_unique<platform::outlook::Database>(path);
+    }
+    std::string marks;
+    try {
+      auto& read = store->Prepare("SELECT value FROM records WHERE name = 'TallyvaneHistory.out'");
+      if (read.Step()) marks = read.Text(0);
+      read.Reset();
+    } catch (const platform::outlook::Error&) {
+      return -1;  // the table is not made yet
+    }
+    return marks.size() == 14 ? std::stoi(marks.substr(9)) : -1;
+  }
+
+  // Enters the work log in a session killed (SIGKILL) once the marks the
+  // store records have passed `passed`, a second of the day.
   void KillOnceMarksPass(int passed) {
     std::string script = root_ + "/enter.txt";
     std::ofstream(script) << "start\nexplorer folder Tallyvane\nquit\n";
@@ -473,9 +534,9 @@ class WorkLogKillTest : public WorkLogEndToEndTest {
       ::_exit(127);
     }
     int status = 0;
+    std::unique_ptr<platform::outlook::Database> store;
     for (;;) {
-      std::string marks = Read(Data("TallyvaneHistory.out"));
-      if (marks.size() == 14 && std::stoi(marks.substr(9)) > passed) break;
+      if (RecordedMark(store) > passed) break;
       if (::waitpid(pid, &status, WNOHANG) == pid) return;
     }
     ::kill(pid, SIGKILL);

@@ -77,11 +77,10 @@ TABLE = [
         session="start\nexplorer folder Tallyvane\nexplorer open Inbox\n",
         checks=ABOUT_2,
         exit_form=True,
-        known={("AppointmentItem", "Save", 16): "open: a failed save while extending an activity splits it",
-               ("AppointmentItem", "Save", 32): "open: a failed save while extending an activity splits it",
-               ("Explorers", "Count", 2): "open: an explorer opened while Explorers.Count fails gets no menu",
+        known={("Explorers", "Count", 2): "open: an explorer opened while Explorers.Count fails gets no menu",
                ("AppointmentItem", "Start", 1): "open: a failed Start read imports an activity ending before it starts",
                ("Explorers", "Item", 1): "open: an explorer opened while Explorers.Item fails gets no menu"},
+        mended=(("AppointmentItem", "Save", 16), ("AppointmentItem", "Save", 32)),
     ),
     Scenario(
         name="project_box_and_set_project",

@@ -118,9 +118,10 @@ TEST_F(StoreTest, AStoreOfANewerSchemaIsRefused) {
   }
 }
 
-// A store written before the indexes on item length and recurrence existed
-// opens as it is, keeps its schema version, and gains them.
-TEST_F(StoreTest, AStoreFromBeforeTheLaterIndexesGainsThem) {
+// A store written before the indexes on item length and recurrence and the
+// records table existed opens as it is, keeps its schema version, and
+// gains them.
+TEST_F(StoreTest, AStoreFromBeforeTheLaterObjectsGainsThem) {
   Appointment("kept", FromParts(2009, 1, 5, 9, 0, 0), 30);
   const auto ask = [&](const char* sql) {
     sqlite3* db = nullptr;
@@ -136,13 +137,14 @@ TEST_F(StoreTest, AStoreFromBeforeTheLaterIndexesGainsThem) {
   ns_.reset();
   app_.reset();
   const char* count =
-      "SELECT count(*) FROM sqlite_master WHERE name IN ('items_folder_length', 'items_folder_recurring')";
-  ASSERT_EQ(ask(count), 2);
+      "SELECT count(*) FROM sqlite_master WHERE name IN ('items_folder_length', 'items_folder_recurring', 'records')";
+  ASSERT_EQ(ask(count), 3);
   ask("DROP INDEX items_folder_length");
   ask("DROP INDEX items_folder_recurring");
+  ask("DROP TABLE records");
   ASSERT_EQ(ask(count), 0);
   Reopen();
-  EXPECT_EQ(ask(count), 2);
+  EXPECT_EQ(ask(count), 3);
   EXPECT_EQ(ask("PRAGMA user_version"), 1);
   EXPECT_EQ(calendar_->Items()->Restrict("[End] > \"1/5/2009 9:00 AM\"")->Item(1)->Subject(), "kept");
 }
