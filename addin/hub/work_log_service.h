@@ -72,7 +72,8 @@ class WorkLog {
                                             const std::string& body, bool display = false,
                                             bool saveIt = true) = 0;
   virtual bool IsContinuable(const AppointmentPtr& item) = 0;
-  // 0 written, 1 saving failed, 3 the item is open in a window.
+  // 0 written, 1 not written (its times could not be set, or saving
+  // failed), 3 the item is open in a window.
   virtual int32_t UpdateCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                      const std::string& newDescription, const std::string& newApplication,
                                      const std::string& newContacts, int32_t newDuration, Date newStart,

@@ -339,11 +339,16 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
     return NewActivity(fields, end, mark);
   }
   int32_t duration = 0;
-  Date item_start = previous_end;
-  steps.Run("get duration", [&] {
-    item_start = item->Start();
-    duration = static_cast<int32_t>(item->Duration() + platform::locale::DiffMinutes(previous_end, fields.endTime));
-  });
+  Date item_start = 0;
+  // The activity is extended from its own start and length: one that
+  // cannot be read stops the run before this line, which the next run
+  // reads again, rather than cut the activity short or split it.
+  if (!steps.Run("get duration", [&] {
+        item_start = item->Start();
+        duration = static_cast<int32_t>(item->Duration() + platform::locale::DiffMinutes(previous_end, fields.endTime));
+      })) {
+    return true;
+  }
   steps.SetLabel("call update");
   if (idle_browser && duration > kInactiveBrowserMinutes) {
     steps.Trace("Inactive IE - stop reporting");

@@ -102,6 +102,30 @@ INSTANTIATE_TEST_SUITE_P(Reads, CaptionTest,
                          testing::Values(Case{"Control", ""}, Case{"Caption", "fail Explorer Caption times=1\n"}),
                          CaseName);
 
+// The day's import while one call on an activity fails: its start not
+// written to a new activity, or not read from one it extends, or the
+// extended activity not saved. The next session's work log holds the
+// day's four activities with their clean spans, each once.
+class ImportSurvivesAFailedCallTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(ImportSurvivesAFailedCallTest, TheNextSessionHoldsTheCleanDay) {
+  Play(std::string(GetParam().lines) + "start\nexplorer folder Tallyvane\nquit\n");
+  const std::string log = Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n");
+  for (const char* span : {"2024-03-11 09:00  2024-03-11 09:10  10 ", "2024-03-11 09:20  2024-03-11 10:00  40 ",
+                           "2024-03-11 10:00  2024-03-11 10:10  10 ", "2024-03-11 10:15  2024-03-11 10:35  20 "}) {
+    EXPECT_EQ(Count(log, span), 1) << span << "\n" << log;
+  }
+  // The day column: one row per activity.
+  EXPECT_EQ(Count(log, "  2024-03-11 00:00  "), 4) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ImportSurvivesAFailedCallTest,
+                         testing::Values(Case{"Control", ""},
+                                         Case{"StartOfANewActivity", "fail AppointmentItem Start from=1 times=1\n"},
+                                         Case{"StartOfAnExtendedActivity", "fail AppointmentItem Start from=3 times=1\n"},
+                                         Case{"SaveOfAnExtendedActivity", "fail AppointmentItem Save from=2 times=1\n"}),
+                         CaseName);
+
 // The add-in ends while the user's save waits on the host: at the progress
 // dialog of the past days' apply, or at the report's. Nothing crashes; an
 // edit the user saved, or confirmed with Yes, is in the store once.

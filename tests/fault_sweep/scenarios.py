@@ -78,9 +78,9 @@ TABLE = [
         checks=ABOUT_2,
         exit_form=True,
         known={("Explorers", "Count", 2): "open: an explorer opened while Explorers.Count fails gets no menu",
-               ("AppointmentItem", "Start", 1): "open: a failed Start read imports an activity ending before it starts",
                ("Explorers", "Item", 1): "open: an explorer opened while Explorers.Item fails gets no menu"},
-        mended=(("AppointmentItem", "Save", 16), ("AppointmentItem", "Save", 32)),
+        mended=(("AppointmentItem", "Save", 16), ("AppointmentItem", "Save", 32), ("AppointmentItem", "Start", 1),
+                ("AppointmentItem", "Start", 3)),
     ),
     Scenario(
         name="project_box_and_set_project",
