@@ -3,10 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "addin/hub/open_windows.h"
 #include "addin/hub/tallyvane_main.h"
-#include "platform/outlook/application.h"
-#include "platform/outlook/explorers.h"
-#include "platform/outlook/inspectors.h"
 
 Connect::Connect(ServiceMakers makers) : makers_(std::move(makers)), calls_(std::make_shared<HostCalls>()) {}
 
@@ -18,16 +16,14 @@ void Connect::OnConnection(std::shared_ptr<platform::outlook::Application> appli
                            platform::office::Custom& /*custom*/) {
   std::shared_ptr<HostCalls> calls = calls_;
   HostCall call(*calls);
-  // No log exists yet: every failure here ends the connection silently.
+  // No log exists yet: failures here are skipped silently. A session
+  // without a window gets no hub; one whose windows cannot be counted may
+  // well show some, and gets it.
+  if (application == nullptr || KnownToShowNoWindow(*application)) return;
   std::string prog_id;
   try {
-    if (application == nullptr) return;
-    int explorers = application->Explorers()->Count();
-    int inspectors = application->Inspectors()->Count();
-    if (explorers == 0 && inspectors == 0) return;
     if (add_in_inst != nullptr) prog_id = add_in_inst->ProgId();
   } catch (...) {
-    return;
   }
   if (hub_ == nullptr) hub_ = std::make_shared<TallyvaneMain>(makers_, *calls);
   std::shared_ptr<TallyvaneMain> hub = hub_;

@@ -9,6 +9,7 @@
 #include "addin-shared/host_calls.h"
 #include "addin-shared/step_error.h"
 #include "addin/core/tallyvane_config.h"
+#include "addin/hub/open_windows.h"
 #include "addin/hub/tallyvane_main.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
@@ -45,16 +46,21 @@ std::shared_ptr<T> NewHandler(const Maker<T>& maker, const char* missing) {
   return handler;
 }
 
+// Runs `read` in a step, and once more when it fails: a read that fails
+// says nothing of the windows, and one failed call must not leave an open
+// window without its handler and menu.
+bool ReadAgainOnFailure(GuardedSteps& steps, FunctionRef<void()> read) { return steps.Run(read) || steps.Run(read); }
+
 // Visits Outlook's open windows of one kind from the last to the first
 // until `stop`. The count and each window are read in steps of their own:
-// one that fails costs only itself, never the windows after it.
+// one that fails twice costs only itself, never the windows after it.
 template <typename Windows, typename Visit>
 void EachWindowBackwards(GuardedSteps& steps, Windows& windows, const bool& stop, Visit visit) {
   int count = 0;
-  steps.Run([&] { count = windows.Count(); });
+  ReadAgainOnFailure(steps, [&] { count = windows.Count(); });
   for (int i = count; i >= 1 && !stop; --i) {
     decltype(windows.Item(i)) window;
-    if (steps.Run([&] { window = windows.Item(i); })) visit(window);
+    if (ReadAgainOnFailure(steps, [&] { window = windows.Item(i); })) visit(window);
   }
 }
 
@@ -158,15 +164,10 @@ void TallyvaneMain::RemoveExplorer(ExplorerWrapper* explorer) {
 }
 
 bool TallyvaneMain::NoWindowLeft() {
-  // A count that cannot be read is no count of nought: ending the hub then
-  // would leave an open activity window without its handler, and its edits
-  // unsaved. Such a hub ends at disconnection instead.
-  try {
-    auto& application = Required(mApplication.get());
-    return application.Explorers()->Count() == 0 && application.Inspectors()->Count() == 0;
-  } catch (...) {
-    return false;
-  }
+  // A hub whose windows cannot be counted ends at disconnection instead:
+  // ended now, it would leave an open activity window without its
+  // handler, and its edits unsaved.
+  return mApplication != nullptr && KnownToShowNoWindow(*mApplication);
 }
 
 void TallyvaneMain::RemoveDeadExplorers(const ExplorerWrapper* leaving) {

@@ -102,6 +102,31 @@ INSTANTIATE_TEST_SUITE_P(Reads, CaptionTest,
                          testing::Values(Case{"Control", ""}, Case{"Caption", "fail Explorer Caption times=1\n"}),
                          CaseName);
 
+// Two explorers are open when the add-in comes, and one read of Outlook's
+// window lists fails at its start: each explorer still gets its product
+// menu, whose About box opens.
+class MenuInEveryExplorerTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(MenuInEveryExplorerTest, AboutOpensInEach) {
+  std::string out = Play(std::string("explorer open Calendar\n") + GetParam().lines +
+                         "start\nfail clear\n"
+                         "click \"&About Tallyvane\" window=explorer:1\ndialog click OK\n"
+                         "click \"&About Tallyvane\" window=explorer:2\ndialog click OK\nquit\n");
+  EXPECT_EQ(Count(out, "dialog \"About\" (AboutBoxForm)"), 2) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, MenuInEveryExplorerTest,
+    testing::Values(Case{"Control", ""},
+                    // The connection counts the windows, then the hub reads the explorers.
+                    Case{"ExplorersCountAtTheConnection", "fail Explorers Count from=1 times=1\n"},
+                    Case{"InspectorsCountAtTheConnection", "fail Inspectors Count from=1 times=1\n"},
+                    Case{"InspectorsAtTheConnection", "fail Application Inspectors from=1 times=1\n"},
+                    Case{"ExplorersCount", "fail Explorers Count from=2 times=1\n"},
+                    Case{"FirstExplorer", "fail Explorers Item from=1 times=1\n"},
+                    Case{"SecondExplorer", "fail Explorers Item from=2 times=1\n"}),
+    CaseName);
+
 // The day's import while one call on an activity fails: its start not
 // written to a new activity, or not read from one it extends, or the
 // extended activity not saved. The next session's work log holds the

@@ -100,7 +100,9 @@ TEST_F(HubTest, ConnectionStartsTheHubOnlyWithAWindowOpen) {
     bool count_unreadable;
     bool hub;
   } cases[] = {
-      {0, 0, false, false}, {1, 0, false, true}, {0, 1, false, true}, {2, 1, false, true}, {1, 0, true, false},
+      {0, 0, false, false}, {1, 0, false, true}, {0, 1, false, true}, {2, 1, false, true},
+      // A count that cannot be read is no count of nought.
+      {1, 0, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.explorers) + " explorers, " + std::to_string(c.inspectors) + " inspectors");

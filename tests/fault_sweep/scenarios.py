@@ -65,6 +65,16 @@ class Scenario:
 
 
 TABLE = [
+    # The add-in meets two explorers already open: each keeps its product
+    # menu whatever start-up call fails.
+    Scenario(
+        name="start_up",
+        before=(IMPORTED,),
+        session="explorer open Calendar\nstart\n",
+        checks=ABOUT_2,
+        mended=(("Application", "Inspectors", 1), ("Explorers", "Count", 1), ("Explorers", "Count", 2),
+                ("Explorers", "Item", 1), ("Explorers", "Item", 2), ("Inspectors", "Count", 1)),
+    ),
     Scenario(
         name="start_and_shut_down",
         before=(IMPORTED,),
@@ -77,10 +87,8 @@ TABLE = [
         session="start\nexplorer folder Tallyvane\nexplorer open Inbox\n",
         checks=ABOUT_2,
         exit_form=True,
-        known={("Explorers", "Count", 2): "open: an explorer opened while Explorers.Count fails gets no menu",
-               ("Explorers", "Item", 1): "open: an explorer opened while Explorers.Item fails gets no menu"},
         mended=(("AppointmentItem", "Save", 16), ("AppointmentItem", "Save", 32), ("AppointmentItem", "Start", 1),
-                ("AppointmentItem", "Start", 3)),
+                ("AppointmentItem", "Start", 3), ("Explorers", "Count", 2), ("Explorers", "Item", 1)),
     ),
     Scenario(
         name="project_box_and_set_project",

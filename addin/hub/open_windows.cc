@@ -1,0 +1,13 @@
+#include "addin/hub/open_windows.h"
+
+#include "platform/outlook/application.h"
+#include "platform/outlook/explorers.h"
+#include "platform/outlook/inspectors.h"
+
+bool KnownToShowNoWindow(platform::outlook::Application& application) {
+  try {
+    return application.Explorers()->Count() == 0 && application.Inspectors()->Count() == 0;
+  } catch (...) {
+    return false;
+  }
+}
