@@ -68,7 +68,7 @@ void EachWindowBackwards(GuardedSteps& steps, Windows& windows, const bool& stop
 
 void TallyvaneMain::WrapOpenExplorers(GuardedSteps& steps) {
   mErrorText = "Create explorers";
-  bool watched = steps.Run([&] {
+  bool watched = ReadAgainOnFailure(steps, [&] {
     mExplorers = Required(mApplication.get()).Explorers();
     mNewExplorer = mExplorers->OnNewExplorer.Subscribe([this](const std::shared_ptr<platform::outlook::Explorer>& e) {
       HostCall call(calls_);
@@ -84,7 +84,7 @@ void TallyvaneMain::WrapOpenExplorers(GuardedSteps& steps) {
 }
 
 void TallyvaneMain::WrapOpenInspectors(GuardedSteps& steps) {
-  bool watched = steps.Run([&] {
+  bool watched = ReadAgainOnFailure(steps, [&] {
     mInspectors = Required(mApplication.get()).Inspectors();
     mNewInspector = mInspectors->OnNewInspector.Subscribe(
         [this](const std::shared_ptr<platform::outlook::Inspector>& inspector) {

@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ExplorersCountAtTheConnection", "fail Explorers Count from=1 times=1\n"},
                     Case{"InspectorsCountAtTheConnection", "fail Inspectors Count from=1 times=1\n"},
                     Case{"InspectorsAtTheConnection", "fail Application Inspectors from=1 times=1\n"},
+                    Case{"ExplorersList", "fail Application Explorers from=4 times=1\n"},
                     Case{"ExplorersCount", "fail Explorers Count from=2 times=1\n"},
                     Case{"FirstExplorer", "fail Explorers Item from=1 times=1\n"},
                     Case{"SecondExplorer", "fail Explorers Item from=2 times=1\n"}),

@@ -72,7 +72,7 @@ TABLE = [
         before=(IMPORTED,),
         session="explorer open Calendar\nstart\n",
         checks=ABOUT_2,
-        mended=(("Application", "Inspectors", 1), ("Explorers", "Count", 1), ("Explorers", "Count", 2),
+        mended=(("Application", "Explorers", 4), ("Application", "Inspectors", 1), ("Explorers", "Count", 1), ("Explorers", "Count", 2),
                 ("Explorers", "Item", 1), ("Explorers", "Item", 2), ("Inspectors", "Count", 1)),
     ),
     Scenario(
