@@ -152,8 +152,9 @@ bool Item::SaveAsUser() {
   return true;
 }
 
-void Item::Store(bool announce) {
-  auto session = Enter("Save");
+void Item::Store(bool announce) { StoreEntered(Enter("Save"), announce); }
+
+void Item::StoreEntered(const std::shared_ptr<Session>& session, bool announce) {
   auto self = shared_from_this();
   bool first = record_.id == 0;
   // Parts that did not change since the last store are not rewritten.

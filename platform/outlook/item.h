@@ -82,6 +82,9 @@ class Item : public SessionObject, public std::enable_shared_from_this<Item> {
   // Stores without firing Write. A first store (or, with `announce`, a move
   // into a folder) queues ItemAdd when `announce` is set.
   void Store(bool announce = true);
+  // The store's write alone, for a caller that entered "Save" itself before
+  // a step that must not happen when the store would be refused.
+  void StoreEntered(const std::shared_ptr<Session>& session, bool announce);
   // Marks the object unusable; `why` ends every later error.
   void MarkGone(const std::string& why) { gone_ = why; }
   // The record as the store holds it again, unsaved changes dropped.

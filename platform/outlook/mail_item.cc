@@ -1,5 +1,7 @@
 #include "platform/outlook/mail_item.h"
 
+#include <cstdio>
+
 #include "platform/locale/clock_dates.h"
 #include "platform/outlook/attachments.h"
 #include "platform/outlook/eml_writer.h"
@@ -85,14 +87,24 @@ void MailItem::Deliver(const std::shared_ptr<Session>& session) {
   if (record().recipients.empty()) Raise(Kind(), "Send", "the mail has no recipient");
   auto sent_items = DefaultFolderId(session->db(), kFolderSentMail);
   if (!sent_items) Raise(Kind(), "Send", "the store has no Sent Items folder");
+  // The move to Sent Items is entered before the mail goes out, so that a
+  // refused store sends nothing; a send goes out whole or not at all.
+  auto storing = Enter("Save");
+  const ItemRecord unsent = record();
   ItemRecord& r = mutable_record();
   r.sent_on = platform::locale::Now();
   r.sender_name = session->SenderName();
   r.sender_email = session->SenderAddress();
   MailLogEntry entry = Snapshot(MailLogEntry::Kind::kSent, r);
-  entry.eml_path = WriteEml(platform::win::JoinPath(session->ProfileFolder(), "outbox"), r);
-  r.folder_id = *sent_items;
-  Store(false);
+  try {
+    entry.eml_path = WriteEml(platform::win::JoinPath(session->ProfileFolder(), "outbox"), r);
+    r.folder_id = *sent_items;
+    StoreEntered(storing, false);
+  } catch (...) {
+    if (!entry.eml_path.empty()) std::remove(entry.eml_path.c_str());
+    mutable_record() = unsent;
+    throw;
+  }
   session->mail_log().push_back(entry);
   // The mail in Sent Items is a new object; this one is released.
   int64_t id = r.id;

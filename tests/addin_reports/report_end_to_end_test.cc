@@ -326,6 +326,28 @@ TEST_F(ReportEndToEndTest, TheScheduledPassUsesTheStoredReportSettings) {
   }
 }
 
+// A send whose move to Sent Items is refused has sent nothing: no mail file
+// is written and the add-in shows the report for the user to send, so the
+// report reaches its reader once. The control sends it.
+TEST_F(ReportEndToEndTest, ASendWhoseStoreIsRefusedSendsNothing) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the store refused" : "no fault");
+    fs::remove_all(SentFiles());
+    for (const char* name : {"Daily Report Email Address", "Daily Report Last Sent", "Daily Report Period Sent"}) {
+      SetProductText(HKEY_CURRENT_USER, name, "");
+    }
+    // The report mail is not saved before it is sent: the first mail store
+    // is the send's move to Sent Items.
+    const std::string output = Play(std::string(refused ? "fail MailItem Save times=1\n" : "") + "start\n" +
+                                    kDailySchedule + kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Count(output, "sent \"Tallyvane Report"), refused ? 0 : 1) << output;
+    EXPECT_EQ(Count(output, "displayed \"Tallyvane Report"), refused ? 1 : 0) << output;
+    EXPECT_EQ(Files(SentFiles(), ".eml").size(), refused ? 0u : 1u);
+  }
+  EXPECT_EQ(SentReports(), 1);
+}
+
 // Under the e-mail security guard a scheduled report is shown for the user
 // to send: it names its address, whether the guard refused this time or
 // was known from an earlier session.
