@@ -1,19 +1,46 @@
 #include "platform/outlook/recipients.h"
 
+#include <optional>
+
 #include "platform/outlook/error.h"
 #include "platform/outlook/mail_item.h"
 #include "platform/outlook/session.h"
 
 namespace platform::outlook {
 
+namespace {
+
+// A quoted name's text from just past its opening quote: quoted pairs
+// ("\"", "\\") stand for their second character. `end` is set past the
+// closing quote; nullopt when there is none.
+std::optional<std::string> UnquotedName(const std::string& text, size_t start, size_t* end) {
+  std::string name;
+  for (size_t i = start; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      *end = i + 1;
+      return name;
+    }
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    name += text[i];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::pair<std::string, std::string> ParseRecipientText(const std::string& text) {
-  size_t open = text.find('<');
+  const size_t first = text.find_first_not_of(' ');
+  size_t after_name = 0;
+  std::optional<std::string> quoted;
+  if (first != std::string::npos && text[first] == '"') quoted = UnquotedName(text, first + 1, &after_name);
+  // A quoted name may hold '<' itself: the address is looked for after it.
+  size_t open = text.find('<', quoted ? after_name : 0);
   size_t close = text.rfind('>');
   if (open == std::string::npos || close == std::string::npos || close < open) return {text, text};
   std::string name = text.substr(0, open);
   name.erase(name.find_last_not_of(' ') + 1);
   name.erase(0, name.find_first_not_of(' '));
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  if (quoted && text.find_first_not_of(' ', after_name) == open) name = *quoted;
   std::string address = text.substr(open + 1, close - open - 1);
   return {name.empty() ? address : name, address};
 }

@@ -123,6 +123,12 @@ TEST_F(EmlTest, AStrictReaderFindsNoDefectAndShowsWhatWasWritten) {
        "part: text/html; charset=utf-8: <p>Die Stunden.</p>\n"
        "part: text/csv; charset=utf-8; file Stunden März.csv: Project,Minutes\\r\\nAcme,30\\r\\n\n"
        "part: application/octet-stream; file notes.bin: 2 bytes\n"},
+      {"names typed quoted with quoted pairs and an angle bracket", "",
+       {"\"Jo \\\"JJ\\\" Doe\" <jo@example.com>", "\"Back\\\\slash <x>\" <bs@example.com>"}, "Report", "x", "", {},
+       "from: me@example.org\n"
+       "to: Jo \"JJ\" Doe <jo@example.com>, Back\\slash <x> <bs@example.com>\n"
+       "subject: Report\n"
+       "part: text/plain; charset=utf-8: x\n"},
       {"a sender typed with a name beyond ASCII, a subject too long for one line", "Jürgen Groß <jg@example.de>",
        {"boss@example.com"}, long_subject, "x", "", {},
        "from: jg@example.de\nto: boss@example.com\nsubject: " + long_subject + "\npart: text/plain; charset=utf-8: x\n"},
