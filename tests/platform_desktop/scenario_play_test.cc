@@ -121,6 +121,39 @@ TEST(ScenarioPlay, AMenuChoiceThatMatchesNothingFailsThePlayNamingItsLineAndTheM
   DestroyMenu(menu);
 }
 
+// A choice that no menu ever takes is a scenario that did not do what its
+// author meant: the play fails at its end, naming the choice's line. The
+// control: the same choice taken by a menu shown after it.
+TEST(ScenarioPlay, AMenuChoiceThatNoMenuTakesFailsThePlayAtItsEnd) {
+  for (const bool menu_shown : {false, true}) {
+    SCOPED_TRACE(menu_shown ? "a menu took it" : "no menu");
+    sim::TempDesktop desktop;
+    clock::UseManual(0);
+    std::vector<std::string> warnings;
+    // No tray icon: the desktop refuses the click that would show the menu.
+    ParseResult parsed = Parse("day 2024-03-11\n09:00:00 menu choose \"Nope\"\n09:00:01 tray rclick\n");
+    ASSERT_TRUE(parsed.ok());
+    Player player(parsed.scenario, PlayerOptions{0, 0, [&](const std::string& w) { warnings.push_back(w); }});
+    player.Begin();
+    ASSERT_TRUE(player.Step());
+    if (menu_shown) {
+      HMENU menu = CreatePopupMenu();
+      ASSERT_TRUE(InsertMenu(menu, -1, MF_BYPOSITION | MF_STRING, 7, "Nope"));
+      EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, nullptr, nullptr), 7);
+      DestroyMenu(menu);
+      EXPECT_FALSE(player.Step());
+    } else {
+      try {
+        player.Step();
+        ADD_FAILURE() << "the play ended as done";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "line 2: menu choose \"Nope\" was never used: no menu was shown after it");
+      }
+    }
+    EXPECT_EQ(warnings, std::vector<std::string>{"line 3: the desktop refused this step"});
+  }
+}
+
 // The way integration tests drive a separately running program: a shared
 // file clock that only the player moves, and a settle after each second, so
 // every second's input is handled before that second's timer tick.

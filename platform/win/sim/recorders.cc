@@ -54,6 +54,17 @@ std::vector<UnmatchedMenuChoice> TakeUnmatchedMenuChoices() {
   return taken;
 }
 
+std::vector<MenuChoice> TakeWaitingMenuChoices() {
+  std::vector<MenuChoice> taken;
+  if (Snapshot()->menu_choices.empty()) return taken;
+  Update([&](DesktopState& s) {
+    taken.assign(s.menu_choices.begin(), s.menu_choices.end());
+    s.menu_choices.clear();
+    return !taken.empty();
+  });
+  return taken;
+}
+
 void Reset() {
   ClearDesktop();
   ResetLocalWindows();

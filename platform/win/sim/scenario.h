@@ -125,7 +125,8 @@ class Player {
   // clock one second on (clock steps set it instead) and lets the programs
   // settle. False when no step is left. Throws std::runtime_error when a
   // program was shown a menu that a `menu choose` step named nothing of,
-  // with the step's line and the entries the menu offered.
+  // with the step's line and the entries the menu offered, and at the end
+  // when a `menu choose` step's choice was never used by any menu.
   bool Step();
   // Begin, then Step until the end.
   void PlayAll();
@@ -135,6 +136,9 @@ class Player {
 
  private:
   void Apply(const scenario::Step& step);
+  // At the end: a second more for the programs, then throws when a
+  // scripted choice is still waiting.
+  void ThrowOnUnusedChoice();
   void MoveClockTo(int64_t seconds);
 
   Scenario scenario_;

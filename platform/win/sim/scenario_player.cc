@@ -101,6 +101,18 @@ std::string UnmatchedText(const UnmatchedMenuChoice& u) {
   return text + (offered.empty() ? "no command" : offered);
 }
 
+// "line 3: menu choose "Nope" was never used: no menu was shown after it"
+std::string UnusedText(const MenuChoice& c) {
+  return "line " + std::to_string(c.line) + ": menu choose " + (c.by_id ? std::to_string(c.id) : Quoted(c.text)) +
+         " was never used: no menu was shown after it";
+}
+
+void ThrowOnUnmatchedChoice() {
+  if (auto unmatched = TakeUnmatchedMenuChoices(); !unmatched.empty()) {
+    throw std::runtime_error(UnmatchedText(unmatched.front()));
+  }
+}
+
 int64_t RealMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -114,6 +126,7 @@ Player::Player(Scenario scenario, PlayerOptions options)
 
 void Player::Begin() {
   TakeUnmatchedMenuChoices();
+  TakeWaitingMenuChoices();
   next_ = 0;
   now_ = scenario_.steps.empty() ? clock::Time() : scenario_.steps.front().at;
   sim_start_ = now_;
@@ -131,11 +144,12 @@ bool Player::Step() {
       MoveClockTo(jump->to);
     }
   }
-  if (done()) return false;
-  MoveClockTo(now_ + 1);
-  if (auto unmatched = TakeUnmatchedMenuChoices(); !unmatched.empty()) {
-    throw std::runtime_error(UnmatchedText(unmatched.front()));
+  if (done()) {
+    ThrowOnUnusedChoice();
+    return false;
   }
+  MoveClockTo(now_ + 1);
+  ThrowOnUnmatchedChoice();
   if (options_.speed > 0) {
     int64_t due = real_start_micros_ + static_cast<int64_t>((now_ - sim_start_) * kMicros / options_.speed);
     int64_t wait = due - RealMicros();
@@ -147,6 +161,16 @@ bool Player::Step() {
 void Player::PlayAll() {
   Begin();
   while (Step()) {
+  }
+}
+
+void Player::ThrowOnUnusedChoice() {
+  if (Snapshot()->menu_choices.empty()) return;
+  // The programs get the second every other step gets to show their menu.
+  MoveClockTo(now_ + 1);
+  ThrowOnUnmatchedChoice();
+  if (auto waiting = TakeWaitingMenuChoices(); !waiting.empty()) {
+    throw std::runtime_error(UnusedText(waiting.front()));
   }
 }
 

@@ -100,6 +100,9 @@ std::vector<MenuEntry> ShownMenu();
 // The scripted choices that matched no command of the menu they answered,
 // oldest first; they are taken off the desktop.
 std::vector<UnmatchedMenuChoice> TakeUnmatchedMenuChoices();
+// The scripted choices no menu has answered yet, oldest first; they are
+// taken off the desktop.
+std::vector<MenuChoice> TakeWaitingMenuChoices();
 // A menu of this process as it stands.
 std::vector<MenuEntry> MenuContents(HMENU menu);
 // The resource id an icon handle was loaded from (0 when not one of ours).

@@ -9,8 +9,8 @@
 // The clock file is the one the programs under play read
 // (TALLYVANE_CLOCK=file:PATH); without --clock-file this command's own
 // TALLYVANE_CLOCK must name it. Exit status: 0 done, 1 failed (no such
-// window; a scripted menu choice that matched nothing), 2 bad usage or a
-// bad scenario. -h or --help prints the usage.
+// window; a scripted menu choice that matched nothing or was never used), 2
+// bad usage or a bad scenario. -h or --help prints the usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
