@@ -124,14 +124,19 @@ void TallyvaneInspector::ClearKeywordProperties() {
   ResetKeys();
 }
 
-void TallyvaneInspector::WriteBound() {
+bool TallyvaneInspector::WriteBound() {
   GuardedSteps steps(mLog, kContext, "writebound error ", " ", mStepLabel);
   Trace("Writebound");
+  bool refreshed = false;
   steps.Run("refreshcalitem", [&] {
-    Required(mMain).RefreshCalendarItem(mCurrentItem, ProjectValue(), Required(SubjectBox.get()).Text(), false);
+    refreshed =
+        Required(mMain).RefreshCalendarItem(mCurrentItem, ProjectValue(), Required(SubjectBox.get()).Text(), false);
   });
+  // Written only in part: the saved values stay as they were, so that the
+  // window still counts the user's edit as a change.
+  if (!refreshed) return false;
   SaveRules();
-  steps.Run([&] {
+  const bool day_written = steps.Run([&] {
     const Variant start = Required(StartBox.get()).Value();
     if (start == mOldStart) return;
     // The day of the new start, at midnight; "StartTime" keeps its text.
@@ -139,7 +144,9 @@ void TallyvaneInspector::WriteBound() {
     auto property = mCurrentItem->UserProperties()->Required("Day");
     if (property->Value() != day) property->SetValue(day);
   });
+  if (!day_written) return false;
   ResetBound();
+  return true;
 }
 
 void TallyvaneInspector::WriteUnbound() {

@@ -33,6 +33,7 @@ constexpr int kApplyPastDays = 7;
 // it was made from. The copy carries the mark, not the appointment, so that
 // showing the copy never writes to an item the user did not change.
 constexpr char kCopiedFromProperty[] = "Copied From";
+constexpr char kNotSaved[] = "The activity could not be saved. Your changes are still in the window.";
 
 }  // namespace
 
@@ -46,7 +47,7 @@ void TallyvaneInspector::Trace(const std::string& text) {
 }
 
 void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<Inspector> Inspector,
-                                    int32_t id) {
+                                    std::shared_ptr<AppointmentItem> item, int32_t id) {
   if (terminated_) return;
   GuardedSteps steps(applog, kContext, "Init error ", " ", mStepLabel);
   steps.Run([&] {
@@ -72,7 +73,7 @@ void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shar
       };
     };
     window_close_ = Required(mInspector.get()).OnClose.Subscribe(enter(&TallyvaneInspector::mInspector_close));
-    mCurrentItem = platform::outlook::AsAppointmentItem(mInspector->CurrentItem());
+    mCurrentItem = item != nullptr ? std::move(item) : platform::outlook::AsAppointmentItem(mInspector->CurrentItem());
     Required(mCurrentItem.get());
     open_ = mCurrentItem->OnOpen.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Open));
     close_ = mCurrentItem->OnClose.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Close));
@@ -156,8 +157,8 @@ bool TallyvaneInspector::WriteValues(PastDays& past) {
   if (acceptable) {
     Trace("WriteAll now");
     WriteUnbound();
-    WriteBound();
-    written = true;
+    written = WriteBound();
+    if (!written) TellNotSaved(steps);
   } else {
     steps.Run("popup", [&] { platform::ui::MsgBox(check); });
   }
@@ -175,6 +176,10 @@ void TallyvaneInspector::ApplyToPastDays(const PastDays& past) {
 
 bool TallyvaneInspector::SaveItem(GuardedSteps& steps) {
   return steps.Run([&] { Required(mCurrentItem.get()).Save(); });
+}
+
+void TallyvaneInspector::TellNotSaved(GuardedSteps& steps) {
+  steps.Run("popup", [&] { platform::ui::MsgBox(kNotSaved); });
 }
 
 bool TallyvaneInspector::FinishSave(GuardedSteps& steps) {
@@ -289,7 +294,11 @@ bool TallyvaneInspector::SaveAsAnswered(GuardedSteps& steps) {
       // already, and the save alone keeps them.
       if (terminated_) return FinishSave(steps);
       PastDays past;
-      if (!WriteValues(past) || !FinishSave(steps)) return false;
+      if (!WriteValues(past)) return false;
+      if (!FinishSave(steps)) {
+        TellNotSaved(steps);
+        return false;
+      }
       ApplyToPastDays(past);
       return true;
     }
@@ -352,17 +361,17 @@ void TallyvaneInspector::mInspector_close() {
   window_closed_ = true;
 }
 
-bool TallyvaneInspector::ClickedInThisWindow() {
+bool TallyvaneInspector::ClickedInAnotherWindow() {
   auto active = Required(Required(mMain).Application().get()).ActiveInspector();
-  return SameEntryID(Required(mCurrentItem.get()).EntryID(), Required(active.get()).CurrentItem()->EntryID());
+  return !SameEntryID(Required(mCurrentItem.get()).EntryID(), Required(active.get()).CurrentItem()->EntryID());
 }
 
 void TallyvaneInspector::mSaveCloseCommandBarButton_Click(bool& CancelDefault) {
   GuardedSteps steps(mLog, kContext, "Save/close error ", " ", mStepLabel);
   steps.Run([&] { Trace("Save/close button clicked for " + std::to_string(mId) + " project: " + ProjectValue()); });
-  bool ours = false;
-  steps.Run([&] { ours = ClickedInThisWindow(); });
-  if (!ours || !mIsOurs) return;
+  bool elsewhere = false;
+  steps.Run([&] { elsewhere = ClickedInAnotherWindow(); });
+  if (elsewhere || !mIsOurs) return;
   PastDays past;
   if (!WriteValues(past)) {
     CancelDefault = true;
@@ -371,6 +380,7 @@ void TallyvaneInspector::mSaveCloseCommandBarButton_Click(bool& CancelDefault) {
   Trace("Save our written changes");
   // The window closes only once the item is saved.
   if (!FinishSave(steps)) {
+    TellNotSaved(steps);
     CancelDefault = true;
     return;
   }
@@ -393,9 +403,9 @@ void TallyvaneInspector::mViewProjectCommandBarButton_Click(bool& /*CancelDefaul
 void TallyvaneInspector::mHelpCommandBarButton_Click(bool& CancelDefault) {
   GuardedSteps steps(mLog, kContext, "Help error ", " ", mStepLabel);
   Trace("help clicked: " + std::to_string(mId));
-  bool ours = false;
-  steps.Run([&] { ours = ClickedInThisWindow(); });
-  if (ours) {
+  bool elsewhere = false;
+  steps.Run([&] { elsewhere = ClickedInAnotherWindow(); });
+  if (!elsewhere) {
     steps.Run([&] {
       ShellOpen(Required(Required(mMain).Utils()).GetPathToUserGuideFile(Strings().mUserGuideName));
     });

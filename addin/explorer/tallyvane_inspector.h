@@ -41,7 +41,7 @@ class TallyvaneInspector : public InspectorWrapper {
   ~TallyvaneInspector() override;
 
   void Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<platform::outlook::Inspector> Inspector,
-                  int32_t id) override;
+                  std::shared_ptr<platform::outlook::AppointmentItem> item, int32_t id) override;
   void AskToSaveChanges() override;
   // Drops the subscriptions and the bar's buttons and marks the handler
   // ended; the item, the controls and the hub (which outlives it, its
@@ -78,13 +78,16 @@ class TallyvaneInspector : public InspectorWrapper {
   // The project check and the write of the window's values, then the past
   // days when ticked: true when written (Outlook's own save).
   bool WriteAll();
-  // The check and the write alone. A save of the user's runs the past days
+  // The check and the write alone; a write that failed is told. A save of the user's runs the past days
   // once the item is stored: their progress dialog lets the host run, and
   // the add-in may end there, but the user's own edit is kept by then.
   bool WriteValues(PastDays& past);
   void ApplyToPastDays(const PastDays& past);
   // Saves the item; false (logged) when the save failed.
   bool SaveItem(GuardedSteps& steps);
+  // Tells the user that the save they asked for did not happen: the window
+  // stays open with their edit.
+  void TellNotSaved(GuardedSteps& steps);
   // What follows a write: keyword properties reset, the project's
   // bookkeeping, the save. Once the add-in has ended (the host ran at a
   // message box or a progress dialog's pump), the bookkeeping is left out;
@@ -100,7 +103,10 @@ class TallyvaneInspector : public InspectorWrapper {
   void ShowActivityCopy(bool& Cancel, GuardedSteps& steps);
   // The work log's activity copy of the appointment `original_id`, or null.
   std::shared_ptr<platform::outlook::AppointmentItem> FindActivityCopy(const std::string& original_id);
-  bool ClickedInThisWindow();
+  // True only when Outlook's active window is known to show another item.
+  // The button is this window's own (its tag carries the handler's number),
+  // so a click whose window cannot be told is this window's.
+  bool ClickedInAnotherWindow();
   void DropHandler();
   void mCurrentItem_Open(bool& Cancel);
   void mCurrentItem_Close(bool& Cancel);
@@ -129,7 +135,9 @@ class TallyvaneInspector : public InspectorWrapper {
   void ResetKeys();
   void InitUnbound();
   void ClearKeywordProperties();
-  void WriteBound();
+  // Writes the window's values into the item and takes them as saved:
+  // false, with the saved values left, when a part could not be written.
+  bool WriteBound();
   void WriteUnbound();
   void SaveRules();
   std::string ProjectValue();

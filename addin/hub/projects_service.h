@@ -164,7 +164,7 @@ class ProjectsHub : public virtual ServiceHub {
   virtual std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) = 0;
   virtual bool IsInspector(const ItemPtr& item) = 0;
   virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
-  virtual void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+  virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
   virtual std::optional<bool> ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) = 0;

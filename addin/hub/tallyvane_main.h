@@ -124,7 +124,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   std::optional<std::string> GetBody(const AppointmentPtr& item) override;
   void SetBufferedTrace(bool buffer) override;
   void CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) override;
-  void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+  bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                            const std::string& newDescription, bool subjectOnly) override;
   void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) override;
   std::optional<bool> ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) override;
@@ -200,7 +200,13 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   AboutDialog& AboutBoxService();
 
   void AddExplorer(const std::shared_ptr<platform::outlook::Explorer>& Explorer);
-  void AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector);
+  // Whether the window shows an appointment, with `item` the one it shows;
+  // a window whose item cannot be read counts as one, `item` left null.
+  bool AppointmentWindow(GuardedSteps& steps, const std::shared_ptr<platform::outlook::Inspector>& Inspector,
+                         std::shared_ptr<platform::outlook::AppointmentItem>& item);
+  // A handler for the window, given the item read already (null when not).
+  void AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector,
+                    const std::shared_ptr<platform::outlook::AppointmentItem>& item);
   void LoadToolbarPictures();
   // The second stage's explorers and inspectors: each wraps the windows of
   // its kind already open and watches for new ones.

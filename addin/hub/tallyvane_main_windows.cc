@@ -96,12 +96,8 @@ void TallyvaneMain::WrapOpenInspectors(GuardedSteps& steps) {
   if (!watched) return;
   using platform::outlook::Inspector;
   EachWindowBackwards(steps, *mInspectors, terminated_, [&](const std::shared_ptr<Inspector>& inspector) {
-    // A window whose item cannot be typed is taken for an appointment.
-    if (steps.Test([&] {
-          return std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(inspector->CurrentItem()) != nullptr;
-        })) {
-      steps.Run([&] { AddInspector(inspector); });
-    }
+    std::shared_ptr<platform::outlook::AppointmentItem> item;
+    if (AppointmentWindow(steps, inspector, item)) steps.Run([&] { AddInspector(inspector, item); });
   });
 }
 
@@ -198,15 +194,28 @@ void TallyvaneMain::RemoveDeadExplorers(const ExplorerWrapper* leaving) {
   steps.Trace("Explorer list: " + std::to_string(mExplorerList.size()));
 }
 
-void TallyvaneMain::AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector) {
+bool TallyvaneMain::AppointmentWindow(GuardedSteps& steps, const std::shared_ptr<platform::outlook::Inspector>& Inspector,
+                                      std::shared_ptr<platform::outlook::AppointmentItem>& item) {
+  std::shared_ptr<platform::outlook::Item> shown;
+  // A window whose item cannot be read is taken for an appointment; its
+  // handler reads the item then.
+  if (!steps.Run([&] { shown = Inspector->CurrentItem(); })) return true;
+  item = std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(shown);
+  return item != nullptr;
+}
+
+void TallyvaneMain::AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector,
+                                 const std::shared_ptr<platform::outlook::AppointmentItem>& item) {
   GuardedSteps steps = Steps("AddInspector error ");
   steps.Trace("AddInspector called");
-  steps.Run("init insp handler", [&] { RemoveInspectorByEntryID(Inspector->CurrentItem()); });
+  steps.Run("init insp handler", [&] {
+    RemoveInspectorByEntryID(item != nullptr ? item : Inspector->CurrentItem());
+  });
   std::shared_ptr<InspectorWrapper> handler;
   steps.Run([&] {
     ++mInspectorCount;
     handler = NewHandler(makers_.inspector, "the item window handler is not built");
-    handler->Initialize(Log(), this, Inspector, mInspectorCount);
+    handler->Initialize(Log(), this, Inspector, item, mInspectorCount);
   });
   if (handler) steps.Run("add insp handler", [&] { mInspectorList.push_back(handler); });
 }
@@ -325,12 +334,10 @@ void TallyvaneMain::mInspectors_NewInspector(const std::shared_ptr<platform::out
   GuardedSteps steps = Steps("NewInspector error ");
   mErrorText = "look at item type";
   steps.Trace("NewInspector called");
-  // A window whose item cannot be typed is taken for an appointment.
-  if (steps.Test([&] {
-        return std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(Inspector->CurrentItem()) != nullptr;
-      })) {
+  std::shared_ptr<platform::outlook::AppointmentItem> item;
+  if (AppointmentWindow(steps, Inspector, item)) {
     steps.Trace("For appointment");
-    steps.Run([&] { AddInspector(Inspector); });
+    steps.Run([&] { AddInspector(Inspector, item); });
   } else {
     steps.Trace("not ours - remove our toolbar");
     steps.Run([&] { ToolbarUtilsService().RemoveMyToolbar(Inspector, mStrings->mLogName); });

@@ -144,10 +144,12 @@ void TallyvaneMain::CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, b
   SilentSteps().Run([&] { WorkLogService().CreateCalendarDuplicate(toDuplicate, display, true); });
 }
 
-void TallyvaneMain::RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+bool TallyvaneMain::RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                         const std::string& newDescription, bool subjectOnly) {
-  if (terminated_) return;
-  SilentSteps().Run([&] { WorkLogService().RefreshCalendarItem(item, newProject, newDescription, subjectOnly); });
+  if (terminated_) return false;
+  bool written = false;
+  SilentSteps().Run([&] { written = WorkLogService().RefreshCalendarItem(item, newProject, newDescription, subjectOnly); });
+  return written;
 }
 
 void TallyvaneMain::HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) {

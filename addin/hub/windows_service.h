@@ -64,9 +64,12 @@ class InspectorWrapper : public std::enable_shared_from_this<InspectorWrapper> {
   virtual ~InspectorWrapper() = default;
 
   // Binds the window's and its item's events; takes the product's bar off a
-  // window whose item is not an activity.
-  virtual void Initialize(LogSink* applog, WindowsHub* main,
-                          std::shared_ptr<platform::outlook::Inspector> Inspector, int32_t id) = 0;
+  // window whose item is not an activity. `item` is the window's item as the
+  // hub read it, null when that read failed: the handler reads it then, so
+  // that one failed read never leaves an activity window without its
+  // handler.
+  virtual void Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<platform::outlook::Inspector> Inspector,
+                          std::shared_ptr<platform::outlook::AppointmentItem> item, int32_t id) = 0;
   // The item the window shows; null once the window has closed (or the
   // handler ended): the hub's sign that the handler may go.
   virtual std::shared_ptr<platform::outlook::AppointmentItem> GetItem() = 0;
@@ -138,7 +141,7 @@ class WindowsHub : public virtual ServiceHub {
   virtual std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) = 0;
   virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
   virtual void CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) = 0;
-  virtual void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+  virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
 

@@ -92,7 +92,10 @@ class WorkLog {
   // An activity-item copy of an ordinary appointment; null when none was
   // saved.
   virtual AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& item, bool display, bool save) = 0;
-  virtual void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+  // Brings the item's subject, project and description in line with the
+  // values given: true when all of it was written. A subject is never built
+  // on an application that could not be read.
+  virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
   // True when the project's rules matched and it was set.

@@ -77,13 +77,13 @@ void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const s
   steps.Run([&] { item->Close(kOlDiscard); });
 }
 
-void TallyvaneWorkLog::RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+bool TallyvaneWorkLog::RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                            const std::string& newDescription, bool subjectOnly) {
-  if (terminated_) return;
+  if (terminated_) return false;
   GuardedSteps steps(log_, mTraceInfo, "RefreshCalendarItem error ", ":", mStepLabel);
-  std::shared_ptr<platform::outlook::UserProperties> properties;
   std::string old_project, old_description;
-  steps.Run("get item properties", [&] { properties = item->UserProperties(); });
+  // Old values that cannot be read count as changed: writing them again
+  // costs nothing.
   steps.Run("got item properties", [&] {
     old_project = item->Mileage();
     old_description = item->BillingInformation();
@@ -92,19 +92,25 @@ void TallyvaneWorkLog::RefreshCalendarItem(const AppointmentPtr& item, const std
   steps.SetLabel("compare values");
   steps.Trace("old: " + old_project + " new: " + newProject);
   bool project_changed = false;
+  bool written = true;
   if (!subjectOnly && newProject != old_project) {
     steps.Trace("Project has changed");
     steps.Run([&] { main_->UpdateorAddProject(newProject, "", "", "", "2", false, true); });
-    steps.Run([&] { item->SetMileage(newProject); });
+    written = steps.Run([&] { item->SetMileage(newProject); });
     project_changed = true;
   }
-  std::string application;
-  steps.Run([&] { application = VariantText(Required(properties.get()).Required("Type")->Value()); });
   steps.Trace("RefreshCalendarItem oldDesc : " + old_description);
-  if (newDescription != old_description || project_changed) {
-    steps.Run([&] { item->SetSubject(CreateSubject(newProject, application, newDescription)); });
-    steps.Run([&] { item->SetBillingInformation(newDescription); });
+  if (newDescription == old_description && !project_changed) return written;
+  // The subject is built on the application, so one that cannot be read
+  // leaves the subject and description as they were.
+  std::string application;
+  if (!steps.Run("get item properties", [&] {
+        application = VariantText(item->UserProperties()->Required("Type")->Value());
+      })) {
+    return false;
   }
+  return steps.Run([&] { item->SetSubject(CreateSubject(newProject, application, newDescription)); }) &&
+         steps.Run([&] { item->SetBillingInformation(newDescription); }) && written;
 }
 
 WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display,

@@ -83,7 +83,7 @@ class TallyvaneWorkLog : public WorkLog {
                              const std::string& newApplication, std::string& newProject,
                              const std::string& newContacts, Date newStart, Date newEnd,
                              const std::optional<std::string>& newBody) override;
-  void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
+  bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                            const std::string& newDescription, bool subjectOnly) override;
   AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false,
                                          bool save = true) override;

@@ -92,8 +92,9 @@ class Handler : public ExplorerWrapper, public InspectorWrapper {
       main->RemoveExplorer(this);
     });
   }
-  void Initialize(LogSink*, WindowsHub* main, std::shared_ptr<ol::Inspector> inspector, int32_t) override {
-    item_ = std::dynamic_pointer_cast<ol::AppointmentItem>(inspector->CurrentItem());
+  void Initialize(LogSink*, WindowsHub* main, std::shared_ptr<ol::Inspector> inspector,
+                  std::shared_ptr<ol::AppointmentItem> item, int32_t) override {
+    item_ = item != nullptr ? item : std::dynamic_pointer_cast<ol::AppointmentItem>(inspector->CurrentItem());
     close_ = inspector->OnClose.Subscribe([this, main] {
       HostCall call(main->Calls());
       main->RemoveInspector(this);

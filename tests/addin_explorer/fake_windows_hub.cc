@@ -46,13 +46,14 @@ void FakeWindowsHub::WatchNewInspectors() {
   new_inspector_ = app->Inspectors()->OnNewInspector.Subscribe(
       [this](const std::shared_ptr<platform::outlook::Inspector>& window) {
         HostCall call(calls);
-        if (platform::outlook::AsAppointmentItem(window->CurrentItem()) == nullptr) {
+        auto item = platform::outlook::AsAppointmentItem(window->CurrentItem());
+        if (item == nullptr) {
           toolbar_utils->RemoveMyToolbar(window, strings.mLogName);
           toolbar_utils->EnableStandardToolBar(window);
           return;
         }
         std::shared_ptr<InspectorWrapper> handler = makers_.inspector();
-        handler->Initialize(&log, this, window, ++inspector_count_);
+        handler->Initialize(&log, this, window, item, ++inspector_count_);
         inspectors.push_back(handler);
       });
 }
@@ -147,12 +148,13 @@ void FakeWindowsHub::CreateCalendarDuplicate(const std::shared_ptr<AppointmentIt
   if (display) copy->Display();
 }
 
-void FakeWindowsHub::RefreshCalendarItem(const std::shared_ptr<AppointmentItem>& item, const std::string& newProject,
+bool FakeWindowsHub::RefreshCalendarItem(const std::shared_ptr<AppointmentItem>& item, const std::string& newProject,
                                          const std::string& newDescription, bool /*subjectOnly*/) {
   made.push_back("RefreshCalendarItem " + newProject + " " + newDescription);
   item->SetMileage(newProject);
   item->SetBillingInformation(newDescription);
   item->SetSubject("[" + newProject + "] " + newDescription);
+  return true;
 }
 
 void FakeWindowsHub::HandleProjectSetorChange(const std::shared_ptr<AppointmentItem>& /*item*/,

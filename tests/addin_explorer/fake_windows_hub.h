@@ -97,7 +97,7 @@ class FakeWindowsHub : public WindowsHub {
   std::optional<bool> IsOurItem(const ItemPtr& item) override;
   void CreateCalendarDuplicate(const std::shared_ptr<platform::outlook::AppointmentItem>& item,
                                bool display) override;
-  void RefreshCalendarItem(const std::shared_ptr<platform::outlook::AppointmentItem>& item,
+  bool RefreshCalendarItem(const std::shared_ptr<platform::outlook::AppointmentItem>& item,
                            const std::string& newProject, const std::string& newDescription,
                            bool subjectOnly) override;
   void HandleProjectSetorChange(const std::shared_ptr<platform::outlook::AppointmentItem>& item,

@@ -165,9 +165,13 @@ TEST_F(InspectorTest, FailedSaveKeepsTheWindowOpen) {
   auto window = item->Display();
   Field(window, "ProjectComboBox")->SetValue(std::string("Beta"));
   app_->Faults().Inject("AppointmentItem", "Save", platform::outlook::Fault::Once(-2147467259, "disk full"));
+  platform::ui::ScriptAnswer(Answer::kOk);
   Press(window, "&Save and Close1");
   EXPECT_TRUE(Open(window));
   EXPECT_GE(LogLines("Save/close error disk full"), 1);
+  ASSERT_EQ(platform::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(platform::ui::MessageBoxes()[0].prompt,
+            "The activity could not be saved. Your changes are still in the window.");
   EXPECT_EQ(Field(window, "ProjectComboBox")->Text(), "Beta");
   window->Close(platform::outlook::kOlDiscard);
   EXPECT_FALSE(Open(window));

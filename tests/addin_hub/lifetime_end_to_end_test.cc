@@ -71,6 +71,59 @@ INSTANTIATE_TEST_SUITE_P(
                                                     "explorer folder Calendar\nexplorer folder Tallyvane\n"}),
     CaseName);
 
+// One call fails while the user saves typed text in an activity window, by
+// "Save and Close" or by closing with "Yes": the text is saved, or the user
+// is told and the text stays in the window, whose next save keeps it.
+struct SaveCase {
+  std::string name;
+  std::string opening;  // before the window opens
+  std::string saving;   // after the text is typed
+  int told;             // how often the user hears that nothing was saved
+};
+std::ostream& operator<<(std::ostream& out, const SaveCase& c) { return out << c.name; }
+
+class SaveSurvivesAFailedCallTest : public LifetimeEndToEndTest, public testing::WithParamInterface<SaveCase> {};
+
+constexpr char kNotSaved[] = "The activity could not be saved. Your changes are still in the window.";
+
+TEST_P(SaveSurvivesAFailedCallTest, TheTypedTextIsSavedOrKeptInTheWindow) {
+  int code = -1;
+  std::string out =
+      Play(std::string(kStart) + GetParam().opening + kOpenExcel + kTyped + GetParam().saving + "quit\n", &code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(Count(out, kNotSaved), GetParam().told) << out;
+  ExpectTheActivityOnceAs(kTypedRow);
+}
+
+const std::string kSaveAndClose = "click \"&Save and Close1\" window=inspector:1\n";
+const std::string kCloseWithYes = "answer yes\ninspector close\n";
+// Told once: the save that follows keeps the text.
+const std::string kToldThenSaveAndClose = "answer ok\n" + kSaveAndClose + kSaveAndClose;
+const std::string kToldThenCloseWithYes = "answer yes\nanswer ok\ninspector close\n" + kCloseWithYes;
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SaveSurvivesAFailedCallTest,
+    testing::Values(
+        SaveCase{"SaveAndCloseControl", "", kSaveAndClose, 0},
+        SaveCase{"CloseWithYesControl", "", kCloseWithYes, 0},
+        // Which window is in front cannot be told: the button is this window's own.
+        SaveCase{"ActiveWindow", "", "fail Application ActiveInspector times=1\n" + kSaveAndClose, 0},
+        SaveCase{"ActiveWindowsItem", "", "fail Inspector CurrentItem times=1\n" + kSaveAndClose, 0},
+        SaveCase{"ActiveWindowsEntryID", "", "fail AppointmentItem EntryID times=1\n" + kSaveAndClose, 0},
+        // The window's item, or its type, cannot be read as it opens: the
+        // hub's read serves the handler, or the handler reads it then.
+        SaveCase{"WindowsItemAtOpen", "fail Inspector CurrentItem times=1\n", kCloseWithYes, 0},
+        SaveCase{"WindowsItemsTypeAtOpen", "fail AppointmentItem TypeOf times=1\n", kCloseWithYes, 0},
+        // The subject cannot be written, or the application it is built on
+        // cannot be read: nothing half written is saved.
+        SaveCase{"SubjectAtSaveAndClose", "", "fail AppointmentItem Subject times=1\n" + kToldThenSaveAndClose, 1},
+        SaveCase{"SubjectAtCloseWithYes", "", "fail AppointmentItem Subject times=1\n" + kToldThenCloseWithYes, 1},
+        SaveCase{"ApplicationAtSaveAndClose", "",
+                 "fail AppointmentItem UserProperties times=1\n" + kToldThenSaveAndClose, 1},
+        SaveCase{"ApplicationAtCloseWithYes", "",
+                 "fail AppointmentItem UserProperties times=1\n" + kToldThenCloseWithYes, 1}),
+    [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
+
 // Opening an activity whose subject, or even class, cannot be read copies
 // nothing: the work log keeps the activity once.
 class OpenCopiesNothingTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};

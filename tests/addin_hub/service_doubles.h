@@ -93,8 +93,9 @@ class WorkLogDouble : public WorkLog {
     j_.Note(std::string("WorkLog.CreateCalendarDuplicate display ") + (display ? "1" : "0") + " save " + (save ? "1" : "0"));
     return nullptr;
   }
-  void RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {
+  bool RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {
     j_.Note("WorkLog.RefreshCalendarItem");
+    return true;
   }
   void HandleProjectSetorChange(const AppointmentPtr&, const std::string&) override {
     j_.Note("WorkLog.HandleProjectSetorChange");
@@ -323,10 +324,11 @@ class InspectorDouble : public InspectorWrapper {
  public:
   explicit InspectorDouble(Journal& j) : j_(j) {}
   void Initialize(LogSink*, WindowsHub* main, std::shared_ptr<platform::outlook::Inspector> inspector,
-                  int32_t id) override {
+                  std::shared_ptr<platform::outlook::AppointmentItem> item, int32_t id) override {
     main_ = main;
     inspector_ = inspector;
-    item_ = std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(inspector->CurrentItem());
+    item_ = item != nullptr ? item
+                            : std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(inspector->CurrentItem());
     id_ = id;
     j_.Note("Inspector.Initialize " + std::to_string(id));
     close_ = inspector->OnClose.Subscribe([this] {

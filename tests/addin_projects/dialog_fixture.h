@@ -45,7 +45,9 @@ class ViewScaleWorkLog : public WorkLog {
                              const std::string&, Date, Date, const std::optional<std::string>&) override {}
   std::optional<std::string> GetBody(const AppointmentPtr&) override { return ""; }
   AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool, bool) override { return nullptr; }
-  void RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {}
+  bool RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {
+    return true;
+  }
   void HandleProjectSetorChange(const AppointmentPtr&, const std::string&) override {}
   bool ApplyProjectToItem(const std::string&, const AppointmentPtr&) override { return false; }
   std::optional<bool> IsOurItem(const ItemPtr&) override { return false; }

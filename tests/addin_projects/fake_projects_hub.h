@@ -101,9 +101,10 @@ class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
     auto property = item->UserProperties()->Item(attrib);
     return property ? property->Value() : platform::outlook::Variant();
   }
-  void RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject, const std::string&,
+  bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject, const std::string&,
                            bool) override {
     calls.push_back("RefreshCalendarItem " + item->Subject() + " " + newProject);
+    return true;
   }
   void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) override {
     calls.push_back("HandleProjectSetorChange " + item->Subject() + " " + project);

@@ -221,6 +221,8 @@ def outcome(root):
     activities = sorted(store.execute(
         "SELECT i.start_min, i.end_min FROM items i JOIN folders f ON f.id = i.folder_id "
         "WHERE f.name = 'Tallyvane'").fetchall())
+    subjects = sorted(subject for subject, in store.execute(
+        "SELECT i.subject FROM items i JOIN folders f ON f.id = i.folder_id WHERE f.name = 'Tallyvane'"))
     mails = sorted(
         (subject, folder, body, html, tuple(store.execute(
             "SELECT address FROM recipients WHERE item_id = ? ORDER BY position", (item,)).fetchall()),
@@ -238,10 +240,17 @@ def outcome(root):
         for name in sorted(os.listdir(saved)):
             with open(os.path.join(saved, name), "rb") as f:
                 shown[name] = f.read()
-    return {"activities": activities, "mails": mails, "periods": periods, "shown": shown}
+    return {"activities": activities, "subjects": subjects, "mails": mails, "periods": periods, "shown": shown}
 
 
-def store_holds(root, text):
+def edit_kept(root, clean, got, text):
+    """Whether the edit `text` is in the store as the clean run stored it:
+    the activity subjects made from it, when the clean run made any (a
+    subject left over from before the edit, or built on a wrong application,
+    does not count), else the text anywhere in an item."""
+    made = [subject for subject in clean["subjects"] if text in subject]
+    if made:
+        return all(got["subjects"].count(subject) >= made.count(subject) for subject in made)
     store = sqlite3.connect(os.path.join(root, "profiles/Default/store.sqlite"))
     found = store.execute("SELECT count(*) FROM items WHERE subject LIKE ?", (f"%{text}%",)).fetchone()[0]
     found += store.execute("SELECT count(*) FROM user_properties WHERE text_value LIKE ?",
@@ -288,7 +297,7 @@ def check(scenario, clean, run, root, after, exit_form, checks_from):
     if scenario.edit and not exit_form:
         typed, line = scenario.edit
         reached = run.failed_line is None or run.failed_line > line + 1  # +1: the rule's own line
-        if reached and not store_holds(root, typed):
+        if reached and not edit_kept(root, clean, got, typed):
             faults.append(f"the edit \"{typed}\" saved at line {line} is not in the store")
     return faults
 

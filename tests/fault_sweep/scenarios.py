@@ -9,7 +9,8 @@ failure rules cleared, each of which must work (every explorer still open
 keeps its product menu); `after`, the clean session that follows, as the
 user's next start would; `edit`, a text the user typed and saved or
 confirmed with "Yes" at a line of the session (counted from 1), which
-must then be in the store; `exit_form`, whether the session is also ended
+must then be in the store as the clean run stored it (the activity's
+subject made from it); `exit_form`, whether the session is also ended
 right after each call (`fail ... exit`).
 
 `known` marks (kind, member, k) runs, k None for every k, whose fault is
@@ -107,8 +108,11 @@ TABLE = [
                  "click \"&Save and Close1\" window=inspector:1\n"),
         edit=("Budget 2024 forecast", 5),
         checks=ABOUT_1,
-        known={("Application", "ActiveInspector", 2): "open: Save and Close does not save",
-               ("Inspector", "CurrentItem", 4): "open: Save and Close does not save"},
+        # Save and Close: the window in front, its item and their EntryIDs
+        # read; the subject written and the application it is built on read.
+        mended=(("Application", "ActiveInspector", 2), ("Inspector", "CurrentItem", 2),
+                ("AppointmentItem", "EntryID", 4), ("AppointmentItem", "EntryID", 5),
+                ("AppointmentItem", "Subject", 2), ("AppointmentItem", "UserProperties", 3)),
     ),
     Scenario(
         name="activity_window_closed_with_yes",
@@ -117,8 +121,10 @@ TABLE = [
                  "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer yes\ninspector close 1\n"),
         edit=("Budget 2024 forecast", 6),
         checks=ABOUT_1,
-        known={("AppointmentItem", "TypeOf", 2): "open: the edit confirmed with Yes is not saved",
-               ("Inspector", "CurrentItem", 3): "open: the edit confirmed with Yes is not saved"},
+        # The window's item read as it opens; at the close, the subject
+        # written and the application it is built on read.
+        mended=(("Inspector", "CurrentItem", 1), ("AppointmentItem", "Subject", 2),
+                ("AppointmentItem", "UserProperties", 3)),
     ),
     Scenario(
         name="activity_window_applied",
