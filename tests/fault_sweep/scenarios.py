@@ -111,8 +111,8 @@ TABLE = [
         # Save and Close: the window in front, its item and their EntryIDs
         # read; the subject written and the application it is built on read.
         mended=(("Application", "ActiveInspector", 2), ("Inspector", "CurrentItem", 2),
-                ("AppointmentItem", "EntryID", 4), ("AppointmentItem", "EntryID", 5),
-                ("AppointmentItem", "Subject", 2), ("AppointmentItem", "UserProperties", 3)),
+                ("AppointmentItem", "EntryID", 3), ("AppointmentItem", "EntryID", 4),
+                ("AppointmentItem", "Subject", 2), ("AppointmentItem", "UserProperties", 2)),
     ),
     Scenario(
         name="activity_window_closed_with_yes",
@@ -124,7 +124,7 @@ TABLE = [
         # The window's item read as it opens; at the close, the subject
         # written and the application it is built on read.
         mended=(("Inspector", "CurrentItem", 1), ("AppointmentItem", "Subject", 2),
-                ("AppointmentItem", "UserProperties", 3)),
+                ("AppointmentItem", "UserProperties", 2)),
     ),
     Scenario(
         name="activity_window_applied",
