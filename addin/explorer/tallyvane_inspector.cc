@@ -92,9 +92,33 @@ void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shar
   });
 }
 
+void TallyvaneInspector::SetUpActivityWindow(GuardedSteps& steps) {
+  CreateMyToolbars();
+  BindControls(steps);
+  InitUnbound();
+  UpdateFormDropdowns();
+  ResetAll();
+}
+
+void TallyvaneInspector::SetUpOpenWindow() {
+  if (terminated_ || window_closed_ || !mIsOurs) return;
+  GuardedSteps steps(mLog, kContext, "Open error ", " ", mStepLabel);
+  SetUpActivityWindow(steps);
+}
+
 void TallyvaneInspector::Terminate() {
   if (terminated_) return;
   Trace("term inspector " + std::to_string(mId));
+  if (mIsOurs && !window_closed_ && mMain != nullptr) {
+    // The product's bar goes with the handler: none is left that nothing
+    // answers, and a later connection builds its own once.
+    GuardedSteps quiet(nullptr, "", "");
+    quiet.Attempt([&] {
+      ToolbarUtils& utils = Required(mMain).ToolbarUtilsService();
+      utils.RemoveMyToolbar(mInspector, Strings().mLogName);
+      utils.EnableStandardToolBar(mInspector);
+    });
+  }
   terminated_ = true;
   for (auto* subscription : {&open_, &close_, &write_, &window_close_}) subscription->Reset();
   for (auto* button : {&mSaveCloseCommandBarButton, &mViewProjectCommandBarButton, &mHelpCommandBarButton}) {
@@ -267,11 +291,7 @@ void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
       } else if (!mIsOurs && success) {
         ShowActivityCopy(Cancel, steps);
       } else if (success) {
-        CreateMyToolbars();
-        BindControls(steps);
-        InitUnbound();
-        UpdateFormDropdowns();
-        ResetAll();
+        SetUpActivityWindow(steps);
       }
     }
   }

@@ -43,6 +43,7 @@ class TallyvaneInspector : public InspectorWrapper {
   void Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<platform::outlook::Inspector> Inspector,
                   std::shared_ptr<platform::outlook::AppointmentItem> item, int32_t id) override;
   void AskToSaveChanges() override;
+  void SetUpOpenWindow() override;
   // Drops the subscriptions and the bar's buttons and marks the handler
   // ended; the item, the controls and the hub (which outlives it, its
   // operations doing nothing from then on) stay for a handler still
@@ -118,6 +119,8 @@ class TallyvaneInspector : public InspectorWrapper {
 
   // The bar (inspector_toolbar.cc).
   void CreateMyToolbars();
+  // The product's bar, the form's controls and the values they show now.
+  void SetUpActivityWindow(GuardedSteps& steps);
   void BindButton(BoundButton& member, const std::shared_ptr<platform::office::CommandBarControl>& control,
                   void (TallyvaneInspector::*handler)(bool&));
 

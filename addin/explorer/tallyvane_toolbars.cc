@@ -353,11 +353,23 @@ void TallyvaneToolbars::Terminate() {
   steps.Trace("Toolbars cleanup: " + std::to_string(mId));
   mStepLabel = "clean up";
   if (mMain == nullptr) return;
+  // The controls go with their handlers, so that no button is left that
+  // nothing answers and a later connection builds its own once. A control
+  // the window no longer has is no error.
+  GuardedSteps quiet(nullptr, "", "");
+  auto remove = [&](const auto& control) {
+    if (control != nullptr) quiet.Attempt([&] { control->Delete(); });
+  };
   for (auto& member : mCommands) {
     member.subscription.Reset();
+    remove(member.control);
     member.control.reset();
   }
   mProjectSetSubscription.Reset();
+  remove(mProjectSetButton);
+  remove(mClearTicksButton);
+  remove(mHelpMenu);
+  remove(mProductMenu);
   mProjectSetButton.reset();
   mProductMenu.reset();
   mHelpMenu.reset();

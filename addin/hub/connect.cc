@@ -11,7 +11,7 @@ Connect::Connect(ServiceMakers makers) : makers_(std::move(makers)), calls_(std:
 Connect::~Connect() { calls_->Retire(std::shared_ptr<void>(std::move(hub_))); }
 
 void Connect::OnConnection(std::shared_ptr<platform::outlook::Application> application,
-                           platform::office::ConnectMode /*connect_mode*/,
+                           platform::office::ConnectMode connect_mode,
                            std::shared_ptr<platform::office::AddInInst> add_in_inst,
                            platform::office::Custom& /*custom*/) {
   std::shared_ptr<HostCalls> calls = calls_;
@@ -28,6 +28,8 @@ void Connect::OnConnection(std::shared_ptr<platform::outlook::Application> appli
   if (hub_ == nullptr) hub_ = std::make_shared<TallyvaneMain>(makers_, *calls);
   std::shared_ptr<TallyvaneMain> hub = hub_;
   hub->Initialize(prog_id, application);
+  // Switched on in a running host (its add-in list): the host is logged on.
+  if (connect_mode == platform::office::ConnectMode::kAfterStartup) hub->RunAfterLogon();
 }
 
 void Connect::OnDisconnection(platform::office::RemoveMode /*remove_mode*/, platform::office::Custom& /*custom*/) {

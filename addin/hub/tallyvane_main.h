@@ -59,6 +59,9 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void Terminate();
   void ZeroReferences();
   void TallyvaneMain_Run();
+  // For a connection made once the host is running: its logon event has
+  // come already and comes no more, so the second stage runs at once.
+  void RunAfterLogon() { mApplicationWithEvents_MapiLogonComplete(); }
   void MigrateToV2() override;
   bool Terminated() const { return terminated_; }
 
@@ -205,8 +208,9 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   bool AppointmentWindow(GuardedSteps& steps, const std::shared_ptr<platform::outlook::Inspector>& Inspector,
                          std::shared_ptr<platform::outlook::AppointmentItem>& item);
   // A handler for the window, given the item read already (null when not).
-  void AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector,
-                    const std::shared_ptr<platform::outlook::AppointmentItem>& item);
+  // The new handler; null when it could not be made or listed.
+  std::shared_ptr<InspectorWrapper> AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector,
+                                                 const std::shared_ptr<platform::outlook::AppointmentItem>& item);
   void LoadToolbarPictures();
   // The second stage's explorers and inspectors: each wraps the windows of
   // its kind already open and watches for new ones.

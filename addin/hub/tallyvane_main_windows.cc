@@ -97,7 +97,11 @@ void TallyvaneMain::WrapOpenInspectors(GuardedSteps& steps) {
   using platform::outlook::Inspector;
   EachWindowBackwards(steps, *mInspectors, terminated_, [&](const std::shared_ptr<Inspector>& inspector) {
     std::shared_ptr<platform::outlook::AppointmentItem> item;
-    if (AppointmentWindow(steps, inspector, item)) steps.Run([&] { AddInspector(inspector, item); });
+    if (!AppointmentWindow(steps, inspector, item)) return;
+    std::shared_ptr<InspectorWrapper> handler;
+    steps.Run([&] { handler = AddInspector(inspector, item); });
+    // Its item's open has passed: the handler sets the window up now.
+    if (handler) steps.Run([&] { handler->SetUpOpenWindow(); });
   });
 }
 
@@ -204,8 +208,9 @@ bool TallyvaneMain::AppointmentWindow(GuardedSteps& steps, const std::shared_ptr
   return item != nullptr;
 }
 
-void TallyvaneMain::AddInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector,
-                                 const std::shared_ptr<platform::outlook::AppointmentItem>& item) {
+std::shared_ptr<InspectorWrapper> TallyvaneMain::AddInspector(
+    const std::shared_ptr<platform::outlook::Inspector>& Inspector,
+    const std::shared_ptr<platform::outlook::AppointmentItem>& item) {
   GuardedSteps steps = Steps("AddInspector error ");
   steps.Trace("AddInspector called");
   steps.Run("init insp handler", [&] {
@@ -217,7 +222,8 @@ void TallyvaneMain::AddInspector(const std::shared_ptr<platform::outlook::Inspec
     handler = NewHandler(makers_.inspector, "the item window handler is not built");
     handler->Initialize(Log(), this, Inspector, item, mInspectorCount);
   });
-  if (handler) steps.Run("add insp handler", [&] { mInspectorList.push_back(handler); });
+  if (handler && steps.Run("add insp handler", [&] { mInspectorList.push_back(handler); })) return handler;
+  return nullptr;
 }
 
 void TallyvaneMain::RemoveInspector(InspectorWrapper* inspector) {

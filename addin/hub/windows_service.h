@@ -79,6 +79,10 @@ class InspectorWrapper : public std::enable_shared_from_this<InspectorWrapper> {
   // saved are saved, reverted or left in the window, as the user answers
   // the window's own question.
   virtual void AskToSaveChanges() = 0;
+  // The window was open before the hub came (its item's open has passed):
+  // an activity's window is set up as that open would have set it up.
+  virtual void SetUpOpenWindow() {}
+  // Ends the handler; an activity's window gets its own bars back.
   virtual void Terminate() = 0;
 };
 

@@ -300,6 +300,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Answer{"Cancel", "cancel", "  typed  "}),
     [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
+// Switched off and on again in the running host (its add-in list): the new
+// connection starts at once, gives each open window its controls once,
+// leaves none of the old connection's behind, and looks after the activity
+// window opened before it. Zero cycles is the control.
+class ReconnectTest : public LifetimeEndToEndTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ReconnectTest, AConnectionInTheRunningHostWorksAsAtStartUp) {
+  std::string script = std::string(kStart) + kOpenExcel;
+  for (int cycle = 0; cycle < GetParam(); ++cycle) {
+    script += "addin disconnect Tallyvane.Connect\naddin connect Tallyvane.Connect\n";
+  }
+  std::string out = Play(script + "bars window=explorer:1\nbars window=inspector:1\n" + kTyped +
+                         "click \"&About Tallyvane\" window=explorer:1\ndialog show\n"
+                         "answer yes\ninspector close 1\nquit\n");
+  EXPECT_EQ(Count(out, "popup \"&Tallyvane\""), 1) << out;
+  EXPECT_EQ(Count(out, "combo \"&Project: \""), 1) << out;
+  EXPECT_EQ(Count(out, "bar \"Tallyvane\""), 1) << out;
+  EXPECT_EQ(Count(out, "dialog \"About\" (AboutBoxForm)"), 2) << out;
+  EXPECT_EQ(Count(out, std::string(kQuestion) + " -> Yes"), 1) << out;
+  ExpectTheActivityOnceAs(kTypedRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycles, ReconnectTest, testing::Values(0, 1, 2));
+
 TEST_F(LifetimeEndToEndTest, ADisconnectionWithoutEditsAsksNothing) {
   std::string out =
       Play(std::string(kStart) + kOpenExcel + "addin disconnect Tallyvane.Connect\ninspector close\nquit\n");
