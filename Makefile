@@ -2,6 +2,11 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 CMAKE_GEN := -G Ninja
+# The leak checker's own record of dynamic TLS blocks goes wrong with this
+# glibc: its tracer faults on a bogus range it recorded and the run fails
+# with no leak. Without that record the blocks are still found through the
+# thread's static TLS, which it scans.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
 .PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep bench demo clean
 
@@ -19,7 +24,7 @@ unit-test: build
 asan-test: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -LE nosanitize
+	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 -LE nosanitize
 
 # The tests labelled "threads" again under ThreadSanitizer.
 tsan-test: deps
@@ -32,7 +37,7 @@ tsan-test: deps
 fault-sweep: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
-	python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
+	$(SANITIZER_ENV) python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
 
 # Every libFuzzer target for a short fixed time, under ASan and UBSan.
 fuzz-test: deps

@@ -102,21 +102,18 @@ TEST_F(HostSessionTest, ASessionStartsRunsAndEndsTheHub) {
 TEST_F(HostSessionTest, FailuresAtStartAreLoggedAndTheSessionGoesOn) {
   struct Case {
     const char* fault;
-    const char* logged;  // "" when nothing may be logged at all
+    const char* logged;
   } cases[] = {
       {"fail Application Version\n", "Run failed "},
       {"fail Explorer Caption times=1\n", "Run failed "},
-      {"fail Explorers Count times=1\n", ""},
+      // A count that cannot be read is no count of zero: the hub starts.
+      {"fail Explorers Count times=1\n", "AddExp complete"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     std::filesystem::remove(root_.path() + "/tmp/Tallyvane/WorkLogTrace1.out");
     ASSERT_EQ(Run(std::string(c.fault) + kSession), 0) << output_;
-    if (*c.logged != '\0') {
-      EXPECT_TRUE(InOrder({c.logged, "NewInspector called", "Main terminate"})) << Log();
-    } else {
-      EXPECT_EQ(Log(), "");
-    }
+    EXPECT_TRUE(InOrder({c.logged, "NewInspector called", "Main terminate"})) << Log();
   }
 }
 
