@@ -86,6 +86,7 @@ bool GuardedSteps::Guard(FunctionRef<void()> step, bool log_failure) {
     return true;
   } catch (...) {
     failure_ = DescribeCurrentException();
+    failed_ = true;
   }
   if (log_failure) {
     std::string line = prefix_ + failure_.description;

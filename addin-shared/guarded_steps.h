@@ -80,6 +80,8 @@ class GuardedSteps {
   void SetLabel(std::string_view label) { *label_ = label; }
   const std::string& label() const { return *label_; }
   const StepFailure& failure() const { return failure_; }
+  // True once any step of this object has failed.
+  bool failed() const { return failed_; }
 
  private:
   bool Guard(FunctionRef<void()> step, bool log_failure);
@@ -92,4 +94,5 @@ class GuardedSteps {
   std::string own_label_;
   std::string* label_;
   StepFailure failure_;
+  bool failed_ = false;
 };

@@ -107,7 +107,7 @@ void TallyvaneInspector::ResetKeys() {
 void TallyvaneInspector::InitUnbound() {
   GuardedSteps steps(mLog, kContext, "InitUnbound error ");
   steps.Run([&] {
-    const std::string type = TextOf(Required(mMain).GetAttribute("Type", mCurrentItem));
+    const std::string type = TextOf(Required(mMain).GetAttribute("Type", mCurrentItem).value_or(Variant()));
     Required(ApplicationBox.get()).SetText(type);
     Trace("Type: " + type);
   });

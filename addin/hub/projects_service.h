@@ -163,7 +163,10 @@ class ProjectsHub : public virtual ServiceHub {
   virtual void ChangeViewToTable() = 0;
   virtual std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) = 0;
   virtual bool IsInspector(const ItemPtr& item) = 0;
-  virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
+  // The item's user property `attrib`, empty when it has none; nothing
+  // when it could not be read.
+  virtual std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib,
+                                                                 const ItemPtr& item) = 0;
   virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;

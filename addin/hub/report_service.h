@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "addin/hub/service_hub.h"
@@ -115,7 +116,10 @@ class ReportHub : public virtual ServiceHub {
   virtual bool SyncData(int32_t& numDays, bool forceSync = false) = 0;
   virtual std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() = 0;
   virtual void GoToTasklog(bool override = false) = 0;
-  virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
+  // The item's user property `attrib`, empty when it has none; nothing
+  // when it could not be read.
+  virtual std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib,
+                                                                 const ItemPtr& item) = 0;
   // True once the hub terminated: a report under way stops at its next
   // step, and what it had not sent stays due.
   virtual bool Terminated() const = 0;

@@ -132,7 +132,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) override;
   std::optional<bool> ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) override;
   std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) override;
-  platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override;
+  std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib, const ItemPtr& item) override;
 
   // Project forwarders.
   std::optional<int32_t> GetProjects(std::vector<std::string>& projArray, bool withAddProject, bool withNoProject,

@@ -171,9 +171,10 @@ std::optional<bool> TallyvaneMain::IsOurItem(const ItemPtr& ItemToCheck) {
   return ours;
 }
 
-platform::outlook::Variant TallyvaneMain::GetAttribute(const std::string& attrib, const ItemPtr& item) {
-  if (terminated_) return {};
-  platform::outlook::Variant value;
+std::optional<platform::outlook::Variant> TallyvaneMain::GetAttribute(const std::string& attrib,
+                                                                    const ItemPtr& item) {
+  if (terminated_) return std::nullopt;
+  std::optional<platform::outlook::Variant> value;
   SilentSteps().Run([&] { value = WorkLogService().GetAttribute(attrib, item); });
   return value;
 }

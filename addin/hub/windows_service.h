@@ -143,7 +143,10 @@ class WindowsHub : public virtual ServiceHub {
   virtual bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
                                       const std::string& newPeopleRule) = 0;
   virtual std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) = 0;
-  virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
+  // The item's user property `attrib`, empty when it has none; nothing
+  // when it could not be read.
+  virtual std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib,
+                                                                 const ItemPtr& item) = 0;
   virtual void CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) = 0;
   virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;

@@ -104,7 +104,8 @@ class WorkLog {
   // (or as the item the work log last made and showed); nothing when that
   // cannot be told (its class could not be read).
   virtual std::optional<bool> IsOurItem(const ItemPtr& ItemToCheck) = 0;
-  // The item's user property `attrib`; empty when there is none.
+  // The item's user property `attrib`; empty when there is none. Raises
+  // when it could not be read.
   virtual platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) = 0;
 };
 

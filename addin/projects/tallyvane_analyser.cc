@@ -70,8 +70,8 @@ void TallyvaneAnalyser::SetProjectForItem(const std::string& project, const Appo
   bool may_change = override;
   if (!may_change) {
     steps.Run([&] {
-      outlook::Variant current = main_->GetAttribute("Project", item);
-      const std::string* text = std::get_if<std::string>(&current);
+      const std::optional<outlook::Variant> current = main_->GetAttribute("Project", item);
+      const std::string* text = current ? std::get_if<std::string>(&*current) : nullptr;
       may_change = text != nullptr && *text == main_->Strings()->mNoProject;
     });
   }

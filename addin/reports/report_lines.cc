@@ -40,6 +40,12 @@ void AppendCell(std::string& line, std::string_view text, std::string_view after
   line += "</FONT></TD>";
 }
 
+// A line with a piece that could not be read would count or show short:
+// it is no line, and the caller hears of it.
+void RequireWhole(const GuardedSteps& steps) {
+  if (steps.failed()) throw step_error::InvalidArgument("some of the line could not be read");
+}
+
 }  // namespace
 
 std::string TallyvaneReport::DurationText(platform::outlook::AppointmentItem& item) {
@@ -74,6 +80,7 @@ std::string TallyvaneReport::ToCSVLine(platform::outlook::AppointmentItem& item,
   }
   steps.Run([&] { line += CsvQuoted(ShortTime(startTime)) + "," + CsvQuoted(ShortTime(endTime)) + "," + last; });
   steps.Trace("ToCSVLine: ", line);
+  RequireWhole(steps);
   return line;
 }
 
@@ -129,6 +136,7 @@ std::string TallyvaneReport::ToDetailString(platform::outlook::AppointmentItem& 
            ")    " + content;
   }
   steps.Trace("ToDetailString: ", line);
+  RequireWhole(steps);
   return line;
 }
 

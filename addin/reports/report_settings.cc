@@ -1,5 +1,7 @@
 // TallyvaneReport: the report settings and their registry values.
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
@@ -43,7 +45,9 @@ TallyvaneStrings& TallyvaneReport::Strings() { return Required(Required(mMain).S
 std::shared_ptr<platform::outlook::Application> TallyvaneReport::Outlook() { return Required(mMain).Application(); }
 
 std::string TallyvaneReport::Attribute(const std::string& name, platform::outlook::AppointmentItem& item) {
-  return platform::outlook::VariantText(Required(mMain).GetAttribute(name, item.shared_from_this()));
+  std::optional<platform::outlook::Variant> value = Required(mMain).GetAttribute(name, item.shared_from_this());
+  if (!value) throw step_error::InvalidArgument(name + " could not be read");
+  return platform::outlook::VariantText(std::move(*value));
 }
 
 void TallyvaneReport::Initialize(ReportHub* main, std::shared_ptr<platform::outlook::Application> /*AppObject*/,

@@ -151,7 +151,8 @@ class TallyvaneReport : public Report {
                     const std::string& dayText, const std::string& longDay, int32_t minutes,
                     Date start, Date end, DayLines& dayLines, Accumulators& acc);
 
-  // Lines (report_lines.cc).
+  // Lines (report_lines.cc). A CSV or detail line with a piece that could
+  // not be read raises instead of coming back short.
   std::string ToCSVLine(platform::outlook::AppointmentItem& item, const std::string& dayText,
                         bool isMeeting, int32_t minutes, Date startTime, Date endTime);
   std::string ToDetailString(platform::outlook::AppointmentItem& item, const std::string& detailType,
@@ -201,7 +202,8 @@ class TallyvaneReport : public Report {
   // The add-in has ended (this object's Terminate or the hub's), perhaps at
   // a pump of the report's own progress dialog: a report under way stops.
   bool Ended() const { return mMain == nullptr || mMain->Terminated(); }
-  // A user property of the item as text; "" when it has none.
+  // A user property of the item as text; "" when it has none. Raises when
+  // it could not be read: a report's figures never take that for "none".
   std::string Attribute(const std::string& name, platform::outlook::AppointmentItem& item);
   std::shared_ptr<platform::outlook::Application> Outlook();
   void StoreLastSent(const char* operation, const char* value, Date day, Date& member);

@@ -1,12 +1,16 @@
 // Activity items: creating and filling them, their subject, and the
 // questions other parts ask of them.
+#include <string_view>
+
 #include "addin-shared/entry_id.h"
+#include "addin-shared/function_ref.h"
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/worklog/tallyvane_work_log.h"
 #include "platform/locale/date_format.h"
+#include "platform/office/automation_error.h"
 #include "platform/outlook/outlook.h"
 
 using platform::outlook::kOlDateTime;
@@ -202,12 +206,18 @@ Variant TallyvaneWorkLog::GetAttribute(const std::string& attrib, const ItemPtr&
   std::shared_ptr<platform::outlook::UserProperties> properties;
   std::shared_ptr<platform::outlook::UserProperty> property;
   Variant value;
-  steps.Run("UserProps", [&] { properties = item->UserProperties(); });
-  steps.Run("attrib", [&] { property = Required(properties.get()).Item(attrib); });
   // An item need not hold every property (a report asks for ones nobody
-  // writes): one it lacks gives the empty value, and is no failure.
+  // writes): one it lacks gives the empty value, and is no failure. A read
+  // that fails is not a property it lacks: logged, it reaches the caller.
+  const auto read = [&](std::string_view label, FunctionRef<void()> step) {
+    if (!steps.Run(label, step)) {
+      throw platform::office::AutomationError(steps.failure().number, steps.failure().description);
+    }
+  };
+  read("UserProps", [&] { properties = item->UserProperties(); });
+  read("attrib", [&] { property = Required(properties.get()).Item(attrib); });
   if (property == nullptr) return value;
-  steps.Run("value", [&] { value = property->Value(); });
+  read("value", [&] { value = property->Value(); });
   return value;
 }
 

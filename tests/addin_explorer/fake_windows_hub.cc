@@ -129,7 +129,7 @@ void FakeWindowsHub::ApplyProject(const std::string& project, int32_t numDays) {
 
 void FakeAnalyser::ApplyProject(const std::string& project, int32_t numDays) { hub_.ApplyProject(project, numDays); }
 
-Variant FakeWindowsHub::GetAttribute(const std::string& attrib, const ItemPtr& item) {
+std::optional<Variant> FakeWindowsHub::GetAttribute(const std::string& attrib, const ItemPtr& item) {
   if (auto property = item->UserProperties()->Item(attrib)) return property->Value();
   return {};
 }

@@ -93,7 +93,7 @@ class FakeWindowsHub : public WindowsHub {
   bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
                               const std::string& newPeopleRule) override;
   void ApplyProject(const std::string& project, int32_t numDays) override;
-  platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override;
+  std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib, const ItemPtr& item) override;
   std::optional<bool> IsOurItem(const ItemPtr& item) override;
   void CreateCalendarDuplicate(const std::shared_ptr<platform::outlook::AppointmentItem>& item,
                                bool display) override;

@@ -423,7 +423,7 @@ TEST_F(HubTest, ForwardersPassOnAndFailWithTheirPrefix) {
        "WorkLog.ApplyProjectToItem"},
       {"IsOurItem", [&] { EXPECT_EQ(hub.IsOurItem(nullptr).has_value(), !journal_.fail); }, "", "WorkLog.IsOurItem"},
       {"GetAttribute",
-       [&] { EXPECT_EQ(hub.GetAttribute("Project", nullptr).index() == 0, journal_.fail); }, "",
+       [&] { EXPECT_EQ(hub.GetAttribute("Project", nullptr).has_value(), !journal_.fail); }, "",
        "WorkLog.GetAttribute"},
       {"GetProjects", [&] { EXPECT_EQ(hub.GetProjects(projects, false, true).has_value(), !journal_.fail); }, "",
        "ProjectManager.GetProjects"},

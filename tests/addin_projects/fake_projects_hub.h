@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -97,7 +98,7 @@ class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
   void ChangeViewToTable() override { calls.push_back("ChangeViewToTable"); }
   std::optional<bool> IsOurItem(const ItemPtr& item) override { return item->MessageClass() == strings.mFormClass; }
   bool IsInspector(const ItemPtr& item) override { return open_in_window.count(item->Subject()) != 0; }
-  platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override {
+  std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib, const ItemPtr& item) override {
     auto property = item->UserProperties()->Item(attrib);
     return property ? property->Value() : platform::outlook::Variant();
   }

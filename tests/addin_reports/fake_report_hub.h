@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "addin-shared/host_calls.h"
 #include "addin/hub/report_service.h"
 #include "platform/locale/automation_date.h"
+#include "platform/office/automation_error.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/appointment_item.h"
 #include "platform/outlook/folder.h"
@@ -40,9 +42,14 @@ class FakeReportHub : public FakeCoreServices<ReportHub> {
   }
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return worklog; }
   void GoToTasklog(bool) override { ++went_to_log; }
-  platform::outlook::Variant GetAttribute(const std::string& attrib, const ItemPtr& item) override {
-    auto property = item->UserProperties()->Item(attrib);
-    return property ? property->Value() : platform::outlook::Variant();
+  // As the hub does: nothing when the property could not be read.
+  std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib, const ItemPtr& item) override {
+    try {
+      auto property = item->UserProperties()->Item(attrib);
+      return property ? property->Value() : platform::outlook::Variant();
+    } catch (const platform::office::AutomationError&) {
+      return std::nullopt;
+    }
   }
   bool Terminated() const override { return terminated; }
 

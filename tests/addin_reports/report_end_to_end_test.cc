@@ -380,16 +380,19 @@ TEST_F(ReportEndToEndTest, AScheduledReportShownUnderTheGuardSaysWhereItGoes) {
 }
 
 
-// Monday's day not imported before Tuesday's first session: the scheduled
-// pass imports it first, then the report imports again and reads the day.
-// A day that could not be imported, or read, is neither sent nor recorded:
-// the period stays due and goes out whole, once, in the next session.
-struct ScheduledFault {
+// A failure rule played before a session's first line, "" for none.
+struct ReportFault {
   const char* name;
   const char* fault;
 };
 
-class ScheduledReportFaultTest : public ReportEndToEndTest, public ::testing::WithParamInterface<ScheduledFault> {};
+std::string FaultName(const ::testing::TestParamInfo<ReportFault>& info) { return info.param.name; }
+
+// Monday's day not imported before Tuesday's first session: the scheduled
+// pass imports it first, then the report imports again and reads the day.
+// A day that could not be imported, or read, is neither sent nor recorded:
+// the period stays due and goes out whole, once, in the next session.
+class ScheduledReportFaultTest : public ReportEndToEndTest, public ::testing::WithParamInterface<ReportFault> {};
 
 TEST_P(ScheduledReportFaultTest, ADayNotImportedOrReadIsNotSentAndGoesOutNextSession) {
   Play(std::string(kTwoMails) + "start\nquit\n");
@@ -413,32 +416,95 @@ TEST_P(ScheduledReportFaultTest, ADayNotImportedOrReadIsNotSentAndGoesOutNextSes
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ScheduledReportFaultTest,
-    ::testing::Values(ScheduledFault{"NoFault", ""},
+    ::testing::Values(ReportFault{"NoFault", ""},
                       // Without bookkeeping the import's first step is to
                       // look up the day's activities to rebuild its marks.
-                      ScheduledFault{"TheImportUnread", "fail Items Restrict times=1\n"},
+                      ReportFault{"TheImportUnread", "fail Items Restrict times=1\n"},
                       // The report then looks up its day's activities (2)
                       // and meetings (3).
-                      ScheduledFault{"TheReportsMeetingsUnread", "fail Items Restrict from=3 times=1\n"}),
-    [](const ::testing::TestParamInfo<ScheduledFault>& info) { return std::string(info.param.name); });
+                      ReportFault{"TheReportsMeetingsUnread", "fail Items Restrict from=3 times=1\n"},
+                      // The import fills in each activity's minutes and
+                      // subject (1 and 2); the report reads the first
+                      // activity's minutes for its total (3), its CSV line
+                      // (4) and its detail line (5), its subject for the
+                      // detail line (3); the 22nd value read is one of its
+                      // activities' user properties.
+                      ReportFault{"AnActivitysMinutesUnreadForItsCsvLine",
+                                  "fail AppointmentItem Duration from=4 times=1\n"},
+                      ReportFault{"AnActivitysMinutesUnreadForItsDetailLine",
+                                  "fail AppointmentItem Duration from=5 times=1\n"},
+                      ReportFault{"AnActivitysSubjectUnread", "fail AppointmentItem Subject from=3 times=1\n"},
+                      ReportFault{"AnActivitysPropertyUnread", "fail UserProperty Value from=22 times=1\n"}),
+    FaultName);
 
-// Something not the user's own file at the CSV's name: the report goes
-// without its CSV file, and its mail tells the user which file and why.
+// The report from the dialog: one whose data could not all be read is not
+// shown with other figures; asked for again, it comes whole.
+class DialogReportFaultTest : public ReportEndToEndTest, public ::testing::WithParamInterface<ReportFault> {};
+
+TEST_P(DialogReportFaultTest, AReportShortOfItsDataIsNotShown) {
+  const bool faulty = *GetParam().fault != '\0';
+  const std::string saved = root_ + "/saved";
+  const std::string report = "click \"Create &Reports...\"\ndialog pick SingleReportTypeCombo Project\n"
+                             "dialog click Command1\noutbox\n";
+  const std::string save = "outbox save '" + saved + "'\n";
+  const std::string first =
+      Play(GetParam().fault + std::string("start\nexplorer folder Tallyvane\n") + report + (faulty ? "" : save) +
+           "quit\n");
+  EXPECT_EQ(Count(first, "displayed \"Tallyvane Report"), faulty ? 0 : 1) << first;
+  EXPECT_EQ(Files(platform::win::DataFolder(), ".csv"), std::vector<std::string>{});
+  EXPECT_EQ(Files(platform::win::DataFolder(), ".tmp"), std::vector<std::string>{});
+  if (faulty) {
+    const std::string again = Play("start\n" + report + save + "quit\n");
+    EXPECT_EQ(Count(again, "displayed \"Tallyvane Report"), 1) << again;
+  }
+  EXPECT_EQ(ReadCsv(Read(saved + "/Tallyvane Monday, March 11, 2024.csv")).size(), 3u);
+  const std::string page = Read(saved + "/Tallyvane Report (By Project) Monday, March 11, 2024.html");
+  EXPECT_NE(page.find("No Project - 0 hours 50 minutes"), std::string::npos) << page;
+  // Each activity's detail line with its minutes.
+  for (const char* minutes : {"SIZE=2>30&nbsp;", "SIZE=2>20&nbsp;"}) {
+    EXPECT_NE(page.find(minutes), std::string::npos) << minutes << page;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DialogReportFaultTest,
+    ::testing::Values(ReportFault{"NoFault", ""},
+                      // As in the scheduled report: the import reads the
+                      // minutes of each activity (1 and 2); the report then
+                      // the first one's for its total (3), its CSV line (4)
+                      // and its detail line (5); the 22nd value read is one
+                      // of its activities' user properties.
+                      ReportFault{"AnActivitysMinutesUnreadForItsDetailLine",
+                                  "fail AppointmentItem Duration from=5 times=1\n"},
+                      ReportFault{"AnActivitysPropertyUnread", "fail UserProperty Value from=22 times=1\n"}),
+    FaultName);
+
+// Something not the user's own file at the CSV's name, or a file the mail
+// could not take: the report goes without its CSV file, and its mail tells
+// the user which file and why. A file written but not attached stays.
 TEST_F(ReportEndToEndTest, AReportWithoutItsCsvFileSaysSoInItsMail) {
   const fs::path csv = fs::path(platform::win::DataFolder()) / "Tallyvane Monday, March 11, 2024.csv";
   const struct {
     const char* name;
     void (*plant)(const fs::path&);
+    const char* fault;
     const char* reason;
+    fs::file_type left;  // what stays at the CSV file's name
   } cases[] = {
-      {"FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "not a regular file"},
-      {"dangling link", [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); }, "link"},
+      {"FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "", "not a regular file",
+       fs::file_type::fifo},
+      {"dangling link", [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); }, "", "link",
+       fs::file_type::symlink},
+      {"attachment refused", [](const fs::path&) {}, "fail Attachments Add times=1\n", ": could not be attached",
+       fs::file_type::regular},
+      {"attachments unreadable", [](const fs::path&) {}, "fail MailItem Attachments times=1\n",
+       ": could not be attached", fs::file_type::regular},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(csv);
     c.plant(csv);
-    const std::string output = Play(std::string("start\n") +
+    const std::string output = Play(c.fault + std::string("start\n") +
                                     "explorer folder Tallyvane\n"
                                     "click \"Create &Reports...\"\n"
                                     "dialog pick SingleReportTypeCombo Project\n"
@@ -451,7 +517,10 @@ TEST_F(ReportEndToEndTest, AReportWithoutItsCsvFileSaysSoInItsMail) {
     const size_t line = output.find("body: This report goes without its CSV file: " + csv.string());
     ASSERT_NE(line, std::string::npos) << output;
     EXPECT_NE(output.find(c.reason, line), std::string::npos) << output;
-    EXPECT_EQ(fs::symlink_status(csv).type(), c.reason[0] == 'l' ? fs::file_type::symlink : fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(csv).type(), c.left);
+    if (c.left == fs::file_type::regular) {
+      EXPECT_EQ(ReadCsv(Read(csv.string())).size(), 3u);
+    }
   }
 }
 

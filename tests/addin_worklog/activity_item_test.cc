@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/locale/date_format.h"
+#include "platform/office/automation_error.h"
 #include "platform/outlook/session.h"
 #include "tests/addin_worklog/work_log_fixture.h"
 
@@ -88,6 +89,23 @@ TEST_F(ActivityItemTest, WhetherOursRestsOnTheClass) {
   app->Faults().Inject("AppointmentItem", "MessageClass", platform::outlook::Fault::Once(440, "busy"));
   EXPECT_EQ(work_log->IsOurItem(item), std::nullopt);
   EXPECT_EQ(work_log->IsOurItem(item), true);
+}
+
+// A property the item lacks is empty and no failure; one that could not be
+// read raises, at whichever of its three reads, instead of passing for it.
+TEST_F(ActivityItemTest, AnUnreadPropertyIsNoMissingOne) {
+  auto item = work_log->CreateCalendarItem("", "d", "Microsoft Word", "", 5, At(today(), 9, 0), At(today(), 9, 5), "");
+  EXPECT_EQ(VariantText(work_log->GetAttribute("Type", item)), "Microsoft Word");
+  EXPECT_EQ(work_log->GetAttribute("Duration", item).index(), 0u);
+  EXPECT_FALSE(hub->Logged("getattribute error"));
+  for (const auto& [kind, member] : {std::pair{"AppointmentItem", "UserProperties"}, {"UserProperties", "Item"},
+                                     {"UserProperty", "Value"}}) {
+    SCOPED_TRACE(member);
+    app->Faults().Inject(kind, member, platform::outlook::Fault::Once(440, "busy"));
+    EXPECT_THROW(work_log->GetAttribute("Type", item), platform::office::AutomationError);
+    EXPECT_EQ(VariantText(work_log->GetAttribute("Type", item)), "Microsoft Word");
+  }
+  EXPECT_TRUE(hub->Logged("getattribute error busy"));
 }
 
 TEST_F(ActivityItemTest, EmptyIdsNeverMatchAndGuardedBodiesAreNotRead) {

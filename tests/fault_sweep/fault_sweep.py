@@ -243,6 +243,33 @@ def outcome(root):
     return {"activities": activities, "subjects": subjects, "mails": mails, "periods": periods, "shown": shown}
 
 
+# The note at the top of a report shown without its CSV file, with the
+# file's path and the reason: after the page's <body>, or alone in front of
+# a plain text.
+WITHOUT_CSV = re.compile(r"\n<p>This report goes without its CSV file: ([^<]*)</p>"
+                         r"|^This report goes without its CSV file: ([^\r]*)\r\n\r\n", re.M)
+
+
+def shown_as_clean(shown, clean):
+    """The report shown is the clean run's; or it lacks the clean run's CSV
+    file, says so at its top naming the file, and is otherwise the same. A
+    report shown without its CSV file is never one sent: the mails compared
+    and the periods recorded tell whether it counted as complete."""
+    if shown == clean:
+        return True
+    missing = [name for name in clean if name.endswith(".csv") and name not in shown]
+    if not missing or sorted(shown) != sorted(name for name in clean if name not in missing):
+        return False
+    for name, data in shown.items():
+        text = data.decode("utf-8", errors="replace")
+        notes = list(WITHOUT_CSV.finditer(text))
+        named = all(any(csv in (note.group(1) or note.group(2)) for note in notes) for csv in missing)
+        if len(notes) != 1 or not named or WITHOUT_CSV.sub("", text, count=1) != clean[name].decode(
+                "utf-8", errors="replace"):
+            return False
+    return True
+
+
 def edit_kept(root, clean, got, text):
     """Whether the edit `text` is in the store as the clean run stored it:
     the activity subjects made from it, when the clean run made any (a
@@ -290,7 +317,7 @@ def check(scenario, clean, run, root, after, exit_form, checks_from):
     if delivered(got["mails"], clean["shown"]) != delivered(clean["mails"], clean["shown"]):
         faults.append("the mails sent or kept differ: " + describe([m[:2] for m in clean["mails"]],
                                                                    [m[:2] for m in got["mails"]]))
-    if got["shown"] and got["shown"] != clean["shown"]:
+    if got["shown"] and not shown_as_clean(got["shown"], clean["shown"]):
         faults.append(f"the report shown differs: {sorted(got['shown'])} for {sorted(clean['shown'])}")
     if got["periods"] != clean["periods"]:
         faults.append(f"the report periods recorded differ: {got['periods']} for {clean['periods']}")
