@@ -161,7 +161,13 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
     notes.push_back(Strings().mReportWithoutCSV +
                     (csv_path.empty() ? csv_refusal_ : csv_path + ": could not be attached"));
   }
-  if (!notes.empty()) steps.Run([&] { SetReportBody(*mail, NotedReport(text, HTMLFormat, notes), HTMLFormat); });
+  // Shown without its notes, the report would give no hint where it goes:
+  // it stays due and is made again.
+  if (!notes.empty() &&
+      !steps.Run([&] { SetReportBody(*mail, NotedReport(text, HTMLFormat, notes), HTMLFormat); })) {
+    steps.Trace("report not shown: its notes could not be set");
+    return MailOutcome::kFailed;
+  }
   std::shared_ptr<platform::outlook::Inspector> window;
   if (!steps.Attempt([&] { window = mail->Display(); })) {
     NoteSecurityFailure(steps.failure().number, steps.failure().description, "createreport");

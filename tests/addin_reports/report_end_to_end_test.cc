@@ -388,6 +388,24 @@ struct ReportFault {
 
 std::string FaultName(const ::testing::TestParamInfo<ReportFault>& info) { return info.param.name; }
 
+// A report to be shown whose note of where it goes cannot be written is not
+// shown without it: the period stays due and the next session shows it
+// with its note.
+TEST_F(ReportEndToEndTest, AShownReportThatCannotSayWhereItGoesStaysDue) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  MondaysReportDue();
+  SetProductText(HKEY_CURRENT_USER, "Report In HTML", "true");
+  const std::string refused =
+      Play(std::string("fail MailItem HTMLBody from=2 times=1\nstart\nguard refuse\n") + kTwoSelections + "outbox\nquit\n");
+  EXPECT_EQ(Count(refused, "displayed \"Tallyvane Report"), 0) << refused;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "");
+  const std::string next = Play(std::string("start\nguard refuse\n") + kTwoSelections + "outbox\nquit\n");
+  EXPECT_EQ(Count(next, "displayed \"Tallyvane Report"), 1) << next;
+  EXPECT_EQ(Count(next, "Please send this report to: "), 1) << next;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
+}
+
+
 // Monday's day not imported before Tuesday's first session: the scheduled
 // pass imports it first, then the report imports again and reads the day.
 // A day that could not be imported, or read, is neither sent nor recorded:
