@@ -5,7 +5,7 @@
 // store outlives the host that wrote it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +110,26 @@ TEST_F(HostContractTest, MessageBoxesTakeTheAnswersTheScriptPrepared) {
 }
 
 // The program itself, run twice on one system root.
+// Whether process `pid` holds a flock on `path`, read from /proc/locks
+// ("1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF": its pid, then the
+// device and inode of the file).
+bool HoldsFlock(pid_t pid, const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, file;
+    long owner = 0;
+    if (!(fields >> number >> kind) || kind != "FLOCK" || !(fields >> mode >> access >> owner >> file)) continue;
+    if (owner != pid) continue;
+    const size_t inode_at = file.rfind(':');
+    if (inode_at != std::string::npos && std::stoull(file.substr(inode_at + 1)) == st.st_ino) return true;
+  }
+  return false;
+}
+
 class HostProgramTest : public ::testing::Test {
  protected:
   // Runs outlook-host with `arguments` (words for the shell) and `input` on
@@ -178,13 +198,11 @@ TEST_F(HostProgramTest, ASecondHostOnAHeldProfileIsRefused) {
     ::_exit(127);
   }
   ::close(input[0]);
-  // Waits until the first host holds the profile: its lock cannot be had.
+  // Waits until the first host holds the profile, as the kernel's lock
+  // table shows it: trying the lock here would, for a moment, hold it
+  // against the first host.
   const std::string lock = root_.path() + "/profiles/Default/host.lock";
-  for (;;) {
-    const int fd = ::open(lock.c_str(), O_RDONLY);
-    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (fd >= 0) ::close(fd);
-    if (held) break;
+  while (!HoldsFlock(first, lock)) {
     ASSERT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first host ended";
     ::usleep(1000);
   }
