@@ -120,7 +120,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
                              const std::string& newDescription, const std::string& newApplication,
                              const std::string& newContacts, int32_t newDuration, Date newStart, Date newEnd,
                              const std::string& body, bool newItem, bool closeIt) override;
-  void ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+  bool ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                              const std::string& newApplication, std::string& newProject,
                              const std::string& newContacts, Date newStart, Date newEnd,
                              const std::optional<std::string>& newBody) override;

@@ -117,15 +117,17 @@ int32_t TallyvaneMain::UpdateCalendarItem(const AppointmentPtr& item, const std:
   return result;
 }
 
-void TallyvaneMain::ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+bool TallyvaneMain::ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                                           const std::string& newApplication, std::string& newProject,
                                           const std::string& newContacts, Date newStart, Date newEnd,
                                           const std::optional<std::string>& newBody) {
-  if (terminated_) return;
+  if (terminated_) return false;
+  bool merged = false;
   SilentSteps().Run([&] {
-    WorkLogService().ExtraCalendarItemInfo(item, newDescription, newApplication, newProject, newContacts, newStart,
-                                           newEnd, newBody);
+    merged = WorkLogService().ExtraCalendarItemInfo(item, newDescription, newApplication, newProject, newContacts,
+                                                    newStart, newEnd, newBody);
   });
+  return merged;
 }
 
 std::optional<std::string> TallyvaneMain::GetBody(const AppointmentPtr& item) {

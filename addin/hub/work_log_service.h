@@ -82,8 +82,10 @@ class WorkLog {
   // Merges a detail: the body becomes the head line and `newBody` (left as
   // it is when `newBody` is null: a body that could not be read is never
   // replaced), and the first detail rewrites the description, people and
-  // project. `newProject` "" receives the project the rules give.
-  virtual void ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+  // project. `newProject` "" receives the project the rules give. True
+  // when merged, or left alone as the item is open in a window; false when
+  // a call failed: nothing of the merge is then saved.
+  virtual bool ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                                      const std::string& newApplication, std::string& newProject,
                                      const std::string& newContacts, Date newStart, Date newEnd,
                                      const std::optional<std::string>& newBody) = 0;
@@ -170,7 +172,8 @@ class WorkLogHub : public virtual ServiceHub {
                                      Date newEnd, const std::string& body, bool newItem, bool closeIt) = 0;
   virtual bool IsContinuable(const AppointmentPtr& item) = 0;
   virtual std::optional<std::string> GetBody(const AppointmentPtr& item) = 0;
-  virtual void ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+  // False when the detail was not merged (WorkLog::ExtraCalendarItemInfo).
+  virtual bool ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                                      const std::string& newApplication, std::string& newProject,
                                      const std::string& newContacts, Date newStart, Date newEnd,
                                      const std::optional<std::string>& newBody) = 0;

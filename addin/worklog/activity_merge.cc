@@ -22,11 +22,11 @@ bool HoldsPageAddress(const std::string& description) {
 }
 }  // namespace
 
-void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+bool TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                                              const std::string& newApplication, std::string& newProject,
                                              const std::string& newContacts, Date, Date,
                                              const std::optional<std::string>& newBody) {
-  if (terminated_) return;
+  if (terminated_) return false;
   GuardedSteps steps(log_, mTraceInfo, "ExtraCalendarInfo error ", ":", mStepLabel);
   TallyvaneStrings& strings = Required(main_->Strings());
   steps.Run([&] {
@@ -37,44 +37,54 @@ void TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const s
   steps.SetLabel("new detail");
   bool open = false;
   steps.Run([&] { open = main_->IsInspector(item); });
-  if (open) return;
+  if (open) return true;
+  // The merge is saved whole or not at all: a call of it that fails leaves
+  // the item as the store holds it, for the import to read the detail
+  // again. A property the item lacks is no failure: it is not written.
+  const auto unsaved = [&] {
+    steps.Trace("detail not merged: item left unsaved");
+    steps.Run([&] { item->Close(kOlDiscard); });
+    return false;
+  };
   // A body the import could not read is left as it is, never replaced by
   // the list of details alone.
-  if (newBody) steps.Run([&] { item->SetBody(strings.mDetailStart + kLineBreak + *newBody); });
+  if (newBody && !steps.Run([&] { item->SetBody(strings.mDetailStart + kLineBreak + *newBody); })) return unsaved();
 
   std::shared_ptr<platform::outlook::UserProperties> properties;
   std::shared_ptr<platform::outlook::UserProperty> description;
   std::string old_description;
-  steps.Run("UserProps", [&] { properties = item->UserProperties(); });
-  steps.Run("attrib", [&] { description = Required(properties.get()).Required("Description"); });
-  steps.Run("value", [&] { old_description = VariantText(Required(description.get()).Value()); });
-  bool first_detail = true;
-  steps.Run([&] {
-    if (description == nullptr) return;
-    first_detail = old_description.rfind(strings.mDescriptionVariousIncluding, 0) != 0 &&
-                   !HoldsPageAddress(old_description);
-  });
+  if (!steps.Run("UserProps", [&] { properties = item->UserProperties(); }) ||
+      !steps.Run("attrib", [&] { description = Required(properties.get()).Item("Description"); }) ||
+      !steps.Run("value", [&] { if (description) old_description = VariantText(description->Value()); })) {
+    return unsaved();
+  }
+  const bool first_detail =
+      old_description.rfind(strings.mDescriptionVariousIncluding, 0) != 0 && !HoldsPageAddress(old_description);
   if (first_detail) {
     steps.Trace("replace desc a: " + old_description);
     std::string including = strings.mDescriptionVariousIncluding + newDescription;
-    steps.Run([&] { Required(description.get()).SetValue(including); });
-    steps.Run([&] {
-      auto people = Required(properties.get()).Required("People");
-      if (newContacts.empty()) return;
-      const std::string old_people = VariantText(people->Value());
-      people->SetValue(old_people.empty() ? newContacts : newContacts + ";" + old_people);
-    });
     std::string subject_text = CreateSubject("", newApplication, newDescription);
-    steps.Run([&] { newProject = AcceptedProject(newProject, subject_text); });
-    steps.Run([&] { Required(properties.get()).Required("Project")->SetValue(newProject); });
-    std::string project_value = newProject;
-    steps.Run([&] { project_value = VariantText(properties->Required("Project")->Value()); });
-    RefreshCalendarItem(item, project_value, including, false);
+    std::string project_value;
+    const bool rewritten =
+        steps.Run([&] { if (description) description->SetValue(including); }) && steps.Run([&] {
+          auto people = properties->Item("People");
+          if (people == nullptr || newContacts.empty()) return;
+          const std::string old_people = VariantText(people->Value());
+          people->SetValue(old_people.empty() ? newContacts : newContacts + ";" + old_people);
+        }) && steps.Run([&] { newProject = AcceptedProject(newProject, subject_text); }) && steps.Run([&] {
+          project_value = newProject;
+          auto project = properties->Item("Project");
+          if (project == nullptr) return;
+          project->SetValue(newProject);
+          project_value = VariantText(project->Value());
+        }) && RefreshCalendarItem(item, project_value, including, false);
+    if (!rewritten) return unsaved();
     HandleProjectSetorChange(item, newProject);
   }
   steps.Trace("save and close");
-  steps.Run([&] { item->Save(); });
+  if (!steps.Run([&] { item->Save(); })) return unsaved();
   steps.Run([&] { item->Close(kOlDiscard); });
+  return true;
 }
 
 bool TallyvaneWorkLog::RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
@@ -105,7 +115,8 @@ bool TallyvaneWorkLog::RefreshCalendarItem(const AppointmentPtr& item, const std
   // leaves the subject and description as they were.
   std::string application;
   if (!steps.Run("get item properties", [&] {
-        application = VariantText(item->UserProperties()->Required("Type")->Value());
+        auto type = item->UserProperties()->Item("Type");
+        if (type != nullptr) application = VariantText(type->Value());
       })) {
     return false;
   }

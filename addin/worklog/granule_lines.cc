@@ -148,7 +148,7 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
   if (slot->Has("Continuation")) {
     stop = Continuation(fields, e, mark);
   } else if (slot->Has("Detail")) {
-    Detail(*slot, line, fields);
+    stop = Detail(*slot, line, fields);
   } else {
     stop = NewActivity(fields, e, mark);
   }
@@ -365,11 +365,11 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
   return NewActivity(fields, end, mark);
 }
 
-void TallyvaneDataHandler::Detail(const SlotFields& slot, const std::string& line, ActivityFields& fields) {
+bool TallyvaneDataHandler::Detail(const SlotFields& slot, const std::string& line, ActivityFields& fields) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   steps.Trace("detail");
   WorkLog::AppointmentPtr item = ItemOfDetail(slot, line, fields.endTime);
-  if (item == nullptr) return;
+  if (item == nullptr) return false;
   steps.Run([&] { steps.Trace("detail of " + item->Subject()); });
   if (mLastBody && mLastBody->find(kLineBreak + fields.description + kLineBreak) == std::string::npos) {
     // Each detail on a line of its own, also after a body that does not
@@ -379,8 +379,15 @@ void TallyvaneDataHandler::Detail(const SlotFields& slot, const std::string& lin
     }
     *mLastBody += fields.description + kLineBreak;
   }
-  main_->ExtraCalendarItemInfo(item, fields.description, fields.application, fields.project, fields.contacts,
-                            fields.startTime, fields.endTime, mLastBody);
+  if (main_->ExtraCalendarItemInfo(item, fields.description, fields.application, fields.project, fields.contacts,
+                                   fields.startTime, fields.endTime, mLastBody)) {
+    return false;
+  }
+  // A merge that could not be saved stops the run, and its group is undone:
+  // the next run reads the group again, where a mark moved past it would
+  // lose the detail for good.
+  steps.Trace("detail not merged: the run stops");
+  return true;
 }
 
 bool TallyvaneDataHandler::NewActivity(ActivityFields& fields, int32_t end, int32_t mark) {

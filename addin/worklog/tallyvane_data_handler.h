@@ -97,7 +97,7 @@ class TallyvaneDataHandler : public DataHandler {
   // The line kinds; each returns false when the line is handled, true
   // when reading must stop.
   bool Continuation(ActivityFields& fields, int32_t end, int32_t mark);
-  void Detail(const SlotFields& slot, const std::string& line, ActivityFields& fields);
+  bool Detail(const SlotFields& slot, const std::string& line, ActivityFields& fields);
   bool NewActivity(ActivityFields& fields, int32_t end, int32_t mark);
   // An item of the work log with the activity it holds.
   struct LoggedItem {

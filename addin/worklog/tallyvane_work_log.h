@@ -79,7 +79,7 @@ class TallyvaneWorkLog : public WorkLog {
                              const std::string& body, bool newItem, bool closeIt, bool saveIt = true) override;
   bool IsContinuable(const AppointmentPtr& item) override;
   std::optional<std::string> GetBody(const AppointmentPtr& item) override;
-  void ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+  bool ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                              const std::string& newApplication, std::string& newProject,
                              const std::string& newContacts, Date newStart, Date newEnd,
                              const std::optional<std::string>& newBody) override;

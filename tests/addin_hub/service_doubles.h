@@ -80,10 +80,11 @@ class WorkLogDouble : public WorkLog {
     j_.Note(std::string("WorkLog.UpdateCalendarItem save ") + (saveIt ? "1" : "0"));
     return j_.update_result;
   }
-  void ExtraCalendarItemInfo(const AppointmentPtr&, const std::string&, const std::string&, std::string& newProject,
+  bool ExtraCalendarItemInfo(const AppointmentPtr&, const std::string&, const std::string&, std::string& newProject,
                              const std::string&, Date, Date, const std::optional<std::string>&) override {
     j_.Note("WorkLog.ExtraCalendarItemInfo");
     newProject = "Ruled";
+    return true;
   }
   std::optional<std::string> GetBody(const AppointmentPtr&) override {
     j_.Note("WorkLog.GetBody");

@@ -402,7 +402,7 @@ TEST_F(HubTest, ForwardersPassOnAndFailWithTheirPrefix) {
       {"ExtraCalendarItemInfo",
        [&] {
          project = "";
-         hub.ExtraCalendarItemInfo(nullptr, "d", "a", project, "c", 0, 0, "b");
+         EXPECT_EQ(hub.ExtraCalendarItemInfo(nullptr, "d", "a", project, "c", 0, 0, "b"), !journal_.fail);
          EXPECT_EQ(project, journal_.fail ? "" : "Ruled");
        },
        "", "WorkLog.ExtraCalendarItemInfo"},

@@ -41,8 +41,10 @@ class ViewScaleWorkLog : public WorkLog {
                              bool) override {
     return 0;
   }
-  void ExtraCalendarItemInfo(const AppointmentPtr&, const std::string&, const std::string&, std::string&,
-                             const std::string&, Date, Date, const std::optional<std::string>&) override {}
+  bool ExtraCalendarItemInfo(const AppointmentPtr&, const std::string&, const std::string&, std::string&,
+                             const std::string&, Date, Date, const std::optional<std::string>&) override {
+    return true;
+  }
   std::optional<std::string> GetBody(const AppointmentPtr&) override { return ""; }
   AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool, bool) override { return nullptr; }
   bool RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {

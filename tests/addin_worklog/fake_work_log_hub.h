@@ -107,11 +107,11 @@ class FakeWorkLogHub : public FakeCoreServices<WorkLogHub> {
   }
   bool IsContinuable(const AppointmentPtr& item) override { return Log_().IsContinuable(item); }
   std::optional<std::string> GetBody(const AppointmentPtr& item) override { return Log_().GetBody(item); }
-  void ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
+  bool ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                              const std::string& newApplication, std::string& newProject,
                              const std::string& newContacts, Date newStart, Date newEnd,
                              const std::optional<std::string>& newBody) override {
-    Log_().ExtraCalendarItemInfo(item, newDescription, newApplication, newProject, newContacts, newStart, newEnd,
+    return Log_().ExtraCalendarItemInfo(item, newDescription, newApplication, newProject, newContacts, newStart, newEnd,
                                  newBody);
   }
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return Log_().GetSyncedWorkLog(false); }

@@ -39,6 +39,28 @@ class WorkLogEndToEndTest : public InstalledAddInTest {
 
   std::string EnterAndDump() { return Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"); }
 
+  // Every item of the work log in store order, as the sessions left it in
+  // the store: subject, times, body, the subject's copies and every user
+  // property.
+  static std::string StoredItems() {
+    auto app = platform::outlook::Application::Open("Default");
+    auto items = app->GetNamespace("MAPI")->GetDefaultFolder(9)->Folders()->Item("Tallyvane")->Items();
+    std::string text;
+    for (int i = 1; i <= items->Count(); ++i) {
+      auto item = platform::outlook::AsAppointmentItem(items->Item(i));
+      if (item == nullptr) continue;
+      text += item->Subject() + " | " + std::to_string(item->Start()) + " | " + std::to_string(item->End()) + " | " +
+              item->Body() + " | " + item->Mileage() + " | " + item->BillingInformation();
+      auto properties = item->UserProperties();
+      for (int p = 1; p <= properties->Count(); ++p) {
+        auto property = properties->Item(p);
+        text += " | " + property->Name() + "=" + platform::outlook::VariantText(property->Value());
+      }
+      text += "\n";
+    }
+    return text;
+  }
+
   // The items of a dump as "subject | start | end", sorted: its columns are
   // parted by runs of spaces, and its first line names them.
   static std::vector<std::string> Items(const std::string& dump) {
@@ -114,7 +136,8 @@ TEST_F(WorkLogEndToEndTest, EachActivityOfAGranuleKeepsItsOwnItem) {
 // in between and a coarse continuation described again by its detail. The
 // items are read off the lines by hand. The day comes out the same
 // imported at once, after an import that ended the program after some
-// saves, and over two sessions with the file growing between them.
+// saves or failed to save a detail merge, and over two sessions with the
+// file growing between them.
 TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenByHand) {
   auto slot = [](int start, int end, const std::string& kind, const std::string& elements) {
     return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(end) +
@@ -152,8 +175,12 @@ TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenB
 
   Granules("20240311", first + middle + last);
   EXPECT_EQ(Items(EnterAndDump()), expected);
+  // Bodies and properties too: a detail merge shows in the body alone.
+  const std::string stored = StoredItems();
 
-  for (int saves : {2, 7, 12}) {
+  // The 17th and 19th saves are the first granule's detail merges (C.doc
+  // and D.doc), the 25th and 31st the later ones' (n5, n6).
+  for (int saves : {2, 7, 12, 17, 31}) {
     SCOPED_TRACE(saves);
     restart();
     int code = 0;
@@ -161,6 +188,19 @@ TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenB
          &code);
     EXPECT_EQ(code, 3);
     EXPECT_EQ(Items(EnterAndDump()), expected);
+    EXPECT_EQ(StoredItems(), stored);
+  }
+
+  // A detail merge that cannot be saved stops the import before its
+  // granule, which the next session imports whole.
+  for (int saves : {17, 19, 25, 31}) {
+    SCOPED_TRACE("failed save " + std::to_string(saves));
+    restart();
+    Play("start\nfail AppointmentItem Save from=" + std::to_string(saves) +
+         " times=1\nexplorer folder Tallyvane\nquit\n");
+    EXPECT_NE(Read(Data("TallyvaneHistory.out")), "20240311_34200");
+    EXPECT_EQ(Items(EnterAndDump()), expected);
+    EXPECT_EQ(StoredItems(), stored);
   }
 
   restart();
@@ -472,28 +512,6 @@ INSTANTIATE_TEST_SUITE_P(Saves, FailedSaveEndToEndTest,
 
 class WorkLogKillTest : public WorkLogEndToEndTest {
  protected:
-  // Every item of the work log in store order, as the sessions left it in
-  // the store: subject, times, body, the subject's copies and every user
-  // property.
-  static std::string StoredItems() {
-    auto app = platform::outlook::Application::Open("Default");
-    auto items = app->GetNamespace("MAPI")->GetDefaultFolder(9)->Folders()->Item("Tallyvane")->Items();
-    std::string text;
-    for (int i = 1; i <= items->Count(); ++i) {
-      auto item = platform::outlook::AsAppointmentItem(items->Item(i));
-      if (item == nullptr) continue;
-      text += item->Subject() + " | " + std::to_string(item->Start()) + " | " + std::to_string(item->End()) + " | " +
-              item->Body() + " | " + item->Mileage() + " | " + item->BillingInformation();
-      auto properties = item->UserProperties();
-      for (int p = 1; p <= properties->Count(); ++p) {
-        auto property = properties->Item(p);
-        text += " | " + property->Name() + "=" + platform::outlook::VariantText(property->Value());
-      }
-      text += "\n";
-    }
-    return text;
-  }
-
   // Enters the work log in a session that ends the process without any
   // shut-down right after the `saves`-th item save has returned.
   void ExitAfterSave(int saves) {
