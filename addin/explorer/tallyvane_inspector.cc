@@ -238,33 +238,27 @@ void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {
   steps.Attempt([&] { original_id = mCurrentItem->EntryID(); });
   std::shared_ptr<AppointmentItem> copy;
   if (!original_id.empty()) steps.Attempt([&] { copy = FindActivityCopy(original_id); });
-  Cancel = true;
   if (copy != nullptr) {
+    Cancel = true;
     Trace("display earlier copy");
     steps.Run([&] { copy->Display(); });
     return;
   }
   Trace("display duplicate entry");
-  auto front_item = [&]() -> std::shared_ptr<platform::outlook::Item> {
-    auto window = Required(hub.Application().get()).ActiveInspector();
-    return window == nullptr ? nullptr : window->CurrentItem();
-  };
-  std::shared_ptr<platform::outlook::Item> before;
-  steps.Attempt([&] { before = front_item(); });
-  steps.Run([&] { hub.CreateCalendarDuplicate(mCurrentItem, true); });
-  // The copy is shown in the window now in front; a window that was in front
-  // already means no copy was made.
+  steps.Run([&] { copy = hub.CreateCalendarDuplicate(mCurrentItem, true); });
+  // Without a copy the appointment opens as it is: the user sees it, and its
+  // next open makes the copy.
+  if (copy == nullptr) {
+    Trace("no copy made: the appointment opens");
+    return;
+  }
+  Cancel = true;
   steps.Run([&] {
-    auto shown = front_item();
-    if (shown == nullptr || shown == before || shown == mCurrentItem ||
-        shown->MessageClass() != Strings().mFormClass) {
-      return;
-    }
-    auto properties = shown->UserProperties();
+    auto properties = copy->UserProperties();
     auto mark = properties->Item(kCopiedFromProperty);
     if (mark == nullptr) mark = properties->Add(kCopiedFromProperty, platform::outlook::kOlText, false);
     mark->SetValue(original_id);
-    shown->Save();
+    copy->Save();
   });
 }
 

@@ -126,7 +126,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
                              const std::optional<std::string>& newBody) override;
   std::optional<std::string> GetBody(const AppointmentPtr& item) override;
   void SetBufferedTrace(bool buffer) override;
-  void CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) override;
+  AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) override;
   bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                            const std::string& newDescription, bool subjectOnly) override;
   void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) override;

@@ -141,9 +141,12 @@ void TallyvaneMain::SetBufferedTrace(bool buffer) {
   if (mTallyvaneDebugLog != nullptr) mTallyvaneDebugLog->SetBufferedTrace(buffer);
 }
 
-void TallyvaneMain::CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display) {
-  if (terminated_) return;
-  SilentSteps().Run([&] { WorkLogService().CreateCalendarDuplicate(toDuplicate, display, true); });
+TallyvaneMain::AppointmentPtr TallyvaneMain::CreateCalendarDuplicate(const AppointmentPtr& toDuplicate,
+                                                                     bool display) {
+  if (terminated_) return nullptr;
+  AppointmentPtr copy;
+  SilentSteps().Run([&] { copy = WorkLogService().CreateCalendarDuplicate(toDuplicate, display, true); });
+  return copy;
 }
 
 bool TallyvaneMain::RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,

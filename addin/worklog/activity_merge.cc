@@ -129,21 +129,44 @@ WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarDuplicate(const Appointm
   if (terminated_) return nullptr;
   GuardedSteps steps(log_, mTraceInfo, "create dupe now error ", ":", mStepLabel);
   Date start = 0, end = 0;
-  steps.Run([&] {
-    start = toDuplicate->Start();
-    end = toDuplicate->End();
-    steps.Trace("Create dupe now for: " + platform::locale::FormatDate(start, platform::locale::DateForm::kGeneralDate) +
-                " to " + platform::locale::FormatDate(end, platform::locale::DateForm::kGeneralDate));
-  });
   std::string subject, project;
-  steps.Run([&] { subject = toDuplicate->Subject(); });
-  std::shared_ptr<platform::outlook::UserProperties> properties;
-  steps.Run("UserProps", [&] { properties = toDuplicate->UserProperties(); });
+  std::optional<std::string> body;
+  // The copy is made of what the appointment holds or not at all: a read
+  // that fails is tried once more, and a second failure makes no copy (the
+  // appointment stays as it is). The body alone may be missing, when the
+  // e-mail guard keeps it.
+  const auto read_source = [&] {
+    std::shared_ptr<platform::outlook::UserProperties> properties;
+    project.clear();
+    body.reset();
+    if (!steps.Run([&] {
+          start = toDuplicate->Start();
+          end = toDuplicate->End();
+          steps.Trace("Create dupe now for: " +
+                      platform::locale::FormatDate(start, platform::locale::DateForm::kGeneralDate) + " to " +
+                      platform::locale::FormatDate(end, platform::locale::DateForm::kGeneralDate));
+        }) ||
+        !steps.Run([&] { subject = toDuplicate->Subject(); }) ||
+        !steps.Run("UserProps", [&] { properties = toDuplicate->UserProperties(); }) ||
+        !steps.Run("attrib", [&] {
+          auto property = Required(properties.get()).Item("Project");
+          if (property == nullptr) return;
+          project = VariantText(property->Value());
+          steps.Trace("existing project: " + project);
+        })) {
+      return false;
+    }
+    if (main_->mSecurityPopups || steps.Attempt([&] { body = toDuplicate->Body(); })) return true;
+    steps.Trace("create dupe now error " + steps.failure().description + ":" + mStepLabel);
+    if (steps.failure().number != platform::outlook::kErrorGuardRefused) return false;
+    NoteGuardRefusal(steps, "security exception on errorreport");
+    return true;
+  };
+  if (!read_source() && !read_source()) {
+    steps.Trace("the appointment could not be read: no copy made");
+    return nullptr;
+  }
   steps.Run("attrib", [&] {
-    auto property = Required(properties.get()).Item("Project");
-    if (property == nullptr) return;
-    project = VariantText(property->Value());
-    steps.Trace("existing project: " + project);
     if (project.empty()) return;
     // Drop the "[" project "] " that the subject starts with.
     size_t prefix = project.size() + 3;
@@ -152,15 +175,9 @@ WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarDuplicate(const Appointm
   });
   int32_t minutes = static_cast<int32_t>(platform::locale::DiffMinutes(start, end));
   AppointmentPtr copy = CreateCalendarItem(project, subject, "", "", minutes, start, end, "", display, save);
-  if (!main_->mSecurityPopups) {
-    if (!steps.Attempt([&] { Required(copy.get()).SetBody(toDuplicate->Body()); })) {
-      steps.Trace("create dupe now error " + steps.failure().description + ":" + mStepLabel);
-      if (steps.failure().number == platform::outlook::kErrorGuardRefused) {
-        NoteGuardRefusal(steps, "security exception on errorreport");
-      }
-    }
-  }
-  if (save) steps.Run([&] { Required(copy.get()).Save(); });
-  if (!display) steps.Run([&] { Required(copy.get()).Close(kOlDiscard); });
+  if (copy == nullptr) return nullptr;
+  if (body) steps.Run([&] { copy->SetBody(*body); });
+  if (save) steps.Run([&] { copy->Save(); });
+  if (!display) steps.Run([&] { copy->Close(kOlDiscard); });
   return copy;
 }

@@ -138,7 +138,8 @@ std::optional<bool> FakeWindowsHub::IsOurItem(const ItemPtr& item) {
   return item->MessageClass() == strings.mFormClass;
 }
 
-void FakeWindowsHub::CreateCalendarDuplicate(const std::shared_ptr<AppointmentItem>& item, bool display) {
+std::shared_ptr<AppointmentItem> FakeWindowsHub::CreateCalendarDuplicate(const std::shared_ptr<AppointmentItem>& item,
+                                                                         bool display) {
   made.push_back("CreateCalendarDuplicate");
   auto copy = platform::outlook::AsAppointmentItem(work_log->Items()->Add(strings.mFormClass));
   copy->SetStart(item->Start());
@@ -146,6 +147,7 @@ void FakeWindowsHub::CreateCalendarDuplicate(const std::shared_ptr<AppointmentIt
   copy->SetSubject(item->Subject());
   copy->Save();
   if (display) copy->Display();
+  return copy;
 }
 
 bool FakeWindowsHub::RefreshCalendarItem(const std::shared_ptr<AppointmentItem>& item, const std::string& newProject,

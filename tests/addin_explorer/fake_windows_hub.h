@@ -95,8 +95,8 @@ class FakeWindowsHub : public WindowsHub {
   void ApplyProject(const std::string& project, int32_t numDays) override;
   std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib, const ItemPtr& item) override;
   std::optional<bool> IsOurItem(const ItemPtr& item) override;
-  void CreateCalendarDuplicate(const std::shared_ptr<platform::outlook::AppointmentItem>& item,
-                               bool display) override;
+  std::shared_ptr<platform::outlook::AppointmentItem> CreateCalendarDuplicate(
+      const std::shared_ptr<platform::outlook::AppointmentItem>& item, bool display) override;
   bool RefreshCalendarItem(const std::shared_ptr<platform::outlook::AppointmentItem>& item,
                            const std::string& newProject, const std::string& newDescription,
                            bool subjectOnly) override;

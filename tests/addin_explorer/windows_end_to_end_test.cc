@@ -231,18 +231,50 @@ TEST_F(WindowsEndToEndTest, ARestartAfterADisconnectShowsEachWindowItsOwnBar) {
 
 // An appointment put into the work log while the add-in was away: every
 // open shows the one activity copy, and the appointment stays as it was.
-TEST_F(WindowsEndToEndTest, AForeignAppointmentInTheLogOpensAsItsOneActivityCopy) {
+// Put there while the add-in runs, it is replaced by its copy at once. A
+// read of the appointment that fails once is read again; one that fails
+// twice makes no copy, neither at the appointment's arrival (it stays) nor
+// at its open, which then shows the appointment itself: the next open
+// makes the copy.
+struct ForeignCase {
+  const char* name;
+  bool added_while_running;
+  const char* fault;  // before the appointment arrives or first opens
+  int kept;           // the appointment stays, or its copy replaced it
+};
+std::ostream& operator<<(std::ostream& out, const ForeignCase& c) { return out << c.name; }
+
+class ForeignAppointmentTest : public WindowsEndToEndTest, public testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignAppointmentTest, EachOpenShowsItsOneActivityCopy) {
   Play("start\nquit\n");  // the add-in makes the work log
   const std::string log = "folder='Personal Folders\\Calendar\\Tallyvane'";
+  const std::string add = "appointment add subject=\"Team meeting\" start=\"2024-03-11 14:00\" "
+                          "end=\"2024-03-11 15:00\" " + log + "\n";
   std::string open = "inspector open \"Team meeting\" " + log + "\nwindows\ninspector close\n";
-  std::string out = Play("appointment add subject=\"Team meeting\" start=\"2024-03-11 14:00\" "
-                         "end=\"2024-03-11 15:00\" " + log + "\nstart\n" + open + open +
-                         "dump 'Personal Folders\\Calendar\\Tallyvane'\nquit\n");
+  const std::string fault = GetParam().fault;
+  std::string out = Play((GetParam().added_while_running ? "start\n" + fault + add : add + "start\n" + fault) +
+                         open + "fail clear\n" + open + "dump 'Personal Folders\\Calendar\\Tallyvane'\nquit\n");
   EXPECT_EQ(Count(out, "Team meeting - Appointment  \\\\Personal Folders\\Calendar\\Tallyvane"), 2) << out;
   // The appointment, without a single user property, and its one copy.
-  EXPECT_EQ(Count(out, "\nTeam meeting  2024-03-11 14:00  2024-03-11 15:00  60\n"), 1) << out;
-  EXPECT_EQ(Count(out, "\nTeam meeting  2024-03-11 14:00"), 2) << out;
+  EXPECT_EQ(Count(out, "\nTeam meeting  2024-03-11 14:00  2024-03-11 15:00  60\n"), GetParam().kept) << out;
+  EXPECT_EQ(Count(out, "\nTeam meeting  2024-03-11 14:00  2024-03-11 15:00  60  "), 1) << out;
+  EXPECT_EQ(Count(out, "\nTeam meeting  "), 1 + GetParam().kept) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ForeignAppointmentTest,
+    testing::Values(ForeignCase{"Control", false, "", 1},
+                    ForeignCase{"StartOnce", false, "fail AppointmentItem Start times=1\n", 1},
+                    ForeignCase{"EndOnce", false, "fail AppointmentItem End times=1\n", 1},
+                    // The first Subject is read for the log's line.
+                    ForeignCase{"SubjectOnce", false, "fail AppointmentItem Subject from=2 times=1\n", 1},
+                    ForeignCase{"StartTwice", false, "fail AppointmentItem Start times=2\n", 1},
+                    // The script's own add writes the first Start.
+                    ForeignCase{"AddedWhileRunningControl", true, "", 0},
+                    ForeignCase{"AddedWhileRunningStartOnce", true, "fail AppointmentItem Start from=2 times=1\n", 0},
+                    ForeignCase{"AddedWhileRunningStartTwice", true, "fail AppointmentItem Start from=2 times=2\n", 1}),
+    [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
 // The debug log's error lines are real failures only. The common flows
 // over two sessions (the import, a project picked and set for a range, an
