@@ -20,6 +20,7 @@
 #include "platform/outlook/recipients.h"
 #include "platform/outlook/user_properties.h"
 #include "platform/outlook/variant.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ namespace loc = platform::locale;
 
 constexpr const char* kHubContext = "TLMain";
 constexpr int32_t kSecurityRefused = 287;
+constexpr char kReportNotMade[] = "The report could not be made. Please try again.";
 
 }  // namespace
 
@@ -68,7 +70,12 @@ void TallyvaneReport::CreateReport(Date startDate, Date enddate, int32_t reportT
   // Every caller asks for details and the CSV file; the mail always has both.
   (void)detailed;
   (void)createCSVFile;
-  MailReport(startDate, enddate, reportType, HTMLFormat, WorkDayOnly, emailTo, includeAllDayMeetings, "");
+  // The user asked for it: a report that did not come is told, or the user
+  // would wait for it.
+  if (MailReport(startDate, enddate, reportType, HTMLFormat, WorkDayOnly, emailTo, includeAllDayMeetings, "") ==
+      MailOutcome::kFailed) {
+    GuardedSteps(mDebugLog, kHubContext, "createreport").Run([&] { platform::ui::MsgBox(kReportNotMade); });
+  }
 }
 
 TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date enddate, int32_t reportType,

@@ -318,7 +318,10 @@ TEST_F(WindowsEndToEndTest, OnlyRealFailuresWriteErrorLines) {
   EXPECT_EQ(Count(next_day, "sent \"Tallyvane Report (By Application) Monday, March 11, 2024\""), 1) << next_day;
   EXPECT_EQ(error_lines(), "");
 
-  Play("start\nfail MAPIFolder ReadRecord times=1\nclick \"Create &Reports...\"\ndialog click Command1\nquit\n");
+  // The report, whose import cannot read its marks, is not made: the user is
+  // told.
+  Play("start\nfail MAPIFolder ReadRecord times=1\nclick \"Create &Reports...\"\nanswer ok\ndialog click Command1\n"
+       "quit\n");
   EXPECT_NE(error_lines().find("error injected failure"), std::string::npos) << error_lines();
 }
 

@@ -456,7 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
     FaultName);
 
 // The report from the dialog: one whose data could not all be read is not
-// shown with other figures; asked for again, it comes whole.
+// shown with other figures, and the user is told; asked for again, it
+// comes whole.
 class DialogReportFaultTest : public ReportEndToEndTest, public ::testing::WithParamInterface<ReportFault> {};
 
 TEST_P(DialogReportFaultTest, AReportShortOfItsDataIsNotShown) {
@@ -465,10 +466,11 @@ TEST_P(DialogReportFaultTest, AReportShortOfItsDataIsNotShown) {
   const std::string report = "click \"Create &Reports...\"\ndialog pick SingleReportTypeCombo Project\n"
                              "dialog click Command1\noutbox\n";
   const std::string save = "outbox save '" + saved + "'\n";
-  const std::string first =
-      Play(GetParam().fault + std::string("start\nexplorer folder Tallyvane\n") + report + (faulty ? "" : save) +
-           "quit\n");
+  const std::string first = Play(GetParam().fault + std::string("start\nexplorer folder Tallyvane\n") +
+                                 (faulty ? "answer ok\n" + report : report + save) + "quit\n");
   EXPECT_EQ(Count(first, "displayed \"Tallyvane Report"), faulty ? 0 : 1) << first;
+  EXPECT_EQ(Count(first, "The report could not be made. Please try again. -> OK"), faulty ? 1 : 0) << first;
+  EXPECT_EQ(Count(first, "\"Tallyvane Report"), faulty ? 0 : 1) << first;
   EXPECT_EQ(Files(platform::win::DataFolder(), ".csv"), std::vector<std::string>{});
   EXPECT_EQ(Files(platform::win::DataFolder(), ".tmp"), std::vector<std::string>{});
   if (faulty) {
@@ -494,7 +496,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // of its activities' user properties.
                       ReportFault{"AnActivitysMinutesUnreadForItsDetailLine",
                                   "fail AppointmentItem Duration from=5 times=1\n"},
-                      ReportFault{"AnActivitysPropertyUnread", "fail UserProperty Value from=22 times=1\n"}),
+                      ReportFault{"AnActivitysPropertyUnread", "fail UserProperty Value from=22 times=1\n"},
+                      // The report looks up its day's activities (2) and
+                      // meetings (3).
+                      ReportFault{"TheReportsActivitiesUnread", "fail Items Restrict from=2 times=1\n"},
+                      ReportFault{"TheReportsMeetingsUnread", "fail Items Restrict from=3 times=1\n"}),
     FaultName);
 
 // Something not the user's own file at the CSV's name, or a file the mail
