@@ -57,24 +57,24 @@ bool TallyvaneInspector::IsBound() {
   return changed;
 }
 
-void TallyvaneInspector::ReverseAll() {
+bool TallyvaneInspector::ReverseAll() {
   ReverseUnbound();
-  ReverseBound();
+  return ReverseBound();
 }
 
 void TallyvaneInspector::ReverseUnbound() { Trace("ReverseUnbound mOldProject: " + mOldProject); }
 
-void TallyvaneInspector::ReverseBound() {
+bool TallyvaneInspector::ReverseBound() {
   GuardedSteps steps(mLog, kContext, "ReverseBound error ");
   Trace("Reversebound");
   steps.Run([&] { Trace("Item description before: " + Required(SubjectBox.get()).Text()); });
-  steps.Run([&] { Required(SubjectBox.get()).SetText(mOldDescription); });
+  bool reverted = steps.Run([&] { Required(SubjectBox.get()).SetText(mOldDescription); });
   steps.Run([&] { Trace("Item description aft: " + Required(SubjectBox.get()).Text()); });
-  steps.Run([&] { Required(PeopleBox.get()).SetText(mOldPeople); });
-  steps.Run([&] { Required(StartBox.get()).SetValue(mOldStart); });
-  steps.Run([&] { Required(EndBox.get()).SetValue(mOldEnd); });
-  steps.Run([&] { Required(DescCombo.get()).SetValue(mOldKeyword); });
-  steps.Run([&] { Required(ProjectComboBox.get()).SetValue(mOldProject); });
+  reverted = steps.Run([&] { Required(PeopleBox.get()).SetText(mOldPeople); }) && reverted;
+  reverted = steps.Run([&] { Required(StartBox.get()).SetValue(mOldStart); }) && reverted;
+  reverted = steps.Run([&] { Required(EndBox.get()).SetValue(mOldEnd); }) && reverted;
+  reverted = steps.Run([&] { Required(DescCombo.get()).SetValue(mOldKeyword); }) && reverted;
+  return steps.Run([&] { Required(ProjectComboBox.get()).SetValue(mOldProject); }) && reverted;
 }
 
 void TallyvaneInspector::ResetAll() {

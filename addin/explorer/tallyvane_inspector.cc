@@ -294,8 +294,11 @@ void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
 }
 
 bool TallyvaneInspector::CloseOurItem(GuardedSteps& steps) {
-  if (!IsAnyDataChanged()) return FinishSave(steps);
-  return SaveAsAnswered(steps);
+  if (IsAnyDataChanged()) return SaveAsAnswered(steps);
+  // Nothing of the user's is waiting: a save that fails does not hold the
+  // window open, and the item stays as it was last saved.
+  if (!FinishSave(steps)) Trace("not saved: closed as last saved");
+  return true;
 }
 
 bool TallyvaneInspector::SaveAsAnswered(GuardedSteps& steps) {
@@ -317,8 +320,16 @@ bool TallyvaneInspector::SaveAsAnswered(GuardedSteps& steps) {
       return true;
     }
     case platform::ui::Answer::kNo:
-      ReverseAll();
-      return FinishSave(steps);
+      // The user keeps nothing of the window, which therefore closes: saved
+      // with the values it opened with, or, when they cannot all be put
+      // back or the save fails, not saved at all, the item staying as it
+      // was last saved.
+      if (!ReverseAll()) {
+        Trace("values not put back: closed unsaved");
+      } else if (!FinishSave(steps)) {
+        Trace("not saved: closed as last saved");
+      }
+      return true;
     default:
       return false;
   }

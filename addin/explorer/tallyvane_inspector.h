@@ -97,7 +97,8 @@ class TallyvaneInspector : public InspectorWrapper {
   // The item's Close after the user's answer: true when the close may go on.
   bool CloseOurItem(GuardedSteps& steps);
   // Asks "Do you want to save your changes?" and saves, reverts and saves,
-  // or (Cancel) does nothing: true unless cancelled or the save failed.
+  // or (Cancel) does nothing: true unless cancelled or the save of a "Yes"
+  // failed (a "No" closes whatever its save does).
   bool SaveAsAnswered(GuardedSteps& steps);
   // Shows the activity copy of the foreign appointment of this window, made
   // now unless an earlier open made one, and cancels the open; without a
@@ -130,9 +131,10 @@ class TallyvaneInspector : public InspectorWrapper {
   bool IsAnyDataChanged();
   bool IsUnbound() { return false; }
   bool IsBound();
-  void ReverseAll();
+  // The controls get back the saved values: true when all of them did.
+  bool ReverseAll();
   void ReverseUnbound();
-  void ReverseBound();
+  bool ReverseBound();
   void ResetAll();
   void ResetUnbound();
   void ResetBound();

@@ -124,6 +124,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "fail AppointmentItem UserProperties times=1\n" + kToldThenCloseWithYes, 1}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
+// The save that a close makes without keeping the user's edits, after
+// "No" or with nothing changed, fails: the window closes all the same,
+// without a word, and the activity stays as it was last saved.
+class CloseWithoutEditsTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(CloseWithoutEditsTest, TheWindowClosesAndTheActivityStaysAsSaved) {
+  std::string out = Play(std::string(kStart) + kOpenExcel + GetParam().lines + "inspector close 1\nwindows\nquit\n");
+  EXPECT_EQ(Count(out, "inspector:1"), 0) << out;
+  EXPECT_EQ(Count(out, kNotSaved), 0) << out;
+  ExpectTheActivityOnceAs(kExcelRow);
+  EXPECT_EQ(Count(Play("start\ndump Tallyvane\nquit\n"), "typed"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CloseWithoutEditsTest,
+    testing::Values(Case{"NoControl", "inspector edit SubjectBox typed\nanswer no\n"},
+                    Case{"NoWithAFailedSave", "inspector edit SubjectBox typed\nfail AppointmentItem Save times=1\n"
+                                              "answer no\n"},
+                    Case{"UnchangedControl", ""},
+                    Case{"UnchangedWithAFailedSave", "fail AppointmentItem Save times=1\n"}),
+    CaseName);
+
 // Opening an activity whose subject, or even class, cannot be read copies
 // nothing: the work log keeps the activity once.
 class OpenCopiesNothingTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
