@@ -46,6 +46,17 @@ void TallyvaneInspector::Trace(const std::string& text) {
   if (mLog != nullptr) mLog->Out(kContext, text);
 }
 
+template <typename Member>
+auto TallyvaneInspector::Sink(Member member) {
+  // Each sink holds the handler for the length of its call.
+  return [keep = Keeper(this), member](auto&... args) {
+    auto self = keep();
+    if (self == nullptr || self->terminated_ || self->mCalls == nullptr) return;
+    HostCall call(*self->mCalls);
+    ((*self).*member)(args...);
+  };
+}
+
 void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shared_ptr<Inspector> Inspector,
                                     std::shared_ptr<AppointmentItem> item, int32_t id) {
   if (terminated_) return;
@@ -63,22 +74,11 @@ void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shar
   steps.Run([&] { mCalls = &Required(main).Calls(); });
   mInspector = Inspector;
   steps.Run([&] {
-    // Each sink holds the handler for the length of its call.
-    auto enter = [keep = Keeper(this)](auto member) {
-      return [keep, member](auto&... args) {
-        auto self = keep();
-        if (self == nullptr || self->terminated_ || self->mCalls == nullptr) return;
-        HostCall call(*self->mCalls);
-        ((*self).*member)(args...);
-      };
-    };
-    window_close_ = Required(mInspector.get()).OnClose.Subscribe(enter(&TallyvaneInspector::mInspector_close));
-    mCurrentItem = item != nullptr ? std::move(item) : platform::outlook::AsAppointmentItem(mInspector->CurrentItem());
-    Required(mCurrentItem.get());
-    open_ = mCurrentItem->OnOpen.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Open));
-    close_ = mCurrentItem->OnClose.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Close));
-    write_ = mCurrentItem->OnWrite.Subscribe(enter(&TallyvaneInspector::mCurrentItem_Write));
+    window_close_ = Required(mInspector.get()).OnClose.Subscribe(Sink(&TallyvaneInspector::mInspector_close));
   });
+  if (!FollowItem(steps, std::move(item))) {
+    steps.Run([&] { window_activate_ = mInspector->OnActivate.Subscribe(Sink(&TallyvaneInspector::mInspector_Activate)); });
+  }
   steps.Run([&] { Trace("caption: " + mInspector->Caption()); });
   DecideWhetherOurs();
   if (mIsOurs) return;
@@ -90,6 +90,27 @@ void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shar
     utils.RemoveMyToolbar(mInspector, Strings().mLogName);
     utils.EnableStandardToolBar(mInspector);
   });
+}
+
+bool TallyvaneInspector::FollowItem(GuardedSteps& steps, std::shared_ptr<AppointmentItem> item) {
+  return steps.Run([&] {
+    mCurrentItem = item != nullptr ? std::move(item) : platform::outlook::AsAppointmentItem(mInspector->CurrentItem());
+    Required(mCurrentItem.get());
+    open_ = mCurrentItem->OnOpen.Subscribe(Sink(&TallyvaneInspector::mCurrentItem_Open));
+    close_ = mCurrentItem->OnClose.Subscribe(Sink(&TallyvaneInspector::mCurrentItem_Close));
+    write_ = mCurrentItem->OnWrite.Subscribe(Sink(&TallyvaneInspector::mCurrentItem_Write));
+  });
+}
+
+void TallyvaneInspector::mInspector_Activate() {
+  if (mCurrentItem != nullptr || window_closed_) return;
+  GuardedSteps steps(mLog, kContext, "Activate error ", " ", mStepLabel);
+  Trace("Activate " + std::to_string(mId) + ": its item read again");
+  if (!FollowItem(steps, nullptr)) return;
+  window_activate_.Reset();
+  DecideWhetherOurs();
+  // Its open has passed: the activity's window is set up now.
+  if (mIsOurs) SetUpActivityWindow(steps);
 }
 
 void TallyvaneInspector::SetUpActivityWindow(GuardedSteps& steps) {
@@ -120,7 +141,7 @@ void TallyvaneInspector::Terminate() {
     });
   }
   terminated_ = true;
-  for (auto* subscription : {&open_, &close_, &write_, &window_close_}) subscription->Reset();
+  for (auto* subscription : {&open_, &close_, &write_, &window_close_, &window_activate_}) subscription->Reset();
   for (auto* button : {&mSaveCloseCommandBarButton, &mViewProjectCommandBarButton, &mHelpCommandBarButton}) {
     button->subscription.Reset();
     button->control.reset();

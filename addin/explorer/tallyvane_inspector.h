@@ -71,6 +71,13 @@ class TallyvaneInspector : public InspectorWrapper {
   // Nothing when it cannot be told whether the item is an activity.
   std::optional<bool> IsOurItem();
   void DecideWhetherOurs();
+  // A callable for an event of the window or its item: it runs `member`
+  // while the handler lives and is not ended, holding it meanwhile.
+  template <typename Member>
+  auto Sink(Member member);
+  // Takes `item`, or the window's item read now when null, and follows its
+  // events: false when it could not be read.
+  bool FollowItem(GuardedSteps& steps, std::shared_ptr<platform::outlook::AppointmentItem> item);
   // The project of a write, and whether the past days are to get it.
   struct PastDays {
     std::string project;
@@ -115,6 +122,10 @@ class TallyvaneInspector : public InspectorWrapper {
   void mCurrentItem_Close(bool& Cancel);
   void mCurrentItem_Write(bool& Cancel);
   void mInspector_close();
+  // A window whose item could not be read when it came is looked at again
+  // at its activation (the first comes right after its open): its item
+  // followed from then on, and an activity's window set up.
+  void mInspector_Activate();
   void mSaveCloseCommandBarButton_Click(bool& CancelDefault);
   void mViewProjectCommandBarButton_Click(bool& CancelDefault);
   void mHelpCommandBarButton_Click(bool& CancelDefault);
@@ -171,5 +182,5 @@ class TallyvaneInspector : public InspectorWrapper {
 
   BoundButton mSaveCloseCommandBarButton, mViewProjectCommandBarButton, mHelpCommandBarButton;
   std::shared_ptr<platform::office::CommandBarButton> mDeleteCommandBarButton;
-  platform::outlook::Subscription open_, close_, write_, window_close_;
+  platform::outlook::Subscription open_, close_, write_, window_close_, window_activate_;
 };

@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The window's item, or its type, cannot be read as it opens: the
         // hub's read serves the handler, or the handler reads it then.
         SaveCase{"WindowsItemAtOpen", "fail Inspector CurrentItem times=1\n", kCloseWithYes, 0},
+        // Read by the hub, its look-up of an earlier handler and the
+        // handler's own read, it fails each time: the window's activation
+        // reads it again.
+        SaveCase{"WindowsItemAtEveryReadOfItsOpen", "fail Inspector CurrentItem times=3\n", kCloseWithYes, 0},
         SaveCase{"WindowsItemsTypeAtOpen", "fail AppointmentItem TypeOf times=1\n", kCloseWithYes, 0},
         // The subject cannot be written, or the application it is built on
         // cannot be read: nothing half written is saved.
