@@ -55,7 +55,7 @@ std::string DefaultMessageClassOf(int item_type) {
 
 FolderRecord MAPIFolder::Load(const char* member) const {
   auto session = Enter(member);
-  auto folder = LoadFolder(session->db(), id_);
+  auto folder = session->ReadFolder(id_);
   if (!folder) Raise(Kind(), member, "the folder no longer exists");
   return *folder;
 }
@@ -75,22 +75,24 @@ std::string MAPIFolder::Name() { return Load("Name").name; }
 void MAPIFolder::SetName(const std::string& name) {
   Load("Name");
   if (name.empty()) Raise(Kind(), "Name", "a folder needs a name");
-  Database& db = session_ref().lock()->db();
+  auto session = session_ref().lock();
+  Database& db = session->db();
   Transaction t(db);
   RenameFolder(db, id_, name);
+  session->FolderWritten();
   t.Commit();
 }
 
 std::string MAPIFolder::FolderPath() {
   FolderRecord f = Load("FolderPath");
-  Database& db = session_ref().lock()->db();
+  auto session = session_ref().lock();
   std::string path;
   // Bounded: a tree is never deeper than it has folders, but a broken file
   // must not loop.
   for (int depth = 0; depth < 1000; ++depth) {
     if (f.parent_id == 0) return "\\\\" + f.name + path;
     path = "\\" + f.name + path;
-    auto parent = LoadFolder(db, f.parent_id);
+    auto parent = session->ReadFolder(f.parent_id);
     if (!parent) break;
     f = *parent;
   }
@@ -127,12 +129,15 @@ void MAPIFolder::MoveTo(const std::shared_ptr<MAPIFolder>& new_parent) {
   FolderRecord target = new_parent->Load("MoveTo");
   if (f.parent_id == 0) Raise(Kind(), "MoveTo", "a top folder cannot move");
   if (target.store_id != f.store_id) Raise(Kind(), "MoveTo", "the folder can only move within its store");
-  Database& db = session_ref().lock()->db();
-  for (auto up = std::optional<FolderRecord>(target); up; up = up->parent_id ? LoadFolder(db, up->parent_id) : std::nullopt) {
+  auto session = session_ref().lock();
+  Database& db = session->db();
+  for (auto up = std::optional<FolderRecord>(target); up;
+       up = up->parent_id ? session->ReadFolder(up->parent_id) : std::nullopt) {
     if (up->id == f.id) Raise(Kind(), "MoveTo", "a folder cannot move into itself");
   }
   Transaction t(db);
   MoveFolder(db, id_, target.id);
+  session->FolderWritten();
   t.Commit();
 }
 

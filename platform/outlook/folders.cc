@@ -30,7 +30,7 @@ int ItemTypeOfFolderNumber(int number) {
 
 std::vector<FolderRecord> Children(Session& session, int64_t parent_id, const char* member) {
   if (parent_id != 0) {
-    auto parent = LoadFolder(session.db(), parent_id);
+    auto parent = session.ReadFolder(parent_id);
     if (!parent) Raise("Folders", member, "the folder no longer exists");
     if (!session.StoreReadable(parent->store_id)) Raise("Folders", member, "the store cannot be read");
   }
@@ -67,7 +67,7 @@ std::shared_ptr<MAPIFolder> Folders::Add(const std::string& name, int type) {
   for (const auto& f : children) {
     if (strcasecmp(f.name.c_str(), name.c_str()) == 0) Raise(Kind(), "Add", "a folder named \"" + name + "\" exists");
   }
-  FolderRecord parent = *LoadFolder(session->db(), parent_id_);
+  FolderRecord parent = *session->ReadFolder(parent_id_);
   int item_type = type == -1 ? parent.item_type : ItemTypeOfFolderNumber(type);
   if (item_type < 0) Raise(Kind(), "Add", "unknown folder type " + std::to_string(type));
   Database& db = session->db();

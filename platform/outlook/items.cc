@@ -104,7 +104,7 @@ std::shared_ptr<Item> Items::GetFirst() {
 
 std::shared_ptr<Item> Items::Add(const std::string& message_class) {
   auto session = Enter("Add");
-  auto folder = LoadFolder(session->db(), folder_id_);
+  auto folder = session->ReadFolder(folder_id_);
   if (!folder) Raise(Kind(), "Add", "the folder no longer exists");
   std::string cls = DefaultMessageClassOf(folder->item_type);
   std::shared_ptr<const FormDefinition> form;

@@ -32,7 +32,7 @@ std::shared_ptr<Item> NameSpace::GetItemFromID(const std::string& entry_id, cons
   int64_t id = ItemIdFromEntryId(entry_id);
   auto item = id ? session->ItemFor(id) : nullptr;
   if (item && !store_id.empty()) {
-    auto folder = LoadFolder(session->db(), item->record().folder_id);
+    auto folder = session->ReadFolder(item->record().folder_id);
     if (!folder || StoreEntryId(folder->store_id) != store_id) item = nullptr;
   }
   if (!item) Raise(Kind(), "GetItemFromID", "no item has the id \"" + entry_id + "\"");
@@ -50,7 +50,7 @@ std::shared_ptr<MAPIFolder> NameSpace::AddStore(const std::string& name) {
 
 void NameSpace::SetStoreReadable(const std::shared_ptr<MAPIFolder>& folder, bool readable) {
   auto session = Enter("SetStoreReadable");
-  auto record = folder ? LoadFolder(session->db(), folder->id()) : std::nullopt;
+  auto record = folder ? session->ReadFolder(folder->id()) : std::nullopt;
   if (!record) Raise(Kind(), "SetStoreReadable", "no such folder");
   session->SetStoreReadable(record->store_id, readable);
 }

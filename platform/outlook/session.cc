@@ -155,7 +155,7 @@ std::shared_ptr<MAPIFolder> Session::FolderFor(int64_t id) {
   if (found != folders_.end()) {
     if (auto live = found->second.lock()) return live;
   }
-  if (!LoadFolder(*db_, id)) return nullptr;
+  if (!ReadFolder(id)) return nullptr;
   auto folder = std::make_shared<MAPIFolder>(shared_from_this(), id);
   folders_[id] = folder;
   return folder;

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/outlook/fault_injection.h"
+#include "platform/outlook/folder_records.h"
 #include "platform/outlook/form_definition.h"
 #include "platform/outlook/item_record.h"
 #include "platform/outlook/mail_log.h"
@@ -87,6 +89,11 @@ class Session : public std::enable_shared_from_this<Session> {
   size_t TrackedItemCount() const { return items_.size(); }
 
   std::shared_ptr<MAPIFolder> FolderFor(int64_t id);
+  // The folder's record, or none when it no longer exists; kept in memory
+  // until the store changes.
+  std::optional<FolderRecord> ReadFolder(int64_t id) { return folder_records_.Load(*db_, id); }
+  // REQUIRES: called by whatever changes a stored folder's name or place.
+  void FolderWritten() { folder_records_.Forget(); }
 
   // A store whose folders cannot be read (harness).
   void SetStoreReadable(int64_t store_id, bool readable);
@@ -153,6 +160,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unordered_map<int64_t, std::weak_ptr<Item>> items_;
   size_t sweep_at_ = kFirstSweep;
   std::unordered_map<int64_t, std::weak_ptr<MAPIFolder>> folders_;
+  FolderRecords folder_records_;
   std::set<int64_t> unreadable_stores_;
   std::unordered_map<int64_t, uint64_t> folder_versions_;
   std::unordered_map<int64_t, uint64_t> folder_edits_;

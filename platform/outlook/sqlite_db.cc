@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include "platform/outlook/error.h"
 
 namespace platform::outlook {
@@ -140,11 +142,42 @@ int64_t Database::ReadVersion() const {
 int64_t Database::CurrentVersion() {
   // The cheapest statement that reads the header: a commit found there
   // moves the version.
+  OthersVersion();
+  return ReadVersion();
+}
+
+int64_t Database::OthersVersion() {
   Statement& s = Prepare("PRAGMA data_version");
   if (!s.Step()) Raise("Store", "data_version", "no version read");
+  int64_t version = s.Int(0);
   // Not left open: a statement stepped but not reset keeps reading.
   s.Reset();
-  return ReadVersion();
+  return version;
+}
+
+std::optional<CommitMark> Database::LatestCommit() const {
+  // The WAL index's first page starts with its header, 48 bytes that a
+  // writer rewrites at each commit (a change counter, the last frame, the
+  // salts and checksums); the layout is shared by every SQLite that opens
+  // the file. The index is not asked to grow: a page not there yet gives
+  // no mark.
+  constexpr int kIndexPageSize = 32768;
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+      file->pMethods == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr) {
+    return std::nullopt;
+  }
+  void volatile* page = nullptr;
+  if (file->pMethods->xShmMap(file, 0, kIndexPageSize, 0, &page) != SQLITE_OK || page == nullptr) {
+    return std::nullopt;
+  }
+  // A commit under way may be read half-written: such a mark matches no
+  // mark taken before or after, so it only costs a fresh read.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  const volatile uint32_t* header = static_cast<const volatile uint32_t*>(page);
+  CommitMark mark;
+  for (size_t i = 0; i < mark.words.size(); ++i) mark.words[i] = header[i];
+  return mark;
 }
 
 Transaction::Transaction(Database& db) : db_(db), nested_(db.InTransaction()) {

@@ -4,8 +4,10 @@
 // SQLite's message and the statement's purpose.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +50,14 @@ class Statement {
   sqlite3_stmt* stmt_;
 };
 
+// The store's latest commit as the file's shared WAL index records it.
+// Every commit, of this connection or of any other process on the file,
+// rewrites it; equal marks mean the store stands as it stood.
+struct CommitMark {
+  std::array<uint32_t, 12> words{};
+  bool operator==(const CommitMark&) const = default;
+};
+
 // One connection, used by one thread at a time: SQLite does not lock it.
 class Database {
  public:
@@ -76,6 +86,14 @@ class Database {
   // The same after a read of the store's header, so that a commit another
   // connection made since shows: cheaper than reading again what it guards.
   int64_t CurrentVersion();
+  // A number that moves with every commit of another connection to the
+  // store and with none of this one's; reads the store's header.
+  int64_t OthersVersion();
+  // The mark of the latest commit, read from the WAL index that every
+  // connection to the file maps: no lock and no system call, so cheaper
+  // than any read of the store. Empty while the index holds no page yet.
+  // REQUIRES: a file in WAL mode, as the store is.
+  std::optional<CommitMark> LatestCommit() const;
 
  private:
   sqlite3* db_ = nullptr;

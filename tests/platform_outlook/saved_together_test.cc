@@ -4,6 +4,7 @@
 
 #include "platform/events/event_queue.h"
 #include "platform/outlook/error.h"
+#include "platform/outlook/folders.h"
 #include "platform/outlook/item_casts.h"
 #include "platform/outlook/items.h"
 #include "platform/outlook/saved_together.h"
@@ -78,6 +79,19 @@ TEST_F(SavedTogetherTest, DroppedTheyAreUndoneAndTheObjectsReadTheStoreAgain) {
   Reopen();
   EXPECT_EQ(Subjects(), (std::vector<std::string>{"kept", "later"}));
   EXPECT_EQ(AsAppointmentItem(calendar_->Items()->Item(1))->Start(), FromParts(2024, 3, 11, 9, 0, 0));
+}
+
+// The session keeps its folders' records between calls, but not what a
+// group wrote before it was dropped.
+TEST_F(SavedTogetherTest, AFolderRenamedInADroppedGroupHasItsNameAgain) {
+  auto log = calendar_->Folders()->Add("Log");
+  EXPECT_EQ(log->Name(), "Log");
+  {
+    SavedTogether together(*calendar_);
+    log->SetName("Diary");
+    EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Calendar\\Diary");
+  }
+  EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Calendar\\Log");
 }
 
 TEST_F(SavedTogetherTest, OneSessionMakesOneGroupAtATime) {

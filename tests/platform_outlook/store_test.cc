@@ -92,6 +92,32 @@ TEST_F(StoreTest, FolderIdsAreStoreLocalAndPathsFollowRenamesAndMoves) {
   EXPECT_THROW(log->MoveTo(projects), Error);                                 // nor leave their store
 }
 
+// The session keeps its folders' records between calls: what another
+// connection commits shows at the next call all the same, also when one of
+// the session's own commits came in between.
+TEST_F(StoreTest, AFolderChangedByAnotherConnectionShowsAtTheNextCall) {
+  auto log = calendar_->Folders()->Add("Log");
+  auto unsaved = AsAppointmentItem(log->Items()->Add());
+  EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Calendar\\Log");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(StorePath().c_str(), &db), SQLITE_OK);
+  const auto other = [&](const char* sql) {
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  };
+  other("UPDATE folders SET name = 'Diary' WHERE name = 'Calendar'");
+  EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Diary\\Log");
+  other("UPDATE folders SET name = 'Work Log' WHERE name = 'Log'");
+  unsaved->Save();
+  EXPECT_EQ(log->Name(), "Work Log");
+  log->SetName("Log");
+  EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Diary\\Log");
+  other("UPDATE folders SET parent_id = (SELECT id FROM folders WHERE name = 'Inbox') WHERE name = 'Log'");
+  EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Inbox\\Log");
+  other("DELETE FROM folders WHERE name = 'Log'");
+  EXPECT_THROW(log->Name(), Error);
+  sqlite3_close(db);
+}
+
 TEST_F(StoreTest, AnUnreadableStoreRaisesOnIdsFoldersAndItems) {
   ns_->SetStoreReadable(calendar_, false);
   EXPECT_THROW(calendar_->EntryID(), Error);

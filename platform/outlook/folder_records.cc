@@ -1,0 +1,27 @@
+#include "platform/outlook/folder_records.h"
+
+namespace platform::outlook {
+
+std::optional<FolderRecord> FolderRecords::Load(Database& db, int64_t id) {
+  if (db.InTransaction()) return LoadFolder(db, id);
+  std::optional<CommitMark> mark = db.LatestCommit();
+  if (!mark) {
+    records_.clear();
+    return LoadFolder(db, id);
+  }
+  if (mark != checked_at_) {
+    // Something was committed since: one read of the store's version tells
+    // another connection's commit from this session's own. Taken after the
+    // mark, so that a commit made in between moves the version.
+    int64_t version = db.OthersVersion();
+    if (version != version_) records_.clear();
+    version_ = version;
+    checked_at_ = mark;
+  }
+  if (auto kept = records_.find(id); kept != records_.end()) return kept->second;
+  std::optional<FolderRecord> record = LoadFolder(db, id);
+  if (record) records_.emplace(id, *record);
+  return record;
+}
+
+}  // namespace platform::outlook
