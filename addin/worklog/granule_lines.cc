@@ -93,8 +93,8 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
     stop = !read_line("ReadLine 2", line);
   }
   // The granularizer writes whole granules: at the file's end the group in
-  // hand is complete.
-  if (!result && read_.group > read_.done) result = !CommitGroup();
+  // hand (its saves are open) is complete.
+  if (!result && together_ != nullptr) result = !CommitGroup();
   // A group stopped halfway is undone: the next run reads it again.
   DropGroup();
   steps.Run("Close", [&] { stream.Close(); });
@@ -131,7 +131,7 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     return false;
   }
   // A later end: every line of the group in hand is handled.
-  if (e > read_.group && read_.group > read_.done) {
+  if (together_ != nullptr && e > read_.group) {
     if (!CommitGroup()) return true;
     ShowProgress(progress, showProgress);
   }
@@ -189,7 +189,6 @@ bool TallyvaneDataHandler::CommitGroup() {
     return false;
   }
   marks_ = std::move(marks);
-  read_.done = read_.group;
   return true;
 }
 

@@ -180,7 +180,6 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     read_ = DayRead();
     read_.day = day;
     read_.group = mark;
-    read_.done = mark;
     bool incomplete = ParseFile(*stream, d, mark, progress, true);
     if (incomplete) complete = false;
 
@@ -197,7 +196,8 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
       }
     }
     if (!retired) {
-      if (read_.done > mark) steps.Trace("New Last second count: " + FormatNumber(read_.done, "00000"));
+      const int32_t stored = marks_.Find(day).value_or(-1);
+      if (stored > mark) steps.Trace("New Last second count: " + FormatNumber(stored, "00000"));
       if (past) {
         pending_past.insert(day);
         mEarliestDay = std::min(mEarliestDay, d);
@@ -332,14 +332,15 @@ void TallyvaneDataHandler::RecordMarks(platform::outlook::SavedTogether& togethe
 }
 
 bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
+  const auto record_marks = [&] {
+    platform::outlook::SavedTogether together(*log_folder_);
+    RecordMarks(together, marks_);
+    together.Commit();
+  };
   // The marks go to the store's record first: a kill before the file is
   // replaced leaves the record ahead of the file, a kill after it a file
   // that went as far.
-  if (!steps.Run("record the marks", [&] {
-        platform::outlook::SavedTogether together(*log_folder_);
-        RecordMarks(together, marks_);
-        together.Commit();
-      })) {
+  if (!steps.Run("record the marks", record_marks)) {
     steps.Trace("marks not recorded in the store: the bookkeeping is left as it is");
     return false;
   }
@@ -364,10 +365,6 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
   if (!written) return false;
   // The file holds the marks now: the record is no longer ahead of it.
   read_text_ = marks_.Text();
-  steps.Run("settle the store's record", [&] {
-    platform::outlook::SavedTogether together(*log_folder_);
-    RecordMarks(together, marks_);
-    together.Commit();
-  });
+  steps.Run("settle the store's record", record_marks);
   return true;
 }

@@ -153,16 +153,14 @@ class TallyvaneDataHandler : public DataHandler {
   Date mEarliestDay = 0;
 
   // The run in progress: the work log's folder, its marks, the bookkeeping
-  // text it started from
-  // (what the store's record is ahead of), the saves of the group in hand
-  // and the day being read.
+  // text it started from (what the store's record is ahead of), the saves
+  // of the group in hand (open while there is one) and the day being read.
   std::shared_ptr<platform::outlook::MAPIFolder> log_folder_;
   ImportMarks marks_;
   std::string read_text_;
   std::unique_ptr<platform::outlook::SavedTogether> together_;
   struct DayRead {
     int32_t day = 0;     // yyyymmdd
-    int32_t done = -1;   // the end of the last group stored with its mark
     int32_t group = -1;  // the end of the group of the last handled line
     // Reading is to stop (cancel, the add-in ends) once the group in hand
     // is finished.
