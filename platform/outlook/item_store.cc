@@ -1,6 +1,7 @@
 #include "platform/outlook/item_store.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -222,15 +223,48 @@ void LoadPart(Database& db, const char* sql, IdForm form, const std::vector<int6
   if (record != records.end()) keep_rows();
 }
 
-void WriteUserProperties(Database& db, const ItemRecord& r) {
-  db.Prepare("DELETE FROM user_properties WHERE item_id = ?1").Bind(1, r.id).Run();
-  int64_t position = 0;
-  for (const auto& p : r.user_properties) {
-    Statement& s = db.Prepare(
-        "INSERT INTO user_properties (item_id, position, name, type, text_value, real_value) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    s.Bind(1, r.id).Bind(2, position++).Bind(3, p.name).Bind(4, int64_t{p.type});
-    BindValue(s, 5, p.value);
+// The properties go in rows of up to kPropertiesAStatement a statement, not
+// one statement a row: most items have fewer, so one statement does.
+constexpr size_t kPropertiesAStatement = 16;
+constexpr int kPropertyColumns = 6;
+
+// The statement inserting `rows` properties (1..kPropertiesAStatement).
+const char* InsertPropertiesSql(size_t rows) {
+  static const auto kTexts = [] {
+    std::array<std::string, kPropertiesAStatement + 1> texts;
+    for (size_t n = 1; n <= kPropertiesAStatement; ++n) {
+      std::string& sql = texts[n];
+      sql = "INSERT INTO user_properties (item_id, position, name, type, text_value, real_value) VALUES ";
+      for (size_t row = 0; row < n; ++row) {
+        sql += row == 0 ? "(" : ",(";
+        for (int column = 1; column <= kPropertyColumns; ++column) {
+          sql += '?' + std::to_string(row * kPropertyColumns + column);
+          sql += column == kPropertyColumns ? ")" : ",";
+        }
+      }
+    }
+    return texts;
+  }();
+  return kTexts[rows].c_str();
+}
+
+// `replace`: the item's stored properties are removed first (a new item has
+// none).
+void WriteUserProperties(Database& db, const ItemRecord& r, bool replace) {
+  if (replace) db.Prepare("DELETE FROM user_properties WHERE item_id = ?1").Bind(1, r.id).Run();
+  const auto& properties = r.user_properties;
+  for (size_t first = 0; first < properties.size(); first += kPropertiesAStatement) {
+    const size_t rows = std::min(kPropertiesAStatement, properties.size() - first);
+    Statement& s = db.Prepare(InsertPropertiesSql(rows));
+    for (size_t row = 0; row < rows; ++row) {
+      const auto& p = properties[first + row];
+      const int column = static_cast<int>(row) * kPropertyColumns;
+      s.Bind(column + 1, r.id)
+          .Bind(column + 2, static_cast<int64_t>(first + row))
+          .Bind(column + 3, p.name)
+          .Bind(column + 4, int64_t{p.type});
+      BindValue(s, column + 5, p.value);
+    }
     s.Run();
   }
 }
@@ -312,7 +346,7 @@ void WriteItem(Database& db, ItemRecord& r, ItemParts parts) {
   s.Run();
   if (is_new) r.id = db.LastInsertId();
   // A new item has no parts stored yet: write only those it has.
-  if (parts.user_properties && !(is_new && r.user_properties.empty())) WriteUserProperties(db, r);
+  if (parts.user_properties && !(is_new && r.user_properties.empty())) WriteUserProperties(db, r, !is_new);
   if (parts.recipients && !(is_new && r.recipients.empty())) WriteRecipients(db, r);
   if (parts.attachments && !(is_new && r.attachments.empty())) WriteAttachments(db, r);
 }

@@ -115,16 +115,15 @@ void Database::Exec(const char* sql) {
 }
 
 Statement& Database::Prepare(const char* sql) {
-  auto found = statements_.find(sql);
+  const std::string_view text(sql);
+  auto found = statements_.find(text);
   if (found != statements_.end()) {
     found->second->Reset();
     return *found->second;
   }
   sqlite3_stmt* stmt = nullptr;
   Check(db_, sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr), "prepare");
-  auto& slot = statements_[sql];
-  slot = std::make_unique<Statement>(db_, stmt);
-  return *slot;
+  return *statements_.emplace(text, std::make_unique<Statement>(db_, stmt)).first->second;
 }
 
 bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }

@@ -97,7 +97,8 @@ class Database {
 
  private:
   sqlite3* db_ = nullptr;
-  std::map<std::string, std::unique_ptr<Statement>> statements_;
+  // Transparent: a lookup by the statement's text allocates nothing.
+  std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
 };
 
 // BEGIN IMMEDIATE on construction, ROLLBACK on destruction unless committed.
