@@ -2,6 +2,7 @@
 // "Activity", the values they showed at the last open or write, the change
 // test, revert and write, the two lists, and the keyword rule learnt from
 // the window.
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -27,20 +28,27 @@ std::string TextOf(const Variant& value) { return VariantText(value); }
 }  // namespace
 
 void TallyvaneInspector::BindControls(GuardedSteps& steps) {
+  std::string project_box;
+  steps.Run([&] { project_box = Strings().mProjectComboBox; });
+  const std::pair<Control*, std::string> controls[] = {
+      {&ProjectComboBox, project_box}, {&DescCombo, "DescCombo"}, {&SubjectBox, "SubjectBox"},
+      {&ApplicationBox, "ApplicationBox"}, {&PeopleBox, "PeopleBox"}, {&ApplyCheckBox, "ApplyCheckBox"},
+      {&StartBox, "StartBox"}, {&EndBox, "EndBox"}};
+  if (std::ranges::all_of(controls, [](const auto& control) { return *control.first != nullptr; })) return;
   std::shared_ptr<platform::outlook::FormPage> page;
   steps.Run("set up editpagecontrols", [&] { page = mInspector->ModifiedFormPages(Strings().mMainPageName); });
-  steps.Run("use editpagecontrols", [&] { ProjectComboBox = Required(page.get()).Controls(Strings().mProjectComboBox); });
   mStepLabel = "set controls up";
-  const std::pair<Control*, const char*> others[] = {
-      {&DescCombo, "DescCombo"}, {&SubjectBox, "SubjectBox"},       {&ApplicationBox, "ApplicationBox"},
-      {&PeopleBox, "PeopleBox"}, {&ApplyCheckBox, "ApplyCheckBox"}, {&StartBox, "StartBox"},
-      {&EndBox, "EndBox"}};
-  for (const auto& [member, name] : others) {
-    steps.Run([&, member = member, name = name] { *member = Required(page.get()).Controls(name); });
+  for (const auto& [member, name] : controls) {
+    if (*member != nullptr) continue;
+    steps.Run([&, member = member, &name = name] { *member = Required(page.get()).Controls(name); });
   }
 }
 
-bool TallyvaneInspector::IsAnyDataChanged() { return IsUnbound() || IsBound(); }
+bool TallyvaneInspector::IsAnyDataChanged() {
+  GuardedSteps steps(mLog, kContext, "Bind error ", " ", mStepLabel);
+  BindControls(steps);
+  return IsUnbound() || IsBound();
+}
 
 bool TallyvaneInspector::IsBound() {
   GuardedSteps steps(mLog, kContext, "IsBound error ");

@@ -190,6 +190,7 @@ bool TallyvaneInspector::WriteAll() {
 
 bool TallyvaneInspector::WriteValues(PastDays& past) {
   GuardedSteps steps(mLog, kContext, "WriteAll error ", " ", mStepLabel);
+  BindControls(steps);
   bool written = false;
   std::string check;
   std::string& project = past.project;

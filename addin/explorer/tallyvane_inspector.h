@@ -138,6 +138,9 @@ class TallyvaneInspector : public InspectorWrapper {
                   void (TallyvaneInspector::*handler)(bool&));
 
   // The form fields (activity_form_fields.cc).
+  // Binds the page's controls not bound yet: one whose read failed as the
+  // window opened is bound at the next change test or write, so that a
+  // failed read never leaves the window unable to save.
   void BindControls(GuardedSteps& steps);
   bool IsAnyDataChanged();
   bool IsUnbound() { return false; }

@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         // reads it again.
         SaveCase{"WindowsItemAtEveryReadOfItsOpen", "fail Inspector CurrentItem times=3\n", kCloseWithYes, 0},
         SaveCase{"WindowsItemsTypeAtOpen", "fail AppointmentItem TypeOf times=1\n", kCloseWithYes, 0},
+        // The form's page, or one of its controls, cannot be read as the
+        // window opens: the save reads it then.
+        SaveCase{"PageAtOpen", "fail Inspector ModifiedFormPages times=1\n", kSaveAndClose, 0},
+        SaveCase{"SubjectControlAtOpen", "fail FormPage Controls from=3 times=1\n", kSaveAndClose, 0},
+        SaveCase{"ProjectControlAtOpenThenCloseWithYes", "fail FormPage Controls times=1\n", kCloseWithYes, 0},
         // The subject cannot be written, or the application it is built on
         // cannot be read: nothing half written is saved.
         SaveCase{"SubjectAtSaveAndClose", "", "fail AppointmentItem Subject times=1\n" + kToldThenSaveAndClose, 1},
