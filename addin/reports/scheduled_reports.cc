@@ -51,7 +51,12 @@ std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& sche
   const std::optional<Date> pending = ParsePeriod(pending_text);
   if (!pending) {
     steps.Trace("ignoring the garbled " + PendingPeriodValue(schedule) + " \"" + pending_text + "\"");
-  } else if (PeriodInSentItems(PeriodKey(schedule, *pending))) {
+  } else if (const std::optional<bool> found = PeriodInSentItems(PeriodKey(schedule, *pending)); !found) {
+    steps.Trace(schedule + " reports stay due until the next session: whether the report of " + pending_text +
+                " went out cannot be told");
+    scheduled_reports_deferred_ = true;
+    return sent;
+  } else if (*found) {
     steps.Trace(schedule + " report of " + pending_text + " found in Sent Items");
     if (!sent || *sent < *pending) {
       sent = pending;
@@ -63,17 +68,18 @@ std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& sche
   return sent;
 }
 
-bool TallyvaneReport::PeriodInSentItems(const std::string& periodKey) {
+std::optional<bool> TallyvaneReport::PeriodInSentItems(const std::string& periodKey) {
   std::string label;
   GuardedSteps steps(mDebugLog, kHubContext, "Showreportform", ":", label);
   bool found = false;
-  steps.Run([&] {
+  const bool read = steps.Run([&] {
     auto items = Required(Outlook().get()).GetNamespace("MAPI")->GetDefaultFolder(kSentItemsFolder)->Items();
     for (int i = items->Count(); i >= 1 && !found; --i) {
       auto property = items->Item(i)->UserProperties()->Item(kReportPeriodProperty);
       found = property && platform::outlook::VariantText(property->Value()) == periodKey;
     }
   });
+  if (!read) return std::nullopt;
   return found;
 }
 
@@ -109,6 +115,7 @@ bool TallyvaneReport::ImportBefore(const std::string& schedule, int32_t days) {
 
 bool TallyvaneReport::SendDailyReports(Date today) {
   const std::optional<Date> sent = LastPeriodSent("Daily");
+  if (scheduled_reports_deferred_) return false;
   const Date first = sent ? loc::AddDays(*sent, 1) : mLastSentDaily;
   if (first >= today) return true;
   if (!ImportBefore("Daily", 2)) return false;
@@ -121,6 +128,7 @@ bool TallyvaneReport::SendDailyReports(Date today) {
 
 bool TallyvaneReport::SendWeeklyReports(Date today) {
   const std::optional<Date> sent = LastPeriodSent("Weekly");
+  if (scheduled_reports_deferred_) return false;
   // The last week sent was reported on its next weekly day at the earliest.
   const Date last_sent = sent ? loc::AddDays(*sent, 7) : mLastSentWeekly;
   const int64_t m = loc::DiffDays(last_sent, today);

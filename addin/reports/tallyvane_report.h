@@ -195,8 +195,12 @@ class TallyvaneReport : public Report {
   // the pass deferred, when the work log could not be brought up to date.
   bool ImportBefore(const std::string& schedule, int32_t days);
   // The last period of `schedule` known sent, after settling a pending one.
+  // A pending period whose mail cannot be looked for stays pending, and the
+  // pass is deferred: sent again, it might reach the reader twice.
   std::optional<Date> LastPeriodSent(const std::string& schedule);
-  bool PeriodInSentItems(const std::string& periodKey);
+  // Whether a mail of the period is in Sent Items; nullopt when they cannot
+  // be read.
+  std::optional<bool> PeriodInSentItems(const std::string& periodKey);
 
   TallyvaneStrings& Strings();
   // The add-in has ended (this object's Terminate or the hub's), perhaps at

@@ -122,8 +122,19 @@ TEST_F(ReportEndToEndTest, OnDemandReportThenTheDailyReportSentOnce) {
 
 // The host ends right after the first scheduled mail's Send returned,
 // before the add-in could record it; the next session must not send it
-// again, but does send the period still due.
-TEST_F(ReportEndToEndTest, ACrashRightAfterSendingSendsNothingTwice) {
+// again, but does send the periods still due. A next session that cannot
+// look in Sent Items for it sends nothing (the crashed mail might go out
+// twice), and the one after does.
+struct NextSession {
+  const char* name;
+  const char* first_lines;
+  int sessions_to_send;
+};
+std::ostream& operator<<(std::ostream& out, const NextSession& n) { return out << n.name; }
+
+class CrashAfterSendTest : public ReportEndToEndTest, public testing::WithParamInterface<NextSession> {};
+
+TEST_P(CrashAfterSendTest, ACrashRightAfterSendingSendsNothingTwice) {
   Play(std::string(kTwoMails) + "start\n" + kDailySchedule + "quit\n");
   SetDay(2);  // Sunday (yesterday when switched on), Monday and Tuesday are due
   int code = 0;
@@ -131,7 +142,12 @@ TEST_F(ReportEndToEndTest, ACrashRightAfterSendingSendsNothingTwice) {
   ASSERT_EQ(code, kExitedByRule) << crashed;
   EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u);
 
-  Play(std::string("start\n") + kTwoSelections + "quit\n");
+  const std::string next = Play(std::string(GetParam().first_lines) + "start\n" + kTwoSelections + "quit\n", &code);
+  EXPECT_EQ(code, 0) << next;
+  if (GetParam().sessions_to_send > 1) {
+    EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u);
+    Play(std::string("start\n") + kTwoSelections + "quit\n");
+  }
   const std::string sent = Play("dump 'Sent Items'\n");
   for (const char* day : {"Sunday, March 10", "Monday, March 11", "Tuesday, March 12"}) {
     EXPECT_EQ(Count(sent, std::string("Tallyvane Report (By Application) ") + day + ", 2024"), 1) << sent;
@@ -139,6 +155,11 @@ TEST_F(ReportEndToEndTest, ACrashRightAfterSendingSendsNothingTwice) {
   EXPECT_EQ(SentReports(), 3) << sent;
   EXPECT_EQ(Files(SentFiles(), ".eml").size(), 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(NextSessions, CrashAfterSendTest,
+                         testing::Values(NextSession{"Clean", "", 1},
+                                         NextSession{"SentItemsUnreadOnce", "fail Items Count times=1\n", 2}),
+                         [](const testing::TestParamInfo<NextSession>& info) { return info.param.name; });
 
 // Date-typed user properties in reports: an activity's "Start" groups it
 // under that day, a meeting's "Project" shows as the date's text. Nothing
