@@ -122,7 +122,11 @@ void TallyvaneInspector::SetUpActivityWindow(GuardedSteps& steps) {
 }
 
 void TallyvaneInspector::SetUpOpenWindow() {
-  if (terminated_ || window_closed_ || !mIsOurs) return;
+  if (terminated_ || window_closed_) return;
+  // Asked again, as the item's open asks: a read that failed at Initialize
+  // may answer now.
+  if (!mOursKnown) DecideWhetherOurs();
+  if (!mIsOurs) return;
   GuardedSteps steps(mLog, kContext, "Open error ", " ", mStepLabel);
   SetUpActivityWindow(steps);
 }

@@ -355,6 +355,19 @@ TEST_P(ReconnectTest, AConnectionInTheRunningHostWorksAsAtStartUp) {
 
 INSTANTIATE_TEST_SUITE_P(Cycles, ReconnectTest, testing::Values(0, 1, 2));
 
+// Whether the window open before the connection shows an activity cannot
+// be told at the first ask: it is asked again, and the window gets its bar
+// and its question at the close.
+TEST_F(LifetimeEndToEndTest, AConnectionAsksAgainWhetherAnOpenWindowIsAnActivity) {
+  std::string out = Play(std::string(kStart) + kOpenExcel +
+                         "addin disconnect Tallyvane.Connect\nfail AppointmentItem MessageClass from=2 times=1\n"
+                         "addin connect Tallyvane.Connect\nfail clear\nbars window=inspector:1\n" + kTyped +
+                         "answer yes\ninspector close 1\nquit\n");
+  EXPECT_EQ(Count(out, "bar \"Tallyvane\""), 1) << out;
+  EXPECT_EQ(Count(out, std::string(kQuestion) + " -> Yes"), 1) << out;
+  ExpectTheActivityOnceAs(kTypedRow);
+}
+
 TEST_F(LifetimeEndToEndTest, ADisconnectionWithoutEditsAsksNothing) {
   std::string out =
       Play(std::string(kStart) + kOpenExcel + "addin disconnect Tallyvane.Connect\ninspector close\nquit\n");
