@@ -74,6 +74,37 @@ TEST_F(StoreTest, EverythingSurvivesReopeningTheStore) {
   EXPECT_EQ(folder->Views()->Item("Day/Week/Month")->ViewType(), kOlCalendarView);
 }
 
+// A new item's properties go into the store several rows a statement: each
+// count around a statement's rows comes back whole and in order.
+TEST_F(StoreTest, ANewItemKeepsEveryPropertyInOrder) {
+  for (int count : {1, 16, 17, 33, 400}) {
+    SCOPED_TRACE(count);
+    auto item = AsAppointmentItem(calendar_->Items()->Add());
+    item->SetSubject("Properties " + std::to_string(count));
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "P" + std::to_string(i);
+      if (i % 2 == 0) {
+        item->UserProperties()->Add(name, kOlText)->SetValue(name + " value");
+      } else {
+        item->UserProperties()->Add(name, kOlYesNo)->SetValue(true);
+      }
+    }
+    item->Save();
+    const std::string id = item->EntryID();
+    item.reset();
+    Reopen();
+    auto properties = AsAppointmentItem(ns_->GetItemFromID(id))->UserProperties();
+    ASSERT_EQ(properties->Count(), count);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "P" + std::to_string(i);
+      EXPECT_EQ(properties->Item(i + 1)->Name(), name);
+      if (i % 2 == 0) {
+        EXPECT_EQ(std::get<std::string>(properties->Item(i + 1)->Value()), name + " value");
+      }
+    }
+  }
+}
+
 TEST_F(StoreTest, FolderIdsAreStoreLocalAndPathsFollowRenamesAndMoves) {
   auto other = ns_->AddStore("Business Contact Manager");
   auto projects = other->Folders()->Add("Business Projects", 11);
