@@ -44,7 +44,7 @@ void TallyvaneInspector::BindButton(BoundButton& member, const std::shared_ptr<C
       });
 }
 
-void TallyvaneInspector::CreateMyToolbars() {
+bool TallyvaneInspector::CreateMyToolbars() {
   GuardedSteps steps(mLog, kContext, "toolbars error ", "", mStepLabel);
   Trace("create my toolbars");
   std::shared_ptr<CommandBar> standard;
@@ -122,4 +122,5 @@ void TallyvaneInspector::CreateMyToolbars() {
     BindButton(mHelpCommandBarButton, help, &TallyvaneInspector::mHelpCommandBarButton_Click);
     dress(help, &help_caption, &help_tag);
   }
+  return bar != nullptr && mSaveCloseCommandBarButton.control != nullptr && mViewProjectCommandBarButton.control != nullptr;
 }

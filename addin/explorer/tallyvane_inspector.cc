@@ -76,9 +76,7 @@ void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shar
   steps.Run([&] {
     window_close_ = Required(mInspector.get()).OnClose.Subscribe(Sink(&TallyvaneInspector::mInspector_close));
   });
-  if (!FollowItem(steps, std::move(item))) {
-    steps.Run([&] { window_activate_ = mInspector->OnActivate.Subscribe(Sink(&TallyvaneInspector::mInspector_Activate)); });
-  }
+  if (!FollowItem(steps, std::move(item))) FollowActivations(steps);
   steps.Run([&] { Trace("caption: " + mInspector->Caption()); });
   DecideWhetherOurs();
   if (mIsOurs) return;
@@ -102,19 +100,31 @@ bool TallyvaneInspector::FollowItem(GuardedSteps& steps, std::shared_ptr<Appoint
   });
 }
 
+void TallyvaneInspector::FollowActivations(GuardedSteps& steps) {
+  if (window_activate_.Active()) return;
+  steps.Run([&] { window_activate_ = mInspector->OnActivate.Subscribe(Sink(&TallyvaneInspector::mInspector_Activate)); });
+}
+
 void TallyvaneInspector::mInspector_Activate() {
-  if (mCurrentItem != nullptr || window_closed_) return;
+  if (window_closed_) return;
   GuardedSteps steps(mLog, kContext, "Activate error ", " ", mStepLabel);
-  Trace("Activate " + std::to_string(mId) + ": its item read again");
-  if (!FollowItem(steps, nullptr)) return;
-  window_activate_.Reset();
-  DecideWhetherOurs();
-  // Its open has passed: the activity's window is set up now.
-  if (mIsOurs) SetUpActivityWindow(steps);
+  if (mCurrentItem == nullptr) {
+    Trace("Activate " + std::to_string(mId) + ": its item read again");
+    if (!FollowItem(steps, nullptr)) return;
+    DecideWhetherOurs();
+    // Its open has passed: the activity's window is set up now.
+    if (mIsOurs) SetUpActivityWindow(steps);
+  } else if (mIsOurs && !bar_made_) {
+    Trace("Activate " + std::to_string(mId) + ": its bar made again");
+    bar_made_ = CreateMyToolbars();
+  }
+  if (!mIsOurs || bar_made_) window_activate_.Reset();
 }
 
 void TallyvaneInspector::SetUpActivityWindow(GuardedSteps& steps) {
-  CreateMyToolbars();
+  bar_made_ = CreateMyToolbars();
+  // A bar that could not be made now is made at the window's next activation.
+  if (!bar_made_) FollowActivations(steps);
   BindControls(steps);
   InitUnbound();
   UpdateFormDropdowns();

@@ -124,14 +124,18 @@ class TallyvaneInspector : public InspectorWrapper {
   void mInspector_close();
   // A window whose item could not be read when it came is looked at again
   // at its activation (the first comes right after its open): its item
-  // followed from then on, and an activity's window set up.
+  // followed from then on, and an activity's window set up. An activity
+  // window whose bar could not be made gets it there as well.
   void mInspector_Activate();
+  // Has the window's next activations call mInspector_Activate, once.
+  void FollowActivations(GuardedSteps& steps);
   void mSaveCloseCommandBarButton_Click(bool& CancelDefault);
   void mViewProjectCommandBarButton_Click(bool& CancelDefault);
   void mHelpCommandBarButton_Click(bool& CancelDefault);
 
-  // The bar (inspector_toolbar.cc).
-  void CreateMyToolbars();
+  // The bar (inspector_toolbar.cc): false when it or one of its own
+  // buttons could not be made.
+  bool CreateMyToolbars();
   // The product's bar, the form's controls and the values they show now.
   void SetUpActivityWindow(GuardedSteps& steps);
   void BindButton(BoundButton& member, const std::shared_ptr<platform::office::CommandBarControl>& control,
@@ -177,6 +181,8 @@ class TallyvaneInspector : public InspectorWrapper {
   bool mClosed = false;
   bool window_closed_ = false;
   bool terminated_ = false;
+  // Whether the product's bar with its own buttons stands in the window.
+  bool bar_made_ = false;
   std::string mStepLabel;
 
   Control ProjectComboBox, DescCombo, SubjectBox, ApplicationBox, PeopleBox, ApplyCheckBox, StartBox, EndBox;

@@ -18,6 +18,7 @@ constexpr char kOpenExcel[] =
     "inspector open \"[Internal] Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n";
 constexpr char kTyped[] = "inspector edit SubjectBox typed\n";
 constexpr char kQuestion[] = "Do you want to save your changes?";
+constexpr char kFormNotInSync[] = "Form not in sync. cannot run";
 // The Excel activity's row in a dump: its subject as the import made it,
 // and as the user's description makes it.
 constexpr char kExcelRow[] = "[Internal] Microsoft Excel, ";
@@ -118,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
         // reads it again.
         SaveCase{"WindowsItemAtEveryReadOfItsOpen", "fail Inspector CurrentItem times=3\n", kCloseWithYes, 0},
         SaveCase{"WindowsItemsTypeAtOpen", "fail AppointmentItem TypeOf times=1\n", kCloseWithYes, 0},
+        // The activity form cannot be published at a connection in the
+        // running host: it is published again, without a word.
+        SaveCase{"FormDescriptionAtAConnection",
+                 "addin disconnect Tallyvane.Connect\nfail AppointmentItem FormDescription times=1\n"
+                 "addin connect Tallyvane.Connect\n",
+                 kCloseWithYes, 0},
         // The form's page, or one of its controls, cannot be read as the
         // window opens: the save reads it then.
         SaveCase{"PageAtOpen", "fail Inspector ModifiedFormPages times=1\n", kSaveAndClose, 0},
@@ -197,6 +204,7 @@ TEST_P(MenuInEveryExplorerTest, AboutOpensInEach) {
                          "click \"&About Tallyvane\" window=explorer:1\ndialog click OK\n"
                          "click \"&About Tallyvane\" window=explorer:2\ndialog click OK\nquit\n");
   EXPECT_EQ(Count(out, "dialog \"About\" (AboutBoxForm)"), 2) << out;
+  EXPECT_EQ(Count(out, kFormNotInSync), 0) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ExplorersList", "fail Application Explorers from=4 times=1\n"},
                     Case{"ExplorersCount", "fail Explorers Count from=2 times=1\n"},
                     Case{"FirstExplorer", "fail Explorers Item from=1 times=1\n"},
-                    Case{"SecondExplorer", "fail Explorers Item from=2 times=1\n"}),
+                    Case{"SecondExplorer", "fail Explorers Item from=2 times=1\n"},
+                    // The activity form is published again: a failed call is
+                    // no form out of sync.
+                    Case{"FormTemplate", "fail Application CreateItemFromTemplate times=1\n"},
+                    Case{"FormDescription", "fail AppointmentItem FormDescription times=1\n"}),
     CaseName);
 
 // The day's import while one call on an activity fails: its start not
@@ -367,6 +379,39 @@ TEST_F(LifetimeEndToEndTest, AConnectionAsksAgainWhetherAnOpenWindowIsAnActivity
   EXPECT_EQ(Count(out, std::string(kQuestion) + " -> Yes"), 1) << out;
   ExpectTheActivityOnceAs(kTypedRow);
 }
+
+// The product's bar of an activity window cannot be made as the window
+// opens, or as a connection comes to the open window: the window's next
+// activation makes it, once, however often it comes, and its settings
+// button works.
+class BarMadeAtTheNextActivationTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(BarMadeAtTheNextActivationTest, TheWindowHasItsBarOnce) {
+  std::string out = Play(std::string(kStart) + GetParam().lines +
+                         "fail clear\ninspector activate 1\ninspector activate 1\nbars window=inspector:1\n"
+                         "click \"Pro&ject Settings...\" window=inspector:1\nquit\n");
+  EXPECT_EQ(Count(out, "bar \"Tallyvane\""), 1) << out;
+  EXPECT_EQ(Count(out, "Pro&ject Settings..."), 2) << out;
+  EXPECT_EQ(Count(out, "(ProjectSettingsForm)"), 1) << out;
+}
+
+// The window is open when the add-in is switched off and on again; `fail`
+// comes between.
+std::string Reconnect(const std::string& fail) {
+  return std::string(kOpenExcel) + "addin disconnect Tallyvane.Connect\n" + fail + "addin connect Tallyvane.Connect\n";
+}
+const std::string kBarsAtTheOpen = std::string("fail Inspector CommandBars from=2 times=1\n") + kOpenExcel;
+const std::string kReconnectControl = Reconnect("");
+const std::string kBarsAtAConnection = Reconnect("fail Inspector CommandBars from=2 times=1\n");
+const std::string kBarAtAConnection = Reconnect("fail Inspector CommandBars from=4 times=1\n");
+
+INSTANTIATE_TEST_SUITE_P(Calls, BarMadeAtTheNextActivationTest,
+                         testing::Values(Case{"OpenControl", kOpenExcel},
+                                         Case{"CommandBarsAtTheOpen", kBarsAtTheOpen.c_str()},
+                                         Case{"ConnectionControl", kReconnectControl.c_str()},
+                                         Case{"CommandBarsAtAConnection", kBarsAtAConnection.c_str()},
+                                         Case{"ProductBarAtAConnection", kBarAtAConnection.c_str()}),
+                         CaseName);
 
 TEST_F(LifetimeEndToEndTest, ADisconnectionWithoutEditsAsksNothing) {
   std::string out =
