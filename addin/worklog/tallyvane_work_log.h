@@ -112,6 +112,10 @@ class TallyvaneWorkLog : public WorkLog {
   void RefreshListView(GuardedSteps& steps, const FolderPtr& folder);
   // Records the e-mail guard after Outlook refused a guarded read.
   void NoteGuardRefusal(GuardedSteps& steps, const std::string& what);
+  // Publishes the form of the template at `path` through an item made in
+  // `folder`, and closes that item: the published class, "" when a call on
+  // the way failed.
+  std::string PublishForm(GuardedSteps& steps, const FolderPtr& folder, const std::string& path);
   // The project to store: `project` when it is a valid name, else the
   // rules' answer for the subject text.
   std::string AcceptedProject(const std::string& project, const std::string& subjectText);

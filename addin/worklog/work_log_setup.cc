@@ -213,6 +213,30 @@ void TallyvaneWorkLog::UpdateCalView() {
   view->Save();
 }
 
+std::string TallyvaneWorkLog::PublishForm(GuardedSteps& steps, const FolderPtr& folder, const std::string& path) {
+  std::shared_ptr<platform::outlook::Item> item;
+  steps.Run("CreateItemfromTemplate", [&] {
+    item = app_->CreateItemFromTemplate(path, folder);
+    steps.Trace("form item: " + item->MessageClass());
+  });
+  std::shared_ptr<platform::outlook::FormDescription> description;
+  steps.Run("assign FD", [&] { description = Required(item.get()).FormDescription(); });
+  bool published = steps.Run("init FD", [&] {
+    Required(description.get()).SetDisplayName("Activity");
+    description->PublishForm(kOlPersonalRegistry);
+  });
+  std::string message_class;
+  published = steps.Run([&] {
+    message_class = Required(description.get()).MessageClass();
+    steps.Trace("form description: " + message_class);
+    steps.Trace("LoadForms Loaded Form: " + std::to_string(description->Class()));
+  }) && published;
+  steps.Run([&] {
+    if (item != nullptr) item->Close(kOlDiscard);
+  });
+  return published ? message_class : "";
+}
+
 void TallyvaneWorkLog::LoadForms() {
   if (terminated_) return;
   GuardedSteps steps(log_, mTraceInfo, "LoadForms error ", " ", mStepLabel);
@@ -224,32 +248,18 @@ void TallyvaneWorkLog::LoadForms() {
     steps.Trace("Load form");
     path = Required(main_->Utils()).GetPathToInstallFile(strings.mFormName);
   });
-  std::shared_ptr<platform::outlook::Item> item;
-  steps.Run("CreateItemfromTemplate", [&] {
-    item = app_->CreateItemFromTemplate(path, folder);
-    steps.Trace("form item: " + item->MessageClass());
-  });
-  std::shared_ptr<platform::outlook::FormDescription> description;
-  steps.Run("assign FD", [&] { description = Required(item.get()).FormDescription(); });
-  steps.Run("init FD", [&] {
-    Required(description.get()).SetDisplayName("Activity");
-    description->PublishForm(kOlPersonalRegistry);
-  });
-  std::string published;
-  steps.Run([&] {
-    published = Required(description.get()).MessageClass();
-    steps.Trace("form description: " + published);
-    steps.Trace("LoadForms Loaded Form: " + std::to_string(description->Class()));
-  });
+  std::string published = PublishForm(steps, folder, path);
+  // One failed call is no form out of sync: it is published once more.
+  if (published.empty()) {
+    steps.Trace("form not published: once more");
+    published = PublishForm(steps, folder, path);
+  }
   // A template that is missing or of another class publishes nothing the
   // import can use; the user is told, and the import stops at its first
   // line without losing anything.
   if (published != strings.mFormClass) {
     steps.Run([&] { platform::ui::MsgBox("Form not in sync. cannot run"); });
   }
-  steps.Run([&] {
-    if (item != nullptr) item->Close(kOlDiscard);
-  });
   steps.Run([&] {
     mLogItems = folder->Items();
     item_add_ = mLogItems->OnItemAdd.Subscribe(
