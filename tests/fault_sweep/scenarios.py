@@ -74,7 +74,9 @@ TABLE = [
         session="explorer open Calendar\nstart\n",
         checks=ABOUT_2,
         mended=(("Application", "Explorers", 4), ("Application", "Inspectors", 1), ("Explorers", "Count", 1), ("Explorers", "Count", 2),
-                ("Explorers", "Item", 1), ("Explorers", "Item", 2), ("Inspectors", "Count", 1)),
+                ("Explorers", "Item", 1), ("Explorers", "Item", 2), ("Inspectors", "Count", 1),
+                # The activity form published: made from its template, its description read.
+                ("Application", "CreateItemFromTemplate", 1), ("AppointmentItem", "FormDescription", 1)),
     ),
     Scenario(
         name="start_and_shut_down",
@@ -112,7 +114,9 @@ TABLE = [
         # read; the subject written and the application it is built on read.
         mended=(("Application", "ActiveInspector", 2), ("Inspector", "CurrentItem", 2),
                 ("AppointmentItem", "EntryID", 3), ("AppointmentItem", "EntryID", 4),
-                ("AppointmentItem", "Subject", 2), ("AppointmentItem", "UserProperties", 2)),
+                ("AppointmentItem", "Subject", 2), ("AppointmentItem", "UserProperties", 2),
+                # The window's bars, read to make the product's bar as it opens.
+                ("Inspector", "CommandBars", 2)),
     ),
     Scenario(
         name="activity_window_closed_with_yes",
