@@ -384,6 +384,8 @@ TEST_F(LifetimeEndToEndTest, AConnectionAsksAgainWhetherAnOpenWindowIsAnActivity
 // opens, or as a connection comes to the open window: the window's next
 // activation makes it, once, however often it comes, and its settings
 // button works.
+constexpr char kReconnect[] = "addin disconnect Tallyvane.Connect\naddin connect Tallyvane.Connect\n";
+
 class BarMadeAtTheNextActivationTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
 
 TEST_P(BarMadeAtTheNextActivationTest, TheWindowHasItsBarOnce) {
@@ -395,22 +397,18 @@ TEST_P(BarMadeAtTheNextActivationTest, TheWindowHasItsBarOnce) {
   EXPECT_EQ(Count(out, "(ProjectSettingsForm)"), 1) << out;
 }
 
-// The window is open when the add-in is switched off and on again; `fail`
-// comes between.
-std::string Reconnect(const std::string& fail) {
-  return std::string(kOpenExcel) + "addin disconnect Tallyvane.Connect\n" + fail + "addin connect Tallyvane.Connect\n";
-}
+// The window is open when the add-in is switched off and on again.
+const std::string kReconnectControl = std::string(kOpenExcel) + kReconnect;
 const std::string kBarsAtTheOpen = std::string("fail Inspector CommandBars from=2 times=1\n") + kOpenExcel;
-const std::string kReconnectControl = Reconnect("");
-const std::string kBarsAtAConnection = Reconnect("fail Inspector CommandBars from=2 times=1\n");
-const std::string kBarAtAConnection = Reconnect("fail Inspector CommandBars from=4 times=1\n");
+// The disconnection reads the window's bars twice to take its bar away.
+const std::string kBarsAtAConnection =
+    std::string(kOpenExcel) + "fail Inspector CommandBars from=4 times=1\n" + kReconnect;
 
 INSTANTIATE_TEST_SUITE_P(Calls, BarMadeAtTheNextActivationTest,
                          testing::Values(Case{"OpenControl", kOpenExcel},
                                          Case{"CommandBarsAtTheOpen", kBarsAtTheOpen.c_str()},
                                          Case{"ConnectionControl", kReconnectControl.c_str()},
-                                         Case{"CommandBarsAtAConnection", kBarsAtAConnection.c_str()},
-                                         Case{"ProductBarAtAConnection", kBarAtAConnection.c_str()}),
+                                         Case{"CommandBarsAtAConnection", kBarsAtAConnection.c_str()}),
                          CaseName);
 
 TEST_F(LifetimeEndToEndTest, ADisconnectionWithoutEditsAsksNothing) {
