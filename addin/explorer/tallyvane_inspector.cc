@@ -271,9 +271,15 @@ std::shared_ptr<AppointmentItem> TallyvaneInspector::FindActivityCopy(const std:
 void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {
   WindowsHub& hub = Required(mMain);
   std::string original_id;
-  steps.Attempt([&] { original_id = mCurrentItem->EntryID(); });
   std::shared_ptr<AppointmentItem> copy;
-  if (!original_id.empty()) steps.Attempt([&] { copy = FindActivityCopy(original_id); });
+  // A copy is made only when it is known that none was made before, or the
+  // work log would hold the activity twice; otherwise the appointment opens
+  // as it is, and its next open looks again.
+  if (!steps.Attempt([&] { original_id = mCurrentItem->EntryID(); }) ||
+      (!original_id.empty() && !steps.Attempt([&] { copy = FindActivityCopy(original_id); }))) {
+    Trace("earlier copy not known: the appointment opens");
+    return;
+  }
   if (copy != nullptr) {
     Cancel = true;
     Trace("display earlier copy");
@@ -281,21 +287,29 @@ void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {
     return;
   }
   Trace("display duplicate entry");
-  steps.Run([&] { copy = hub.CreateCalendarDuplicate(mCurrentItem, true); });
+  steps.Run([&] { copy = hub.CreateCalendarDuplicate(mCurrentItem, false); });
   // Without a copy the appointment opens as it is: the user sees it, and its
   // next open makes the copy.
   if (copy == nullptr) {
     Trace("no copy made: the appointment opens");
     return;
   }
-  Cancel = true;
-  steps.Run([&] {
-    auto properties = copy->UserProperties();
-    auto mark = properties->Item(kCopiedFromProperty);
-    if (mark == nullptr) mark = properties->Add(kCopiedFromProperty, platform::outlook::kOlText, false);
-    mark->SetValue(original_id);
-    copy->Save();
-  });
+  // The copy is kept only with the mark that finds it at the next open,
+  // which would otherwise make another.
+  if (!steps.Run([&] {
+        auto properties = copy->UserProperties();
+        auto mark = properties->Item(kCopiedFromProperty);
+        if (mark == nullptr) mark = properties->Add(kCopiedFromProperty, platform::outlook::kOlText, false);
+        mark->SetValue(original_id);
+        copy->Save();
+      })) {
+    Trace("copy not marked: removed, the appointment opens");
+    steps.Run([&] { copy->Delete(); });
+    return;
+  }
+  // A copy that cannot be shown leaves the appointment to open: the next
+  // open shows the copy.
+  Cancel = steps.Run([&] { copy->Display(); });
 }
 
 void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {

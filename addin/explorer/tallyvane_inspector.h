@@ -109,7 +109,8 @@ class TallyvaneInspector : public InspectorWrapper {
   bool SaveAsAnswered(GuardedSteps& steps);
   // Shows the activity copy of the foreign appointment of this window, made
   // now unless an earlier open made one, and cancels the open; without a
-  // copy the open goes on.
+  // copy shown, or when an earlier one cannot be looked for, the open goes
+  // on.
   void ShowActivityCopy(bool& Cancel, GuardedSteps& steps);
   // The work log's activity copy of the appointment `original_id`, or null.
   std::shared_ptr<platform::outlook::AppointmentItem> FindActivityCopy(const std::string& original_id);

@@ -270,6 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
                     // The first Subject is read for the log's line.
                     ForeignCase{"SubjectOnce", false, "fail AppointmentItem Subject from=2 times=1\n", 1},
                     ForeignCase{"StartTwice", false, "fail AppointmentItem Start times=2\n", 1},
+                    // Whether a copy was made before cannot be told: none
+                    // is made, or the next open would make a second.
+                    ForeignCase{"EntryIDOfTheAppointment", false, "fail AppointmentItem EntryID from=3 times=1\n", 1},
+                    // A copy whose mark cannot be written is not kept; one
+                    // that cannot be shown is shown at the next open.
+                    ForeignCase{"MarkOfTheCopy", false, "fail UserProperties Add times=1\n", 1},
+                    ForeignCase{"CopyShown", false, "fail AppointmentItem Display from=2 times=1\n", 1},
                     // The script's own add writes the first Start.
                     ForeignCase{"AddedWhileRunningControl", true, "", 0},
                     ForeignCase{"AddedWhileRunningStartOnce", true, "fail AppointmentItem Start from=2 times=1\n", 0},
