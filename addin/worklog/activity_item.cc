@@ -80,14 +80,15 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
   steps.Run([&] { item->SetReminderPlaySound(false); });
   // The times are the activity: an item whose times could not all be
   // written holds another span (a new one starts now), and is not written.
+  // So is a body that could not be written: saved without it, the
+  // activity would lose it for good.
   const bool timed = steps.Run([&] { item->SetDuration(newDuration); }) &&
                      steps.Run([&] { item->SetStart(newStart); }) && steps.Run([&] { item->SetEnd(newEnd); });
-  if (!timed) {
-    steps.Trace("times not written: item left unsaved");
+  if (!timed || (!body.empty() && !steps.Run([&] { item->SetBody(body); }))) {
+    steps.Trace("times or body not written: item left unsaved");
     if (closeIt) steps.Run([&] { item->Close(kOlDiscard); });
     return kItemSaveFailed;
   }
-  if (!body.empty()) steps.Run([&] { item->SetBody(body); });
 
   // An existing item keeps the project it has; the rules are asked only
   // when their answer is used.

@@ -473,7 +473,8 @@ std::vector<std::string> WorstDayOfThreeItems() {
 
 // A save that fails while the import extends an activity (the 16th and
 // 32nd save calls fall on continuations of the day's Word and Excel
-// activities), beside its control without the failure: the session's
+// activities), or a new activity's body that cannot be written, beside
+// its control without the failure: the session's
 // import stops there and leaves the activity's granule to the next one,
 // which ends the day as an uninterrupted import does, nothing split or
 // booked twice.
@@ -501,13 +502,17 @@ TEST_P(FailedSaveEndToEndTest, TheNextSessionEndsTheDayAsIfUninterrupted) {
                 "Microsoft Word, \"Quarterly report.doc\" | 2024-03-11 09:20 | 2024-03-11 10:00",
                 "Mozilla Firefox, \"Project wiki\" (https://wiki.example.com/apollo/Plan) | 2024-03-11 10:00 | "
                 "2024-03-11 10:10"}));
+  // The browser's activity keeps its address in its body.
+  EXPECT_NE(StoredItems().find(" | https://wiki.example.com/apollo/Plan | "), std::string::npos) << StoredItems();
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_38100");
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FailedSaveEndToEndTest,
                          testing::Values(SaveCase{"Control", ""},
                                          SaveCase{"Save16", "fail AppointmentItem Save from=16 times=1\n"},
-                                         SaveCase{"Save32", "fail AppointmentItem Save from=32 times=1\n"}),
+                                         SaveCase{"Save32", "fail AppointmentItem Save from=32 times=1\n"},
+                                         // The body of a new activity not written.
+                                         SaveCase{"Body1", "fail AppointmentItem Body from=1 times=1\n"}),
                          [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 class WorkLogKillTest : public WorkLogEndToEndTest {
