@@ -218,25 +218,24 @@ void TallyvaneDataHandler::ShowProgress(ProgressBarForm& progress, bool showProg
   if (cancelled || terminated_) read_.stopping = true;
 }
 
-std::vector<TallyvaneDataHandler::LoggedItem> TallyvaneDataHandler::ItemsEndingAt(Date end) {
+std::optional<std::vector<TallyvaneDataHandler::LoggedItem>> TallyvaneDataHandler::ItemsEndingAt(Date end) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   std::vector<LoggedItem> found;
-  steps.Run([&] {
+  const bool read = steps.Run([&] {
     auto items = Required(main_->GetWorkLog().get()).Items()->Restrict(LookupFilter("End", end));
     for (int i = 1; i <= items->Count(); ++i) {
       auto item = platform::outlook::AsAppointmentItem(items->Item(i));
       if (item == nullptr) continue;
-      steps.Run([&] {
-        auto properties = item->UserProperties();
-        auto text = [&](const char* name) {
-          auto property = properties->Item(name);
-          return property ? platform::outlook::VariantText(property->Value()) : "";
-        };
-        found.push_back({item, item->EntryID(), platform::locale::ToMinutes(item->Start()), text("Type"),
-                         text("Description")});
-      });
+      auto properties = item->UserProperties();
+      auto text = [&](const char* name) {
+        auto property = properties->Item(name);
+        return property ? platform::outlook::VariantText(property->Value()) : "";
+      };
+      found.push_back({item, item->EntryID(), platform::locale::ToMinutes(item->Start()), text("Type"),
+                       text("Description")});
     }
   });
+  if (!read) return std::nullopt;
   return found;
 }
 
@@ -250,25 +249,34 @@ void TallyvaneDataHandler::ForgetLastItem() {
   mLastBody = std::nullopt;
 }
 
-bool TallyvaneDataHandler::EndsInLog(const WorkLog::AppointmentPtr& item, Date end) {
-  // An item is trusted only while it can be read, still ends where the
-  // line expects and still lies in the work log.
+std::optional<bool> TallyvaneDataHandler::EndsInLog(const WorkLog::AppointmentPtr& item, Date end) {
+  // An item is used only while it still ends where the line expects and
+  // still lies in the work log.
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
+  if (item == nullptr) return false;
   bool usable = false;
-  if (item != nullptr) {
-    steps.Attempt([&] {
-      usable = platform::locale::ToMinutes(item->End()) == platform::locale::ToMinutes(end) &&
-               SameEntryID(item->Parent()->EntryID(), main_->GetCalendarID());
-    });
-  }
+  bool work_log_read = true;
+  const bool read = steps.Run([&] {
+    if (platform::locale::ToMinutes(item->End()) != platform::locale::ToMinutes(end)) return;
+    const std::string parent = item->Parent()->EntryID();
+    // The work log's own id is never empty: empty is an id not read.
+    const std::string work_log = main_->GetCalendarID();
+    work_log_read = !work_log.empty();
+    usable = SameEntryID(parent, work_log);
+  });
+  if (!read || !work_log_read) return std::nullopt;
   return usable;
 }
 
-WorkLog::AppointmentPtr TallyvaneDataHandler::LastItemEndingAt(Date end) {
+std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::LastItemEndingAt(Date end) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
-  if (mLastItem != nullptr && !EndsInLog(mLastItem, end)) {
-    steps.Trace("unmatched last item against: " + FormatDate(end, DateForm::kGeneralDate));
-    ForgetLastItem();
+  if (mLastItem != nullptr) {
+    const std::optional<bool> usable = EndsInLog(mLastItem, end);
+    if (!usable) return std::nullopt;
+    if (!*usable) {
+      steps.Trace("unmatched last item against: " + FormatDate(end, DateForm::kGeneralDate));
+      ForgetLastItem();
+    }
   }
   if (mLastItem == nullptr) {
     WorkLog::AppointmentPtr found;
@@ -278,8 +286,11 @@ WorkLog::AppointmentPtr TallyvaneDataHandler::LastItemEndingAt(Date end) {
   return mLastItem;
 }
 
-WorkLog::AppointmentPtr TallyvaneDataHandler::UseItemEndingAt(const WorkLog::AppointmentPtr& item, Date end) {
-  if (!EndsInLog(item, end)) {
+std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::UseItemEndingAt(const WorkLog::AppointmentPtr& item,
+                                                                            Date end) {
+  const std::optional<bool> usable = EndsInLog(item, end);
+  if (!usable) return std::nullopt;
+  if (!*usable) {
     ForgetLastItem();
   } else if (item != mLastItem) {
     RememberLastItem(item);
@@ -287,7 +298,8 @@ WorkLog::AppointmentPtr TallyvaneDataHandler::UseItemEndingAt(const WorkLog::App
   return mLastItem;
 }
 
-WorkLog::AppointmentPtr TallyvaneDataHandler::ItemContinuedBy(const ActivityFields& fields, Date previous_end) {
+std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemContinuedBy(const ActivityFields& fields,
+                                                                            Date previous_end) {
   // With one activity a granule, the item ending where the line expects is
   // the one it continues.
   if (const GranuleGroups::Group* previous = groups_.PreviousEndingAt(previous_end)) {
@@ -297,11 +309,12 @@ WorkLog::AppointmentPtr TallyvaneDataHandler::ItemContinuedBy(const ActivityFiel
   }
   // The previous granule was not read in this run: its items are told
   // apart by their activity, or by a detail's rewrite.
-  std::vector<LoggedItem> items = ItemsEndingAt(previous_end);
-  if (items.size() <= 1) return LastItemEndingAt(previous_end);
+  std::optional<std::vector<LoggedItem>> items = ItemsEndingAt(previous_end);
+  if (!items) return std::nullopt;
+  if (items->size() <= 1) return LastItemEndingAt(previous_end);
   const std::string& including = Required(main_->Strings()).mDescriptionVariousIncluding;
   WorkLog::AppointmentPtr rewritten;
-  for (const LoggedItem& logged : items) {
+  for (const LoggedItem& logged : *items) {
     if (logged.application != fields.application) continue;
     if (logged.description == fields.description) return UseItemEndingAt(logged.item, previous_end);
     if (rewritten == nullptr && logged.description.rfind(including, 0) == 0) rewritten = logged.item;
@@ -309,8 +322,8 @@ WorkLog::AppointmentPtr TallyvaneDataHandler::ItemContinuedBy(const ActivityFiel
   return UseItemEndingAt(rewritten, previous_end);
 }
 
-WorkLog::AppointmentPtr TallyvaneDataHandler::ItemOfDetail(const SlotFields& slot, const std::string& line,
-                                                           Date end) {
+std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemOfDetail(const SlotFields& slot,
+                                                                         const std::string& line, Date end) {
   if (groups_.current().primaries.size() <= 1) return LastItemEndingAt(end);
   const GranuleGroups::Primary* primary = groups_.PrimaryOfDetail(slot, line);
   return UseItemEndingAt(primary->item, end);
@@ -326,7 +339,12 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
     steps.Trace("overlapping continuation");
     return NewActivity(fields, end, mark);
   }
-  WorkLog::AppointmentPtr item = ItemContinuedBy(fields, previous_end);
+  const std::optional<WorkLog::AppointmentPtr> continued = ItemContinuedBy(fields, previous_end);
+  if (!continued) {
+    steps.Trace("continued item unread: the run stops");
+    return true;
+  }
+  const WorkLog::AppointmentPtr& item = *continued;
   steps.SetLabel("updateitem");
   bool idle_browser = fields.application == strings.mApplicationIE && !fields.active;
   if (item == nullptr) {
@@ -367,7 +385,12 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
 bool TallyvaneDataHandler::Detail(const SlotFields& slot, const std::string& line, ActivityFields& fields) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   steps.Trace("detail");
-  WorkLog::AppointmentPtr item = ItemOfDetail(slot, line, fields.endTime);
+  const std::optional<WorkLog::AppointmentPtr> detailed = ItemOfDetail(slot, line, fields.endTime);
+  if (!detailed) {
+    steps.Trace("detailed item unread: the run stops");
+    return true;
+  }
+  const WorkLog::AppointmentPtr& item = *detailed;
   if (item == nullptr) return false;
   steps.Run([&] { steps.Trace("detail of " + item->Subject()); });
   if (mLastBody && mLastBody->find(kLineBreak + fields.description + kLineBreak) == std::string::npos) {

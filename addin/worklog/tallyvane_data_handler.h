@@ -107,19 +107,22 @@ class TallyvaneDataHandler : public DataHandler {
     std::string application;  // its "Type"
     std::string description;
   };
-  std::vector<LoggedItem> ItemsEndingAt(Date end);
-  bool EndsInLog(const WorkLog::AppointmentPtr& item, Date end);
+  // The lookups below answer nothing (nullopt) when a read they rest on
+  // failed: "no item" would make a continuation a second item of its
+  // activity, so the run stops before the line and reads it again later.
+  std::optional<std::vector<LoggedItem>> ItemsEndingAt(Date end);
+  std::optional<bool> EndsInLog(const WorkLog::AppointmentPtr& item, Date end);
   // The kept last item, when it still ends at `end` and lies in the work
   // log; else the work log's item ending then, or null.
-  WorkLog::AppointmentPtr LastItemEndingAt(Date end);
+  std::optional<WorkLog::AppointmentPtr> LastItemEndingAt(Date end);
   // `item` as the last item when it still ends at `end` in the work log;
   // else none.
-  WorkLog::AppointmentPtr UseItemEndingAt(const WorkLog::AppointmentPtr& item, Date end);
+  std::optional<WorkLog::AppointmentPtr> UseItemEndingAt(const WorkLog::AppointmentPtr& item, Date end);
   // The item a continuation line extends: its own activity's, ending at
   // the previous granule's end; null when there is none.
-  WorkLog::AppointmentPtr ItemContinuedBy(const ActivityFields& fields, Date previous_end);
+  std::optional<WorkLog::AppointmentPtr> ItemContinuedBy(const ActivityFields& fields, Date previous_end);
   // The item of the primary a detail line was written for.
-  WorkLog::AppointmentPtr ItemOfDetail(const SlotFields& slot, const std::string& line, Date end);
+  std::optional<WorkLog::AppointmentPtr> ItemOfDetail(const SlotFields& slot, const std::string& line, Date end);
   void RememberLastItem(WorkLog::AppointmentPtr item);
   void ForgetLastItem();
 

@@ -203,6 +203,19 @@ TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenB
     EXPECT_EQ(StoredItems(), stored);
   }
 
+  // An item whose end or folder cannot be read when a line looks for the
+  // item it continues stops the import there: never a second item of the
+  // same activity.
+  for (const char* rule : {"AppointmentItem End from=2", "AppointmentItem End from=4", "AppointmentItem Parent from=1",
+                           "AppointmentItem Parent from=2", "MAPIFolder EntryID from=6",
+                           "MAPIFolder EntryID from=10"}) {
+    SCOPED_TRACE(rule);
+    restart();
+    Play(std::string("start\nfail ") + rule + " times=1\nexplorer folder Tallyvane\nquit\n");
+    EXPECT_EQ(Items(EnterAndDump()), expected);
+    EXPECT_EQ(StoredItems(), stored);
+  }
+
   restart();
   Granules("20240311", first);
   EnterAndDump();

@@ -218,9 +218,10 @@ def outcome(root):
     there counts as delivered), the report periods recorded and the report
     the session saved from the mail it showed."""
     store = sqlite3.connect(os.path.join(root, "profiles/Default/store.sqlite"))
-    activities = sorted(store.execute(
-        "SELECT i.start_min, i.end_min FROM items i JOIN folders f ON f.id = i.folder_id "
+    items = sorted(store.execute(
+        "SELECT i.start_min, i.end_min, i.subject, i.body FROM items i JOIN folders f ON f.id = i.folder_id "
         "WHERE f.name = 'Tallyvane'").fetchall())
+    activities = sorted(item[:2] for item in items)
     subjects = sorted(subject for subject, in store.execute(
         "SELECT i.subject FROM items i JOIN folders f ON f.id = i.folder_id WHERE f.name = 'Tallyvane'"))
     mails = sorted(
@@ -240,7 +241,7 @@ def outcome(root):
         for name in sorted(os.listdir(saved)):
             with open(os.path.join(saved, name), "rb") as f:
                 shown[name] = f.read()
-    return {"activities": activities, "subjects": subjects, "mails": mails, "periods": periods, "shown": shown}
+    return {"activities": activities, "items": items, "subjects": subjects, "mails": mails, "periods": periods, "shown": shown}
 
 
 # The note at the top of a report shown without its CSV file, with the
@@ -306,6 +307,8 @@ def check(scenario, clean, run, root, after, exit_form, checks_from):
     got = outcome(root)
     if got["activities"] != clean["activities"]:
         faults.append(f"the work log differs: {describe(clean['activities'], got['activities'])}")
+    elif scenario.whole_items and got["items"] != clean["items"]:
+        faults.append(f"the work log's items differ: {describe(clean['items'], got['items'])}")
     # A report that could not be shown is kept in Drafts; a mail that could
     # not be sent is kept there too, or shown to the user, and counts as
     # delivered.

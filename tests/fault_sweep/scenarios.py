@@ -53,6 +53,9 @@ class Scenario:
     after: str = NEXT_START
     edit: tuple = None
     exit_form: bool = False
+    # Whether the items' subjects and bodies must be the clean run's too:
+    # where no step of the user's may leave them otherwise.
+    whole_items: bool = False
     known: dict = dataclasses.field(default_factory=dict)
     mended: tuple = ()
 
@@ -90,8 +93,34 @@ TABLE = [
         session="start\nexplorer folder Tallyvane\nexplorer open Inbox\n",
         checks=ABOUT_2,
         exit_form=True,
+        whole_items=True,
         mended=(("AppointmentItem", "Save", 16), ("AppointmentItem", "Save", 32), ("AppointmentItem", "Start", 1),
                 ("AppointmentItem", "Start", 3), ("Explorers", "Count", 2), ("Explorers", "Item", 1)),
+    ),
+    # Several activities a granule, continued each on its own and enriched
+    # by detail lines: every activity keeps its own item.
+    Scenario(
+        name="import_several_a_granule",
+        granules="tests/fixtures/several_a_granule/tracker_granules20240311.out",
+        session="start\nexplorer folder Tallyvane\n",
+        checks=ABOUT_1,
+        exit_form=True,
+        whole_items=True,
+        known={
+            # A body that cannot be read counts as the e-mail guard's
+            # refusal, after which the session leaves bodies as they are:
+            # the detail of that granule is missing from its item's body.
+            ("AppointmentItem", "Body", None): "a detail missing from the body after a failed body read",
+            # Not traced yet: the item keeps its document's subject instead
+            # of the last detail's after the next run reads the granule again.
+            ("AppointmentItem", "UserProperties", 36): "the subject not rewritten by the last detail",
+            ("UserProperties", "Item", 215): "the subject not rewritten by the last detail",
+            ("UserProperty", "Value", 244): "the subject not rewritten by the last detail",
+        },
+        # The end and folder of the item a continuation extends, read to
+        # tell it: unread, they split the activity in two.
+        mended=(("AppointmentItem", "End", 6), ("AppointmentItem", "Parent", 2), ("MAPIFolder", "EntryID", 28),
+                ("MAPIFolder", "EntryID", 29)),
     ),
     Scenario(
         name="project_box_and_set_project",
