@@ -74,7 +74,10 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
     return kItemOpenInWindow;
   }
   std::shared_ptr<platform::outlook::UserProperties> properties;
-  steps.Run("get item properties", [&] { properties = item->UserProperties(); });
+  // Every piece of the activity is written, or the item is not: one saved
+  // with a piece missing (a stale description, a wrong project) would keep
+  // it for good, since the import moves on past its line.
+  bool whole = steps.Run("get item properties", [&] { properties = item->UserProperties(); });
   steps.SetLabel("Fill in Item");
   steps.Run([&] { item->SetReminderSet(false); });
   steps.Run([&] { item->SetReminderPlaySound(false); });
@@ -94,7 +97,7 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
   // when their answer is used.
   std::string chosen;
   if (!newItem && project.empty()) {
-    steps.Run([&] {
+    whole &= steps.Run([&] {
       auto current = Required(properties.get()).Item("Project");
       if (current == nullptr) return;
       std::string kept = platform::outlook::VariantText(current->Value());
@@ -105,13 +108,13 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
     chosen = strings.mNoProject;
     steps.Run([&] { chosen = AcceptedProject(project, CreateSubject("", newApplication, newDescription)); });
   }
-  steps.Run([&] { item->SetSubject(CreateSubject(chosen, newApplication, newDescription)); });
-  steps.Run([&] { item->SetMileage(chosen); });
-  steps.Run([&] { item->SetBillingInformation(newDescription); });
+  whole &= steps.Run([&] { item->SetSubject(CreateSubject(chosen, newApplication, newDescription)); });
+  whole &= steps.Run([&] { item->SetMileage(chosen); });
+  whole &= steps.Run([&] { item->SetBillingInformation(newDescription); });
 
   steps.SetLabel("add props");
   auto write = [&](const std::string& name, int type, const Variant& value) {
-    steps.Run([&] {
+    whole &= steps.Run([&] {
       auto property = PropertyOf(Required(properties.get()), name, type);
       if (name == "Project") {
         steps.SetLabel("write props Value - current Value: " +
@@ -131,6 +134,11 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
   write("People", kOlText, newContacts);
   write("Keyword", kOlText, strings.mSelectAKeyword);
   write("ApplyPast", kOlYesNo, false);
+  if (!whole) {
+    steps.Trace("activity not written whole: item left unsaved");
+    if (closeIt) steps.Run([&] { item->Close(kOlDiscard); });
+    return kItemSaveFailed;
+  }
 
   if (saveIt) {
     HandleProjectSetorChange(item, chosen);

@@ -205,10 +205,12 @@ TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenB
 
   // An item whose end or folder cannot be read when a line looks for the
   // item it continues stops the import there: never a second item of the
-  // same activity.
+  // same activity. So does an item whose properties cannot all be written.
   for (const char* rule : {"AppointmentItem End from=2", "AppointmentItem End from=4", "AppointmentItem Parent from=1",
                            "AppointmentItem Parent from=2", "MAPIFolder EntryID from=6",
-                           "MAPIFolder EntryID from=10"}) {
+                           "MAPIFolder EntryID from=10", "AppointmentItem UserProperties from=3",
+                           "AppointmentItem UserProperties from=5", "UserProperty Value from=30",
+                           "UserProperty Value from=45", "UserProperties Item from=40"}) {
     SCOPED_TRACE(rule);
     restart();
     Play(std::string("start\nfail ") + rule + " times=1\nexplorer folder Tallyvane\nquit\n");

@@ -107,20 +107,17 @@ TABLE = [
         exit_form=True,
         whole_items=True,
         known={
-            # A body that cannot be read counts as the e-mail guard's
-            # refusal, after which the session leaves bodies as they are:
-            # the detail of that granule is missing from its item's body.
+            # A body that cannot be read is taken for none: the detail of
+            # that granule is left out of its item's body while the import
+            # moves on.
             ("AppointmentItem", "Body", None): "a detail missing from the body after a failed body read",
-            # Not traced yet: the item keeps its document's subject instead
-            # of the last detail's after the next run reads the granule again.
-            ("AppointmentItem", "UserProperties", 36): "the subject not rewritten by the last detail",
-            ("UserProperties", "Item", 215): "the subject not rewritten by the last detail",
-            ("UserProperty", "Value", 244): "the subject not rewritten by the last detail",
         },
         # The end and folder of the item a continuation extends, read to
-        # tell it: unread, they split the activity in two.
+        # tell it: unread, they split the activity in two. Its properties,
+        # written in part, left its description behind the last detail.
         mended=(("AppointmentItem", "End", 6), ("AppointmentItem", "Parent", 2), ("MAPIFolder", "EntryID", 28),
-                ("MAPIFolder", "EntryID", 29)),
+                ("MAPIFolder", "EntryID", 29), ("AppointmentItem", "UserProperties", 36),
+                ("UserProperties", "Item", 215), ("UserProperty", "Value", 244)),
     ),
     Scenario(
         name="project_box_and_set_project",
