@@ -73,6 +73,11 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
     steps.Trace("It's open, abort");
     return kItemOpenInWindow;
   }
+  const auto unsaved = [&](const std::string& why) {
+    steps.Trace(why + ": item left unsaved");
+    if (closeIt) steps.Run([&] { item->Close(kOlDiscard); });
+    return kItemSaveFailed;
+  };
   std::shared_ptr<platform::outlook::UserProperties> properties;
   // Every piece of the activity is written, or the item is not: one saved
   // with a piece missing (a stale description, a wrong project) would keep
@@ -88,9 +93,7 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
   const bool timed = steps.Run([&] { item->SetDuration(newDuration); }) &&
                      steps.Run([&] { item->SetStart(newStart); }) && steps.Run([&] { item->SetEnd(newEnd); });
   if (!timed || (!body.empty() && !steps.Run([&] { item->SetBody(body); }))) {
-    steps.Trace("times or body not written: item left unsaved");
-    if (closeIt) steps.Run([&] { item->Close(kOlDiscard); });
-    return kItemSaveFailed;
+    return unsaved("times or body not written");
   }
 
   // An existing item keeps the project it has; the rules are asked only
@@ -134,11 +137,7 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
   write("People", kOlText, newContacts);
   write("Keyword", kOlText, strings.mSelectAKeyword);
   write("ApplyPast", kOlYesNo, false);
-  if (!whole) {
-    steps.Trace("activity not written whole: item left unsaved");
-    if (closeIt) steps.Run([&] { item->Close(kOlDiscard); });
-    return kItemSaveFailed;
-  }
+  if (!whole) return unsaved("activity not written whole");
 
   if (saveIt) {
     HandleProjectSetorChange(item, chosen);
