@@ -1,5 +1,5 @@
 // The form-field half of the activity window: the controls of the page
-// "Activity", the values they showed at the last open or write, the change
+// "Activity", the item's values at the last open or write, the change
 // test, revert and write, the two lists, and the keyword rule learnt from
 // the window.
 #include <algorithm>
@@ -96,20 +96,26 @@ void TallyvaneInspector::ResetUnbound() { Trace("ResetUnbound mOldProject: " + m
 void TallyvaneInspector::ResetBound() {
   GuardedSteps steps(mLog, kContext, "ResetBound error ");
   steps.Run([&] {
-    mOldProject = ProjectValue();
+    mOldProject = SavedText("Project");
     Trace("mOldProject: " + mOldProject);
   });
-  steps.Run([&] { mOldDescription = Required(SubjectBox.get()).Text(); });
-  steps.Run([&] { mOldPeople = Required(PeopleBox.get()).Text(); });
-  steps.Run([&] { mOldStart = Required(StartBox.get()).Value(); });
-  steps.Run([&] { mOldEnd = Required(EndBox.get()).Value(); });
+  steps.Run([&] { mOldDescription = SavedText("Description"); });
+  steps.Run([&] { mOldPeople = SavedText("People"); });
+  steps.Run([&] { mOldStart = platform::outlook::VariantDate{Required(mCurrentItem.get()).Start()}; });
+  steps.Run([&] { mOldEnd = platform::outlook::VariantDate{Required(mCurrentItem.get()).End()}; });
   ResetKeys();
 }
 
 void TallyvaneInspector::ResetKeys() {
   GuardedSteps steps(mLog, kContext, "ResetKeys error ");
-  steps.Run([&] { mOldKeyword = TextOf(Required(DescCombo.get()).Value()); });
+  steps.Run([&] { mOldKeyword = SavedText("Keyword"); });
   Trace("ResetKeys mOldProject: " + mOldProject);
+}
+
+std::string TallyvaneInspector::SavedText(const char* property) {
+  std::optional<Variant> value = Required(mMain).GetAttribute(property, mCurrentItem);
+  if (!value) throw std::runtime_error(std::string("cannot read ") + property);
+  return TextOf(*value);
 }
 
 void TallyvaneInspector::InitUnbound() {

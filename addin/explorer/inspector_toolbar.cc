@@ -52,8 +52,12 @@ bool TallyvaneInspector::CreateMyToolbars() {
   steps.Run([&] {
     ToolbarUtils& utils = Required(mMain).ToolbarUtilsService();
     standard = utils.GetStandardToolBar(mInspector);
+    // Without "Standard" its controls cannot be copied: it stays shown, and
+    // the whole bar is made at the window's next activation.
+    if (standard == nullptr) return;
     bar = utils.ReplaceStandardToolbar(mInspector, Strings().mLogName);
   });
+  if (standard == nullptr) return false;
   const std::string n = std::to_string(mId);
   // The face of one of "Standard"'s controls; none when it lacks it.
   auto face_of = [&](int id) {

@@ -79,6 +79,7 @@ void TallyvaneInspector::Initialize(LogSink* applog, WindowsHub* main, std::shar
   if (!FollowItem(steps, std::move(item))) FollowActivations(steps);
   steps.Run([&] { Trace("caption: " + mInspector->Caption()); });
   DecideWhetherOurs();
+  if (!mOursKnown) FollowActivations(steps);
   if (mIsOurs) return;
   steps.Run([&] {
     Trace("not one of ours: " + std::to_string(mInspector->CommandBars()->Count()));
@@ -108,9 +109,13 @@ void TallyvaneInspector::FollowActivations(GuardedSteps& steps) {
 void TallyvaneInspector::mInspector_Activate() {
   if (window_closed_) return;
   GuardedSteps steps(mLog, kContext, "Activate error ", " ", mStepLabel);
-  if (mCurrentItem == nullptr) {
-    Trace("Activate " + std::to_string(mId) + ": its item read again");
-    if (!FollowItem(steps, nullptr)) return;
+  if (mCurrentItem == nullptr || !mOursKnown) {
+    if (mCurrentItem == nullptr) {
+      Trace("Activate " + std::to_string(mId) + ": its item read again");
+      if (!FollowItem(steps, nullptr)) return;
+    } else {
+      Trace("Activate " + std::to_string(mId) + ": whether it is an activity asked again");
+    }
     DecideWhetherOurs();
     // Its open has passed: the activity's window is set up now.
     if (mIsOurs) SetUpActivityWindow(steps);
@@ -118,7 +123,7 @@ void TallyvaneInspector::mInspector_Activate() {
     Trace("Activate " + std::to_string(mId) + ": its bar made again");
     bar_made_ = CreateMyToolbars();
   }
-  if (!mIsOurs || bar_made_) window_activate_.Reset();
+  if (mOursKnown && (!mIsOurs || bar_made_)) window_activate_.Reset();
 }
 
 void TallyvaneInspector::SetUpActivityWindow(GuardedSteps& steps) {
@@ -329,9 +334,9 @@ void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
     } else {
       if (in_log) Trace("in log");
       if (!mIsOurs && success && !mOursKnown) {
-        // Perhaps an activity already: a copy might be a second one.
+        // Perhaps an activity already: a copy might be a second one. The
+        // handler stays, and the window's activations ask again.
         Trace("activity or not cannot be told: nothing copied");
-        DropHandler();
       } else if (!mIsOurs && success) {
         ShowActivityCopy(Cancel, steps);
       } else if (success) {

@@ -1,8 +1,8 @@
 // The add-in's handler of one opened appointment window. For an activity
 // item of the work log it turns the window into the activity editor: the
 // product's bar in place of "Standard" (inspector_toolbar.cc), the bound
-// controls of the form page "Activity" with the values they showed at the
-// last open or write (activity_form_fields.cc), and the open, save and
+// controls of the form page "Activity" with the item's values at the last
+// open or write (activity_form_fields.cc), and the open, save and
 // close protocol (here), so that what the user changes reaches the item,
 // its subject and project, the project rules and, on request, the
 // activities of the past days. An ordinary appointment only loses the
@@ -123,8 +123,9 @@ class TallyvaneInspector : public InspectorWrapper {
   void mCurrentItem_Close(bool& Cancel);
   void mCurrentItem_Write(bool& Cancel);
   void mInspector_close();
-  // A window whose item could not be read when it came is looked at again
-  // at its activation (the first comes right after its open): its item
+  // A window whose item could not be read when it came, or whose item could
+  // not be told an activity or not, is looked at again at its activations
+  // (the first comes right after its open) until it can be told: its item
   // followed from then on, and an activity's window set up. An activity
   // window whose bar could not be made gets it there as well.
   void mInspector_Activate();
@@ -135,7 +136,8 @@ class TallyvaneInspector : public InspectorWrapper {
   void mHelpCommandBarButton_Click(bool& CancelDefault);
 
   // The bar (inspector_toolbar.cc): false when it or one of its own
-  // buttons could not be made.
+  // buttons could not be made, or "Standard", whose controls it copies and
+  // which it hides, could not be read (nothing is made then).
   bool CreateMyToolbars();
   // The product's bar, the form's controls and the values they show now.
   void SetUpActivityWindow(GuardedSteps& steps);
@@ -156,8 +158,13 @@ class TallyvaneInspector : public InspectorWrapper {
   bool ReverseBound();
   void ResetAll();
   void ResetUnbound();
+  // The saved values are read from the item, not from the controls, so that
+  // a control whose read failed as the window opened leaves no empty saved
+  // value behind, which an untouched window would count as a change.
   void ResetBound();
   void ResetKeys();
+  // The text of the item's user property; raises when it cannot be read.
+  std::string SavedText(const char* property);
   void InitUnbound();
   void ClearKeywordProperties();
   // Writes the window's values into the item and takes them as saved:
@@ -177,7 +184,8 @@ class TallyvaneInspector : public InspectorWrapper {
   int32_t mId = 0;
   bool mIsOurs = false;
   // False while it could not be told whether the item is an activity: the
-  // open asks again, and copies nothing if it still cannot tell.
+  // open asks again, and copies nothing if it still cannot tell; the
+  // window's activations ask until it can.
   bool mOursKnown = true;
   bool mClosed = false;
   bool window_closed_ = false;

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SaveCase {
   std::string name;
   std::string opening;  // before the window opens
-  std::string saving;   // after the text is typed
+  std::string saving;   // after it opened (and the text is typed)
   int told;             // how often the user hears that nothing was saved
 };
 std::ostream& operator<<(std::ostream& out, const SaveCase& c) { return out << c.name; }
@@ -119,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         // reads it again.
         SaveCase{"WindowsItemAtEveryReadOfItsOpen", "fail Inspector CurrentItem times=3\n", kCloseWithYes, 0},
         SaveCase{"WindowsItemsTypeAtOpen", "fail AppointmentItem TypeOf times=1\n", kCloseWithYes, 0},
+        // Whether the item is an activity cannot be told at the window's
+        // coming nor at its open: its activation asks again, and the window
+        // gets its bar and its question.
+        SaveCase{"WindowsItemsClassAtEveryReadOfItsOpen", "fail AppointmentItem MessageClass times=2\n", kCloseWithYes,
+                 0},
         // The activity form cannot be published at a connection in the
         // running host: it is published again, without a word.
         SaveCase{"FormDescriptionAtAConnection",
@@ -143,24 +148,36 @@ INSTANTIATE_TEST_SUITE_P(
 // The save that a close makes without keeping the user's edits, after
 // "No" or with nothing changed, fails: the window closes all the same,
 // without a word, and the activity stays as it was last saved.
-class CloseWithoutEditsTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+class CloseWithoutEditsTest : public LifetimeEndToEndTest, public testing::WithParamInterface<SaveCase> {};
 
 TEST_P(CloseWithoutEditsTest, TheWindowClosesAndTheActivityStaysAsSaved) {
-  std::string out = Play(std::string(kStart) + kOpenExcel + GetParam().lines + "inspector close 1\nwindows\nquit\n");
+  std::string out = Play(std::string(kStart) + GetParam().opening + kOpenExcel + GetParam().saving +
+                         "inspector close 1\nwindows\nquit\n");
   EXPECT_EQ(Count(out, "inspector:1"), 0) << out;
-  EXPECT_EQ(Count(out, kNotSaved), 0) << out;
+  EXPECT_EQ(Count(out, kNotSaved), GetParam().told) << out;
   ExpectTheActivityOnceAs(kExcelRow);
   EXPECT_EQ(Count(Play("start\ndump Tallyvane\nquit\n"), "typed"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, CloseWithoutEditsTest,
-    testing::Values(Case{"NoControl", "inspector edit SubjectBox typed\nanswer no\n"},
-                    Case{"NoWithAFailedSave", "inspector edit SubjectBox typed\nfail AppointmentItem Save times=1\n"
-                                              "answer no\n"},
-                    Case{"UnchangedControl", ""},
-                    Case{"UnchangedWithAFailedSave", "fail AppointmentItem Save times=1\n"}),
-    CaseName);
+    testing::Values(SaveCase{"NoControl", "", "inspector edit SubjectBox typed\nanswer no\n", 0},
+                    SaveCase{"NoWithAFailedSave", "",
+                             "inspector edit SubjectBox typed\nfail AppointmentItem Save times=1\nanswer no\n", 0},
+                    SaveCase{"UnchangedControl", "", "", 0},
+                    SaveCase{"UnchangedWithAFailedSave", "", "fail AppointmentItem Save times=1\n", 0},
+                    // A control of the page cannot be read as the window opens:
+                    // the close reads it then, and finds it as the item holds it,
+                    // unchanged (no question is answered here).
+                    SaveCase{"UnchangedWithTheProjectControlUnreadAtOpen", "fail FormPage Controls from=1 times=1\n", "",
+                             0},
+                    SaveCase{"UnchangedWithTheKeywordControlUnreadAtOpen", "fail FormPage Controls from=2 times=1\n", "",
+                             0},
+                    SaveCase{"UnchangedWithTheSubjectControlUnreadAtOpen", "fail FormPage Controls from=3 times=1\n", "",
+                             0},
+                    SaveCase{"UnchangedWithTheEndControlUnreadAtOpen", "fail FormPage Controls from=8 times=1\n", "",
+                             0}),
+    [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 // Opening an activity whose subject, or even class, cannot be read copies
 // nothing: the work log keeps the activity once.
@@ -368,22 +385,33 @@ TEST_P(ReconnectTest, AConnectionInTheRunningHostWorksAsAtStartUp) {
 INSTANTIATE_TEST_SUITE_P(Cycles, ReconnectTest, testing::Values(0, 1, 2));
 
 // Whether the window open before the connection shows an activity cannot
-// be told at the first ask: it is asked again, and the window gets its bar
-// and its question at the close.
-TEST_F(LifetimeEndToEndTest, AConnectionAsksAgainWhetherAnOpenWindowIsAnActivity) {
-  std::string out = Play(std::string(kStart) + kOpenExcel +
-                         "addin disconnect Tallyvane.Connect\nfail AppointmentItem MessageClass from=2 times=1\n"
-                         "addin connect Tallyvane.Connect\nfail clear\nbars window=inspector:1\n" + kTyped +
-                         "answer yes\ninspector close 1\nquit\n");
+// be told at the first ask, or at any of the connection's: it is asked
+// again, at the latest at the window's next activation, and the window gets
+// its bar and its question at the close.
+class ConnectionAsksAgainTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(ConnectionAsksAgainTest, AnOpenWindowIsAnActivityOnceItCanBeTold) {
+  std::string out = Play(std::string(kStart) + kOpenExcel + "addin disconnect Tallyvane.Connect\n" +
+                         GetParam().lines +
+                         "addin connect Tallyvane.Connect\nfail clear\ninspector activate 1\n"
+                         "bars window=inspector:1\n" + kTyped + "answer yes\ninspector close 1\nquit\n");
   EXPECT_EQ(Count(out, "bar \"Tallyvane\""), 1) << out;
   EXPECT_EQ(Count(out, std::string(kQuestion) + " -> Yes"), 1) << out;
   ExpectTheActivityOnceAs(kTypedRow);
 }
 
+// The connection reads the class of the form it publishes first.
+INSTANTIATE_TEST_SUITE_P(Reads, ConnectionAsksAgainTest,
+                         testing::Values(Case{"Control", ""},
+                                         Case{"ClassAtTheFirstAsk", "fail AppointmentItem MessageClass from=2 times=1\n"},
+                                         Case{"ClassAtEveryAsk", "fail AppointmentItem MessageClass from=2 times=3\n"}),
+                         CaseName);
+
 // The product's bar of an activity window cannot be made as the window
-// opens, or as a connection comes to the open window: the window's next
-// activation makes it, once, however often it comes, and its settings
-// button works.
+// opens, or as a connection comes to the open window, or "Standard", whose
+// controls it copies, cannot be read then: the window's next activation
+// makes the whole bar, once, however often it comes, in the place of
+// "Standard", and its settings button works.
 constexpr char kReconnect[] = "addin disconnect Tallyvane.Connect\naddin connect Tallyvane.Connect\n";
 
 class BarMadeAtTheNextActivationTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
@@ -395,11 +423,21 @@ TEST_P(BarMadeAtTheNextActivationTest, TheWindowHasItsBarOnce) {
   EXPECT_EQ(Count(out, "bar \"Tallyvane\""), 1) << out;
   EXPECT_EQ(Count(out, "Pro&ject Settings..."), 2) << out;
   EXPECT_EQ(Count(out, "(ProjectSettingsForm)"), 1) << out;
+  EXPECT_EQ(Count(out, "bar \"Standard\" hidden"), 1) << out;
+  // The save button with Outlook's face, and the controls copied from
+  // "Standard" (each there and in the product's bar).
+  EXPECT_EQ(Count(out, "button \"&Save and Close\" tag=\"&Save and Close1\" id=1975"), 1) << out;
+  EXPECT_EQ(Count(out, "button \"&Tallyvane Help\""), 1) << out;
+  for (const char* copied : {"button \"&Delete\" id=478", "popup \"Previous Item\"", "popup \"Next Item\""}) {
+    EXPECT_EQ(Count(out, copied), 2) << copied << "\n" << out;
+  }
 }
 
 // The window is open when the add-in is switched off and on again.
 const std::string kReconnectControl = std::string(kOpenExcel) + kReconnect;
 const std::string kBarsAtTheOpen = std::string("fail Inspector CommandBars from=2 times=1\n") + kOpenExcel;
+// The first read of the window's bars looks for "Standard".
+const std::string kStandardAtTheOpen = std::string("fail Inspector CommandBars from=1 times=1\n") + kOpenExcel;
 // The disconnection reads the window's bars twice to take its bar away.
 const std::string kBarsAtAConnection =
     std::string(kOpenExcel) + "fail Inspector CommandBars from=4 times=1\n" + kReconnect;
@@ -407,6 +445,7 @@ const std::string kBarsAtAConnection =
 INSTANTIATE_TEST_SUITE_P(Calls, BarMadeAtTheNextActivationTest,
                          testing::Values(Case{"OpenControl", kOpenExcel},
                                          Case{"CommandBarsAtTheOpen", kBarsAtTheOpen.c_str()},
+                                         Case{"StandardBarAtTheOpen", kStandardAtTheOpen.c_str()},
                                          Case{"ConnectionControl", kReconnectControl.c_str()},
                                          Case{"CommandBarsAtAConnection", kBarsAtAConnection.c_str()}),
                          CaseName);
