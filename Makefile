@@ -39,12 +39,13 @@ fault-sweep: deps
 	cmake --build build-asan -j $(JOBS)
 	$(SANITIZER_ENV) python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
 
-# Every libFuzzer target for a short fixed time, under ASan and UBSan.
+# Every libFuzzer target for a short fixed time, under ASan and UBSan, side
+# by side over the cores.
 fuzz-test: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
-	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS) 1 $(JOBS)
 
 test: unit-test asan-test tsan-test fuzz-test
 

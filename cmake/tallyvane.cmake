@@ -16,7 +16,14 @@ function(tv_test name)
   target_link_libraries(${name} PRIVATE ${TV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${TV_LABELS}")
+  # Integration tests play whole sessions, the longest tests: they start
+  # before the quick ones (COST), so that none of them is left to run alone
+  # at the end of a parallel run.
+  set(properties LABELS "${TV_LABELS}")
+  if("integration" IN_LIST TV_LABELS)
+    list(APPEND properties COST 10)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   if("threads" IN_LIST TV_LABELS)
     set_property(GLOBAL APPEND PROPERTY TV_THREAD_TESTS ${name})
   endif()
