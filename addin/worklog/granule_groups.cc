@@ -60,9 +60,18 @@ GranuleGroups::Primary* GranuleGroups::PrimaryOfDetail(const SlotFields& detail,
   return &current_.primaries.front();
 }
 
-const GranuleGroups::Primary* GranuleGroups::PrimaryContinuedBy(const Group& group, const ActivityFields& fields) {
+const GranuleGroups::Primary* GranuleGroups::PrimaryContinuedBy(const Group& group,
+                                                                const ActivityFields& fields) const {
+  const auto carried_on = [&](const Primary& primary) {
+    return primary.item != nullptr &&
+           std::any_of(current_.primaries.begin(), current_.primaries.end(),
+                       [&](const Primary& line) { return line.item == primary.item; });
+  };
   for (const Primary& primary : group.primaries) {
-    if (primary.application == fields.application && primary.description == fields.description) return &primary;
+    if (primary.application == fields.application && primary.description == fields.description &&
+        !carried_on(primary)) {
+      return &primary;
+    }
   }
   return nullptr;
 }

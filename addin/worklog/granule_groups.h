@@ -50,8 +50,11 @@ class GranuleGroups {
   // each); else the first primary. Null when the granule has none.
   Primary* PrimaryOfDetail(const SlotFields& detail, const std::string& line);
 
-  // The primary of `group` whose activity a continuation carries on.
-  static const Primary* PrimaryContinuedBy(const Group& group, const ActivityFields& fields);
+  // The primary of `group` whose activity a continuation carries on and
+  // whose item no line of the granule in hand carries on yet: two primaries
+  // of one activity (a document in two windows) are each carried on by a
+  // line of their own.
+  const Primary* PrimaryContinuedBy(const Group& group, const ActivityFields& fields) const;
 
  private:
   Group previous_;

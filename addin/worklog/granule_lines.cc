@@ -304,13 +304,18 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemContinuedBy(con
   // the one it continues.
   if (const GranuleGroups::Group* previous = groups_.PreviousEndingAt(previous_end)) {
     if (previous->primaries.size() <= 1) return LastItemEndingAt(previous_end);
-    const GranuleGroups::Primary* primary = GranuleGroups::PrimaryContinuedBy(*previous, fields);
+    const GranuleGroups::Primary* primary = groups_.PrimaryContinuedBy(*previous, fields);
     return UseItemEndingAt(primary != nullptr ? primary->item : nullptr, previous_end);
   }
   // The previous granule was not read in this run: its items are told
   // apart by their activity, or by a detail's rewrite.
   std::optional<std::vector<LoggedItem>> items = ItemsEndingAt(previous_end);
   if (!items) return std::nullopt;
+  // A lone item of another application is another activity's (the line's
+  // own item was deleted meanwhile): the line does not take it over.
+  if (items->size() == 1 && items->front().application != fields.application) {
+    return UseItemEndingAt(nullptr, previous_end);
+  }
   if (items->size() <= 1) return LastItemEndingAt(previous_end);
   const std::string& including = Required(main_->Strings()).mDescriptionVariousIncluding;
   WorkLog::AppointmentPtr rewritten;

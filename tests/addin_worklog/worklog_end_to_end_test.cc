@@ -110,25 +110,73 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
 }
 
-// Two activities a granule, the first continued in the next one: each
-// activity keeps its own item.
-TEST_F(WorkLogEndToEndTest, EachActivityOfAGranuleKeepsItsOwnItem) {
-  Granules("20240311",
-           "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><KeyEntry>1</KeyEntry><AppType>2</AppType>"
-           "<WordDocName>Plan.doc</WordDocName></slot>\n"
-           "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><KeyEntry>1</KeyEntry><AppType>8</AppType>"
-           "<WindowText>todo.txt - Notepad</WindowText></slot>\n"
-           "<slot><StartTime>32700</StartTime><EndTime>33000</EndTime><KeyEntry>1</KeyEntry><AppType>2</AppType>"
-           "<WordDocName>Plan.doc</WordDocName><Continuation>1</Continuation></slot>\n"
-           "<slot><StartTime>32700</StartTime><EndTime>33000</EndTime><KeyEntry>1</KeyEntry><AppType>8</AppType>"
-           "<WindowText>notes.txt - Notepad</WindowText></slot>\n");
-  const std::string dump = EnterAndDump();
-  EXPECT_EQ(Items(dump), (std::vector<std::string>{
-                             "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
-                             "Notepad, \"notes.txt\" | 2024-03-11 09:05 | 2024-03-11 09:10",
-                             "Notepad, \"todo.txt\" | 2024-03-11 09:00 | 2024-03-11 09:05"}))
-      << dump;
+// Granules of two activities, imported in one session or over two (the
+// first granule alone first, then what the user did in the work log):
+// each activity keeps its own item, read off the lines by hand.
+struct ShapeCase {
+  const char* name;
+  std::string first;  // lines imported by an earlier session, or none
+  const char* between;  // that session's own script after the import
+  std::string lines;    // the whole file at the last session
+  std::vector<std::string> expected;
+};
+
+class GranuleShapeEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<ShapeCase> {};
+
+std::string ShapeLine(int start, int end, const std::string& kind, const std::string& activity) {
+  return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(end) + "</EndTime>" +
+         kind + "<KeyEntry>1</KeyEntry>" + activity + "</slot>\n";
 }
+const std::string kContinued = "<Continuation>1</Continuation>";
+const std::string kPlan = "<AppType>2</AppType><WordDocName>Plan.doc</WordDocName>";
+std::string Window(int n) { return kPlan + "<WindowText>Plan.doc " + std::to_string(n) + "</WindowText>"; }
+std::string Note(const std::string& file) { return "<AppType>8</AppType><WindowText>" + file + " - Notepad</WindowText>"; }
+
+TEST_P(GranuleShapeEndToEndTest, EachActivityKeepsItsOwnItem) {
+  const ShapeCase& shape = GetParam();
+  if (!shape.first.empty()) {
+    Granules("20240311", shape.first);
+    Play(std::string("start\nexplorer folder Tallyvane\n") + shape.between + "quit\n");
+  }
+  Granules("20240311", shape.lines);
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Items(dump), shape.expected) << dump;
+}
+
+const std::string kTwoWindows = ShapeLine(32400, 32700, "", Window(1)) + ShapeLine(32400, 32700, "", Window(2));
+const std::string kWordAndNote = ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32400, 32700, "", Note("todo.txt"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, GranuleShapeEndToEndTest,
+    testing::Values(
+        // The first continued in the next granule, the second not.
+        ShapeCase{"OneContinued", "", "",
+                  kWordAndNote + ShapeLine(32700, 33000, kContinued, kPlan) +
+                      ShapeLine(32700, 33000, "", Note("notes.txt")),
+                  {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                   "Notepad, \"notes.txt\" | 2024-03-11 09:05 | 2024-03-11 09:10",
+                   "Notepad, \"todo.txt\" | 2024-03-11 09:00 | 2024-03-11 09:05"}},
+        // One document in two windows, each continued: two items, neither
+        // split, whether the import runs once or stops between them.
+        ShapeCase{"OneDocumentTwice", "", "",
+                  kTwoWindows + ShapeLine(32400, 33000, kContinued, Window(1)) +
+                      ShapeLine(32400, 33000, kContinued, Window(2)),
+                  {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                   "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10"}},
+        ShapeCase{"OneDocumentTwiceOverTwoSessions", kTwoWindows, "",
+                  kTwoWindows + ShapeLine(32400, 33000, kContinued, Window(1)) +
+                      ShapeLine(32400, 33000, kContinued, Window(2)),
+                  {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                   "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10"}},
+        // The note's item deleted by the user before its continuation is
+        // read: the continuation starts an item of its own, and the other
+        // activity's item is left to its own line.
+        ShapeCase{"ItsOwnItemDeleted", kWordAndNote, "item delete \"Notepad, \\\"todo.txt\\\"\" folder=Tallyvane\n",
+                  kWordAndNote + ShapeLine(32400, 33000, kContinued, Note("todo.txt")) +
+                      ShapeLine(32400, 33000, kContinued, kPlan),
+                  {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                   "Notepad, \"todo.txt\" | 2024-03-11 09:05 | 2024-03-11 09:10"}}),
+    [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 // A day of two and three activities a granule: the same application with
 // two documents in one granule, details after a coarse primary, a
