@@ -311,12 +311,14 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemContinuedBy(con
   // apart by their activity, or by a detail's rewrite.
   std::optional<std::vector<LoggedItem>> items = ItemsEndingAt(previous_end);
   if (!items) return std::nullopt;
-  // A lone item of another application is another activity's (the line's
-  // own item was deleted meanwhile): the line does not take it over.
-  if (items->size() == 1 && items->front().application != fields.application) {
-    return UseItemEndingAt(nullptr, previous_end);
+  // A lone item is the line's own, unless it holds another application
+  // (the line's own item was deleted meanwhile): that one is not taken
+  // over. It is the item just read, not one looked for again, whose failed
+  // read would pass for none and split the activity.
+  if (items->size() <= 1) {
+    const bool own = items->size() == 1 && items->front().application == fields.application;
+    return UseItemEndingAt(own ? items->front().item : nullptr, previous_end);
   }
-  if (items->size() <= 1) return LastItemEndingAt(previous_end);
   const std::string& including = Required(main_->Strings()).mDescriptionVariousIncluding;
   WorkLog::AppointmentPtr rewritten;
   for (const LoggedItem& logged : *items) {

@@ -110,7 +110,7 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
 }
 
-// Granules of two activities, imported in one session or over two (the
+// Granules of one or two activities, imported in one session or over two (the
 // first granule alone first, then what the user did in the work log):
 // each activity keeps its own item, read off the lines by hand.
 struct ShapeCase {
@@ -119,7 +119,9 @@ struct ShapeCase {
   const char* between;  // that session's own script after the import
   std::string lines;    // the whole file at the last session
   std::vector<std::string> expected;
+  const char* fault = "";  // a failed call in the last session, before a clean one
 };
+std::ostream& operator<<(std::ostream& out, const ShapeCase& c) { return out << c.name; }
 
 class GranuleShapeEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<ShapeCase> {};
 
@@ -139,6 +141,7 @@ TEST_P(GranuleShapeEndToEndTest, EachActivityKeepsItsOwnItem) {
     Play(std::string("start\nexplorer folder Tallyvane\n") + shape.between + "quit\n");
   }
   Granules("20240311", shape.lines);
+  if (*shape.fault != '\0') Play(std::string(shape.fault) + "start\nexplorer folder Tallyvane\nquit\n");
   const std::string dump = EnterAndDump();
   EXPECT_EQ(Items(dump), shape.expected) << dump;
 }
@@ -175,7 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
                   kWordAndNote + ShapeLine(32400, 33000, kContinued, Note("todo.txt")) +
                       ShapeLine(32400, 33000, kContinued, kPlan),
                   {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
-                   "Notepad, \"todo.txt\" | 2024-03-11 09:05 | 2024-03-11 09:10"}}),
+                   "Notepad, \"todo.txt\" | 2024-03-11 09:05 | 2024-03-11 09:10"}},
+        // One activity a granule, its continuation read by a later session
+        // whose look-up for the item fails once: the activity stays whole.
+        ShapeCase{"LookUpFailsOnce", ShapeLine(32400, 32700, "", kPlan), "",
+                  ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32400, 33000, kContinued, kPlan),
+                  {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10"},
+                  "fail Items Find times=1\n"},
+        ShapeCase{"LookUpRestrictFailsOnce", ShapeLine(32400, 32700, "", kPlan), "",
+                  ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32400, 33000, kContinued, kPlan),
+                  {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10"},
+                  "fail Items Restrict times=1\n"}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 // A day of two and three activities a granule: the same application with
