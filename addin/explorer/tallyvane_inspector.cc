@@ -223,6 +223,7 @@ bool TallyvaneInspector::WriteValues(PastDays& past) {
     Trace("WriteAll now");
     WriteUnbound();
     written = WriteBound();
+    if (written) unsaved_write_ = true;
     if (!written) TellNotSaved(steps);
   } else {
     steps.Run("popup", [&] { platform::ui::MsgBox(check); });
@@ -240,7 +241,9 @@ void TallyvaneInspector::ApplyToPastDays(const PastDays& past) {
 }
 
 bool TallyvaneInspector::SaveItem(GuardedSteps& steps) {
-  return steps.Run([&] { Required(mCurrentItem.get()).Save(); });
+  const bool saved = steps.Run([&] { Required(mCurrentItem.get()).Save(); });
+  if (saved) unsaved_write_ = false;
+  return saved;
 }
 
 void TallyvaneInspector::TellNotSaved(GuardedSteps& steps) {
@@ -350,9 +353,16 @@ void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
 
 bool TallyvaneInspector::CloseOurItem(GuardedSteps& steps) {
   if (IsAnyDataChanged()) return SaveAsAnswered(steps);
-  // Nothing of the user's is waiting: a save that fails does not hold the
-  // window open, and the item stays as it was last saved.
-  if (!FinishSave(steps)) Trace("not saved: closed as last saved");
+  if (FinishSave(steps)) return true;
+  // The user's values written into the item whose save failed earlier
+  // count as saved values, not as a change, yet are still waiting: told,
+  // the window stays open with them.
+  if (unsaved_write_) {
+    TellNotSaved(steps);
+    return false;
+  }
+  // Nothing of the user's is waiting: the item stays as it was last saved.
+  Trace("not saved: closed as last saved");
   return true;
 }
 

@@ -101,7 +101,9 @@ class TallyvaneInspector : public InspectorWrapper {
   // message box or a progress dialog's pump), the bookkeeping is left out;
   // the save is not: the user asked for it.
   bool FinishSave(GuardedSteps& steps);
-  // The item's Close after the user's answer: true when the close may go on.
+  // The item's Close after the user's answer: true when the close may go on;
+  // false too when nothing changed but the save of an earlier write of the
+  // user's fails again.
   bool CloseOurItem(GuardedSteps& steps);
   // Asks "Do you want to save your changes?" and saves, reverts and saves,
   // or (Cancel) does nothing: true unless cancelled or the save of a "Yes"
@@ -192,6 +194,9 @@ class TallyvaneInspector : public InspectorWrapper {
   bool terminated_ = false;
   // Whether the product's bar with its own buttons stands in the window.
   bool bar_made_ = false;
+  // Whether the window's values were written into the item since this
+  // handler last saved it: a save that failed leaves the user's edit there.
+  bool unsaved_write_ = false;
   std::string mStepLabel;
 
   Control ProjectComboBox, DescCombo, SubjectBox, ApplicationBox, PeopleBox, ApplyCheckBox, StartBox, EndBox;

@@ -142,7 +142,18 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"ApplicationAtSaveAndClose", "",
                  "fail AppointmentItem UserProperties times=1\n" + kToldThenSaveAndClose, 1},
         SaveCase{"ApplicationAtCloseWithYes", "",
-                 "fail AppointmentItem UserProperties times=1\n" + kToldThenCloseWithYes, 1}),
+                 "fail AppointmentItem UserProperties times=1\n" + kToldThenCloseWithYes, 1},
+        // The save fails twice: the text, written into the item, still
+        // waits for its save when the window is closed again, which tells
+        // and stays open instead of dropping it unsaved.
+        SaveCase{"SaveTwiceAtSaveAndClose", "",
+                 "fail AppointmentItem Save times=2\nanswer ok\n" + kSaveAndClose + "answer ok\ninspector close\n" +
+                     kSaveAndClose,
+                 2},
+        SaveCase{"SaveTwiceAtCloseWithYes", "",
+                 "fail AppointmentItem Save times=2\nanswer yes\nanswer ok\ninspector close\nanswer ok\n"
+                 "inspector close\ninspector close\n",
+                 2}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 // The save that a close makes without keeping the user's edits, after
