@@ -10,12 +10,16 @@ std::optional<FolderRecord> FolderRecords::Load(Database& db, int64_t id) {
     return LoadFolder(db, id);
   }
   if (mark != checked_at_) {
-    // Something was committed since: one read of the store's version tells
-    // another connection's commit from this session's own. Taken after the
-    // mark, so that a commit made in between moves the version.
-    int64_t version = db.OthersVersion();
-    if (version != version_) records_.clear();
-    version_ = version;
+    // Something was committed since. This session's latest commit, when it
+    // is all, leaves other connections' writes as they were checked; else
+    // one read of the store's version tells another connection's commit
+    // from this session's own. Taken after the mark, so that a commit made
+    // in between moves the version.
+    if (!checked_at_ || !db.OwnCommitLeadsFrom(*checked_at_, *mark)) {
+      int64_t version = db.OthersVersion();
+      if (version != version_) records_.clear();
+      version_ = version;
+    }
     checked_at_ = mark;
   }
   if (auto kept = records_.find(id); kept != records_.end()) return kept->second;

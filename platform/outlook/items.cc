@@ -15,6 +15,7 @@
 #include "platform/outlook/item_batch.h"
 #include "platform/outlook/item_store.h"
 #include "platform/outlook/session.h"
+#include "platform/outlook/store_schema.h"
 
 namespace platform::outlook {
 namespace {
@@ -123,10 +124,8 @@ Items::Matched Items::Matches(Session& session, const std::string& text, const c
   Filter filter = ParseFilter(text, call);
   // Read in the same statement as the matches, so it is the length of the
   // folder's items as they are searched.
-  static const char kLongestItem[] =
-      "SELECT end_min - start_min FROM items WHERE folder_id = ?1 ORDER BY end_min - start_min DESC LIMIT 1";
   std::string sql = "SELECT id, start_min FROM items WHERE folder_id = ?1 AND " + FilterSql(filter, 2) +
-                    ImpliedStartBoundsSql(filter, 2, kLongestItem);
+                    ImpliedStartBoundsSql(filter, 2, kLongestItemSql);
   Statement& s = session.db().Prepare(sql.c_str());
   s.Bind(1, folder_id_);
   int parameter = 2;

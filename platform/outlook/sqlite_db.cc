@@ -98,6 +98,20 @@ Database::Database(const std::string& path) {
     Raise("Store", "open", path + ": " + message);
   }
   sqlite3_busy_timeout(db_, 5000);
+  // The WAL hook is where SQLite checkpoints after a commit: this one
+  // takes its place, checkpointing as it would, and also tells which
+  // commits wrote.
+  Statement& autocheckpoint = Prepare("PRAGMA wal_autocheckpoint");
+  checkpoint_frames_ = autocheckpoint.Step() ? static_cast<int>(autocheckpoint.Int(0)) : 0;
+  autocheckpoint.Reset();
+  sqlite3_wal_hook(db_, &Database::Committed, this);
+}
+
+int Database::Committed(void* self, sqlite3* db, const char* name, int frames) {
+  Database& database = *static_cast<Database*>(self);
+  database.committed_frames_ = frames;
+  if (database.checkpoint_frames_ > 0 && frames >= database.checkpoint_frames_) sqlite3_wal_checkpoint(db, name);
+  return SQLITE_OK;
 }
 
 Database::~Database() {
@@ -157,9 +171,9 @@ int64_t Database::OthersVersion() {
 std::optional<CommitMark> Database::LatestCommit() const {
   // The WAL index's first page starts with its header, 48 bytes that a
   // writer rewrites at each commit (a change counter, the last frame, the
-  // salts and checksums); the layout is shared by every SQLite that opens
-  // the file. The index is not asked to grow: a page not there yet gives
-  // no mark.
+  // salts and checksums), then a copy of them; the layout is shared by
+  // every SQLite that opens the file. The index is not asked to grow: a
+  // page not there yet gives no mark.
   constexpr int kIndexPageSize = 32768;
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
@@ -170,13 +184,39 @@ std::optional<CommitMark> Database::LatestCommit() const {
   if (file->pMethods->xShmMap(file, 0, kIndexPageSize, 0, &page) != SQLITE_OK || page == nullptr) {
     return std::nullopt;
   }
-  // A commit under way may be read half-written: such a mark matches no
-  // mark taken before or after, so it only costs a fresh read.
-  std::atomic_thread_fence(std::memory_order_acquire);
+  // A writer writes the copy first, then the header; read in the other
+  // order, a commit under way shows as two that differ, and gives no mark.
   const volatile uint32_t* header = static_cast<const volatile uint32_t*>(page);
-  CommitMark mark;
+  CommitMark mark, copy;
+  std::atomic_thread_fence(std::memory_order_acquire);
   for (size_t i = 0; i < mark.words.size(); ++i) mark.words[i] = header[i];
+  std::atomic_thread_fence(std::memory_order_acquire);
+  for (size_t i = 0; i < copy.words.size(); ++i) copy.words[i] = header[copy.words.size() + i];
+  if (mark != copy) return std::nullopt;
   return mark;
+}
+
+bool Database::OwnCommitLeadsFrom(const CommitMark& from, const CommitMark& to) const {
+  return own_commit_ && own_commit_->before == from && own_commit_->after == to;
+}
+
+void Database::Commit() {
+  // The header's third word counts commits, one more at each commit that
+  // writes, whoever makes it; the fifth is the WAL's last frame. Before
+  // COMMIT this transaction holds the write lock, so nothing else commits
+  // until it ends. When it wrote, a count of one more after it, at the
+  // frame it reported, means that nothing else committed between its end
+  // and the mark taken after it.
+  constexpr size_t kCommitCount = 2, kLastFrame = 4;
+  own_commit_.reset();
+  committed_frames_.reset();
+  const std::optional<CommitMark> before = LatestCommit();
+  Prepare("COMMIT").Run();
+  const std::optional<CommitMark> after = LatestCommit();
+  if (before && after && committed_frames_ && after->words[kCommitCount] == before->words[kCommitCount] + 1 &&
+      after->words[kLastFrame] == static_cast<uint32_t>(*committed_frames_)) {
+    own_commit_ = OwnCommit{*before, *after};
+  }
 }
 
 Transaction::Transaction(Database& db) : db_(db), nested_(db.InTransaction()) {
@@ -199,7 +239,11 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-  db_.Prepare(nested_ ? "RELEASE nested" : "COMMIT").Run();
+  if (nested_) {
+    db_.Prepare("RELEASE nested").Run();
+  } else {
+    db_.Commit();
+  }
   done_ = true;
 }
 

@@ -91,14 +91,37 @@ class Database {
   int64_t OthersVersion();
   // The mark of the latest commit, read from the WAL index that every
   // connection to the file maps: no lock and no system call, so cheaper
-  // than any read of the store. Empty while the index holds no page yet.
+  // than any read of the store. Empty while the index holds no page yet,
+  // and while a commit is writing it.
   // REQUIRES: a file in WAL mode, as the store is.
   std::optional<CommitMark> LatestCommit() const;
+  // True when the store went from mark `from` to mark `to` by this
+  // connection's latest commit and nothing else: no other connection wrote
+  // between the two. Reads nothing.
+  bool OwnCommitLeadsFrom(const CommitMark& from, const CommitMark& to) const;
+
+  // Commits the open transaction, noting the marks around it for
+  // OwnCommitLeadsFrom.
+  // REQUIRES: the outermost transaction, begun with BEGIN IMMEDIATE (as
+  // Transaction begins it), so that it holds the write lock until COMMIT.
+  void Commit();
 
  private:
+  struct OwnCommit {
+    CommitMark before;
+    CommitMark after;
+  };
+  // SQLite's WAL hook: called after each commit of this connection that
+  // wrote pages, with the number of frames the WAL then holds.
+  static int Committed(void* self, sqlite3* db, const char* name, int frames);
+
   sqlite3* db_ = nullptr;
   // Transparent: a lookup by the statement's text allocates nothing.
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
+  // The WAL size that starts a checkpoint, as SQLite's own hook has it.
+  int checkpoint_frames_ = 0;
+  std::optional<int> committed_frames_;
+  std::optional<OwnCommit> own_commit_;
 };
 
 // BEGIN IMMEDIATE on construction, ROLLBACK on destruction unless committed.

@@ -70,22 +70,46 @@ CREATE TABLE forms (
 // Tables and indexes added to this schema version after stores of it were
 // first written: made on open when missing, so an existing store keeps
 // opening and older programs keep reading and writing it (they leave a table
-// they do not know alone, and SQLite keeps every index up to date). By
-// length: bounds a search by End to a range of Start; by recurrence: the
-// recurring series of a calendar without reading it all. Records: named
-// texts a program keeps in the store beside items saved together with them.
+// they do not know alone, and SQLite keeps every index up to date). Long
+// items by length: bound a search by End to a range of Start (see
+// kLongestItemSql); recurring items: the recurring series of a calendar
+// without reading it all. Both hold only the few items they are for, so
+// that saving an ordinary item writes neither. Records: named texts a
+// program keeps in the store beside items saved together with them.
 struct LaterObject {
   const char* type;
   const char* name;
   const char* sql;
 };
+// An item longer than this many minutes is a long one.
+#define TV_LONG_ITEM_MINUTES "60"
+#define TV_LONG_ITEM "end_min - start_min > " TV_LONG_ITEM_MINUTES
 const LaterObject kLaterObjects[] = {
-    {"index", "items_folder_length",
-     "CREATE INDEX IF NOT EXISTS items_folder_length ON items(folder_id, end_min - start_min)"},
-    {"index", "items_folder_recurring",
-     "CREATE INDEX IF NOT EXISTS items_folder_recurring ON items(folder_id, is_recurring)"},
+    {"index", "items_folder_long",
+     "CREATE INDEX IF NOT EXISTS items_folder_long ON items(folder_id, end_min - start_min) WHERE " TV_LONG_ITEM},
+    {"index", "items_folder_recurring_only",
+     "CREATE INDEX IF NOT EXISTS items_folder_recurring_only ON items(folder_id) WHERE is_recurring = 1"},
     {"table", "records", "CREATE TABLE IF NOT EXISTS records (name TEXT PRIMARY KEY, value TEXT NOT NULL)"},
 };
+
+// Indexes of every item that the two above replace: each cost a write at
+// every save. Dropped on open; a program that still makes them makes them
+// again, and the next open of this one drops them.
+const LaterObject kRetiredObjects[] = {
+    {"index", "items_folder_length", "DROP INDEX IF EXISTS items_folder_length"},
+    {"index", "items_folder_recurring", "DROP INDEX IF EXISTS items_folder_recurring"},
+};
+
+}  // namespace
+
+// Searches items_folder_long only: a folder without long items answers
+// the limit.
+const char kLongestItemSql[] = "SELECT coalesce((SELECT end_min - start_min FROM items WHERE folder_id = ?1 AND "
+    TV_LONG_ITEM " ORDER BY end_min - start_min DESC LIMIT 1), " TV_LONG_ITEM_MINUTES ")";
+#undef TV_LONG_ITEM
+#undef TV_LONG_ITEM_MINUTES
+
+namespace {
 
 bool HasObject(Database& db, const LaterObject& object) {
   Statement& s = db.Prepare("SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2");
@@ -128,6 +152,7 @@ void PrepareSchema(Database& db, const std::string& path, const std::function<vo
   // No write lock on an ordinary open: other programs may be writing.
   bool complete = version == kStoreSchemaVersion;
   for (const auto& object : kLaterObjects) complete = complete && HasObject(db, object);
+  for (const auto& object : kRetiredObjects) complete = complete && !HasObject(db, object);
   if (complete) return;
   static_assert(kStoreSchemaVersion == 1, "migrate older schemas here before raising the version");
   Transaction t(db);
@@ -137,6 +162,7 @@ void PrepareSchema(Database& db, const std::string& path, const std::function<vo
   RefuseNewer(version, path);
   const bool empty = version < kStoreSchemaVersion;
   if (empty) db.Exec(kSchema);
+  for (const auto& object : kRetiredObjects) db.Exec(object.sql);
   for (const auto& object : kLaterObjects) db.Exec(object.sql);
   if (empty) {
     db.Exec("PRAGMA user_version=1");

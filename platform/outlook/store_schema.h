@@ -4,8 +4,8 @@
 //
 // Tables: stores (one per top folder), folders (tree per store, with the
 // default-folder number of the default ones), items (every property, Start
-// and End as whole minutes, indexed by folder with Start, with End, with
-// length End - Start and with IsRecurring),
+// and End as whole minutes, indexed by folder with Start, with End, and the
+// long ones by length End - Start, the recurring ones alone),
 // user_properties, recipients, attachments (bytes copied at Add), folder_fields,
 // views (per folder), forms (published per profile, by message class) and
 // records (named texts, written with the items saved together with them).
@@ -19,6 +19,11 @@
 namespace platform::outlook {
 
 constexpr int kStoreSchemaVersion = 1;
+
+// A length in minutes no shorter than any item of folder ?1 has: that of
+// its longest item, or the limit below which items are not indexed by
+// length.
+extern const char kLongestItemSql[];
 
 // Sets the connection up and brings the schema to kStoreSchemaVersion.
 // An empty store gets the schema and `fill_new_store`'s contents (the default

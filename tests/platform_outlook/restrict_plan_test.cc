@@ -10,6 +10,7 @@
 #include "platform/locale/date_format.h"
 #include "platform/outlook/filter.h"
 #include "platform/outlook/folders.h"
+#include "platform/outlook/store_schema.h"
 #include "tests/platform_outlook/outlook_fixture.h"
 
 namespace platform::outlook::testing {
@@ -118,6 +119,42 @@ TEST_F(RestrictPlanTest, GivesWhatThePlainFilterGivesInTheSameOrder) {
       }
     }
   }
+}
+
+// The searches that have an index of their own seek on it, never reading
+// the whole folder: the longest item by length among the long ones, the
+// recurring items by folder. Each plan is read as SQLite makes it for the
+// values bound, as a search binds them.
+TEST_F(RestrictPlanTest, SearchesSeekOnTheirIndexes) {
+  Appointment("short", FromParts(2009, 1, 6, 12, 30, 0), 30);
+  const struct {
+    std::string filter;
+    const char* index;
+  } cases[] = {
+      {"[End] > \"1/6/2009 12:00 PM\"", "items_folder_long"},
+      {"[IsRecurring] = True", "items_folder_recurring_only"},
+  };
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root_ + "/profiles/Test/store.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    const Filter filter = ParseFilter(c.filter, "Restrict");
+    const std::string sql = "EXPLAIN QUERY PLAN SELECT id FROM items WHERE folder_id = ?1 AND " +
+                            FilterSql(filter, 2) + ImpliedStartBoundsSql(filter, 2, kLongestItemSql);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+    sqlite3_bind_int64(s, 1, 1);
+    int parameter = 2;
+    for (const auto& term : filter.terms) sqlite3_bind_int64(s, parameter++, term.value);
+    std::string plan;
+    while (sqlite3_step(s) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))) + "\n";
+    sqlite3_finalize(s);
+    EXPECT_NE(plan.find(std::string("SEARCH items USING INDEX ") + c.index + " (folder_id=?"), std::string::npos)
+        << plan;
+    EXPECT_EQ(plan.find("SCAN items"), std::string::npos) << plan;
+  }
+  sqlite3_close(db);
 }
 
 // The longest item is read as the folder stands at each Restrict: a long item

@@ -140,6 +140,10 @@ TEST_F(StoreTest, AFolderChangedByAnotherConnectionShowsAtTheNextCall) {
   other("UPDATE folders SET name = 'Work Log' WHERE name = 'Log'");
   unsaved->Save();
   EXPECT_EQ(log->Name(), "Work Log");
+  unsaved->Save();
+  EXPECT_EQ(log->Name(), "Work Log");
+  other("UPDATE folders SET name = 'Journal' WHERE name = 'Work Log'");
+  EXPECT_EQ(log->Name(), "Journal");
   log->SetName("Log");
   EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Diary\\Log");
   other("UPDATE folders SET parent_id = (SELECT id FROM folders WHERE name = 'Inbox') WHERE name = 'Log'");
@@ -177,9 +181,15 @@ TEST_F(StoreTest, AStoreOfANewerSchemaIsRefused) {
 
 // A store written before the indexes on item length and recurrence and the
 // records table existed opens as it is, keeps its schema version, and
-// gains them.
+// gains them, and loses the indexes they replace; its items are found as
+// before.
 TEST_F(StoreTest, AStoreFromBeforeTheLaterObjectsGainsThem) {
   Appointment("kept", FromParts(2009, 1, 5, 9, 0, 0), 30);
+  Appointment("week", FromParts(2009, 1, 1, 9, 0, 0), 7 * 1440);
+  auto series = Appointment("series", FromParts(2009, 1, 2, 9, 0, 0), 30);
+  series->SetIsRecurring(true);
+  series->Save();
+  series.reset();
   const auto ask = [&](const char* sql) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(StorePath().c_str(), &db), SQLITE_OK);
@@ -193,17 +203,41 @@ TEST_F(StoreTest, AStoreFromBeforeTheLaterObjectsGainsThem) {
   calendar_.reset();
   ns_.reset();
   app_.reset();
-  const char* count =
-      "SELECT count(*) FROM sqlite_master WHERE name IN ('items_folder_length', 'items_folder_recurring', 'records')";
-  ASSERT_EQ(ask(count), 3);
-  ask("DROP INDEX items_folder_length");
-  ask("DROP INDEX items_folder_recurring");
-  ask("DROP TABLE records");
-  ASSERT_EQ(ask(count), 0);
-  Reopen();
-  EXPECT_EQ(ask(count), 3);
-  EXPECT_EQ(ask("PRAGMA user_version"), 1);
-  EXPECT_EQ(calendar_->Items()->Restrict("[End] > \"1/5/2009 9:00 AM\"")->Item(1)->Subject(), "kept");
+  const char* later =
+      "SELECT count(*) FROM sqlite_master WHERE name IN ('items_folder_long', 'items_folder_recurring_only', "
+      "'records')";
+  const char* retired =
+      "SELECT count(*) FROM sqlite_master WHERE name IN ('items_folder_length', 'items_folder_recurring')";
+  ASSERT_EQ(ask(later), 3);
+  ASSERT_EQ(ask(retired), 0);
+  // As a store stood before: the later objects missing, or the indexes
+  // they replace made, as an older program makes them.
+  for (bool made_by_older_program : {false, true}) {
+    SCOPED_TRACE(made_by_older_program ? "made by an older program" : "from before");
+    calendar_.reset();
+    ns_.reset();
+    app_.reset();
+    if (!made_by_older_program) {
+      ask("DROP INDEX items_folder_long");
+      ask("DROP INDEX items_folder_recurring_only");
+      ask("DROP TABLE records");
+      ASSERT_EQ(ask(later), 0);
+    }
+    ask("CREATE INDEX items_folder_length ON items(folder_id, end_min - start_min)");
+    ask("CREATE INDEX items_folder_recurring ON items(folder_id, is_recurring)");
+    ASSERT_EQ(ask(retired), 2);
+    Reopen();
+    EXPECT_EQ(ask(later), 3);
+    EXPECT_EQ(ask(retired), 0);
+    EXPECT_EQ(ask("PRAGMA user_version"), 1);
+    auto ending = calendar_->Items()->Restrict("[End] > \"1/5/2009 9:00 AM\"");
+    ASSERT_EQ(ending->Count(), 2);
+    EXPECT_EQ(ending->Item(1)->Subject(), "kept");
+    EXPECT_EQ(ending->Item(2)->Subject(), "week");
+    auto recurring = calendar_->Items()->Restrict("[IsRecurring] = True");
+    ASSERT_EQ(recurring->Count(), 1);
+    EXPECT_EQ(recurring->Item(1)->Subject(), "series");
+  }
 }
 
 // Programs that open a new profile at the same moment all find it whole:
