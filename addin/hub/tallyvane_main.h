@@ -124,7 +124,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
                              const std::string& newApplication, std::string& newProject,
                              const std::string& newContacts, Date newStart, Date newEnd,
                              const std::optional<std::string>& newBody) override;
-  std::optional<std::string> GetBody(const AppointmentPtr& item) override;
+  ItemBody GetBody(const AppointmentPtr& item) override;
   void SetBufferedTrace(bool buffer) override;
   AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) override;
   bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,

@@ -130,9 +130,9 @@ bool TallyvaneMain::ExtraCalendarItemInfo(const AppointmentPtr& item, const std:
   return merged;
 }
 
-std::optional<std::string> TallyvaneMain::GetBody(const AppointmentPtr& item) {
-  if (terminated_) return std::nullopt;
-  std::optional<std::string> body;
+ItemBody TallyvaneMain::GetBody(const AppointmentPtr& item) {
+  if (terminated_) return {};
+  ItemBody body;
   SilentSteps().Run([&] { body = WorkLogService().GetBody(item); });
   return body;
 }

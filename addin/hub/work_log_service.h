@@ -28,6 +28,15 @@ class NameSpace;
 
 class WorkLogHub;
 
+// An item's body as the import reads it. `text` is null when the e-mail
+// guard keeps bodies from the add-in: the import then leaves bodies as they
+// are. `known` is false when the body could not be read otherwise: nothing
+// may be written on the strength of it.
+struct ItemBody {
+  bool known = false;
+  std::optional<std::string> text;
+};
+
 class WorkLog {
  public:
   using Date = platform::locale::Date;
@@ -89,8 +98,7 @@ class WorkLog {
                                      const std::string& newApplication, std::string& newProject,
                                      const std::string& newContacts, Date newStart, Date newEnd,
                                      const std::optional<std::string>& newBody) = 0;
-  // The item's body; null when it could not be read (the e-mail guard).
-  virtual std::optional<std::string> GetBody(const AppointmentPtr& item) = 0;
+  virtual ItemBody GetBody(const AppointmentPtr& item) = 0;
   // An activity-item copy of an ordinary appointment; null when none was
   // saved.
   virtual AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& item, bool display, bool save) = 0;
@@ -171,7 +179,8 @@ class WorkLogHub : public virtual ServiceHub {
                                      const std::string& newContacts, int32_t newDuration, Date newStart,
                                      Date newEnd, const std::string& body, bool newItem, bool closeIt) = 0;
   virtual bool IsContinuable(const AppointmentPtr& item) = 0;
-  virtual std::optional<std::string> GetBody(const AppointmentPtr& item) = 0;
+  // Not known when the work log's read failed, or the call did.
+  virtual ItemBody GetBody(const AppointmentPtr& item) = 0;
   // False when the detail was not merged (WorkLog::ExtraCalendarItemInfo).
   virtual bool ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                                      const std::string& newApplication, std::string& newProject,

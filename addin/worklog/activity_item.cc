@@ -237,18 +237,20 @@ void TallyvaneWorkLog::NoteGuardRefusal(GuardedSteps& steps, const std::string& 
   if (auto* common = main_->CommonUtils()) common->MarkEmailObjectGuardInPlace();
 }
 
-std::optional<std::string> TallyvaneWorkLog::GetBody(const AppointmentPtr& item) {
-  if (terminated_) return std::nullopt;
+ItemBody TallyvaneWorkLog::GetBody(const AppointmentPtr& item) {
+  if (terminated_) return {};
   GuardedSteps steps(log_, mTraceInfo, "");
   mStepLabel = "get body";
   steps.Trace("GetBody");
-  if (main_->mSecurityPopups) return std::nullopt;
+  if (main_->mSecurityPopups) return {true, std::nullopt};
   std::string body;
   if (!steps.Attempt([&] { body = item->Body(); })) {
     NoteGuardRefusal(steps, "security exception on getbody");
-    return std::nullopt;
+    // Only the guard's refusal is an answer; any other failure leaves the
+    // body unknown.
+    return {steps.failure().number == platform::outlook::kErrorGuardRefused, std::nullopt};
   }
-  return body;
+  return {true, body};
 }
 
 bool TallyvaneWorkLog::IsContinuable(const AppointmentPtr&) { return !terminated_; }

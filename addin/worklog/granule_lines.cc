@@ -239,9 +239,16 @@ std::optional<std::vector<TallyvaneDataHandler::LoggedItem>> TallyvaneDataHandle
   return found;
 }
 
-void TallyvaneDataHandler::RememberLastItem(WorkLog::AppointmentPtr item) {
+bool TallyvaneDataHandler::RememberLastItem(WorkLog::AppointmentPtr item) {
+  ForgetLastItem();
+  if (item == nullptr) return true;
+  // A detail merged on a body taken for none would leave the details
+  // before it out of the item for good.
+  ItemBody body = main_->GetBody(item);
+  if (!body.known) return false;
   mLastItem = std::move(item);
-  mLastBody = mLastItem ? KeptBody(main_->GetBody(mLastItem), Required(main_->Strings()).mDetailStart) : std::nullopt;
+  mLastBody = KeptBody(std::move(body.text), Required(main_->Strings()).mDetailStart);
+  return true;
 }
 
 void TallyvaneDataHandler::ForgetLastItem() {
@@ -281,7 +288,7 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::LastItemEndingAt(Da
   if (mLastItem == nullptr) {
     WorkLog::AppointmentPtr found;
     steps.Run([&] { found = main_->ReturnMatchingItem("End", end); });
-    RememberLastItem(found);
+    if (!RememberLastItem(found)) return std::nullopt;
   }
   return mLastItem;
 }
@@ -292,8 +299,8 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::UseItemEndingAt(con
   if (!usable) return std::nullopt;
   if (!*usable) {
     ForgetLastItem();
-  } else if (item != mLastItem) {
-    RememberLastItem(item);
+  } else if (item != mLastItem && !RememberLastItem(item)) {
+    return std::nullopt;
   }
   return mLastItem;
 }

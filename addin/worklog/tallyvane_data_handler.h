@@ -123,7 +123,9 @@ class TallyvaneDataHandler : public DataHandler {
   std::optional<WorkLog::AppointmentPtr> ItemContinuedBy(const ActivityFields& fields, Date previous_end);
   // The item of the primary a detail line was written for.
   std::optional<WorkLog::AppointmentPtr> ItemOfDetail(const SlotFields& slot, const std::string& line, Date end);
-  void RememberLastItem(WorkLog::AppointmentPtr item);
+  // Keeps `item` and its body as the last item; false, keeping none, when
+  // its body could not be read.
+  bool RememberLastItem(WorkLog::AppointmentPtr item);
   void ForgetLastItem();
 
   // Bookkeeping: reading (the store's record when it is ahead of the
@@ -149,7 +151,7 @@ class TallyvaneDataHandler : public DataHandler {
   int32_t mShownLines = 0;  // the line count at the last progress update
   bool mItemWritten = false;
   WorkLog::AppointmentPtr mLastItem;
-  std::optional<std::string> mLastBody;  // null: the item's body is unknown
+  std::optional<std::string> mLastBody;  // null: the e-mail guard keeps it from the add-in
   bool mBusy = false;
   std::string mHistoryPath;
   std::string mDataFolder;

@@ -78,7 +78,7 @@ class TallyvaneWorkLog : public WorkLog {
                              const std::string& newContacts, int32_t newDuration, Date newStart, Date newEnd,
                              const std::string& body, bool newItem, bool closeIt, bool saveIt = true) override;
   bool IsContinuable(const AppointmentPtr& item) override;
-  std::optional<std::string> GetBody(const AppointmentPtr& item) override;
+  ItemBody GetBody(const AppointmentPtr& item) override;
   bool ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                              const std::string& newApplication, std::string& newProject,
                              const std::string& newContacts, Date newStart, Date newEnd,

@@ -86,9 +86,9 @@ class WorkLogDouble : public WorkLog {
     newProject = "Ruled";
     return true;
   }
-  std::optional<std::string> GetBody(const AppointmentPtr&) override {
+  ItemBody GetBody(const AppointmentPtr&) override {
     j_.Note("WorkLog.GetBody");
-    return "body";
+    return {true, "body"};
   }
   AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool display, bool save) override {
     j_.Note(std::string("WorkLog.CreateCalendarDuplicate display ") + (display ? "1" : "0") + " save " + (save ? "1" : "0"));

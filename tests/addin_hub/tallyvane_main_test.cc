@@ -408,8 +408,9 @@ TEST_F(HubTest, ForwardersPassOnAndFailWithTheirPrefix) {
        "", "WorkLog.ExtraCalendarItemInfo"},
       {"GetBody",
        [&] {
-         auto body = hub.GetBody(nullptr);
-         EXPECT_EQ(body.value_or(""), journal_.fail ? "" : "body");
+         const ItemBody body = hub.GetBody(nullptr);
+         EXPECT_EQ(body.known, !journal_.fail);
+         EXPECT_EQ(body.text.value_or(""), journal_.fail ? "" : "body");
        },
        "", "WorkLog.GetBody"},
       {"CreateCalendarDuplicate", [&] { hub.CreateCalendarDuplicate(nullptr); }, "",

@@ -45,7 +45,7 @@ class ViewScaleWorkLog : public WorkLog {
                              const std::string&, Date, Date, const std::optional<std::string>&) override {
     return true;
   }
-  std::optional<std::string> GetBody(const AppointmentPtr&) override { return ""; }
+  ItemBody GetBody(const AppointmentPtr&) override { return {true, ""}; }
   AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool, bool) override { return nullptr; }
   bool RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {
     return true;

@@ -108,15 +108,25 @@ TEST_F(ActivityItemTest, AnUnreadPropertyIsNoMissingOne) {
   EXPECT_TRUE(hub->Logged("getattribute error busy"));
 }
 
+// A body the guard refuses is an answer (there is none to be had); one
+// whose read failed otherwise is not known, and leaves the guard alone.
 TEST_F(ActivityItemTest, EmptyIdsNeverMatchAndGuardedBodiesAreNotRead) {
   auto plain = platform::outlook::AsAppointmentItem(Folder()->Items()->Add("IPM.Appointment"));
   EXPECT_EQ(work_log->IsOurItem(plain), false);  // unsaved: its id is empty, as the kept one
   auto item = work_log->CreateCalendarItem("", "d", "a", "", 5, At(today(), 9, 0), At(today(), 9, 5), "secret");
-  EXPECT_EQ(work_log->GetBody(item), std::optional<std::string>("secret"));
+  auto body = [&] {
+    const ItemBody read = work_log->GetBody(item);
+    return std::pair{read.known, read.text};
+  };
+  EXPECT_EQ(body(), std::pair(true, std::optional<std::string>("secret")));
+  app->Faults().Inject("AppointmentItem", "Body", platform::outlook::Fault::Once(440, "busy"));
+  EXPECT_EQ(body(), std::pair(false, std::optional<std::string>()));
+  EXPECT_FALSE(hub->mSecurityPopups);
   app->SetGuard({true, 1});
-  EXPECT_EQ(work_log->GetBody(item), std::nullopt);
+  EXPECT_EQ(body(), std::pair(true, std::optional<std::string>()));
   EXPECT_TRUE(hub->mSecurityPopups);
   EXPECT_TRUE(hub->Logged("security popup seen!"));
+  EXPECT_EQ(body(), std::pair(true, std::optional<std::string>()));
 }
 
 TEST_F(ActivityItemTest, TheFirstDetailRewritesTheItemAndLaterOnesOnlyItsBody) {

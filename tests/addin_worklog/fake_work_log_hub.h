@@ -106,7 +106,7 @@ class FakeWorkLogHub : public FakeCoreServices<WorkLogHub> {
                                      newStart, newEnd, body, newItem, closeIt, true);
   }
   bool IsContinuable(const AppointmentPtr& item) override { return Log_().IsContinuable(item); }
-  std::optional<std::string> GetBody(const AppointmentPtr& item) override { return Log_().GetBody(item); }
+  ItemBody GetBody(const AppointmentPtr& item) override { return Log_().GetBody(item); }
   bool ExtraCalendarItemInfo(const AppointmentPtr& item, const std::string& newDescription,
                              const std::string& newApplication, std::string& newProject,
                              const std::string& newContacts, Date newStart, Date newEnd,

@@ -264,12 +264,14 @@ TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenB
     EXPECT_EQ(StoredItems(), stored);
   }
 
-  // An item whose end or folder cannot be read when a line looks for the
-  // item it continues stops the import there: never a second item of the
-  // same activity. So does an item whose properties cannot all be written.
+  // An item whose end, folder or body cannot be read when a line looks for
+  // the item it continues or details stops the import there: never a
+  // second item of the same activity, never a detail left out of its body.
+  // So does an item whose properties cannot all be written.
   for (const char* rule : {"AppointmentItem End from=2", "AppointmentItem End from=4", "AppointmentItem Parent from=1",
                            "AppointmentItem Parent from=2", "MAPIFolder EntryID from=6",
-                           "MAPIFolder EntryID from=10", "AppointmentItem UserProperties from=3",
+                           "MAPIFolder EntryID from=10", "AppointmentItem Body from=1",
+                           "AppointmentItem Body from=3", "AppointmentItem UserProperties from=3",
                            "AppointmentItem UserProperties from=5", "UserProperty Value from=30",
                            "UserProperty Value from=45", "UserProperties Item from=40"}) {
     SCOPED_TRACE(rule);

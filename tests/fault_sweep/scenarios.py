@@ -106,18 +106,17 @@ TABLE = [
         checks=ABOUT_1,
         exit_form=True,
         whole_items=True,
-        known={
-            # A body that cannot be read is taken for none: the detail of
-            # that granule is left out of its item's body while the import
-            # moves on.
-            ("AppointmentItem", "Body", None): "a detail missing from the body after a failed body read",
-        },
         # The end and folder of the item a continuation extends, read to
         # tell it: unread, they split the activity in two. Its properties,
-        # written in part, left its description behind the last detail.
+        # written in part, left its description behind the last detail. Its
+        # body, unread, was taken for none, and the granule's detail was left
+        # out of it while the import moved on.
         mended=(("AppointmentItem", "End", 6), ("AppointmentItem", "Parent", 2), ("MAPIFolder", "EntryID", 28),
                 ("MAPIFolder", "EntryID", 29), ("AppointmentItem", "UserProperties", 36),
-                ("UserProperties", "Item", 215), ("UserProperty", "Value", 244)),
+                ("UserProperties", "Item", 215), ("UserProperty", "Value", 244),
+                ("AppointmentItem", "Body", 2), ("AppointmentItem", "Body", 6), ("AppointmentItem", "Body", 9),
+                ("AppointmentItem", "Body", 12), ("AppointmentItem", "Body", 15), ("AppointmentItem", "Body", 19),
+                ("AppointmentItem", "Body", 21)),
     ),
     Scenario(
         name="project_box_and_set_project",
