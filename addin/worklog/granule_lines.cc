@@ -73,6 +73,7 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
   };
   std::string header;
   std::string line;
+  int32_t line_number = 2;  // of the line in hand, the header being the first
   bool stop = !read_line("ReadLine", header);
   if (!stop) stop = !read_line("ReadLine", line);
   mLineCount = 1;
@@ -91,12 +92,19 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
     result = ParseLine(line, day, mark, progress, showProgress);
     if (result) break;
     stop = !read_line("ReadLine 2", line);
+    if (!stop) ++line_number;
   }
   // The granularizer writes whole granules: at the file's end the group in
   // hand (its saves are open) is complete.
   if (!result && together_ != nullptr) result = !CommitGroup();
   // A group stopped halfway is undone: the next run reads it again.
   DropGroup();
+  // A failure that comes back every run stops the import here every time:
+  // the log says where and why.
+  if (!read_.stopped_by.empty()) {
+    steps.Trace("import stopped at line " + std::to_string(line_number) + " of " + GranuleFile(day) + ": " +
+                read_.stopped_by + "; the next import reads on from the day's mark");
+  }
   steps.Run("Close", [&] { stream.Close(); });
   return result || read_.stopping;
 }
@@ -136,7 +144,7 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     ShowProgress(progress, showProgress);
   }
   if (read_.stopping && e > read_.group) return true;
-  if (together_ == nullptr && !OpenGroup()) return true;
+  if (together_ == nullptr && !OpenGroup()) return StopRun("its group's saves could not be begun");
 
   steps.Trace("load line: " + line);
   ActivityFields fields;
@@ -184,11 +192,16 @@ bool TallyvaneDataHandler::CommitGroup() {
   });
   together_.reset();
   if (!kept) {
-    steps.Trace("the group ending at " + std::to_string(read_.group) + " is not kept: the run stops");
+    StopRun("the group ending at " + std::to_string(read_.group) + " could not be kept");
     ForgetLastItem();
     return false;
   }
   marks_ = std::move(marks);
+  return true;
+}
+
+bool TallyvaneDataHandler::StopRun(std::string why) {
+  read_.stopped_by = std::move(why);
   return true;
 }
 
@@ -354,10 +367,7 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
     return NewActivity(fields, end, mark);
   }
   const std::optional<WorkLog::AppointmentPtr> continued = ItemContinuedBy(fields, previous_end);
-  if (!continued) {
-    steps.Trace("continued item unread: the run stops");
-    return true;
-  }
+  if (!continued) return StopRun("the item it continues could not be read");
   const WorkLog::AppointmentPtr& item = *continued;
   steps.SetLabel("updateitem");
   bool idle_browser = fields.application == strings.mApplicationIE && !fields.active;
@@ -378,7 +388,7 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
         item_start = item->Start();
         duration = static_cast<int32_t>(item->Duration() + platform::locale::DiffMinutes(previous_end, fields.endTime));
       })) {
-    return true;
+    return StopRun("the start or length of the item it continues could not be read");
   }
   steps.SetLabel("call update");
   if (idle_browser && duration > kInactiveBrowserMinutes) {
@@ -392,7 +402,7 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
   // A failed save stops the run, and its group is undone: split into a
   // new item, the activity would be booked twice once the group is read
   // again.
-  if (result == kItemSaveFailed) return true;
+  if (result == kItemSaveFailed) return StopRun("the item it continues could not be saved");
   return NewActivity(fields, end, mark);
 }
 
@@ -400,10 +410,7 @@ bool TallyvaneDataHandler::Detail(const SlotFields& slot, const std::string& lin
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   steps.Trace("detail");
   const std::optional<WorkLog::AppointmentPtr> detailed = ItemOfDetail(slot, line, fields.endTime);
-  if (!detailed) {
-    steps.Trace("detailed item unread: the run stops");
-    return true;
-  }
+  if (!detailed) return StopRun("the item it details could not be read");
   const WorkLog::AppointmentPtr& item = *detailed;
   if (item == nullptr) return false;
   steps.Run([&] { steps.Trace("detail of " + item->Subject()); });
@@ -422,8 +429,7 @@ bool TallyvaneDataHandler::Detail(const SlotFields& slot, const std::string& lin
   // A merge that could not be saved stops the run, and its group is undone:
   // the next run reads the group again, where a mark moved past it would
   // lose the detail for good.
-  steps.Trace("detail not merged: the run stops");
-  return true;
+  return StopRun("the detail could not be merged into its item");
 }
 
 bool TallyvaneDataHandler::NewActivity(ActivityFields& fields, int32_t end, int32_t mark) {
@@ -440,7 +446,7 @@ bool TallyvaneDataHandler::NewActivity(ActivityFields& fields, int32_t end, int3
                              fields.duration, fields.startTime, fields.endTime, fields.body, false);
   if (item == nullptr) {
     steps.Trace("Item save attempt failed");
-    return true;
+    return StopRun("its item could not be saved");
   }
   steps.Run([&] { steps.Trace("new last item at: " + FormatDate(item->Start(), DateForm::kGeneralDate)); });
   mLastItem = item;

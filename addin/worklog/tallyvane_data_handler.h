@@ -90,6 +90,9 @@ class TallyvaneDataHandler : public DataHandler {
   bool OpenGroup();
   bool CommitGroup();
   void DropGroup();
+  // Notes why a failure stops the run, for the log line that says where
+  // it stopped; true, as the line kinds return to stop.
+  bool StopRun(std::string why);
   // The progress window, shown and updated between groups; a cancel there
   // stops the read before the next group.
   void ShowProgress(ProgressBarForm& progress, bool showProgress);
@@ -170,6 +173,8 @@ class TallyvaneDataHandler : public DataHandler {
     // Reading is to stop (cancel, the add-in ends) once the group in hand
     // is finished.
     bool stopping = false;
+    // Why a failure stopped the reading; empty while none did.
+    std::string stopped_by;
   };
   DayRead read_;
   GranuleGroups groups_;

@@ -281,6 +281,21 @@ TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenB
     EXPECT_EQ(StoredItems(), stored);
   }
 
+  // A read that fails every time stops every import at the same line, and
+  // the debug log says where and why; once it reads, the day comes in whole.
+  restart();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    fs::remove(Data("WorkLogTrace1.out"));
+    Play("start\nfail AppointmentItem Body\nexplorer folder Tallyvane\nquit\n");
+    EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_32700");
+    const std::string log = Read(Data("WorkLogTrace1.out"));
+    EXPECT_NE(log.find("import stopped at line 5 of "), std::string::npos) << log;
+    EXPECT_NE(log.find("tracker_granules20240311.out: the item it continues could not be read"), std::string::npos);
+  }
+  EXPECT_EQ(Items(EnterAndDump()), expected);
+  EXPECT_EQ(StoredItems(), stored);
+
   restart();
   Granules("20240311", first);
   EnterAndDump();
