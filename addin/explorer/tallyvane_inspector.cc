@@ -6,6 +6,7 @@
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
 #include "addin/explorer/self_keeper.h"
+#include "addin/core/activity_copy_mark.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
 #include "addin/hub/toolbar_service.h"
@@ -19,7 +20,6 @@
 #include "platform/outlook/item_casts.h"
 #include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
-#include "platform/outlook/user_properties.h"
 #include "platform/ui/message_box.h"
 
 using platform::outlook::AppointmentItem;
@@ -29,10 +29,6 @@ namespace {
 
 constexpr char kContext[] = "TLInspector";
 constexpr int kApplyPastDays = 7;
-// The user property of an activity copy that names the foreign appointment
-// it was made from. The copy carries the mark, not the appointment, so that
-// showing the copy never writes to an item the user did not change.
-constexpr char kCopiedFromProperty[] = "Copied From";
 constexpr char kNotSaved[] = "The activity could not be saved. Your changes are still in the window.";
 
 }  // namespace
@@ -267,11 +263,7 @@ std::shared_ptr<AppointmentItem> TallyvaneInspector::FindActivityCopy(const std:
   auto items = Required(Required(mMain).GetWorkLog().get()).Items();
   for (int index = 1, count = items->Count(); index <= count; ++index) {
     auto item = items->Item(index);
-    auto mark = item->UserProperties()->Item(kCopiedFromProperty);
-    if (mark != nullptr &&
-        SameEntryID(platform::outlook::VariantText(mark->Value()), original_id)) {
-      return platform::outlook::AsAppointmentItem(item);
-    }
+    if (IsActivityCopyOf(*item, original_id)) return platform::outlook::AsAppointmentItem(item);
   }
   return nullptr;
 }
@@ -304,13 +296,7 @@ void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {
   }
   // The copy is kept only with the mark that finds it at the next open,
   // which would otherwise make another.
-  if (!steps.Run([&] {
-        auto properties = copy->UserProperties();
-        auto mark = properties->Item(kCopiedFromProperty);
-        if (mark == nullptr) mark = properties->Add(kCopiedFromProperty, platform::outlook::kOlText, false);
-        mark->SetValue(original_id);
-        copy->Save();
-      })) {
+  if (!steps.Run([&] { MarkActivityCopy(*copy, original_id); })) {
     Trace("copy not marked: removed, the appointment opens");
     steps.Run([&] { copy->Delete(); });
     return;

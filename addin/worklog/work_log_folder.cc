@@ -6,6 +6,7 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/host_calls.h"
+#include "addin/core/activity_copy_mark.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
 #include "addin/worklog/tallyvane_work_log.h"
@@ -235,11 +236,21 @@ void TallyvaneWorkLog::mLogItems_ItemAdd(const std::shared_ptr<platform::outlook
   if (IsOurItem(item) != false) return;
   steps.Trace("Delete original and popup ours");
   AppointmentPtr copy = CreateCalendarDuplicate(appointment, true, true);
-  bool copy_saved = false;
-  steps.Run([&] { copy_saved = copy != nullptr && !copy->EntryID().empty(); });
-  if (!copy_saved) {
-    steps.Trace("no copy was saved: the original stays");
+  if (copy == nullptr) {
+    steps.Trace("no copy made: the original stays");
     return;
   }
-  steps.Run([&] { appointment->Delete(); });
+  bool copy_saved = false;
+  steps.Run([&] { copy_saved = !copy->EntryID().empty(); });
+  if (copy_saved && steps.Run([&] { appointment->Delete(); })) return;
+  // The original stays beside its copy, which is kept only with the mark by
+  // which the original's open finds it: that open would make another.
+  if (steps.Run([&] { MarkActivityCopy(*copy, appointment->EntryID()); })) {
+    steps.Trace("the original stays: its copy is marked");
+    return;
+  }
+  // Its window, opened with it, goes first: it would show a deleted item.
+  steps.Trace("copy not marked: removed, the original stays");
+  steps.Run([&] { copy->Close(platform::outlook::kOlDiscard); });
+  steps.Run([&] { copy->Delete(); });
 }

@@ -280,7 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // The script's own add writes the first Start.
                     ForeignCase{"AddedWhileRunningControl", true, "", 0},
                     ForeignCase{"AddedWhileRunningStartOnce", true, "fail AppointmentItem Start from=2 times=1\n", 0},
-                    ForeignCase{"AddedWhileRunningStartTwice", true, "fail AppointmentItem Start from=2 times=2\n", 1}),
+                    ForeignCase{"AddedWhileRunningStartTwice", true, "fail AppointmentItem Start from=2 times=2\n", 1},
+                    // The appointment stays beside its copy: the copy carries
+                    // the mark that the open finds.
+                    ForeignCase{"AddedWhileRunningNotDeleted", true, "fail AppointmentItem Delete from=1 times=1\n", 1},
+                    // Whether the copy was saved cannot be told: it is
+                    // marked, or, when the appointment's own EntryID cannot
+                    // be read for the mark either, taken back with its window.
+                    ForeignCase{"AddedWhileRunningCopyIDUnread", true, "fail AppointmentItem EntryID from=3 times=2\n", 1},
+                    ForeignCase{"AddedWhileRunningCopyNotMarked", true, "fail AppointmentItem EntryID from=6 times=2\n", 1}),
     [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
 // The debug log's error lines are real failures only. The common flows

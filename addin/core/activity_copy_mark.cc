@@ -1,0 +1,25 @@
+#include "addin/core/activity_copy_mark.h"
+
+#include "addin-shared/entry_id.h"
+#include "platform/outlook/item.h"
+#include "platform/outlook/user_properties.h"
+#include "platform/outlook/variant.h"
+
+namespace {
+
+constexpr char kCopiedFromProperty[] = "Copied From";
+
+}  // namespace
+
+void MarkActivityCopy(platform::outlook::Item& copy, const std::string& original_id) {
+  auto properties = copy.UserProperties();
+  auto mark = properties->Item(kCopiedFromProperty);
+  if (mark == nullptr) mark = properties->Add(kCopiedFromProperty, platform::outlook::kOlText, false);
+  mark->SetValue(original_id);
+  copy.Save();
+}
+
+bool IsActivityCopyOf(platform::outlook::Item& item, const std::string& original_id) {
+  auto mark = item.UserProperties()->Item(kCopiedFromProperty);
+  return mark != nullptr && SameEntryID(platform::outlook::VariantText(mark->Value()), original_id);
+}

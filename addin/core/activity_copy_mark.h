@@ -1,0 +1,19 @@
+// The mark of an activity copy: a user property of the copy that names the
+// foreign appointment it was made from, by which an open of the appointment
+// finds its copy instead of making another. The copy carries the mark, not
+// the appointment, so that making or showing the copy never writes to an
+// item the user did not change.
+#pragma once
+
+#include <string>
+
+namespace platform::outlook {
+class Item;
+}
+
+// Writes the mark naming the appointment `original_id` into `copy` and
+// saves the copy.
+void MarkActivityCopy(platform::outlook::Item& copy, const std::string& original_id);
+
+// Whether `item` carries the mark naming the appointment `original_id`.
+bool IsActivityCopyOf(platform::outlook::Item& item, const std::string& original_id);
