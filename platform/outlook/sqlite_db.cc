@@ -3,11 +3,15 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "platform/outlook/error.h"
 
 namespace platform::outlook {
 namespace {
+
+// How long a statement waits for another program's lock before it fails.
+constexpr int kBusyTimeoutMs = 5000;
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
   Raise("Store", what, db ? sqlite3_errmsg(db) : "out of memory");
@@ -97,7 +101,7 @@ Database::Database(const std::string& path) {
     db_ = nullptr;
     Raise("Store", "open", path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // The WAL hook is where SQLite checkpoints after a commit: this one
   // takes its place, checkpointing as it would, and also tells which
   // commits wrote.
@@ -125,6 +129,16 @@ void Database::Exec(const char* sql) {
     std::string text = message ? message : "unknown error";
     sqlite3_free(message);
     Raise("Store", "exec", text);
+  }
+}
+
+void Database::UseWriteAheadLog() {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= give_up) Fail(db_, "exec");
+    sqlite3_sleep(1);
   }
 }
 

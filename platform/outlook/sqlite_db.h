@@ -70,6 +70,12 @@ class Database {
   // Runs constant SQL (schema, pragmas); never pass outside text here.
   void Exec(const char* sql);
 
+  // Puts the file in WAL mode. Switching a new file takes it alone for a
+  // moment, and there SQLite answers "busy" at once, not after the busy
+  // timeout, while another program opens it too: this waits as the timeout
+  // would.
+  void UseWriteAheadLog();
+
   // A statement prepared once and kept; it comes back reset.
   Statement& Prepare(const char* sql);
 

@@ -144,7 +144,7 @@ void RefuseNewer(int version, const std::string& path) {
 void PrepareSchema(Database& db, const std::string& path, const std::function<void()>& fill_new_store) {
   // WAL keeps readers and the one writer apart; NORMAL syncs at checkpoints,
   // which keeps every commit atomic across a crash of the process.
-  db.Exec("PRAGMA journal_mode=WAL");
+  db.UseWriteAheadLog();
   db.Exec("PRAGMA synchronous=NORMAL");
   db.Exec("PRAGMA foreign_keys=ON");
   int version = UserVersion(db);

@@ -260,7 +260,8 @@ TEST_F(StoreTest, ANewStoreOpenedByManyAtOnceIsMadeOnceAndPrivate) {
       try {
         auto app = Application::Open("Race");
         ::_exit(app->GetNamespace("MAPI")->Folders()->Count() == 1 ? 0 : 2);
-      } catch (...) {
+      } catch (const std::exception& e) {
+        fprintf(stderr, "opener: %s\n", e.what());
         ::_exit(1);
       }
     }
