@@ -153,6 +153,18 @@ TEST_F(StoreTest, AFolderChangedByAnotherConnectionShowsAtTheNextCall) {
   sqlite3_close(db);
 }
 
+// The session's WAL hook takes over SQLite's checkpoint after a commit:
+// many commits leave a WAL of about the threshold's pages, not of all
+// they wrote.
+TEST_F(StoreTest, ManyCommitsLeaveTheWalNearTheCheckpointThreshold) {
+  for (int i = 0; i < 1500; ++i) Appointment("item " + std::to_string(i), FromParts(2009, 1, 5, 9, 0, 0), 30);
+  struct stat st {};
+  ASSERT_EQ(::stat((StorePath() + "-wal").c_str(), &st), 0);
+  // SQLite's default threshold of 1000 pages of 4 KiB, each with its frame
+  // header, and room for the commit that passed it.
+  EXPECT_LT(st.st_size, 1100 * (4096 + 24));
+}
+
 TEST_F(StoreTest, AnUnreadableStoreRaisesOnIdsFoldersAndItems) {
   ns_->SetStoreReadable(calendar_, false);
   EXPECT_THROW(calendar_->EntryID(), Error);
