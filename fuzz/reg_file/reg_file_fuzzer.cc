@@ -1,9 +1,11 @@
 // Hive files are outside input (a person may edit them): parsing must never
 // crash, whatever parses must come back unchanged from its written form, and
-// no input may take more than a second: the work is bounded by the input.
+// no input may take more than a second of the processor's time: the work is
+// bounded by the input. Processor time, not the clock on the wall, so that a
+// busy machine that runs other work between two steps fails nothing.
 #include <cstddef>
 #include <cstdint>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string_view>
 
@@ -12,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace platform::win::registry;
   constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   Hive hive;
   ParseError error;
   if (ParseRegFile(std::string_view(reinterpret_cast<const char*>(data), size), kRoot, &hive, &error)) {
@@ -22,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) std::abort();
+  if (std::clock() - start > CLOCKS_PER_SEC) std::abort();
   return 0;
 }
