@@ -11,6 +11,7 @@
 #include "platform/office/add_in_loader.h"
 #include "platform/win/win32_registry.h"
 #include "tests/platform_host/temp_system_root.h"
+#include "tests/support/shell_quote.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ class HostSessionTest : public ::testing::Test {
     std::string script_path = root_.path() + "/session.txt";
     std::ofstream(script_path) << script;
     std::string command =
-        "timeout 60 " + std::string(OUTLOOK_HOST_PATH) + " --explorers 3 --script " + script_path + " 2>&1";
+        "timeout 60 " + testing_support::ShellQuoted(OUTLOOK_HOST_PATH) + " --explorers 3 --script " +
+        testing_support::ShellQuoted(script_path) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     output_.clear();
     char buffer[4096];

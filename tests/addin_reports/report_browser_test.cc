@@ -11,11 +11,13 @@
 #include <sstream>
 
 #include "tests/addin_reports/report_fixture.h"
+#include "tests/support/shell_quote.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::locale::FromParts;
+using testing_support::ShellQuoted;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -75,11 +77,11 @@ TEST_F(ReportBrowserTest, ThePageRendersRunsNothingAndShowsTheTotals) {
   const fs::path page = folder / "report.html", shot = folder / "report.png", net = folder / "net.json";
   std::ofstream(page, std::ios::binary) << built.text;
   const std::string command =
-      "'" + chromium + "' --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking"
+      ShellQuoted(chromium) + " --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking"
       " --host-resolver-rules='MAP * ~NOTFOUND' --enable-logging=stderr --log-level=0"
-      " --user-data-dir='" + (folder / "profile").string() + "' --log-net-log='" + net.string() +
-      "' --window-size=1024,768 --screenshot='" + shot.string() + "' --dump-dom 'file://" + page.string() +
-      "' 2>'" + (folder / "browser.log").string() + "'";
+      " --user-data-dir=" + ShellQuoted((folder / "profile").string()) + " --log-net-log=" + ShellQuoted(net.string()) +
+      " --window-size=1024,768 --screenshot=" + ShellQuoted(shot.string()) +
+      " --dump-dom " + ShellQuoted("file://" + page.string()) + " 2>" + ShellQuoted((folder / "browser.log").string());
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string dom;

@@ -22,6 +22,7 @@
 #include "platform/win/system_root.h"
 #include "platform/win/win32_registry.h"
 #include "tests/addin_shared/product_values.h"
+#include "tests/support/shell_quote.h"
 
 class InstalledAddInTest : public ::testing::Test {
  protected:
@@ -88,7 +89,8 @@ class InstalledAddInTest : public ::testing::Test {
   std::string Play(const std::string& script, int* code = nullptr) {
     std::string path = root_ + "/session.txt";
     std::ofstream(path) << script;
-    std::string command = "timeout 120 " + std::string(OUTLOOK_HOST_PATH) + " --script " + path + " 2>&1";
+    std::string command = "timeout 120 " + testing_support::ShellQuoted(OUTLOOK_HOST_PATH) + " --script " +
+                          testing_support::ShellQuoted(path) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];

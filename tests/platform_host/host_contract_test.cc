@@ -22,6 +22,7 @@
 #include "platform/office/add_in_loader.h"
 #include "platform/office/add_in_registration.h"
 #include "temp_system_root.h"
+#include "tests/support/shell_quote.h"
 
 namespace platform::host {
 namespace {
@@ -138,7 +139,8 @@ class HostProgramTest : public ::testing::Test {
     const std::string input_path = root_.path() + "/input.txt";
     std::ofstream(input_path) << input;
     std::string command =
-        "timeout 60 " + std::string(OUTLOOK_HOST_PATH) + " " + arguments + " <" + input_path + " 2>&1";
+        "timeout 60 " + testing_support::ShellQuoted(OUTLOOK_HOST_PATH) + " " + arguments + " <" +
+        testing_support::ShellQuoted(input_path) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     output.clear();
     char buffer[4096];
@@ -151,7 +153,7 @@ class HostProgramTest : public ::testing::Test {
   int Run(const std::string& script, std::string& output) {
     std::string script_path = root_.path() + "/session.txt";
     std::ofstream(script_path) << script;
-    return RunHost("--script " + script_path, "", output);
+    return RunHost("--script " + testing_support::ShellQuoted(script_path), "", output);
   }
 
   static std::string Contents(const std::string& path) {
@@ -233,7 +235,8 @@ TEST_F(HostProgramTest, CommandLinesThatCannotRunSayWhyAndExitWithTwo) {
   } cases[] = {
       {"--bogus", 2, "outlook-host: --bogus: unknown option\nTry 'outlook-host --help' for more information.\n"},
       {"explorer open", 2, "outlook-host: explorer: not an option"},
-      {"--script " + root_.path(), 2, "outlook-host: cannot read the script " + root_.path() + ": Is a directory\n"},
+      {"--script " + testing_support::ShellQuoted(root_.path()), 2,
+       "outlook-host: cannot read the script " + root_.path() + ": Is a directory\n"},
       {"--version", 0, "outlook-host "},
       {"--help", 0, "usage: outlook-host "},
   };

@@ -16,6 +16,7 @@
 #include "platform/outlook/recipients.h"
 #include "platform/win/win32_registry.h"
 #include "tests/platform_outlook/outlook_fixture.h"
+#include "tests/support/shell_quote.h"
 
 namespace platform::outlook::testing {
 namespace {
@@ -68,8 +69,9 @@ class EmlTest : public OutlookTest {
 
   // The strict reader's exit status and what it printed.
   static int ReadStrictly(const std::string& eml_path, std::string& shown) {
-    const std::string command = "python3 " + std::string(TV_SOURCE_DIR) +
-                                "/tests/platform_outlook/eml_strict_read.py '" + eml_path + "' 2>&1";
+    const std::string reader = std::string(TV_SOURCE_DIR) + "/tests/platform_outlook/eml_strict_read.py";
+    const std::string command =
+        "python3 " + testing_support::ShellQuoted(reader) + " " + testing_support::ShellQuoted(eml_path) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     shown.clear();
     char buffer[4096];

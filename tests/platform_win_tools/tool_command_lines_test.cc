@@ -14,9 +14,12 @@
 #include <string>
 
 #include "tests/platform_win/temp_system_root.h"
+#include "tests/support/shell_quote.h"
 
 namespace platform::win::tools {
 namespace {
+
+using testing_support::ShellQuoted;
 
 struct Outcome {
   int exit_code = -1;
@@ -28,7 +31,7 @@ class ToolCommandLinesTest : public ::testing::Test {
  protected:
   Outcome Run(const std::string& command_line) {
     const std::string err_path = (root_.path() / "stderr.txt").string();
-    FILE* pipe = ::popen((command_line + " 2>" + err_path).c_str(), "r");
+    FILE* pipe = ::popen((command_line + " 2>" + ShellQuoted(err_path)).c_str(), "r");
     Outcome outcome;
     char buffer[4096];
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.out.append(buffer, n);
@@ -55,8 +58,8 @@ std::string TryHelp(const std::string& program) {
 }
 
 TEST_F(ToolCommandLinesTest, HelpGoesToStandardOutputAndAWrongCommandLineIsNamedWithTwo) {
-  const std::string setup = TALLYVANE_SETUP_PATH;
-  const std::string scenario = TALLYVANE_SCENARIO_PATH;
+  const std::string setup = ShellQuoted(TALLYVANE_SETUP_PATH);
+  const std::string scenario = ShellQuoted(TALLYVANE_SCENARIO_PATH);
   const struct {
     std::string command_line;
     std::string complaint;  // empty: help was asked for
@@ -106,25 +109,27 @@ TEST_F(ToolCommandLinesTest, HelpGoesToStandardOutputAndAWrongCommandLineIsNamed
 TEST_F(ToolCommandLinesTest, EveryProgramRefusesAClockSettingThatIsNoClock) {
   const std::string missing_clock = "file:" + (root_.path() / "no-clock").string();
   const struct {
-    std::string command_line;
+    std::filesystem::path program;
+    std::string arguments;
     int exit_code;
     bool writes_the_clock = false;  // a missing clock file is its to make
   } programs[] = {
-      {OUTLOOK_HOST_PATH, 2},
-      {TALLYVANE_SCENARIO_PATH " show", 2, true},
-      {GRANULARIZE_PATH, 1},
-      {TLWATCH_PATH, 1},
-      {TLWATCH_RELAUNCH_PATH " " + root_.path().string(), 1},
+      {OUTLOOK_HOST_PATH, "", 2},
+      {TALLYVANE_SCENARIO_PATH, " show", 2, true},
+      {GRANULARIZE_PATH, "", 1},
+      {TLWATCH_PATH, "", 1},
+      {TLWATCH_RELAUNCH_PATH, " " + ShellQuoted(root_.path().string()), 1},
   };
   for (const auto& p : programs) {
     for (const std::string& value : {std::string("manual:abc"), std::string("manual:"), std::string("scaled:0"),
                                      std::string("scaled:-5"), std::string("scaled:2:x"), std::string("bogus:1"),
                                      missing_clock}) {
       if (p.writes_the_clock && value == missing_clock) continue;
-      SCOPED_TRACE(value + " " + p.command_line);
-      Outcome outcome = Run("TALLYVANE_CLOCK='" + value + "' " + p.command_line);
+      SCOPED_TRACE(value + " " + p.program.string() + p.arguments);
+      Outcome outcome =
+          Run("TALLYVANE_CLOCK=" + ShellQuoted(value) + " " + ShellQuoted(p.program.string()) + p.arguments);
       EXPECT_EQ(outcome.exit_code, p.exit_code);
-      const std::string program = std::filesystem::path(p.command_line.substr(0, p.command_line.find(' '))).filename();
+      const std::string program = p.program.filename();
       EXPECT_EQ(outcome.err.rfind(program + ": TALLYVANE_CLOCK=" + value + " ", 0), 0u) << outcome.err;
       const char* tells = value == missing_clock ? "No such file" : "manual:<epoch seconds>";
       EXPECT_NE(outcome.err.find(tells), std::string::npos) << outcome.err;
@@ -135,7 +140,8 @@ TEST_F(ToolCommandLinesTest, EveryProgramRefusesAClockSettingThatIsNoClock) {
 
 TEST_F(ToolCommandLinesTest, AFolderGivenAsTheSlotFileFailsToOpen) {
   const std::string out = (root_.path() / "out.xml").string();
-  Outcome outcome = Run(std::string(GRANULARIZE_PATH) + " -o " + out + " " + root_.path().string());
+  Outcome outcome =
+      Run(ShellQuoted(GRANULARIZE_PATH) + " -o " + ShellQuoted(out) + " " + ShellQuoted(root_.path().string()));
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_NE(outcome.err.find("Failed to open " + root_.path().string()), std::string::npos) << outcome.err;
 }

@@ -18,6 +18,7 @@
 #include "platform/win/sim/settle.h"
 #include "tlwatch_process.h"
 #include "tracker_fixture.h"
+#include "tests/support/shell_quote.h"
 
 namespace tracker_test {
 namespace {
@@ -301,7 +302,9 @@ TEST_P(TlwatchTest, KilledAndRestartedLosesNoLine) {
 
   // The console granularizer over the same slots gives the same granules.
   const std::string granularize = std::string(TV_BINARY_DIR) + "/granularize/granularize";
-  ASSERT_EQ(std::system((granularize + " -o expected.out " + slotFile + " 2>/dev/null").c_str()), 0);
+  const std::string command = testing_support::ShellQuoted(granularize) + " -o expected.out " +
+                              testing_support::ShellQuoted(slotFile) + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string granules = contentsOf("tracker_granules20100622.out");
   EXPECT_EQ(granules, contentsOf("expected.out"));
   EXPECT_GT(std::count(granules.begin(), granules.end(), '\n'), 4);
