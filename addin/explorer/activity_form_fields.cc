@@ -75,6 +75,10 @@ void TallyvaneInspector::ReverseUnbound() { Trace("ReverseUnbound mOldProject: "
 bool TallyvaneInspector::ReverseBound() {
   GuardedSteps steps(mLog, kContext, "ReverseBound error ");
   Trace("Reversebound");
+  if (!old_bound_read_ || !old_keyword_read_) {
+    Trace("saved values not all read: nothing put back");
+    return false;
+  }
   steps.Run([&] { Trace("Item description before: " + Required(SubjectBox.get()).Text()); });
   bool reverted = steps.Run([&] { Required(SubjectBox.get()).SetText(mOldDescription); });
   steps.Run([&] { Trace("Item description aft: " + Required(SubjectBox.get()).Text()); });
@@ -95,20 +99,21 @@ void TallyvaneInspector::ResetUnbound() { Trace("ResetUnbound mOldProject: " + m
 
 void TallyvaneInspector::ResetBound() {
   GuardedSteps steps(mLog, kContext, "ResetBound error ");
-  steps.Run([&] {
+  bool read = steps.Run([&] {
     mOldProject = SavedText("Project");
     Trace("mOldProject: " + mOldProject);
   });
-  steps.Run([&] { mOldDescription = SavedText("Description"); });
-  steps.Run([&] { mOldPeople = SavedText("People"); });
-  steps.Run([&] { mOldStart = platform::outlook::VariantDate{Required(mCurrentItem.get()).Start()}; });
-  steps.Run([&] { mOldEnd = platform::outlook::VariantDate{Required(mCurrentItem.get()).End()}; });
+  read = steps.Run([&] { mOldDescription = SavedText("Description"); }) && read;
+  read = steps.Run([&] { mOldPeople = SavedText("People"); }) && read;
+  read = steps.Run([&] { mOldStart = platform::outlook::VariantDate{Required(mCurrentItem.get()).Start()}; }) && read;
+  read = steps.Run([&] { mOldEnd = platform::outlook::VariantDate{Required(mCurrentItem.get()).End()}; }) && read;
+  old_bound_read_ = read;
   ResetKeys();
 }
 
 void TallyvaneInspector::ResetKeys() {
   GuardedSteps steps(mLog, kContext, "ResetKeys error ");
-  steps.Run([&] { mOldKeyword = SavedText("Keyword"); });
+  old_keyword_read_ = steps.Run([&] { mOldKeyword = SavedText("Keyword"); });
   Trace("ResetKeys mOldProject: " + mOldProject);
 }
 

@@ -155,6 +155,8 @@ class TallyvaneInspector : public InspectorWrapper {
   bool IsUnbound() { return false; }
   bool IsBound();
   // The controls get back the saved values: true when all of them did.
+  // Nothing is put back while a saved value is unknown: an empty stand-in
+  // saved over the item would wipe what it holds.
   bool ReverseAll();
   void ReverseUnbound();
   bool ReverseBound();
@@ -202,6 +204,8 @@ class TallyvaneInspector : public InspectorWrapper {
   Control ProjectComboBox, DescCombo, SubjectBox, ApplicationBox, PeopleBox, ApplyCheckBox, StartBox, EndBox;
   std::string mOldProject, mOldKeyword, mOldDescription, mOldPeople;
   Variant mOldStart, mOldEnd;
+  // Whether the saved values above were all read at their last reset.
+  bool old_bound_read_ = false, old_keyword_read_ = false;
 
   BoundButton mSaveCloseCommandBarButton, mViewProjectCommandBarButton, mHelpCommandBarButton;
   std::shared_ptr<platform::office::CommandBarButton> mDeleteCommandBarButton;

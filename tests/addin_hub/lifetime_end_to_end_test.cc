@@ -32,6 +32,17 @@ struct Case {
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 
+// `text` with each run of blanks made one, so that a dump's row reads the
+// same whatever its columns' widths.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
 class LifetimeEndToEndTest : public InstalledAddInTest {
  protected:
   LifetimeEndToEndTest() { PrepareTheWindowsDay(); }
@@ -167,7 +178,14 @@ TEST_P(CloseWithoutEditsTest, TheWindowClosesAndTheActivityStaysAsSaved) {
   EXPECT_EQ(Count(out, "inspector:1"), 0) << out;
   EXPECT_EQ(Count(out, kNotSaved), GetParam().told) << out;
   ExpectTheActivityOnceAs(kExcelRow);
-  EXPECT_EQ(Count(Play("start\ndump Tallyvane\nquit\n"), "typed"), 0);
+  const std::string log = Play("start\ndump Tallyvane\nquit\n");
+  EXPECT_EQ(Count(log, "typed"), 0);
+  // Its times, day and project as assigned before the window opened.
+  EXPECT_EQ(Count(Squeezed(log),
+                  "[Internal] Microsoft Excel, \"Budget 2024.xls\" 2024-03-11 10:15 2024-03-11 10:35 20 Microsoft Excel "
+                  "2024-03-11 00:00 10:15 Internal \"Budget 2024.xls\""),
+            1)
+      << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,7 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"UnchangedWithTheSubjectControlUnreadAtOpen", "fail FormPage Controls from=3 times=1\n", "",
                              0},
                     SaveCase{"UnchangedWithTheEndControlUnreadAtOpen", "fail FormPage Controls from=8 times=1\n", "",
-                             0}),
+                             0},
+                    // A saved value cannot be read as the window opens: "No" puts
+                    // nothing back, and the item stays as last saved.
+                    SaveCase{"NoWithTheSavedProjectUnreadAtOpen", "fail UserProperty Value from=2 times=1\n",
+                             "answer no\n", 0},
+                    SaveCase{"NoWithTheSavedStartUnreadAtOpen", "fail AppointmentItem Start from=1 times=1\n",
+                             "answer no\n", 0},
+                    SaveCase{"NoToAnEditWithTheSavedStartUnreadAtOpen", "fail AppointmentItem Start from=1 times=1\n",
+                             "inspector edit SubjectBox typed\nanswer no\n", 0}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 // Opening an activity whose subject, or even class, cannot be read copies

@@ -222,6 +222,14 @@ def outcome(root):
         "SELECT i.start_min, i.end_min, i.subject, i.body FROM items i JOIN folders f ON f.id = i.folder_id "
         "WHERE f.name = 'Tallyvane'").fetchall())
     activities = sorted(item[:2] for item in items)
+    # Each activity's user properties (its project, description, day ...).
+    properties = sorted(
+        (start, end, subject, tuple(store.execute(
+            "SELECT name, text_value, real_value FROM user_properties WHERE item_id = ? ORDER BY position",
+            (item,)).fetchall()))
+        for item, start, end, subject in store.execute(
+            "SELECT i.id, i.start_min, i.end_min, i.subject FROM items i JOIN folders f ON f.id = i.folder_id "
+            "WHERE f.name = 'Tallyvane'").fetchall())
     subjects = sorted(subject for subject, in store.execute(
         "SELECT i.subject FROM items i JOIN folders f ON f.id = i.folder_id WHERE f.name = 'Tallyvane'"))
     mails = sorted(
@@ -241,7 +249,7 @@ def outcome(root):
         for name in sorted(os.listdir(saved)):
             with open(os.path.join(saved, name), "rb") as f:
                 shown[name] = f.read()
-    return {"activities": activities, "items": items, "subjects": subjects, "mails": mails, "periods": periods, "shown": shown}
+    return {"activities": activities, "items": items, "properties": properties, "subjects": subjects, "mails": mails, "periods": periods, "shown": shown}
 
 
 # The note at the top of a report shown without its CSV file, with the
@@ -309,6 +317,8 @@ def check(scenario, clean, run, root, after, exit_form, checks_from):
         faults.append(f"the work log differs: {describe(clean['activities'], got['activities'])}")
     elif scenario.whole_items and got["items"] != clean["items"]:
         faults.append(f"the work log's items differ: {describe(clean['items'], got['items'])}")
+    elif scenario.whole_items and got["properties"] != clean["properties"]:
+        faults.append(f"the work log's properties differ: {describe(clean['properties'], got['properties'])}")
     # A report that could not be shown is kept in Drafts; a mail that could
     # not be sent is kept there too, or shown to the user, and counts as
     # delivered.

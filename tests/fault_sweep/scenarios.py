@@ -53,8 +53,8 @@ class Scenario:
     after: str = NEXT_START
     edit: tuple = None
     exit_form: bool = False
-    # Whether the items' subjects and bodies must be the clean run's too:
-    # where no step of the user's may leave them otherwise.
+    # Whether the items' subjects, bodies and user properties must be the
+    # clean run's too: where no step of the user's may leave them otherwise.
     whole_items: bool = False
     known: dict = dataclasses.field(default_factory=dict)
     mended: tuple = ()
@@ -154,6 +154,22 @@ TABLE = [
         # written and the application it is built on read.
         mended=(("Inspector", "CurrentItem", 1), ("AppointmentItem", "Subject", 2),
                 ("AppointmentItem", "UserProperties", 2)),
+    ),
+    # The user types, then closes with "No": the activity stays as it was,
+    # whatever the window could not read as it opened.
+    Scenario(
+        name="activity_window_closed_with_no",
+        before=(IMPORTED,),
+        session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
+                 "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer no\ninspector close 1\n"),
+        checks=ABOUT_1,
+        whole_items=True,
+        # A saved value the window could not read as it opened was put back
+        # empty: "No" wiped the activity's start, end, project or description.
+        mended=(("AppointmentItem", "Start", 1), ("AppointmentItem", "End", 1),
+                ("AppointmentItem", "UserProperties", 2), ("AppointmentItem", "UserProperties", 3),
+                ("UserProperties", "Item", 2), ("UserProperties", "Item", 3),
+                ("UserProperty", "Value", 2), ("UserProperty", "Value", 3)),
     ),
     Scenario(
         name="activity_window_applied",
