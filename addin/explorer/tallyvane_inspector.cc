@@ -168,7 +168,13 @@ void TallyvaneInspector::Terminate() {
 void TallyvaneInspector::AskToSaveChanges() {
   if (terminated_ || window_closed_ || !mIsOurs || mClosed) return;
   GuardedSteps steps(mLog, kContext, "Close error ", " ", mStepLabel);
-  if (IsAnyDataChanged()) SaveAsAnswered(steps);
+  if (IsAnyDataChanged()) {
+    SaveAsAnswered(steps);
+  } else if (unsaved_write_ && !FinishSave(steps)) {
+    // The edit the user chose to save is in the item, its save failed
+    // before: tried once more now, as the window may close with the add-in.
+    Trace("not saved: the written edit stays in the window");
+  }
 }
 
 std::shared_ptr<AppointmentItem> TallyvaneInspector::GetItem() {

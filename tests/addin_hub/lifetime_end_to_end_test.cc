@@ -164,7 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"SaveTwiceAtCloseWithYes", "",
                  "fail AppointmentItem Save times=2\nanswer yes\nanswer ok\ninspector close\nanswer ok\n"
                  "inspector close\ninspector close\n",
-                 2}),
+                 2},
+        // The save of a "Yes" fails as the program quits: the window goes with
+        // it, and the edit written into the item is saved before the end.
+        SaveCase{"SaveAtQuitWithYes", "", "fail AppointmentItem Save times=1\nanswer yes\nanswer ok\n", 1}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 // The save that a close makes without keeping the user's edits, after
