@@ -155,6 +155,18 @@ TABLE = [
         mended=(("Inspector", "CurrentItem", 1), ("AppointmentItem", "Subject", 2),
                 ("AppointmentItem", "UserProperties", 2)),
     ),
+    # The user types and quits: the window's question comes as it closes
+    # with the program, and the "Yes" holds.
+    Scenario(
+        name="activity_window_quit_with_yes",
+        before=(IMPORTED,),
+        session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
+                 "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer yes\nanswer ok\nquit\n"),
+        edit=("Budget 2024 forecast", 7),
+        # The save of the "Yes" failed, the user was told the edit stays in
+        # the window, and the window closed with the program unsaved.
+        mended=(("AppointmentItem", "Save", 1),),
+    ),
     # The user types, then closes with "No": the activity stays as it was,
     # whatever the window could not read as it opened.
     Scenario(
