@@ -166,7 +166,10 @@ void TallyvaneInspector::Terminate() {
 }
 
 void TallyvaneInspector::AskToSaveChanges() {
-  if (terminated_ || window_closed_ || !mIsOurs || mClosed) return;
+  if (terminated_ || window_closed_ || mClosed) return;
+  // Asked again, as the close asks: the window may hold an edit.
+  if (!mOursKnown) DecideWhetherOurs();
+  if (!mIsOurs) return;
   GuardedSteps steps(mLog, kContext, "Close error ", " ", mStepLabel);
   if (IsAnyDataChanged()) {
     SaveAsAnswered(steps);
@@ -400,6 +403,10 @@ void TallyvaneInspector::mCurrentItem_Close(bool& Cancel) {
   });
   if (!mClosed) {
     mClosed = true;
+    // Asked again when it could not be told at the window's open or its
+    // activations: an activity's window may hold an edit, and one never set
+    // up counts as changed, so that its question comes.
+    if (!mOursKnown) DecideWhetherOurs();
     // A refused check or save keeps the window open with the user's values.
     if (mIsOurs && !CloseOurItem(steps)) {
       mClosed = false;

@@ -189,7 +189,7 @@ class TallyvaneInspector : public InspectorWrapper {
   bool mIsOurs = false;
   // False while it could not be told whether the item is an activity: the
   // open asks again, and copies nothing if it still cannot tell; the
-  // window's activations ask until it can.
+  // window's activations ask until it can, and its close asks once more.
   bool mOursKnown = true;
   bool mClosed = false;
   bool window_closed_ = false;

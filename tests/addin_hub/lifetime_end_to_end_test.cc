@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         // gets its bar and its question.
         SaveCase{"WindowsItemsClassAtEveryReadOfItsOpen", "fail AppointmentItem MessageClass times=2\n", kCloseWithYes,
                  0},
+        // Nor at its first activation: the close asks once more.
+        SaveCase{"WindowsItemsClassUntilItsClose", "fail AppointmentItem MessageClass times=3\n", kCloseWithYes, 0},
         // The activity form cannot be published at a connection in the
         // running host: it is published again, without a word.
         SaveCase{"FormDescriptionAtAConnection",
@@ -216,6 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"NoWithTheSavedStartUnreadAtOpen", "fail AppointmentItem Start from=1 times=1\n",
                              "answer no\n", 0},
                     SaveCase{"NoToAnEditWithTheSavedStartUnreadAtOpen", "fail AppointmentItem Start from=1 times=1\n",
+                             "inspector edit SubjectBox typed\nanswer no\n", 0},
+                    // Whether it is an activity is told only at the close: the
+                    // window was never set up, and its "No" puts nothing back.
+                    SaveCase{"NoToAnEditWithTheClassUnreadUntilTheClose", "fail AppointmentItem MessageClass times=3\n",
                              "inspector edit SubjectBox typed\nanswer no\n", 0}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
