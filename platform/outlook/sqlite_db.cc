@@ -95,8 +95,17 @@ Database::Database(const std::string& path) {
   int rc = sqlite3_open_v2(path.c_str(), &db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
                            nullptr);
+  std::string message;
   if (rc != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  } else if (sqlite3_db_readonly(db_, "main") == 1) {
+    // SQLite opens a file it may not write for reading alone, without a
+    // word: the session would fail at its first save, and the WAL index
+    // made beside the file, as unwritable as the file, would keep failing
+    // it once the file is writable again. Refused before anything is made.
+    message = "the file cannot be written";
+  }
+  if (!message.empty()) {
     sqlite3_close(db_);
     db_ = nullptr;
     Raise("Store", "open", path + ": " + message);

@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,36 @@ namespace {
 class StoreTest : public OutlookTest {
  protected:
   std::string StorePath() const { return root_ + "/profiles/Test/store.sqlite"; }
+};
+
+// A file nobody may write, not even a user whom permissions do not stop,
+// while this lives (or until Undo); made() is false where the file system
+// or the user's rights allow no such file.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(const std::string& path) {
+    if (path.empty()) return;
+    fd_ = ::open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
+    flags |= FS_IMMUTABLE_FL;
+    made_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ~ImmutableFile() {
+    Undo();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool made() const { return made_; }
+  void Undo() {
+    int flags = 0;
+    if (!made_ || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
+    flags &= ~FS_IMMUTABLE_FL;
+    if (::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0) made_ = false;
+  }
+
+ private:
+  int fd_ = -1;
+  bool made_ = false;
 };
 
 TEST_F(StoreTest, ANewProfileHasTheDefaultFolders) {
@@ -189,6 +222,40 @@ TEST_F(StoreTest, AStoreOfANewerSchemaIsRefused) {
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("newer version (schema 99"), std::string::npos) << e.what();
   }
+}
+
+// A store the user may not write is refused with the reason, before SQLite
+// makes anything beside it (a WAL index as unwritable as the store would
+// keep failing it once it is writable again); writable, it opens whole.
+TEST_F(StoreTest, AStoreThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
+  Appointment("kept", FromParts(2009, 1, 5, 9, 0, 0), 30);
+  calendar_.reset();
+  ns_.reset();
+  app_.reset();
+  const auto beside = [&] {
+    struct stat st {};
+    return ::stat((StorePath() + "-shm").c_str(), &st) == 0 || ::stat((StorePath() + "-wal").c_str(), &st) == 0;
+  };
+  ASSERT_FALSE(beside());
+  ASSERT_EQ(::chmod(StorePath().c_str(), 0400), 0);
+  // The owner's permissions hold no one with the right to pass over them:
+  // for such a user the file is made immutable.
+  ImmutableFile immutable(::geteuid() == 0 ? StorePath() : "");
+  if (::geteuid() == 0 && !immutable.made()) GTEST_SKIP() << "no file can be made unwritable here";
+  try {
+    Application::Open("Test");
+    ADD_FAILURE() << "an unwritable store was opened";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("store.sqlite: the file cannot be written"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(beside());
+  immutable.Undo();
+  ASSERT_EQ(::chmod(StorePath().c_str(), 0600), 0);
+  Reopen();
+  EXPECT_EQ(calendar_->Items()->Count(), 1);
+  auto item = AsAppointmentItem(calendar_->Items()->Add());
+  item->SetSubject("after");
+  EXPECT_NO_THROW(item->Save());
 }
 
 // A store written before the indexes on item length and recurrence and the
