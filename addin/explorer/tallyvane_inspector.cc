@@ -171,13 +171,7 @@ void TallyvaneInspector::AskToSaveChanges() {
   if (!mOursKnown) DecideWhetherOurs();
   if (!mIsOurs) return;
   GuardedSteps steps(mLog, kContext, "Close error ", " ", mStepLabel);
-  if (IsAnyDataChanged()) {
-    SaveAsAnswered(steps);
-  } else if (unsaved_write_ && !FinishSave(steps)) {
-    // The edit the user chose to save is in the item, its save failed
-    // before: tried once more now, as the window may close with the add-in.
-    Trace("not saved: the written edit stays in the window");
-  }
+  if (HoldsUnsavedEdit()) SaveAsAnswered(steps);
 }
 
 std::shared_ptr<AppointmentItem> TallyvaneInspector::GetItem() {
@@ -228,7 +222,7 @@ bool TallyvaneInspector::WriteValues(PastDays& past) {
     Trace("WriteAll now");
     WriteUnbound();
     written = WriteBound();
-    if (written) unsaved_write_ = true;
+    if (written) unsaved_write_ = UnsavedWrite::kWritten;
     if (!written) TellNotSaved(steps);
   } else {
     steps.Run("popup", [&] { platform::ui::MsgBox(check); });
@@ -247,7 +241,11 @@ void TallyvaneInspector::ApplyToPastDays(const PastDays& past) {
 
 bool TallyvaneInspector::SaveItem(GuardedSteps& steps) {
   const bool saved = steps.Run([&] { Required(mCurrentItem.get()).Save(); });
-  if (saved) unsaved_write_ = false;
+  if (saved) {
+    unsaved_write_ = UnsavedWrite::kNone;
+  } else if (unsaved_write_ != UnsavedWrite::kNone) {
+    unsaved_write_ = UnsavedWrite::kSaveFailed;
+  }
   return saved;
 }
 
@@ -346,13 +344,17 @@ void TallyvaneInspector::mCurrentItem_Open(bool& Cancel) {
   if (Cancel) DropHandler();
 }
 
+bool TallyvaneInspector::HoldsUnsavedEdit() {
+  return IsAnyDataChanged() || unsaved_write_ == UnsavedWrite::kSaveFailed;
+}
+
 bool TallyvaneInspector::CloseOurItem(GuardedSteps& steps) {
-  if (IsAnyDataChanged()) return SaveAsAnswered(steps);
+  if (HoldsUnsavedEdit()) return SaveAsAnswered(steps);
   if (FinishSave(steps)) return true;
-  // The user's values written into the item whose save failed earlier
-  // count as saved values, not as a change, yet are still waiting: told,
-  // the window stays open with them.
-  if (unsaved_write_) {
+  // The user's values written by Outlook's own save, which this save
+  // failed to keep, may never have been saved: told, the window stays open
+  // with them, and its next close asks.
+  if (unsaved_write_ != UnsavedWrite::kNone) {
     TellNotSaved(steps);
     return false;
   }
@@ -380,6 +382,13 @@ bool TallyvaneInspector::SaveAsAnswered(GuardedSteps& steps) {
       return true;
     }
     case platform::ui::Answer::kNo:
+      // The user's written values, whose save failed, are the item's saved
+      // values now: put back and saved they would be kept. Not saved, the
+      // item stays as it was last saved.
+      if (unsaved_write_ == UnsavedWrite::kSaveFailed) {
+        Trace("written values not saved: the item stays as last saved");
+        return true;
+      }
       // The user keeps nothing of the window, which therefore closes: saved
       // with the values it opened with, or, when they cannot all be put
       // back or the save fails, not saved at all, the item staying as it

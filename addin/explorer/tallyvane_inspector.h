@@ -101,13 +101,17 @@ class TallyvaneInspector : public InspectorWrapper {
   // message box or a progress dialog's pump), the bookkeeping is left out;
   // the save is not: the user asked for it.
   bool FinishSave(GuardedSteps& steps);
+  // Whether the window holds an edit of the user's that is not saved: values
+  // changed since the last write, or written ones whose save failed.
+  bool HoldsUnsavedEdit();
   // The item's Close after the user's answer: true when the close may go on;
-  // false too when nothing changed but the save of an earlier write of the
-  // user's fails again.
+  // false too when nothing changed but the save of a write by Outlook's own
+  // save fails (the next close asks).
   bool CloseOurItem(GuardedSteps& steps);
   // Asks "Do you want to save your changes?" and saves, reverts and saves,
   // or (Cancel) does nothing: true unless cancelled or the save of a "Yes"
-  // failed (a "No" closes whatever its save does).
+  // failed (a "No" closes whatever its save does). A "No" to written values
+  // whose save failed saves nothing: the item stays as last saved.
   bool SaveAsAnswered(GuardedSteps& steps);
   // Shows the activity copy of the foreign appointment of this window, made
   // now unless an earlier open made one, and cancels the open; without a
@@ -196,9 +200,12 @@ class TallyvaneInspector : public InspectorWrapper {
   bool terminated_ = false;
   // Whether the product's bar with its own buttons stands in the window.
   bool bar_made_ = false;
-  // Whether the window's values were written into the item since this
-  // handler last saved it: a save that failed leaves the user's edit there.
-  bool unsaved_write_ = false;
+  // The window's values written into the item, where they count as the
+  // saved ones, wait for the item's save: Outlook's own save follows a
+  // write unseen; once a save of ours after it failed, the user's edit
+  // is known to be in the window only.
+  enum class UnsavedWrite { kNone, kWritten, kSaveFailed };
+  UnsavedWrite unsaved_write_ = UnsavedWrite::kNone;
   std::string mStepLabel;
 
   Control ProjectComboBox, DescCombo, SubjectBox, ApplicationBox, PeopleBox, ApplyCheckBox, StartBox, EndBox;

@@ -173,8 +173,14 @@ TEST_F(InspectorTest, FailedSaveKeepsTheWindowOpen) {
   EXPECT_EQ(platform::ui::MessageBoxes()[0].prompt,
             "The activity could not be saved. Your changes are still in the window.");
   EXPECT_EQ(Field(window, "ProjectComboBox")->Text(), "Beta");
+  // The edit waits in the window: its close asks, and "Yes" saves it now.
+  platform::ui::ScriptAnswer(Answer::kYes);
   window->Close(platform::outlook::kOlDiscard);
   EXPECT_FALSE(Open(window));
+  EXPECT_EQ(platform::ui::MessageBoxes().back().prompt, "Do you want to save your changes?");
+  auto stored =
+      platform::outlook::AsAppointmentItem(app_->GetNamespace("MAPI")->GetItemFromID(item->EntryID()));
+  EXPECT_EQ(Property(stored, "Project"), "Beta");
 }
 
 TEST_F(InspectorTest, ButtonsOfAnotherWindowDoNothing) {

@@ -111,7 +111,8 @@ const std::string kSaveAndClose = "click \"&Save and Close1\" window=inspector:1
 const std::string kCloseWithYes = "answer yes\ninspector close\n";
 // Told once: the save that follows keeps the text.
 const std::string kToldThenSaveAndClose = "answer ok\n" + kSaveAndClose + kSaveAndClose;
-const std::string kToldThenCloseWithYes = "answer yes\nanswer ok\ninspector close\n" + kCloseWithYes;
+const std::string kToldAtCloseWithYes = "answer yes\nanswer ok\ninspector close\n";
+const std::string kToldThenCloseWithYes = kToldAtCloseWithYes + kCloseWithYes;
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, SaveSurvivesAFailedCallTest,
@@ -157,19 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"ApplicationAtCloseWithYes", "",
                  "fail AppointmentItem UserProperties times=1\n" + kToldThenCloseWithYes, 1},
         // The save fails twice: the text, written into the item, still
-        // waits for its save when the window is closed again, which tells
-        // and stays open instead of dropping it unsaved.
+        // waits for its save when the window is closed again, which asks as
+        // for any edit; "Yes" tells again and the window stays open with it.
         SaveCase{"SaveTwiceAtSaveAndClose", "",
-                 "fail AppointmentItem Save times=2\nanswer ok\n" + kSaveAndClose + "answer ok\ninspector close\n" +
-                     kSaveAndClose,
+                 "fail AppointmentItem Save times=2\nanswer ok\n" + kSaveAndClose + kToldAtCloseWithYes + kSaveAndClose,
                  2},
         SaveCase{"SaveTwiceAtCloseWithYes", "",
-                 "fail AppointmentItem Save times=2\nanswer yes\nanswer ok\ninspector close\nanswer ok\n"
-                 "inspector close\ninspector close\n",
-                 2},
-        // The save of a "Yes" fails as the program quits: the window goes with
-        // it, and the edit written into the item is saved before the end.
-        SaveCase{"SaveAtQuitWithYes", "", "fail AppointmentItem Save times=1\nanswer yes\nanswer ok\n", 1}),
+                 "fail AppointmentItem Save times=2\n" + kToldAtCloseWithYes + kToldThenCloseWithYes, 2},
+        // The save of a "Yes" fails as the program quits: the window stays,
+        // the add-in's end asks again, and "Yes" saves the edit before the end.
+        SaveCase{"SaveAtQuitWithYes", "", "fail AppointmentItem Save times=1\nanswer yes\nanswer ok\nanswer yes\n", 1}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 // The save that a close makes without keeping the user's edits, after
@@ -222,8 +220,68 @@ INSTANTIATE_TEST_SUITE_P(
                     // Whether it is an activity is told only at the close: the
                     // window was never set up, and its "No" puts nothing back.
                     SaveCase{"NoToAnEditWithTheClassUnreadUntilTheClose", "fail AppointmentItem MessageClass times=3\n",
-                             "inspector edit SubjectBox typed\nanswer no\n", 0}),
+                             "inspector edit SubjectBox typed\nanswer no\n", 0},
+                    // "Save and Close" failed and the user is told: "No" drops the
+                    // edit written into the item and saves nothing, whether or not
+                    // the store is back.
+                    SaveCase{"NoAfterAFailedSave", "",
+                             "inspector edit SubjectBox typed\nfail AppointmentItem Save times=1\nanswer ok\n" +
+                                 kSaveAndClose + "answer no\n",
+                             1},
+                    SaveCase{"NoWhileTheSaveKeepsFailing", "",
+                             "inspector edit SubjectBox typed\nfail AppointmentItem Save\nanswer ok\n" + kSaveAndClose +
+                                 "answer no\n",
+                             1}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
+
+// "Save and Close" failed and the user is told: the edit, written into the
+// item, waits in the window, and closing it, quitting or disconnecting the
+// add-in asks about it as about any edit, once; the answer holds.
+struct WaitingEditCase {
+  const char* name;
+  std::string failing;  // the rule under the failed save
+  std::string closing;  // after it, to the session's end
+  bool kept;            // whether a new session finds the edit
+  int listed;           // how often the window is listed as still open
+};
+std::ostream& operator<<(std::ostream& out, const WaitingEditCase& c) { return out << c.name; }
+
+class WaitingEditTest : public LifetimeEndToEndTest, public testing::WithParamInterface<WaitingEditCase> {};
+
+TEST_P(WaitingEditTest, TheCloseAsksAndTheAnswerHolds) {
+  int code = -1;
+  std::string out = Play(std::string(kStart) + kOpenExcel + kTyped + GetParam().failing + "answer ok\n" +
+                             "click \"&Save and Close1\"\n" + GetParam().closing,
+                         &code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(Count(out, kNotSaved), 1) << out;
+  EXPECT_EQ(Count(out, kQuestion), 1) << out;
+  EXPECT_EQ(Count(out, "inspector:1"), GetParam().listed) << out;
+  ExpectTheActivityOnceAs(GetParam().kept ? kTypedRow : "[Internal] Microsoft Excel, \"Budget 2024.xls\" ");
+  EXPECT_EQ(Count(Play("start\ndump Tallyvane\nquit\n"), "typed") > 0, GetParam().kept);
+}
+
+const std::string kSaveOnce = "fail AppointmentItem Save times=1\n";
+const std::string kSaveAlways = "fail AppointmentItem Save\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WaitingEditTest,
+    testing::Values(WaitingEditCase{"YesOnceTheStoreIsBack", kSaveOnce, "answer yes\ninspector close 1\nwindows\nquit\n",
+                                    true, 0},
+                    // The window stays with the edit, whose next save keeps it.
+                    WaitingEditCase{"Cancel", kSaveAlways,
+                                    "answer cancel\ninspector close 1\nwindows\nfail clear\nclick \"&Save and Close1\"\n"
+                                    "quit\n",
+                                    true, 1},
+                    WaitingEditCase{"QuitWithYes", kSaveOnce, "answer yes\nquit\n", true, 0},
+                    WaitingEditCase{"QuitWithNo", kSaveOnce, "answer no\nquit\n", false, 0},
+                    // The window outlives the add-in: the host's own close then
+                    // drops whatever the add-in did not save.
+                    WaitingEditCase{"DisconnectWithYes", kSaveOnce,
+                                    "answer yes\naddin disconnect Tallyvane.Connect\ninspector close 1\nquit\n", true, 0},
+                    WaitingEditCase{"DisconnectWithNo", kSaveOnce,
+                                    "answer no\naddin disconnect Tallyvane.Connect\ninspector close 1\nquit\n", false, 0}),
+    [](const testing::TestParamInfo<WaitingEditCase>& info) { return std::string(info.param.name); });
 
 // Opening an activity whose subject, or even class, cannot be read copies
 // nothing: the work log keeps the activity once.

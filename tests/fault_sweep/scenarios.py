@@ -156,13 +156,14 @@ TABLE = [
                 ("AppointmentItem", "UserProperties", 2)),
     ),
     # The user types and quits: the window's question comes as it closes
-    # with the program, and the "Yes" holds.
+    # with the program, and the "Yes" holds; asked again as the add-in ends
+    # when its save failed, the user says "Yes" again.
     Scenario(
         name="activity_window_quit_with_yes",
         before=(IMPORTED,),
         session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
-                 "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer yes\nanswer ok\nquit\n"),
-        edit=("Budget 2024 forecast", 7),
+                 "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer yes\nanswer ok\nanswer yes\nquit\n"),
+        edit=("Budget 2024 forecast", 8),
         # The save of the "Yes" failed, the user was told the edit stays in
         # the window, and the window closed with the program unsaved.
         mended=(("AppointmentItem", "Save", 1),),
