@@ -443,6 +443,9 @@ void TallyvaneInspector::mCurrentItem_Write(bool& Cancel) {
   GuardedSteps steps(mLog, kContext, "Write error ", " ", mStepLabel);
   Trace("Item write " + std::to_string(mId));
   if (mIsOurs && IsAnyDataChanged() && !WriteAll()) Cancel = true;
+  // The save goes on with the values written before: they wait on it now,
+  // as on any save that follows a write (ours see its failure).
+  if (!Cancel && unsaved_write_ == UnsavedWrite::kSaveFailed) unsaved_write_ = UnsavedWrite::kWritten;
   mStepLabel = "exit write";
   Trace("Item write - exit");
 }

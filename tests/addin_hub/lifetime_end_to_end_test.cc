@@ -167,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "fail AppointmentItem Save times=2\n" + kToldAtCloseWithYes + kToldThenCloseWithYes, 2},
         // The save of a "Yes" fails as the program quits: the window stays,
         // the add-in's end asks again, and "Yes" saves the edit before the end.
-        SaveCase{"SaveAtQuitWithYes", "", "fail AppointmentItem Save times=1\nanswer yes\nanswer ok\nanswer yes\n", 1}),
+        SaveCase{"SaveAtQuitWithYes", "", "fail AppointmentItem Save times=1\nanswer yes\nanswer ok\nanswer yes\n", 1},
+        // Outlook's own save keeps the edit after "Save and Close" failed:
+        // the close then finds nothing left to ask about.
+        SaveCase{"OutlooksOwnSaveAfterAFailedSave", "",
+                 "fail AppointmentItem Save times=1\nanswer ok\n" + kSaveAndClose + "inspector save\ninspector close\n", 1}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 // The save that a close makes without keeping the user's edits, after
