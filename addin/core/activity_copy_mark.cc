@@ -16,7 +16,6 @@ void MarkActivityCopy(platform::outlook::Item& copy, const std::string& original
   auto mark = properties->Item(kCopiedFromProperty);
   if (mark == nullptr) mark = properties->Add(kCopiedFromProperty, platform::outlook::kOlText, false);
   mark->SetValue(original_id);
-  copy.Save();
 }
 
 bool IsActivityCopyOf(platform::outlook::Item& item, const std::string& original_id) {

@@ -11,8 +11,9 @@ namespace platform::outlook {
 class Item;
 }
 
-// Writes the mark naming the appointment `original_id` into `copy` and
-// saves the copy.
+// Writes the mark naming the appointment `original_id` into `copy`, before
+// its first save: a copy is never stored without it, where the
+// appointment's next open, not finding it, would make another.
 void MarkActivityCopy(platform::outlook::Item& copy, const std::string& original_id);
 
 // Whether `item` carries the mark naming the appointment `original_id`.

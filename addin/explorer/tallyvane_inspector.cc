@@ -294,18 +294,13 @@ void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {
     return;
   }
   Trace("display duplicate entry");
-  steps.Run([&] { copy = hub.CreateCalendarDuplicate(mCurrentItem, false); });
+  // The copy carries from its first save the mark that finds it at the
+  // next open, which would otherwise make another.
+  steps.Run([&] { copy = hub.CreateCalendarDuplicate(mCurrentItem, original_id); });
   // Without a copy the appointment opens as it is: the user sees it, and its
   // next open makes the copy.
   if (copy == nullptr) {
     Trace("no copy made: the appointment opens");
-    return;
-  }
-  // The copy is kept only with the mark that finds it at the next open,
-  // which would otherwise make another.
-  if (!steps.Run([&] { MarkActivityCopy(*copy, original_id); })) {
-    Trace("copy not marked: removed, the appointment opens");
-    steps.Run([&] { copy->Delete(); });
     return;
   }
   // A copy that cannot be shown leaves the appointment to open: the next

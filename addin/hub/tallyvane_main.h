@@ -126,7 +126,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
                              const std::optional<std::string>& newBody) override;
   ItemBody GetBody(const AppointmentPtr& item) override;
   void SetBufferedTrace(bool buffer) override;
-  AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) override;
+  AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, const std::string& copiedFrom) override;
   bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                            const std::string& newDescription, bool subjectOnly) override;
   void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) override;

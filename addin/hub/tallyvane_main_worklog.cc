@@ -142,10 +142,10 @@ void TallyvaneMain::SetBufferedTrace(bool buffer) {
 }
 
 TallyvaneMain::AppointmentPtr TallyvaneMain::CreateCalendarDuplicate(const AppointmentPtr& toDuplicate,
-                                                                     bool display) {
+                                                                     const std::string& copiedFrom) {
   if (terminated_) return nullptr;
   AppointmentPtr copy;
-  SilentSteps().Run([&] { copy = WorkLogService().CreateCalendarDuplicate(toDuplicate, display, true); });
+  SilentSteps().Run([&] { copy = WorkLogService().CreateCalendarDuplicate(toDuplicate, false, true, copiedFrom); });
   return copy;
 }
 

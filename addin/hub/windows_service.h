@@ -147,9 +147,9 @@ class WindowsHub : public virtual ServiceHub {
   // when it could not be read.
   virtual std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib,
                                                                  const ItemPtr& item) = 0;
-  // The activity copy made of an ordinary appointment, saved; null when
-  // none was made.
-  virtual AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false) = 0;
+  // The activity copy made of an ordinary appointment, saved with the mark
+  // naming the appointment of EntryID `copiedFrom`; null when none was made.
+  virtual AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, const std::string& copiedFrom) = 0;
   virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;

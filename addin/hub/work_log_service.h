@@ -100,8 +100,10 @@ class WorkLog {
                                      const std::optional<std::string>& newBody) = 0;
   virtual ItemBody GetBody(const AppointmentPtr& item) = 0;
   // An activity-item copy of an ordinary appointment; null when none was
-  // saved.
-  virtual AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& item, bool display, bool save) = 0;
+  // saved. A copy `copiedFrom` the appointment of that EntryID carries its
+  // mark from its first save on.
+  virtual AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& item, bool display, bool save,
+                                                 const std::string& copiedFrom) = 0;
   // Brings the item's subject, project and description in line with the
   // values given: true when all of it was written. A subject is never built
   // on an application that could not be read.

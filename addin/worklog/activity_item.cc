@@ -7,6 +7,7 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_common_utils.h"
+#include "addin/core/activity_copy_mark.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/worklog/tallyvane_work_log.h"
 #include "platform/locale/date_format.h"
@@ -156,6 +157,16 @@ WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarItem(const std::string& 
                                                              const std::string& newContacts, int32_t newDuration,
                                                              Date newStart, Date newEnd, const std::string& body,
                                                              bool display, bool saveIt) {
+  return AddActivityItem(project, newDescription, newApplication, newContacts, newDuration, newStart, newEnd, body,
+                         display, saveIt, "");
+}
+
+WorkLog::AppointmentPtr TallyvaneWorkLog::AddActivityItem(const std::string& project,
+                                                          const std::string& newDescription,
+                                                          const std::string& newApplication,
+                                                          const std::string& newContacts, int32_t newDuration,
+                                                          Date newStart, Date newEnd, const std::string& body,
+                                                          bool display, bool saveIt, const std::string& copiedFrom) {
   if (terminated_) return nullptr;
   GuardedSteps steps(log_, mTraceInfo, "CCI error ", " ", mStepLabel);
   steps.Trace("CreateCalendarItem - " + newDescription);
@@ -172,6 +183,10 @@ WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarItem(const std::string& 
   steps.Run([&] { message_class = item->MessageClass(); });
   steps.Trace("message class of new item: " + message_class);
   if (message_class != form_class) return nullptr;
+  if (!copiedFrom.empty() && !steps.Run("mark copy", [&] { MarkActivityCopy(*item, copiedFrom); })) {
+    steps.Run([&] { item->Close(kOlDiscard); });
+    return nullptr;
+  }
   int32_t result = UpdateCalendarItem(item, project, newDescription, newApplication, newContacts, newDuration,
                                       newStart, newEnd, body, true, !display, saveIt);
   if (result == kItemSaveFailed) return nullptr;

@@ -125,7 +125,7 @@ bool TallyvaneWorkLog::RefreshCalendarItem(const AppointmentPtr& item, const std
 }
 
 WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display,
-                                                                  bool save) {
+                                                                  bool save, const std::string& copiedFrom) {
   if (terminated_) return nullptr;
   GuardedSteps steps(log_, mTraceInfo, "create dupe now error ", ":", mStepLabel);
   Date start = 0, end = 0;
@@ -174,7 +174,8 @@ WorkLog::AppointmentPtr TallyvaneWorkLog::CreateCalendarDuplicate(const Appointm
     subject = subject.substr(prefix);
   });
   int32_t minutes = static_cast<int32_t>(platform::locale::DiffMinutes(start, end));
-  AppointmentPtr copy = CreateCalendarItem(project, subject, "", "", minutes, start, end, "", display, save);
+  AppointmentPtr copy =
+      AddActivityItem(project, subject, "", "", minutes, start, end, "", display, save, copiedFrom);
   if (copy == nullptr) return nullptr;
   if (body) steps.Run([&] { copy->SetBody(*body); });
   if (save) steps.Run([&] { copy->Save(); });

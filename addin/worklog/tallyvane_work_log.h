@@ -86,7 +86,7 @@ class TallyvaneWorkLog : public WorkLog {
   bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                            const std::string& newDescription, bool subjectOnly) override;
   AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr& toDuplicate, bool display = false,
-                                         bool save = true) override;
+                                         bool save = true, const std::string& copiedFrom = "") override;
   void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) override;
   bool ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) override;
   std::optional<bool> IsOurItem(const ItemPtr& item) override;
@@ -119,6 +119,13 @@ class TallyvaneWorkLog : public WorkLog {
   // The project to store: `project` when it is a valid name, else the
   // rules' answer for the subject text.
   std::string AcceptedProject(const std::string& project, const std::string& subjectText);
+  // CreateCalendarItem, the item carrying the mark of a copy `copiedFrom`
+  // the appointment of that EntryID (none when empty) from its first save;
+  // null, and nothing saved, when the mark cannot be written.
+  AppointmentPtr AddActivityItem(const std::string& project, const std::string& newDescription,
+                                 const std::string& newApplication, const std::string& newContacts,
+                                 int32_t newDuration, Date newStart, Date newEnd, const std::string& body,
+                                 bool display, bool saveIt, const std::string& copiedFrom);
   void LinkToContactManager(GuardedSteps& steps, const AppointmentPtr& item, const std::string& project);
 
   WorkLogHub* main_ = nullptr;

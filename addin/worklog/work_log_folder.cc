@@ -6,7 +6,6 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/host_calls.h"
-#include "addin/core/activity_copy_mark.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
 #include "addin/worklog/tallyvane_work_log.h"
@@ -234,23 +233,21 @@ void TallyvaneWorkLog::mLogItems_ItemAdd(const std::shared_ptr<platform::outlook
   // An item that cannot be told for certain is left as it is: copying an
   // activity would put it in the log twice.
   if (IsOurItem(item) != false) return;
+  // The copy carries the mark naming the original from its first save, so
+  // that an original which then cannot be deleted stays beside a copy its
+  // open finds, never beside one it would copy again.
+  std::string original_id;
+  if (!steps.Run([&] { original_id = appointment->EntryID(); }) || original_id.empty()) {
+    steps.Trace("the original's EntryID not read: no copy made, the original stays");
+    return;
+  }
   steps.Trace("Delete original and popup ours");
-  AppointmentPtr copy = CreateCalendarDuplicate(appointment, true, true);
+  AppointmentPtr copy = CreateCalendarDuplicate(appointment, true, true, original_id);
   if (copy == nullptr) {
     steps.Trace("no copy made: the original stays");
     return;
   }
   bool copy_saved = false;
   steps.Run([&] { copy_saved = !copy->EntryID().empty(); });
-  if (copy_saved && steps.Run([&] { appointment->Delete(); })) return;
-  // The original stays beside its copy, which is kept only with the mark by
-  // which the original's open finds it: that open would make another.
-  if (steps.Run([&] { MarkActivityCopy(*copy, appointment->EntryID()); })) {
-    steps.Trace("the original stays: its copy is marked");
-    return;
-  }
-  // Its window, opened with it, goes first: it would show a deleted item.
-  steps.Trace("copy not marked: removed, the original stays");
-  steps.Run([&] { copy->Close(platform::outlook::kOlDiscard); });
-  steps.Run([&] { copy->Delete(); });
+  if (!copy_saved || !steps.Run([&] { appointment->Delete(); })) steps.Trace("the original stays beside its copy");
 }

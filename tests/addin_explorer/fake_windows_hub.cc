@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "addin-shared/entry_id.h"
+#include "addin/core/activity_copy_mark.h"
 #include "addin/explorer/explorer_makers.h"
 #include "platform/outlook/appointment_item.h"
 #include "platform/outlook/inspector.h"
@@ -139,14 +140,14 @@ std::optional<bool> FakeWindowsHub::IsOurItem(const ItemPtr& item) {
 }
 
 std::shared_ptr<AppointmentItem> FakeWindowsHub::CreateCalendarDuplicate(const std::shared_ptr<AppointmentItem>& item,
-                                                                         bool display) {
+                                                                         const std::string& copiedFrom) {
   made.push_back("CreateCalendarDuplicate");
   auto copy = platform::outlook::AsAppointmentItem(work_log->Items()->Add(strings.mFormClass));
   copy->SetStart(item->Start());
   copy->SetEnd(item->End());
   copy->SetSubject(item->Subject());
+  if (!copiedFrom.empty()) MarkActivityCopy(*copy, copiedFrom);
   copy->Save();
-  if (display) copy->Display();
   return copy;
 }
 

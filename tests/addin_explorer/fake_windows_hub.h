@@ -96,7 +96,7 @@ class FakeWindowsHub : public WindowsHub {
   std::optional<platform::outlook::Variant> GetAttribute(const std::string& attrib, const ItemPtr& item) override;
   std::optional<bool> IsOurItem(const ItemPtr& item) override;
   std::shared_ptr<platform::outlook::AppointmentItem> CreateCalendarDuplicate(
-      const std::shared_ptr<platform::outlook::AppointmentItem>& item, bool display) override;
+      const std::shared_ptr<platform::outlook::AppointmentItem>& item, const std::string& copiedFrom) override;
   bool RefreshCalendarItem(const std::shared_ptr<platform::outlook::AppointmentItem>& item,
                            const std::string& newProject, const std::string& newDescription,
                            bool subjectOnly) override;

@@ -276,19 +276,27 @@ INSTANTIATE_TEST_SUITE_P(
                     // A copy whose mark cannot be written is not kept; one
                     // that cannot be shown is shown at the next open.
                     ForeignCase{"MarkOfTheCopy", false, "fail UserProperties Add times=1\n", 1},
+                    // Nor is it stored without its mark, where it could not
+                    // be taken back.
+                    ForeignCase{"MarkOfTheCopyAndItsDelete", false,
+                                "fail UserProperties Add times=1\nfail AppointmentItem Delete times=1\n", 1},
                     ForeignCase{"CopyShown", false, "fail AppointmentItem Display from=2 times=1\n", 1},
                     // The script's own add writes the first Start.
                     ForeignCase{"AddedWhileRunningControl", true, "", 0},
                     ForeignCase{"AddedWhileRunningStartOnce", true, "fail AppointmentItem Start from=2 times=1\n", 0},
                     ForeignCase{"AddedWhileRunningStartTwice", true, "fail AppointmentItem Start from=2 times=2\n", 1},
                     // The appointment stays beside its copy: the copy carries
-                    // the mark that the open finds.
+                    // the mark that the open finds from its first save, also
+                    // when neither the mark nor any delete can be written.
                     ForeignCase{"AddedWhileRunningNotDeleted", true, "fail AppointmentItem Delete from=1 times=1\n", 1},
-                    // Whether the copy was saved cannot be told: it is
-                    // marked, or, when the appointment's own EntryID cannot
-                    // be read for the mark either, taken back with its window.
-                    ForeignCase{"AddedWhileRunningCopyIDUnread", true, "fail AppointmentItem EntryID from=3 times=2\n", 1},
-                    ForeignCase{"AddedWhileRunningCopyNotMarked", true, "fail AppointmentItem EntryID from=6 times=2\n", 1}),
+                    ForeignCase{"AddedWhileRunningMarkAndDeletesFail", true,
+                                "fail AppointmentItem Delete times=2\nfail UserProperties Add times=1\n", 1},
+                    // Whether the copy was saved cannot be told: the
+                    // appointment stays beside it.
+                    ForeignCase{"AddedWhileRunningCopyIDUnread", true, "fail AppointmentItem EntryID from=7 times=1\n", 1},
+                    // The appointment's own EntryID, which the mark names,
+                    // cannot be read: no copy, the open makes it.
+                    ForeignCase{"AddedWhileRunningOriginalIDUnread", true, "fail AppointmentItem EntryID from=2 times=1\n", 1}),
     [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
 // The debug log's error lines are real failures only. The common flows

@@ -90,7 +90,7 @@ class WorkLogDouble : public WorkLog {
     j_.Note("WorkLog.GetBody");
     return {true, "body"};
   }
-  AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool display, bool save) override {
+  AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool display, bool save, const std::string&) override {
     j_.Note(std::string("WorkLog.CreateCalendarDuplicate display ") + (display ? "1" : "0") + " save " + (save ? "1" : "0"));
     return nullptr;
   }

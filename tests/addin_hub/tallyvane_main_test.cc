@@ -413,7 +413,7 @@ TEST_F(HubTest, ForwardersPassOnAndFailWithTheirPrefix) {
          EXPECT_EQ(body.text.value_or(""), journal_.fail ? "" : "body");
        },
        "", "WorkLog.GetBody"},
-      {"CreateCalendarDuplicate", [&] { hub.CreateCalendarDuplicate(nullptr); }, "",
+      {"CreateCalendarDuplicate", [&] { hub.CreateCalendarDuplicate(nullptr, ""); }, "",
        "WorkLog.CreateCalendarDuplicate display 0 save 1"},
       {"RefreshCalendarItem", [&] { hub.RefreshCalendarItem(nullptr, "p", "d", false); }, "",
        "WorkLog.RefreshCalendarItem"},

@@ -46,7 +46,7 @@ class ViewScaleWorkLog : public WorkLog {
     return true;
   }
   ItemBody GetBody(const AppointmentPtr&) override { return {true, ""}; }
-  AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool, bool) override { return nullptr; }
+  AppointmentPtr CreateCalendarDuplicate(const AppointmentPtr&, bool, bool, const std::string&) override { return nullptr; }
   bool RefreshCalendarItem(const AppointmentPtr&, const std::string&, const std::string&, bool) override {
     return true;
   }
