@@ -127,15 +127,18 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
     steps.Trace("report not made: some of its data could not be read");
     return MailOutcome::kFailed;
   }
-  if (!titled || !steps.Run([&] { SetReportBody(*mail, text, HTMLFormat); })) {
-    steps.Trace("report not made: its subject or body could not be set");
-    steps.Run([&] { if (!csv_path.empty()) mFileSystem->DeleteFile(csv_path, true); });
-    return MailOutcome::kFailed;
-  }
-  if (!periodKey.empty()) {
-    steps.Run([&] {
+  // A scheduled report goes out only with the mark of its period, by which
+  // the next session tells, after a crash between the send and its record,
+  // that it went out: without it, the period would be sent twice.
+  const auto marked = [&] {
+    return periodKey.empty() || steps.Run([&] {
       mail->UserProperties()->Add(kReportPeriodProperty, platform::outlook::kOlText, false)->SetValue(periodKey);
     });
+  };
+  if (!titled || !steps.Run([&] { SetReportBody(*mail, text, HTMLFormat); }) || !marked()) {
+    steps.Trace("report not made: its subject, body or period could not be set");
+    steps.Run([&] { if (!csv_path.empty()) mFileSystem->DeleteFile(csv_path, true); });
+    return MailOutcome::kFailed;
   }
   bool attached = !csv_path.empty();
   if (attached) {

@@ -161,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(NextSessions, CrashAfterSendTest,
                                          NextSession{"SentItemsUnreadOnce", "fail Items Count times=1\n", 2}),
                          [](const testing::TestParamInfo<NextSession>& info) { return info.param.name; });
 
+// The mark of its period, by which a next session finds a mail sent before
+// a crash, cannot be written: the report is not sent without it, and goes
+// out once in the next session, not a second time after the crash.
+TEST_F(ReportEndToEndTest, AReportWithoutItsPeriodMarkIsNotSentSoACrashSendsNothingTwice) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  MondaysReportDue();
+  int code = 0;
+  const std::string first =
+      Play("fail UserProperties Add times=1\nfail MailItem Send exit\nstart\n" + std::string(kTwoSelections) + "quit\n",
+           &code);
+  EXPECT_EQ(code, 0) << first;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "");
+  Play(std::string("start\n") + kTwoSelections + "quit\n");
+  EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "Tallyvane Report Monday, March 11, 2024"), 1);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
+}
+
 // Date-typed user properties in reports: an activity's "Start" groups it
 // under that day, a meeting's "Project" shows as the date's text. Nothing
 // of this, nor the first showing of the dialog, writes an error line.
