@@ -144,10 +144,12 @@ void TallyvaneExplorer::RefreshExplorer() {
 }
 
 // Activate, BeforeMaximize, BeforeMinimize and BeforeViewSwitch: one more
-// attempt at the controls, nothing else.
+// attempt at the controls and at what start-up could not watch, nothing
+// else.
 void TallyvaneExplorer::mExplorer_Activate() {
   GuardedSteps quiet(nullptr, "", "");
   quiet.Attempt([&] { TryToolbars(); });
+  quiet.Attempt([&] { Required(mMain).WatchItemWindowsAgain(); });
 }
 
 void TallyvaneExplorer::mExplorer_FolderSwitch() {
@@ -157,6 +159,7 @@ void TallyvaneExplorer::mExplorer_FolderSwitch() {
   quiet.Attempt([&] { TryToolbars(); });
   WindowsHub* hub = mMain;
   if (hub == nullptr) return;
+  quiet.Attempt([&] { hub->WatchItemWindowsAgain(); });
   const bool entered_log = quiet.Test([&] {
     const std::string id = Required(mExplorer.get()).CurrentFolder()->EntryID();
     return !id.empty() && id == hub->GetCalendarID();
@@ -177,6 +180,7 @@ void TallyvaneExplorer::mExplorer_SelectionChange() {
   steps.Run([&] {
     steps.Trace("selection change");
     TryToolbars();
+    Required(mMain).WatchItemWindowsAgain();
     Required(mMain).CreateScheduledReports();
     if (terminated_) return;
     if (Required(mMain).mOutlook2003orLater) {

@@ -103,6 +103,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   // Operations of the hub's own.
   void UpdateCalDisplaySize() override;
   void SwitchingToTasklog() override;
+  void WatchItemWindowsAgain() override;
 
   // Work log forwarders.
   void GoToTasklog(bool override = false) override;
@@ -247,6 +248,10 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   int32_t mInspectorCount = 0;
   std::shared_ptr<platform::outlook::Explorers> mExplorers;
   std::shared_ptr<platform::outlook::Inspectors> mInspectors;
+  // Whether new item windows went unwatched at start-up: until they are
+  // watched, an activity window would have no handler, and its edits no
+  // save.
+  bool item_windows_unwatched_ = false;
   std::shared_ptr<platform::outlook::Items> mMailItems;
   platform::outlook::Subscription mLogonComplete;
   platform::outlook::Subscription mNewExplorer;

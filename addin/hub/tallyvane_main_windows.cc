@@ -93,6 +93,7 @@ void TallyvaneMain::WrapOpenInspectors(GuardedSteps& steps) {
         });
   });
   mErrorText = "Create inspectors";
+  item_windows_unwatched_ = !watched;
   if (!watched) return;
   using platform::outlook::Inspector;
   EachWindowBackwards(steps, *mInspectors, terminated_, [&](const std::shared_ptr<Inspector>& inspector) {
@@ -103,6 +104,13 @@ void TallyvaneMain::WrapOpenInspectors(GuardedSteps& steps) {
     // Its item's open has passed: the handler sets the window up now.
     if (handler) steps.Run([&] { handler->SetUpOpenWindow(); });
   });
+}
+
+void TallyvaneMain::WatchItemWindowsAgain() {
+  if (terminated_ || !item_windows_unwatched_) return;
+  GuardedSteps steps = Steps("Create inspectors ");
+  steps.Trace("item windows not watched yet: asked again");
+  WrapOpenInspectors(steps);
 }
 
 void TallyvaneMain::AddExplorer(const std::shared_ptr<platform::outlook::Explorer>& Explorer) {

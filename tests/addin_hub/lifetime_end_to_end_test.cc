@@ -349,6 +349,37 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"FormDescription", "fail AppointmentItem FormDescription times=1\n"}),
     CaseName);
 
+// Outlook's item windows cannot be watched as the add-in starts, the read
+// failing twice: they are watched from the next event of an explorer on,
+// and an activity window opened before it or after it gets its bar and its
+// question, its typed text its save.
+struct WatchCase {
+  const char* name;
+  const char* fault;   // before the start
+  bool open_at_start;  // the window open before the add-in comes
+};
+std::ostream& operator<<(std::ostream& out, const WatchCase& c) { return out << c.name; }
+
+class ItemWindowsWatchedTest : public LifetimeEndToEndTest, public testing::WithParamInterface<WatchCase> {};
+
+TEST_P(ItemWindowsWatchedTest, AnActivityWindowStillSavesItsEdits) {
+  Play(std::string(kStart) + "quit\n");
+  const std::string open = GetParam().open_at_start ? kOpenExcel : "";
+  const std::string later = GetParam().open_at_start ? "" : kOpenExcel;
+  std::string out = Play(GetParam().fault + open + "start\nexplorer event Activate\n" + later +
+                         "bars window=inspector:1\n" + kTyped + "answer yes\ninspector close 1\nquit\n");
+  EXPECT_EQ(Count(out, "bar \"Tallyvane\""), 1) << out;
+  EXPECT_EQ(Count(out, std::string(kQuestion) + " -> Yes"), 1) << out;
+  ExpectTheActivityOnceAs(kTypedRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ItemWindowsWatchedTest,
+    testing::Values(WatchCase{"OpenAtStartControl", "", true}, WatchCase{"OpenedLaterControl", "", false},
+                    WatchCase{"OpenAtStart", "fail Application Inspectors times=2\n", true},
+                    WatchCase{"OpenedLater", "fail Application Inspectors times=2\n", false}),
+    [](const testing::TestParamInfo<WatchCase>& info) { return std::string(info.param.name); });
+
 // The day's import while one call on an activity fails: its start not
 // written to a new activity, or not read from one it extends, or the
 // extended activity not saved. The next session's work log holds the
