@@ -74,9 +74,9 @@ class Analyser {
   // before's activities, under a progress dialog that can be cancelled.
   virtual void ApplyProject(const std::string& project, int32_t numDays) = 0;
   // The work-log item whose date property `param` equals `paramDate` to the
-  // minute; null when none does.
-  virtual std::shared_ptr<platform::outlook::AppointmentItem> ReturnMatchingItem(const std::string& param,
-                                                                                 Date paramDate) = 0;
+  // minute; null when none does, nothing when the look-up failed.
+  virtual std::optional<std::shared_ptr<platform::outlook::AppointmentItem>> ReturnMatchingItem(
+      const std::string& param, Date paramDate) = 0;
   // The toolbar's project combo in the list view: the ticked activities
   // (keeping their ticks), then the selected ones; false only when nothing
   // was ticked and no activity selected.

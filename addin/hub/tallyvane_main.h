@@ -154,7 +154,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   std::string GetProjectPeopleRule(const std::string& project);
   bool GetProjectBillableRule(const std::string& project) override;
   void ApplyProject(const std::string& project, int32_t numDays) override;
-  AppointmentPtr ReturnMatchingItem(const std::string& param, Date paramDate) override;
+  std::optional<AppointmentPtr> ReturnMatchingItem(const std::string& param, Date paramDate) override;
   void SetProjectForItems(const std::string& project, bool selected, bool range, Date fromdate, Date todate,
                           bool override) override;
 

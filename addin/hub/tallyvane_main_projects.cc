@@ -113,9 +113,10 @@ void TallyvaneMain::ApplyProject(const std::string& project, int32_t numDays) {
   Steps("ApplyProject").Run([&] { AnalyserService().ApplyProject(project, numDays); });
 }
 
-TallyvaneMain::AppointmentPtr TallyvaneMain::ReturnMatchingItem(const std::string& param, Date paramDate) {
-  if (terminated_) return nullptr;
-  AppointmentPtr item;
+std::optional<TallyvaneMain::AppointmentPtr> TallyvaneMain::ReturnMatchingItem(const std::string& param,
+                                                                             Date paramDate) {
+  if (terminated_) return std::nullopt;
+  std::optional<AppointmentPtr> item;
   Steps("ReturnMatchingItem").Run([&] { item = AnalyserService().ReturnMatchingItem(param, paramDate); });
   return item;
 }

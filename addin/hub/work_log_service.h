@@ -169,7 +169,9 @@ class WorkLogHub : public virtual ServiceHub {
   virtual std::string GetProjectSubRule(const std::string& project) = 0;
   // "" for a name a project may have, else why not.
   virtual std::string ValidateProject(const std::string& project) = 0;
-  virtual AppointmentPtr ReturnMatchingItem(const std::string& param, Date paramDate) = 0;
+  // The work-log item whose date property `param` equals `paramDate` to the
+  // minute; null when none does, nothing when the look-up failed.
+  virtual std::optional<AppointmentPtr> ReturnMatchingItem(const std::string& param, Date paramDate) = 0;
 
   // The work log's own operations, as the import reaches them.
   virtual AppointmentPtr CreateCalendarItem(const std::string& project, const std::string& newDescription,

@@ -221,11 +221,14 @@ void TallyvaneAnalyser::SetProjectForRange(const std::string& project, Date from
   }
 }
 
-TallyvaneAnalyser::AppointmentPtr TallyvaneAnalyser::ReturnMatchingItem(const std::string& param, Date paramDate) {
-  if (terminated_) return nullptr;
+std::optional<TallyvaneAnalyser::AppointmentPtr> TallyvaneAnalyser::ReturnMatchingItem(const std::string& param,
+                                                                                     Date paramDate) {
+  if (terminated_) return std::nullopt;
   GuardedSteps steps(log_, mTraceInfo, "ReturnMatchingItem", ":", mStepLabel);
   AppointmentPtr result;
-  steps.Run([&] {
+  // A look-up that failed is no answer: taken for "none", it would split an
+  // activity or drop a detail.
+  const bool looked = steps.Run([&] {
     auto folder = WorkLogFolder();
     std::string filter = LookupFilter(param, paramDate);
     steps.Trace("ReturnItem by " + param + ": " +
@@ -233,6 +236,7 @@ TallyvaneAnalyser::AppointmentPtr TallyvaneAnalyser::ReturnMatchingItem(const st
                 " search on: " + filter);
     result = outlook::AsAppointmentItem(folder->Items()->Find(filter));
   });
+  if (!looked) return std::nullopt;
   steps.Trace(result != nullptr ? "found one" : "didn't find one");
   return result;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "addin/hub/projects_service.h"
@@ -35,7 +36,7 @@ class TallyvaneAnalyser : public Analyser {
   // dialog; stops at the user's cancel (looked at after every item and
   // every day). Items open in an activity window are left alone.
   void ApplyProject(const std::string& project, int32_t numDays) override;
-  AppointmentPtr ReturnMatchingItem(const std::string& param, Date paramDate) override;
+  std::optional<AppointmentPtr> ReturnMatchingItem(const std::string& param, Date paramDate) override;
   // The ticked items of the work log, then the selected ones (with
   // override); false only when nothing was ticked and no activity selected.
   bool SetProjectForTickedItems(const std::string& project, bool override) override;

@@ -299,9 +299,9 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::LastItemEndingAt(Da
     }
   }
   if (mLastItem == nullptr) {
-    WorkLog::AppointmentPtr found;
+    std::optional<WorkLog::AppointmentPtr> found;
     steps.Run([&] { found = main_->ReturnMatchingItem("End", end); });
-    if (!RememberLastItem(found)) return std::nullopt;
+    if (!found || !RememberLastItem(*found)) return std::nullopt;
   }
   return mLastItem;
 }

@@ -36,7 +36,8 @@ class FakeAnalyser : public Analyser {
   void Initialize(ProjectsHub*, std::shared_ptr<platform::outlook::Application>, LogSink*) override {}
   void Terminate() override {}
   void ApplyProject(const std::string& project, int32_t numDays) override;
-  std::shared_ptr<platform::outlook::AppointmentItem> ReturnMatchingItem(const std::string&, Date) override {
+  std::optional<std::shared_ptr<platform::outlook::AppointmentItem>> ReturnMatchingItem(const std::string&,
+                                                                                        Date) override {
     return nullptr;
   }
   bool SetProjectForSelectedItems(const std::string&, bool) override { return false; }

@@ -200,7 +200,8 @@ class AnalyserDouble : public Analyser {
   }
   void Terminate() override { j_.Note("Analyser.Terminate"); }
   void ApplyProject(const std::string&, int32_t) override { j_.Note("Analyser.ApplyProject"); }
-  std::shared_ptr<platform::outlook::AppointmentItem> ReturnMatchingItem(const std::string&, Date) override {
+  std::optional<std::shared_ptr<platform::outlook::AppointmentItem>> ReturnMatchingItem(const std::string&,
+                                                                                        Date) override {
     j_.Note("Analyser.ReturnMatchingItem");
     return nullptr;
   }

@@ -103,9 +103,10 @@ TEST_F(AnalyserTest, RangeTakesItsStartAndNotItsEnd) {
 TEST_F(AnalyserTest, ReturnMatchingItemFindsTheEndToTheMinute) {
   auto item = Activity("Word, a", 9, 0, "No Project");
   auto found = analyser_.ReturnMatchingItem("End", platform::locale::FromParts(2009, 1, 5, 9, 5, 0));
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->Subject(), "Word, a");
-  EXPECT_EQ(analyser_.ReturnMatchingItem("End", platform::locale::FromParts(2009, 1, 5, 9, 6, 0)), nullptr);
+  ASSERT_TRUE(found.has_value() && *found != nullptr);
+  EXPECT_EQ((*found)->Subject(), "Word, a");
+  EXPECT_EQ(analyser_.ReturnMatchingItem("End", platform::locale::FromParts(2009, 1, 5, 9, 6, 0)),
+            std::optional<std::shared_ptr<platform::outlook::AppointmentItem>>(nullptr));
 }
 
 class ApplyProjectTest : public AnalyserTest {

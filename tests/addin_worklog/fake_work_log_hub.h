@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -82,9 +83,9 @@ class FakeWorkLogHub : public FakeCoreServices<WorkLogHub> {
     return "";
   }
   // Looked up by the indexed End, as the analyser does.
-  AppointmentPtr ReturnMatchingItem(const std::string&, platform::locale::Date when) override {
+  std::optional<AppointmentPtr> ReturnMatchingItem(const std::string&, platform::locale::Date when) override {
     auto folder = GetWorkLog();
-    if (folder == nullptr) return nullptr;
+    if (folder == nullptr) return std::nullopt;
     using platform::locale::DateForm;
     std::string filter = "[End] = '" + platform::locale::FormatDate(when, DateForm::kShortDate) + " " +
                          platform::locale::FormatDate(when, DateForm::kShortTime) + "'";

@@ -148,6 +148,12 @@ TEST_P(GranuleShapeEndToEndTest, EachActivityKeepsItsOwnItem) {
 
 const std::string kTwoWindows = ShapeLine(32400, 32700, "", Window(1)) + ShapeLine(32400, 32700, "", Window(2));
 const std::string kWordAndNote = ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32400, 32700, "", Note("todo.txt"));
+const std::string kPlan1 = ShapeLine(32400, 32700, "", kPlan);
+const std::string kNoteDetail = ShapeLine(32700, 33000, "<Detail>1</Detail>", Note("n1"));
+constexpr char kHandMade[] = "appointment add subject=\"Call with Ann\" start=\"2024-03-11 09:05\" end=\"2024-03-11 09:10\" "
+                         "class=IPM.Appointment.TLActivity1 folder=Tallyvane\n";
+const std::vector<std::string> kDetailed = {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:05",
+                                            "including: \"n1\" | 2024-03-11 09:05 | 2024-03-11 09:10"};
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, GranuleShapeEndToEndTest,
@@ -188,7 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"LookUpRestrictFailsOnce", ShapeLine(32400, 32700, "", kPlan), "",
                   ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32400, 33000, kContinued, kPlan),
                   {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10"},
-                  "fail Items Restrict times=1\n"}),
+                  "fail Items Restrict times=1\n"},
+        // A granule of a detail alone, over an activity the user made by
+        // hand: the detail goes into the item ending with it, whose look-up
+        // fails once: the import stops before the granule, not dropping the
+        // detail for good.
+        ShapeCase{"DetailLookUpControl", kPlan1, kHandMade, kPlan1 + kNoteDetail, kDetailed},
+        ShapeCase{"DetailLookUpFailsOnce", kPlan1, kHandMade, kPlan1 + kNoteDetail, kDetailed,
+                  "fail Items Find times=1\n"}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 // A day of two and three activities a granule: the same application with
