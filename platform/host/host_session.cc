@@ -150,13 +150,19 @@ void HostSession::Stop() {
   if (started_) {
     addins_->BeginShutdown();
     // A window that an earlier handler closed meanwhile is passed over; one
-    // that fails to close is reported and the shut-down goes on.
-    for (const auto& inspector : app_->Inspectors()->Enumerate()) {
-      if (inspector->state() == outlook::WindowState::kOpen) Try([&] { inspector->Close(outlook::kOlDiscard); });
-    }
-    for (const auto& explorer : app_->Explorers()->Enumerate()) {
-      if (explorer->state() == outlook::WindowState::kOpen) Try([&] { explorer->Close(); });
-    }
+    // that fails to close, or a list of windows that cannot be read, is
+    // reported and the shut-down goes on: the add-ins are still
+    // disconnected, and see what is left open.
+    Try([&] {
+      for (const auto& inspector : app_->Inspectors()->Enumerate()) {
+        if (inspector->state() == outlook::WindowState::kOpen) Try([&] { inspector->Close(outlook::kOlDiscard); });
+      }
+    });
+    Try([&] {
+      for (const auto& explorer : app_->Explorers()->Enumerate()) {
+        if (explorer->state() == outlook::WindowState::kOpen) Try([&] { explorer->Close(); });
+      }
+    });
     addins_->DisconnectAll();
   }
   // Nothing queued may outlive the objects it would call.

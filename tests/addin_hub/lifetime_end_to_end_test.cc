@@ -499,6 +499,27 @@ INSTANTIATE_TEST_SUITE_P(
                     Answer{"Cancel", "cancel", "  typed  "}),
     [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
+// The program quits with typed text in an activity window: the window's
+// question comes once and "Yes" saves it, also when the host cannot read its
+// window list at its shut-down and leaves the window to the add-in's
+// disconnection.
+class QuitWithEditsTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(QuitWithEditsTest, TheWindowAsksAndYesSaves) {
+  int code = -1;
+  std::string out =
+      Play(std::string(kStart) + kOpenExcel + kTyped + "answer yes\n" + GetParam().lines + "quit\n", &code);
+  // The failed read is reported: the quit's line fails.
+  EXPECT_EQ(code, std::string(GetParam().lines).empty() ? 0 : 1) << out;
+  EXPECT_EQ(Count(out, std::string(kQuestion) + " -> Yes"), 1) << out;
+  ExpectTheActivityOnceAs(kTypedRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, QuitWithEditsTest,
+                         testing::Values(Case{"Control", ""},
+                                         Case{"WindowListAtTheShutDown", "fail Application Inspectors times=1\n"}),
+                         CaseName);
+
 // Switched off and on again in the running host (its add-in list): the new
 // connection starts at once, gives each open window its controls once,
 // leaves none of the old connection's behind, and looks after the activity
