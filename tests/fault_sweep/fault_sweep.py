@@ -187,11 +187,12 @@ CLOSE_LIST_PRINTS = "calls\n  print "
 
 def counting_script(scenario):
     """The clean session with the calls made so far listed after each of its
-    lines but a last `quit` (the --calls list follows that one; the checks'
-    calls are not failed: they are not listed)."""
-    lines = []
-    for line in session_lines(scenario):
-        lines += [line] + (["calls", CLOSE_LIST] if line != "quit" else [])
+    lines; in a session without checks, but its last line, which may end the
+    session (`quit`, or a quit held for a dialog it opens): the --calls list
+    follows that one. The checks' calls are not failed: they are not listed."""
+    lines, session = [], session_lines(scenario)
+    for i, line in enumerate(session):
+        lines += [line] + (["calls", CLOSE_LIST] if scenario.checks or i + 1 < len(session) else [])
     if scenario.checks:
         lines += scenario.checks.strip("\n").split("\n")
     return "\n".join(lines) + "\n"
@@ -199,8 +200,9 @@ def counting_script(scenario):
 
 def calls_per_line(out, scenario):
     """The calls made up to the end of each line of the counting run's
-    session, as {(kind, member): n}; a session without checks has one more
-    entry, its shut-down, from the --calls list printed at its end."""
+    session, as {(kind, member): n}; in a session without checks the last
+    entry, from the --calls list printed at its end, holds its last line's
+    calls and its shut-down's."""
     per_line = []
     for piece in out.split(CLOSE_LIST_PRINTS)[:-1] + ([] if scenario.checks else out.split(CLOSE_LIST_PRINTS)[-1:]):
         counts = {}
@@ -295,6 +297,39 @@ def edit_kept(root, clean, got, text):
     return found > 0
 
 
+# What a save that failed tells the user: the edit stays in the window.
+NOT_SAVED = "The activity could not be saved. Your changes are still in the window."
+# A line whose own command failed, not something it caused (a message box,
+# an event): the user's step was not carried out. A quit that fails still
+# ends the program.
+REFUSED_STEP = re.compile(r"^line \d+: (?!quit:)[a-z ]+: injected failure")
+
+
+def edit_confirmed(scenario, run, line):
+    """Whether the edit confirmed at line `line` of the session must be in
+    the store after `run`: the run got past that line; or it failed there
+    without the step being refused (the line's own command failing) or the
+    user being told that the edit was not saved, the window keeping it. At
+    the line that ends the session (the last of a session without checks:
+    `quit`, or a line running a quit held for its dialog) no window is left
+    to keep it: only a refused step excuses its loss there. A command held
+    for later (`at`, `later`) fails under its own line's number but runs at
+    a later line: it counts as failed at the next line, the first it can."""
+    if run.failed_line is None:
+        return True
+    played = ([run.rule] if run.rule else []) + session_lines(scenario)
+    failed = run.failed_line
+    if failed <= len(played) and re.match(r"(at|later) ", played[failed - 1]):
+        failed += 1
+    confirmed_at = line + (1 if run.rule else 0)
+    if failed != confirmed_at:
+        return failed > confirmed_at
+    ends_session = not scenario.checks and line == len(session_lines(scenario))
+    if REFUSED_STEP.match(run.failure):
+        return False
+    return ends_session or NOT_SAVED not in run.failure
+
+
 def check(scenario, clean, run, root, after, exit_form, checks_from):
     """What must hold after a faulted run; returns the faults found."""
     faults = []
@@ -336,8 +371,7 @@ def check(scenario, clean, run, root, after, exit_form, checks_from):
         faults.append(f"the report periods recorded differ: {got['periods']} for {clean['periods']}")
     if scenario.edit and not exit_form:
         typed, line = scenario.edit
-        reached = run.failed_line is None or run.failed_line > line + 1  # +1: the rule's own line
-        if reached and not edit_kept(root, clean, got, typed):
+        if edit_confirmed(scenario, run, line) and not edit_kept(root, clean, got, typed):
             faults.append(f"the edit \"{typed}\" saved at line {line} is not in the store")
     return faults
 

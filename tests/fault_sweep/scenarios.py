@@ -37,6 +37,12 @@ NEXT_START = "start\nexplorer folder Tallyvane\nquit\n"
 TWO_MAILS = ("mail deliver subject=One from=ann@example.com to=me@example.com\n"
              "mail deliver subject=Two from=ann@example.com to=me@example.com\n")
 TWO_SELECTIONS = "explorer folder Inbox\nexplorer select One\nexplorer select Two\n"
+# The Excel activity opened in its window and a new description typed.
+EDITED = (f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
+          "inspector edit SubjectBox \"Budget 2024 forecast\"\n")
+# The typed project to be applied to the past days as well, "Yes" to its question.
+APPLIED = "inspector edit ApplyCheckBox true\nanswer yes\n"
+SAVE_AND_CLOSE = "click \"&Save and Close1\" window=inspector:1\n"
 
 
 @dataclasses.dataclass
@@ -165,8 +171,16 @@ TABLE = [
                  "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer yes\nanswer ok\nanswer yes\nquit\n"),
         edit=("Budget 2024 forecast", 8),
         # The save of the "Yes" failed, the user was told the edit stays in
-        # the window, and the window closed with the program unsaved.
-        mended=(("AppointmentItem", "Save", 1),),
+        # the window, and the window closed with the program unsaved; or the
+        # edit could not even be written into the item, and the question
+        # asked again as the add-in ended went unanswered. The host's window
+        # list, unread at its shut-down, ended it before the add-in was
+        # disconnected: the window never asked.
+        mended=(("AppointmentItem", "Save", 1), ("AppointmentItem", "Subject", 2),
+                ("AppointmentItem", "BillingInformation", 2), ("AppointmentItem", "UserProperties", 7),
+                ("UserProperties", "Item", 7), ("UserProperty", "Value", 7), ("FormControl", "Value", 13),
+                ("FormControl", "Value", 14), ("FormControl", "Value", 16), ("Application", "Inspectors", 2),
+                ("Inspectors", "Enumerate", 1)),
     ),
     # The user types, then closes with "No": the activity stays as it was,
     # whatever the window could not read as it opened.
@@ -193,6 +207,36 @@ TABLE = [
         edit=("Budget 2024 forecast", 7),
         checks=ABOUT_1,
     ),
+    # The add-in is switched off while the user's edit waits in an activity
+    # window, and the window's question is answered "Yes". The window the
+    # new connection finds is closed in the session: where a saved value
+    # could not be read, the close asks again, as at any window's close,
+    # and its line fails.
+    Scenario(
+        name="disconnect_with_an_edit_answered_yes",
+        before=(IMPORTED,),
+        session=(EDITED + "answer yes\naddin disconnect Tallyvane.Connect\naddin connect Tallyvane.Connect\n"
+                 "inspector close 1\n"),
+        edit=("Budget 2024 forecast", 6),
+        checks=ABOUT_1,
+    ),
+    # The program quits, or the add-in is switched off, at the progress
+    # dialog of the apply that Save and Close starts: the save made before
+    # it is kept.
+    Scenario(
+        name="activity_window_applied_then_quit",
+        before=(IMPORTED,),
+        session=EDITED + APPLIED + "at ProgressBarForm 1 quit\n" + SAVE_AND_CLOSE,
+        edit=("Budget 2024 forecast", 8),
+    ),
+    Scenario(
+        name="activity_window_applied_then_disconnect",
+        before=(IMPORTED,),
+        session=(EDITED + APPLIED + "at ProgressBarForm 1 addin disconnect Tallyvane.Connect\n" + SAVE_AND_CLOSE +
+                 "addin connect Tallyvane.Connect\n"),
+        edit=("Budget 2024 forecast", 8),
+        checks=ABOUT_1,
+    ),
     Scenario(
         name="settings_from_an_explorer",
         before=(IMPORTED,),
@@ -216,6 +260,18 @@ TABLE = [
         checks="outbox save report\n" + ABOUT_1,
         mended=(("AppointmentItem", "Duration", 12), ("UserProperty", "Value", 28), ("Attachments", "Add", 1),
                 ("MailItem", "Attachments", 1)),
+    ),
+    # The add-in is switched off at the report's progress dialog while an
+    # activity window holds the user's edit: the window asks, "Yes" saves
+    # it, and no report goes out.
+    Scenario(
+        name="report_then_disconnect_with_an_edit",
+        before=(IMPORTED,),
+        session=(EDITED + "click \"Create &Reports...\" window=explorer:1\ndialog pick SingleReportTypeCombo Project\n"
+                 "answer yes\nat ProgressBarForm 1 addin disconnect Tallyvane.Connect\ndialog click Command1\n"
+                 "addin connect Tallyvane.Connect\ninspector close 1\n"),
+        edit=("Budget 2024 forecast", 9),
+        checks=ABOUT_1,
     ),
     Scenario(
         name="scheduled_daily_report",
