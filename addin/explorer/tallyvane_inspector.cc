@@ -222,8 +222,14 @@ bool TallyvaneInspector::WriteValues(PastDays& past) {
     Trace("WriteAll now");
     WriteUnbound();
     written = WriteBound();
-    if (written) unsaved_write_ = UnsavedWrite::kWritten;
-    if (!written) TellNotSaved(steps);
+    if (written) {
+      unsaved_write_ = UnsavedWrite::kWritten;
+    } else {
+      // Part of the edit may be in the item already: as after a failed
+      // save, the item is saved again only with the whole edit written.
+      unsaved_write_ = UnsavedWrite::kSaveFailed;
+      TellNotSaved(steps);
+    }
   } else {
     steps.Run("popup", [&] { platform::ui::MsgBox(check); });
   }
@@ -377,8 +383,9 @@ bool TallyvaneInspector::SaveAsAnswered(GuardedSteps& steps) {
       return true;
     }
     case platform::ui::Answer::kNo:
-      // The user's written values, whose save failed, are the item's saved
-      // values now: put back and saved they would be kept. Not saved, the
+      // The user's values written, whose save failed, are the item's saved
+      // values now: put back and saved they would be kept; written in part,
+      // the item holds a part the controls cannot put back. Not saved, the
       // item stays as it was last saved.
       if (unsaved_write_ == UnsavedWrite::kSaveFailed) {
         Trace("written values not saved: the item stays as last saved");

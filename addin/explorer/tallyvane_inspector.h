@@ -110,8 +110,9 @@ class TallyvaneInspector : public InspectorWrapper {
   bool CloseOurItem(GuardedSteps& steps);
   // Asks "Do you want to save your changes?" and saves, reverts and saves,
   // or (Cancel) does nothing: true unless cancelled or the save of a "Yes"
-  // failed (a "No" closes whatever its save does). A "No" to written values
-  // whose save failed saves nothing: the item stays as last saved.
+  // failed (a "No" closes whatever its save does). A "No" to values written
+  // in part, or whose save failed, saves nothing: the item stays as last
+  // saved.
   bool SaveAsAnswered(GuardedSteps& steps);
   // Shows the activity copy of the foreign appointment of this window, made
   // now unless an earlier open made one, and cancels the open; without a
@@ -202,8 +203,8 @@ class TallyvaneInspector : public InspectorWrapper {
   bool bar_made_ = false;
   // The window's values written into the item, where they count as the
   // saved ones, wait for the item's save: Outlook's own save follows a
-  // write unseen; once a save of ours after it failed, the user's edit
-  // is known to be in the window only.
+  // write unseen; once a save of ours after it failed, or a write failed
+  // part way, the user's edit is known to be in the window only.
   enum class UnsavedWrite { kNone, kWritten, kSaveFailed };
   UnsavedWrite unsaved_write_ = UnsavedWrite::kNone;
   std::string mStepLabel;

@@ -235,6 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"NoWhileTheSaveKeepsFailing", "",
                              "inspector edit SubjectBox typed\nfail AppointmentItem Save\nanswer ok\n" + kSaveAndClose +
                                  "answer no\n",
+                             1},
+                    // The edit is written in part (the subject, not the
+                    // description) and the user is told: "No" saves nothing of it.
+                    SaveCase{"NoAfterAWriteInPart", "",
+                             "inspector edit SubjectBox typed\nfail AppointmentItem BillingInformation from=2 times=1\n"
+                             "answer ok\n" +
+                                 kSaveAndClose + "answer no\n",
                              1}),
     [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
