@@ -20,6 +20,7 @@
 #include "platform/outlook/item_casts.h"
 #include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
+#include "platform/outlook/user_properties.h"
 #include "platform/ui/message_box.h"
 
 using platform::outlook::AppointmentItem;
@@ -259,6 +260,22 @@ void TallyvaneInspector::TellNotSaved(GuardedSteps& steps) {
   steps.Run("popup", [&] { platform::ui::MsgBox(kNotSaved); });
 }
 
+bool TallyvaneInspector::SaveWrittenValues(GuardedSteps& steps, const PastDays& past) {
+  if (FinishSave(steps)) {
+    ApplyToPastDays(past);
+    return true;
+  }
+  // The tick went with the keyword just before the save: put back, the
+  // window still holds all the user's choice, and its next save applies it.
+  if (past.apply) {
+    steps.Run([&] {
+      mCurrentItem->UserProperties()->Required("ApplyPast")->SetValue(platform::outlook::Variant(true));
+    });
+  }
+  TellNotSaved(steps);
+  return false;
+}
+
 bool TallyvaneInspector::FinishSave(GuardedSteps& steps) {
   ClearKeywordProperties();
   mStepLabel = "call save";
@@ -375,12 +392,7 @@ bool TallyvaneInspector::SaveAsAnswered(GuardedSteps& steps) {
       if (terminated_) return FinishSave(steps);
       PastDays past;
       if (!WriteValues(past)) return false;
-      if (!FinishSave(steps)) {
-        TellNotSaved(steps);
-        return false;
-      }
-      ApplyToPastDays(past);
-      return true;
+      return SaveWrittenValues(steps, past);
     }
     case platform::ui::Answer::kNo:
       // The user's values written, whose save failed, are the item's saved
@@ -482,12 +494,10 @@ void TallyvaneInspector::mSaveCloseCommandBarButton_Click(bool& CancelDefault) {
   }
   Trace("Save our written changes");
   // The window closes only once the item is saved.
-  if (!FinishSave(steps)) {
-    TellNotSaved(steps);
+  if (!SaveWrittenValues(steps, past)) {
     CancelDefault = true;
     return;
   }
-  ApplyToPastDays(past);
   mStepLabel = "call close";
   GuardedSteps quiet(nullptr, "", "");
   quiet.Attempt([&] { mCurrentItem->Close(platform::outlook::kOlDiscard); });

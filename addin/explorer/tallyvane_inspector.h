@@ -101,6 +101,9 @@ class TallyvaneInspector : public InspectorWrapper {
   // message box or a progress dialog's pump), the bookkeeping is left out;
   // the save is not: the user asked for it.
   bool FinishSave(GuardedSteps& steps);
+  // FinishSave after the user's write, then the past days when ticked; a
+  // failed save keeps the tick and tells the user.
+  bool SaveWrittenValues(GuardedSteps& steps, const PastDays& past);
   // Whether the window holds an edit of the user's that is not saved: values
   // changed since the last write, or written ones whose save failed.
   bool HoldsUnsavedEdit();

@@ -435,6 +435,26 @@ INSTANTIATE_TEST_SUITE_P(
                                                      "Tallyvane.Connect\ninspector close\nquit\n"}),
     CaseName);
 
+// The save of a window whose "apply to past days" is ticked fails once: the
+// window keeps the tick with the rest of the edit, and its next save
+// applies the project to the past days.
+class ApplyTickSurvivesAFailedSaveTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(ApplyTickSurvivesAFailedSaveTest, TheNextSaveApplies) {
+  std::string out = Play(std::string(kStart) + kOpenExcel + kTyped + "inspector edit ApplyCheckBox true\n" +
+                         "fail AppointmentItem Save times=1\n" + GetParam().lines +
+                         "inspector show ApplyCheckBox\nanswer yes\ninspector close 1\nquit\n");
+  EXPECT_EQ(Count(out, kNotSaved), 1) << out;
+  EXPECT_EQ(Count(out, "control ApplyCheckBox \"True\""), 1) << out;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "ApplyProject called"), 1);
+  ExpectTheActivityOnceAs(kTypedRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ApplyTickSurvivesAFailedSaveTest,
+                         testing::Values(Case{"AtSaveAndClose", "answer ok\nclick \"&Save and Close1\"\n"},
+                                         Case{"AtCloseWithYes", "answer yes ok\ninspector close 1\n"}),
+                         CaseName);
+
 // The settings dialog applies a project to past days, from an explorer or
 // from an activity window, and the add-in ends at that apply's progress
 // dialog: the dialog goes with the add-in, and nothing crashes.
