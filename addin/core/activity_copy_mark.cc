@@ -2,6 +2,7 @@
 
 #include "addin-shared/entry_id.h"
 #include "platform/outlook/item.h"
+#include "platform/outlook/items.h"
 #include "platform/outlook/user_properties.h"
 #include "platform/outlook/variant.h"
 
@@ -21,4 +22,13 @@ void MarkActivityCopy(platform::outlook::Item& copy, const std::string& original
 bool IsActivityCopyOf(platform::outlook::Item& item, const std::string& original_id) {
   auto mark = item.UserProperties()->Item(kCopiedFromProperty);
   return mark != nullptr && SameEntryID(platform::outlook::VariantText(mark->Value()), original_id);
+}
+
+std::shared_ptr<platform::outlook::Item> FindActivityCopy(platform::outlook::Items& items,
+                                                          const std::string& original_id) {
+  for (int index = 1, count = items.Count(); index <= count; ++index) {
+    auto item = items.Item(index);
+    if (IsActivityCopyOf(*item, original_id)) return item;
+  }
+  return nullptr;
 }

@@ -5,11 +5,13 @@
 // item the user did not change.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace platform::outlook {
 class Item;
-}
+class Items;
+}  // namespace platform::outlook
 
 // Writes the mark naming the appointment `original_id` into `copy`, before
 // its first save: a copy is never stored without it, where the
@@ -18,3 +20,9 @@ void MarkActivityCopy(platform::outlook::Item& copy, const std::string& original
 
 // Whether `item` carries the mark naming the appointment `original_id`.
 bool IsActivityCopyOf(platform::outlook::Item& item, const std::string& original_id);
+
+// The item of `items` that carries the mark naming `original_id`, or null.
+// Every item is looked at, not only those at the appointment's times: the
+// user may have moved the copy since.
+std::shared_ptr<platform::outlook::Item> FindActivityCopy(platform::outlook::Items& items,
+                                                          const std::string& original_id);

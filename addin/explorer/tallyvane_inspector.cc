@@ -288,14 +288,8 @@ void TallyvaneInspector::DropHandler() {
 }
 
 std::shared_ptr<AppointmentItem> TallyvaneInspector::FindActivityCopy(const std::string& original_id) {
-  // Every item is looked at, not only those at the appointment's times: the
-  // user may have moved the copy since.
   auto items = Required(Required(mMain).GetWorkLog().get()).Items();
-  for (int index = 1, count = items->Count(); index <= count; ++index) {
-    auto item = items->Item(index);
-    if (IsActivityCopyOf(*item, original_id)) return platform::outlook::AsAppointmentItem(item);
-  }
-  return nullptr;
+  return platform::outlook::AsAppointmentItem(::FindActivityCopy(*items, original_id));
 }
 
 void TallyvaneInspector::ShowActivityCopy(bool& Cancel, GuardedSteps& steps) {

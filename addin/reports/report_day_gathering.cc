@@ -3,6 +3,7 @@
 // detail lines; then the day's meetings.
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
+#include "addin/core/activity_copy_mark.h"
 #include "addin/core/progress_bar_form.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
@@ -76,6 +77,17 @@ bool TallyvaneReport::Accumulators::Read(GuardedSteps& steps, FunctionRef<void()
   return false;
 }
 
+bool TallyvaneReport::IsLeftBesideItsCopy(platform::outlook::AppointmentItem& item,
+                                          const std::shared_ptr<platform::outlook::MAPIFolder>& folder,
+                                          GuardedSteps& steps, Accumulators& acc) {
+  bool left = false;
+  acc.Read(steps, [&] {
+    if (item.MessageClass() == Strings().mFormClass) return;
+    left = FindActivityCopy(*Required(folder.get()).Items(), item.EntryID()) != nullptr;
+  });
+  return left;
+}
+
 bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators& acc) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "GetReportInfo ", ":", mStepLabel);
   bool cancelled = false;
@@ -99,7 +111,7 @@ bool TallyvaneReport::GetReportInfo(Date day, const Gathering& how, Accumulators
   for (int32_t index = count; index >= 1 && !cancelled; --index) {
     std::shared_ptr<platform::outlook::AppointmentItem> item;
     acc.Read(steps, [&] { item = platform::outlook::AsAppointmentItem(items->Item(index)); });
-    if (item) {
+    if (item && !IsLeftBesideItsCopy(*item, folder, steps, acc)) {
       int32_t minutes = 0;
       acc.Read(steps, [&] {
         minutes = static_cast<int32_t>(item->Duration());

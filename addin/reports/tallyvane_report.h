@@ -144,6 +144,12 @@ class TallyvaneReport : public Report {
   std::shared_ptr<platform::outlook::Items> ItemsOfWindow(const std::shared_ptr<platform::outlook::MAPIFolder>& folder,
                                                           Date day, const Gathering& how, GuardedSteps& steps);
   bool GetReportInfo(Date day, const Gathering& how, Accumulators& acc);
+  // Whether `item` is an appointment left in the work log `folder` beside
+  // its activity copy (its delete failed as the copy was made): the copy is
+  // counted, not it. A read that fails marks the report short.
+  bool IsLeftBesideItsCopy(platform::outlook::AppointmentItem& item,
+                           const std::shared_ptr<platform::outlook::MAPIFolder>& folder, GuardedSteps& steps,
+                           Accumulators& acc);
   std::string GroupValue(platform::outlook::AppointmentItem& item, const std::string& detailType);
   // Meetings of a day (report_meetings.cc).
   void GetCalendarInfoForDay(Date day, const Gathering& how, Accumulators& acc);

@@ -181,6 +181,33 @@ TEST_F(ReportEndToEndTest, AReportWithoutItsPeriodMarkIsNotSentSoACrashSendsNoth
 // Date-typed user properties in reports: an activity's "Start" groups it
 // under that day, a meeting's "Project" shows as the date's text. Nothing
 // of this, nor the first showing of the dialog, writes an error line.
+// An appointment dropped in the work log whose delete fails once its
+// activity copy is made stays beside the copy: the report counts the
+// meeting's half hour once, with the day's 50 minutes.
+TEST_F(ReportEndToEndTest, AnAppointmentLeftBesideItsCopyIsCountedOnce) {
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "the delete fails" : "control");
+    const std::string saved = root_ + (failing ? "/failing" : "/control");
+    const std::string output = Play(std::string("start\nexplorer folder Tallyvane\n") +
+                                    (failing ? "fail AppointmentItem Delete times=1\n" : "") +
+                                    "appointment add subject=Planning start=\"2024-03-11 14:00\" "
+                                    "end=\"2024-03-11 14:30\" folder=Tallyvane\n"
+                                    "fail clear\n"
+                                    "click \"Create &Reports...\" window=explorer:1\n"
+                                    "dialog pick SingleReportTypeCombo Project\n"
+                                    "dialog click Command1\n"
+                                    "outbox save '" + saved + "'\n"
+                                    "dump Tallyvane\n"
+                                    "quit\n");
+    EXPECT_EQ(Count(output, "\nPlanning "), failing ? 2 : 1) << output;
+    const std::string page = Read(saved + "/Tallyvane Report (By Project) Monday, March 11, 2024.html");
+    EXPECT_NE(page.find("No Project - 1 hour 20 minutes"), std::string::npos) << page;
+    EXPECT_EQ(Count(page, "Planning"), 1) << page;
+    EXPECT_EQ(Count(Read(saved + "/Tallyvane Monday, March 11, 2024.csv"), "\"2:00 PM\""), 1);
+    if (!failing) Play("item delete Planning folder=Tallyvane\n");
+  }
+}
+
 TEST_F(ReportEndToEndTest, DateTypedPropertiesShowAsDates) {
   const std::string saved = root_ + "/saved";
   const std::string output = Play(
