@@ -240,6 +240,16 @@ bool TallyvaneInspector::WriteValues(PastDays& past) {
   return written;
 }
 
+void TallyvaneInspector::ApplyTickedPastDays() {
+  GuardedSteps steps(mLog, kContext, "WriteAll error ", " ", mStepLabel);
+  PastDays past;
+  steps.Run([&] {
+    past.project = ProjectValue();
+    past.apply = std::get<bool>(Required(ApplyCheckBox.get()).Value());
+  });
+  ApplyToPastDays(past);
+}
+
 void TallyvaneInspector::ApplyToPastDays(const PastDays& past) {
   if (!past.apply || terminated_) return;
   GuardedSteps steps(mLog, kContext, "WriteAll error ", " ", mStepLabel);
@@ -452,8 +462,12 @@ void TallyvaneInspector::mCurrentItem_Write(bool& Cancel) {
   Trace("Item write " + std::to_string(mId));
   if (mIsOurs && IsAnyDataChanged() && !WriteAll()) Cancel = true;
   // The save goes on with the values written before: they wait on it now,
-  // as on any save that follows a write (ours see its failure).
-  if (!Cancel && unsaved_write_ == UnsavedWrite::kSaveFailed) unsaved_write_ = UnsavedWrite::kWritten;
+  // as on any save that follows a write (ours see its failure). Their
+  // "apply to past days", kept by the failed save, applies as a write's does.
+  if (!Cancel && unsaved_write_ == UnsavedWrite::kSaveFailed) {
+    unsaved_write_ = UnsavedWrite::kWritten;
+    if (mIsOurs) ApplyTickedPastDays();
+  }
   mStepLabel = "exit write";
   Trace("Item write - exit");
 }

@@ -91,6 +91,9 @@ class TallyvaneInspector : public InspectorWrapper {
   // the add-in may end there, but the user's own edit is kept by then.
   bool WriteValues(PastDays& past);
   void ApplyToPastDays(const PastDays& past);
+  // The window's project to the past days when its box is ticked: for
+  // values written before, whose save failed and that a later save stores.
+  void ApplyTickedPastDays();
   // Saves the item; false (logged) when the save failed.
   bool SaveItem(GuardedSteps& steps);
   // Tells the user that the save they asked for did not happen: the window

@@ -455,6 +455,18 @@ INSTANTIATE_TEST_SUITE_P(Calls, ApplyTickSurvivesAFailedSaveTest,
                                          Case{"AtCloseWithYes", "answer yes ok\ninspector close 1\n"}),
                          CaseName);
 
+// The same failed save, then Outlook's own save: the values written before
+// are stored by it, and so is their tick applied, once.
+TEST_F(LifetimeEndToEndTest, AKeptApplyTickAppliesAtOutlooksOwnSave) {
+  std::string out = Play(std::string(kStart) + kOpenExcel + kTyped + "inspector edit ApplyCheckBox true\n" +
+                         "fail AppointmentItem Save times=1\nanswer ok\nclick \"&Save and Close1\"\n" +
+                         "inspector save\ninspector close 1\nquit\n");
+  EXPECT_EQ(Count(out, kNotSaved), 1) << out;
+  EXPECT_EQ(Count(out, kQuestion), 0) << out;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "ApplyProject called"), 1);
+  ExpectTheActivityOnceAs(kTypedRow);
+}
+
 // The settings dialog applies a project to past days, from an explorer or
 // from an activity window, and the add-in ends at that apply's progress
 // dialog: the dialog goes with the add-in, and nothing crashes.
