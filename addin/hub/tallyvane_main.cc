@@ -129,10 +129,14 @@ void TallyvaneMain::Initialize(const std::string& /*progID*/, ApplicationPtr App
   });
   steps.Run([&] {
     // A length the tracker cannot use falls back to its own default: an
-    // unset value, text, a number beyond 32767 seconds or under a minute.
+    // unset value, text, a number beyond 32767 seconds or under a minute,
+    // and a value that is not a string (the tracker reads strings only, so
+    // a REG_DWORD leaves it on its default too).
     mGranuleSize = kFallbackGranuleSize;
-    std::string seconds = RegistryDataText(mUtils->GetRegistryValue(mStrings->mRegistryValueGranuleSize));
-    if (seconds.empty()) return;
+    RegistryData stored = mUtils->GetRegistryValue(mStrings->mRegistryValueGranuleSize);
+    const std::string* seconds_text = std::get_if<std::string>(&stored);
+    if (seconds_text == nullptr || seconds_text->empty()) return;
+    const std::string& seconds = *seconds_text;
     int32_t minutes = GranuleMinutes(seconds);
     if (minutes >= 1) mGranuleSize = minutes;
   });

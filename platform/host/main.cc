@@ -12,6 +12,7 @@
 #include "platform/host/failure_text.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"
+#include "platform/host/new_profile_notice.h"
 #include "platform/host/profile_lock.h"
 #include "platform/host/script_runner.h"
 #include "platform/win/clock.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
       std::cerr << "outlook-host: " << why << '\n';
       return 1;
     }
+    // Said once the name is known to be a good one, before its store is made.
+    if (auto notice = NewProfileNotice(options.profile)) std::cerr << "outlook-host: " << *notice << '\n';
     // The profile is held while the commands are still coming in.
     if (!options.script && !at_terminal) script.str(std::string(std::istreambuf_iterator<char>(std::cin), {}));
     HostSession host(options, std::cout);

@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/host/addin_set.h"
 #include "platform/host/host_session.h"
 #include "platform/host/script_values.h"
+#include "platform/host/text_table.h"
 #include "platform/office/command_bar.h"
 #include "platform/office/command_bar_controls.h"
 #include "platform/office/command_bar_popup.h"
@@ -18,6 +20,7 @@
 #include "platform/outlook/inspectors.h"
 #include "platform/outlook/items.h"
 #include "platform/outlook/name_space.h"
+#include "platform/win/system_root.h"
 
 namespace platform::host {
 
@@ -77,6 +80,24 @@ std::shared_ptr<office::CommandBarControl> SearchControls(const std::shared_ptr<
   return nullptr;
 }
 
+// The captions of every control of `type` (any type for 0) on the bars, in
+// the order a search meets them, for a message that names what was there.
+void CollectCaptions(const std::shared_ptr<office::CommandBarControls>& controls, int type,
+                     std::vector<std::string>& captions) {
+  for (const auto& control : *controls) {
+    if (type == 0 || control->Type() == type) captions.push_back(control->Caption());
+    if (auto popup = std::dynamic_pointer_cast<office::CommandBarPopup>(control)) {
+      CollectCaptions(popup->Controls(), type, captions);
+    }
+  }
+}
+
+std::string QuotedList(const std::vector<std::string>& texts) {
+  std::string list;
+  for (const auto& text : texts) list += (list.empty() ? "\"" : ", \"") + OneLine(text) + "\"";
+  return list;
+}
+
 std::shared_ptr<office::CommandBars> BarsOf(const std::shared_ptr<outlook::Explorer>& explorer) {
   auto bars = explorer->CommandBars();
   if (!bars) throw std::invalid_argument("the explorer has no command bars");
@@ -101,7 +122,14 @@ FolderPtr FindFolder(HostSession& host, const std::string& name) {
     return folder;
   }
   if (auto found = SearchByName(host.ns().Folders(), name)) return found;
-  throw std::invalid_argument("no folder named \"" + name + "\"");
+  // A folder an add-in makes is missing above all when no add-in came up:
+  // say so, or the message points at the folder instead of the installation.
+  std::string why;
+  if (host.addins().ProgIds().empty()) {
+    why = "; no add-in was loaded from the system root " + platform::win::SystemRoot() +
+          " (none is registered there)";
+  }
+  throw std::invalid_argument("no folder named \"" + name + "\"" + why);
 }
 
 FolderPtr CommandFolder(HostSession& host, const ScriptCommand& command, int fallback) {
@@ -170,8 +198,13 @@ std::shared_ptr<office::CommandBarControl> FindControl(HostSession& host, const 
   std::string kind = type == office::kControlButton     ? "button"
                      : type == office::kControlComboBox ? "combo box"
                                                         : "control";
+  std::vector<std::string> captions;
+  for (const auto& bar : *bars) {
+    if (!bar_name || bar->Name() == *bar_name) CollectCaptions(bar->Controls(), type, captions);
+  }
   throw std::invalid_argument("no " + kind + " with the caption or tag \"" + name + "\"" +
-                              (bar_name ? " on the bar \"" + *bar_name + "\"" : std::string()));
+                              (bar_name ? " on the bar \"" + *bar_name + "\"" : std::string()) +
+                              (captions.empty() ? "; the window offers none" : "; offered: " + QuotedList(captions)));
 }
 
 }  // namespace platform::host

@@ -256,24 +256,36 @@ void UseFile(const std::string& path) {
 
 bool WriteClockFile(const std::string& path, int64_t micros) {
   std::string tmp = path + ".tmp";
+  bool written = false;
   {
     std::ofstream out(tmp, std::ios::trunc);
     out << micros << '\n';
-    if (!out.flush()) return false;
+    written = static_cast<bool>(out.flush());
   }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (written && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  // Nothing half-done is left beside a clock that could not be written.
+  const int reason = errno;
+  std::remove(tmp.c_str());
+  errno = reason;
+  return false;
 }
 
-void Set(int64_t micros) {
+std::string FilePath() {
+  State& s = configured();
+  std::lock_guard<std::mutex> g(s.mu);
+  return s.mode == Mode::kFile ? s.file : std::string();
+}
+
+bool Set(int64_t micros) {
   State& s = configured();
   std::unique_lock<std::mutex> g(s.mu);
   if (s.mode == Mode::kFile) {
     std::string path = s.file;
     g.unlock();
-    WriteClockFile(path, micros);
-    return;
+    return WriteClockFile(path, micros);
   }
   s.manual_now = micros;
+  return true;
 }
 
 void Advance(int64_t micros) { Set(NowMicros() + micros); }

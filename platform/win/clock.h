@@ -71,11 +71,16 @@ void UseManual(int64_t start_micros);
 void UseFile(const std::string& path);
 
 // Manual mode only: move the clock forward, or set it (back is allowed).
-// In file mode both rewrite the shared file (atomically).
+// In file mode both rewrite the shared file (atomically); Set returns false,
+// with errno saying why, when the file could not be written.
 void Advance(int64_t micros);
-void Set(int64_t micros);
+bool Set(int64_t micros);
+
+// The shared clock file in file mode; empty in every other mode.
+std::string FilePath();
 
 // Writes `micros` into a shared clock file atomically (write + rename).
+// False, with errno saying why and no temporary left, when it could not.
 bool WriteClockFile(const std::string& path, int64_t micros);
 
 }  // namespace platform::win::clock

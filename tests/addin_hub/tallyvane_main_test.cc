@@ -38,11 +38,16 @@ class HubTest : public AddInEnvironment {
   }
 
   static void PutText(HKEY hive, const std::string& name, const std::string& text) {
+    Put(hive, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+  }
+  static void PutNumber(HKEY hive, const std::string& name, DWORD number) {
+    Put(hive, name, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  }
+  static void Put(HKEY hive, const std::string& name, DWORD type, const BYTE* data, DWORD size) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(hive, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    RegSetValueExA(key, name.c_str(), 0, type, data, size);
     RegCloseKey(key);
   }
   static std::string GetText(const std::string& name) {
@@ -136,6 +141,9 @@ TEST_F(HubTest, StartUpReadsTheSettings) {
     bool new_version, migration_due;
     int32_t granule_size;
     bool outlook2003, outlook2007;
+    // The value stored as a number: the tracker reads strings only and
+    // keeps its default, and so must the add-in.
+    bool granule_as_number = false;
   } cases[] = {
       {std::nullopt, std::nullopt, std::nullopt, "12.0", true, true, 5, true, true},
       {"2.0", "True", "360", "11.0", true, false, 6, true, false},
@@ -144,6 +152,7 @@ TEST_F(HubTest, StartUpReadsTheSettings) {
       {"2.1", "True", "abc", "12.0", false, false, 5, true, true},
       {"2.1", "True", "40000", "12.0", false, false, 5, true, true},
       {"2.1", "True", "0", "12.0", false, false, 5, true, true},
+      {"2.1", "True", "360", "12.0", false, false, 5, true, true, true},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -151,7 +160,8 @@ TEST_F(HubTest, StartUpReadsTheSettings) {
     RegDeleteKeyA(HKEY_CURRENT_USER, kProductKey);
     if (c.version) PutText(HKEY_CURRENT_USER, "CurrentVersion", *c.version);
     if (c.migrated) PutText(HKEY_CURRENT_USER, "V2 Migrated", *c.migrated);
-    if (c.granule) PutText(HKEY_CURRENT_USER, "Granule Size", *c.granule);
+    if (c.granule && c.granule_as_number) PutNumber(HKEY_CURRENT_USER, "Granule Size", std::stoul(*c.granule));
+    if (c.granule && !c.granule_as_number) PutText(HKEY_CURRENT_USER, "Granule Size", *c.granule);
     app_ = ol::Application::Open("Start" + std::to_string(run++));
     app_->SetVersion(c.outlook);
     OpenExplorer();

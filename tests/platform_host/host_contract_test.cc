@@ -248,6 +248,31 @@ TEST_F(HostProgramTest, CommandLinesThatCannotRunSayWhyAndExitWithTwo) {
   }
 }
 
+// What a newcomer's slip looks like: a mistyped profile is made without
+// the user meaning to, a folder an add-in makes is missing because no
+// add-in is installed, a caption is misspelt. Each is said with what there is.
+TEST_F(HostProgramTest, SlipsAreToldWithWhatThereIs) {
+  std::string output;
+  ASSERT_EQ(RunHost("", "pump\n", output), 0) << output;
+  EXPECT_EQ(output, "") << "the first profile of a root is made without a word";
+  EXPECT_EQ(RunHost("--profile Defualt", "pump\n", output), 0) << output;
+  EXPECT_EQ(output, "outlook-host: there is no profile \"Defualt\" yet: a new, empty one is made (the profiles there: "
+                    "Default)\n");
+  EXPECT_EQ(RunHost("--profile Defualt", "pump\n", output), 0) << output;
+  EXPECT_EQ(output, "") << "a profile made once is no longer new";
+
+  EXPECT_EQ(RunHost("", "explorer folder Tallyvane\n", output), 1);
+  EXPECT_NE(output.find("line 1: explorer folder: no folder named \"Tallyvane\"; no add-in was loaded from the "
+                        "system root " + root_.path()),
+            std::string::npos)
+      << output;
+
+  EXPECT_EQ(RunHost("", "click \"Create &Reprots...\"\n", output), 1);
+  EXPECT_NE(output.find("line 1: click: no button with the caption or tag \"Create &Reprots...\"; offered: \""),
+            std::string::npos)
+      << output;
+}
+
 TEST_F(HostProgramTest, PipedCommandsEndWithOneWhenALineFailed) {
   std::string output;
   EXPECT_EQ(RunHost("", "explorer folder Nowhere\npump\n", output), 1);

@@ -4,6 +4,8 @@
 // nothing. Every program refuses a clock setting that is no clock.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +54,16 @@ class ToolCommandLinesTest : public ::testing::Test {
 
   platform::win::testing::TempSystemRoot root_;
 };
+
+// Whether a process started in the background (no child of ours, so not
+// ours to reap) still runs: an ended one may linger as a zombie.
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t state = line.rfind(')');
+  return state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z';
+}
 
 std::string TryHelp(const std::string& program) {
   return "Try '" + program + " --help' for more information.\n";
@@ -144,6 +156,41 @@ TEST_F(ToolCommandLinesTest, AFolderGivenAsTheSlotFileFailsToOpen) {
       Run(ShellQuoted(GRANULARIZE_PATH) + " -o " + ShellQuoted(out) + " " + ShellQuoted(root_.path().string()));
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_NE(outcome.err.find("Failed to open " + root_.path().string()), std::string::npos) << outcome.err;
+}
+
+// A clock the player cannot write, or one the programs under play do not
+// follow, would play nothing while looking played: both are errors that
+// name the clock file, and nothing is left beside it.
+TEST_F(ToolCommandLinesTest, AClockThatCannotBeWrittenOrIsNotFollowedFailsNamingIt) {
+  const std::filesystem::path scn = root_.path() / "day.scn";
+  std::ofstream(scn) << "day 2024-03-11\n09:00:01 click 1\n09:00:03 click 1\n";
+  const std::string scenario = ShellQuoted(TALLYVANE_SCENARIO_PATH);
+  std::filesystem::create_directory(root_.path() / "dirarg");
+  const std::string folder = (root_.path() / "dirarg").string();
+  const std::string nowhere = (root_.path() / "nonexistent" / "clk").string();
+  for (const std::string& clock : {folder, nowhere}) {
+    for (const char* command : {" init ", " play "}) {
+      SCOPED_TRACE(command + clock);
+      Outcome outcome = Run(scenario + command + ShellQuoted(scn.string()) + " --clock-file " + ShellQuoted(clock));
+      EXPECT_EQ(outcome.exit_code, 1);
+      EXPECT_NE(outcome.err.find("cannot write the clock " + clock + ": "), std::string::npos) << outcome.err;
+      EXPECT_TRUE(RootHoldsOnly({"stderr.txt", "day.scn", "dirarg", "desktop"})) << "a stray file was left";
+    }
+  }
+
+  // tlwatch follows one clock; the player is given a mistyped other.
+  const std::string followed = (root_.path() / "clock").string();
+  ASSERT_EQ(Run(scenario + " init " + ShellQuoted(scn.string()) + " --clock-file " + ShellQuoted(followed)).exit_code, 0);
+  const std::string tracker = "TALLYVANE_CLOCK=file:" + ShellQuoted(followed) + " " + ShellQuoted(TLWATCH_PATH);
+  const pid_t pid = std::stoi(Run(tracker + " >/dev/null 2>&1 & echo $!").out);
+  ASSERT_EQ(Run(scenario + " wait-window TallyvaneSysTrayIcon 'Tallyvane Activity Tracker' --timeout-ms 20000").exit_code, 0);
+  const std::string typo = (root_.path() / "clokc").string();
+  Outcome outcome = Run(scenario + " play " + ShellQuoted(scn.string()) + " --clock-file " + ShellQuoted(typo) +
+                        " --settle-ms 300");
+  Run("TALLYVANE_CLOCK=scaled:1000 " + ShellQuoted(TLWATCH_PATH) + " -q");
+  while (Running(pid)) ::usleep(10000);  // the root goes only once it has ended
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_NE(outcome.err.find("never followed the clock file " + typo), std::string::npos) << outcome.err;
 }
 
 }  // namespace

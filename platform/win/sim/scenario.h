@@ -120,6 +120,7 @@ class Player {
 
   // Sets the clock to the first step's time; the first Step applies it.
   // Unmatched menu choices left on the desktop from before are dropped.
+  // Throws std::runtime_error when the clock cannot be written.
   void Begin();
   // Applies every step due at the clock's current second, then moves the
   // clock one second on (clock steps set it instead) and lets the programs
@@ -139,6 +140,11 @@ class Player {
   // At the end: a second more for the programs, then throws when a
   // scripted choice is still waiting.
   void ThrowOnUnusedChoice();
+  // At the end: throws when a program that lagged still has not handled
+  // the last second after one more wait (it follows another clock).
+  void ThrowOnProgramsLeftBehind();
+  // Throws std::runtime_error naming the clock file when it cannot be
+  // written.
   void MoveClockTo(int64_t seconds);
 
   Scenario scenario_;

@@ -1,7 +1,9 @@
 // Playing a scenario: each step is applied to the desktop when the platform
 // clock reaches its time, one clock second after another.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -146,6 +148,7 @@ bool Player::Step() {
   }
   if (done()) {
     ThrowOnUnusedChoice();
+    ThrowOnProgramsLeftBehind();
     return false;
   }
   MoveClockTo(now_ + 1);
@@ -174,6 +177,19 @@ void Player::ThrowOnUnusedChoice() {
   }
 }
 
+void Player::ThrowOnProgramsLeftBehind() {
+  if (laggards_.empty() || options_.settle_timeout_ms <= 0) return;
+  // One more wait: a slow program catches up here, one that follows
+  // another clock (or none) never does.
+  const std::vector<DWORD> pending = WaitForIdle(now_ * kMicros, options_.settle_timeout_ms);
+  for (DWORD pid : pending) {
+    if (std::find(laggards_.begin(), laggards_.end(), pid) == laggards_.end()) continue;
+    const std::string path = clock::FilePath();
+    throw std::runtime_error("process " + std::to_string(pid) + " never followed the clock file " + path +
+                             " (its TALLYVANE_CLOCK must be file:" + path + ")");
+  }
+}
+
 void Player::Apply(const scenario::Step& step) {
   if (!std::visit(Applier{step.line}, step.action) && options_.warn) {
     options_.warn("line " + std::to_string(step.line) + ": the desktop refused this step");
@@ -182,7 +198,9 @@ void Player::Apply(const scenario::Step& step) {
 
 void Player::MoveClockTo(int64_t seconds) {
   now_ = seconds;
-  clock::Set(seconds * kMicros);
+  if (!clock::Set(seconds * kMicros)) {
+    throw std::runtime_error("cannot write the clock " + clock::FilePath() + ": " + std::strerror(errno));
+  }
   if (options_.settle_timeout_ms <= 0) return;
   // A program that lagged once is not waited for again until it catches
   // up by itself, so one stuck program cannot stall every step.

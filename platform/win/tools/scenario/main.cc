@@ -91,8 +91,8 @@ int Play(const CommandLine& c, bool init_only) {
   options.warn = [](const std::string& w) { std::fprintf(stderr, "tallyvane-scenario: %s\n", w.c_str()); };
   if (init_only) options.settle_timeout_ms = 0;
   scenario::Player player(std::move(parsed.scenario), options);
-  player.Begin();
   try {
+    player.Begin();
     while (!init_only && player.Step()) {
     }
   } catch (const std::exception& e) {
