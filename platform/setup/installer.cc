@@ -78,6 +78,18 @@ class Installation {
            Fail("cannot install into " + folder.string() + ": " + why);
   }
 
+  // An installation folder outside the system root is reached at removal
+  // from the folder that was there before it, as the rest is from the root.
+  bool RecordOutsideBase(const fs::path& folder) {
+    if (RecordedPath(folder.string())[0] != '/') return true;
+    fs::path base = folder;
+    std::error_code ec;
+    while (!fs::exists(fs::symlink_status(base, ec)) && base.has_parent_path() && base.parent_path() != base) {
+      base = base.parent_path();
+    }
+    return Record({EntryKind::kBase, base.string(), "", ""});
+  }
+
   bool CopyFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec))) return Fail(to.string() + " is in the way; it was not installed here");
@@ -212,7 +224,7 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
     }
     return kInstallFailure;
   }
-  bool ok = install.MakeFolder(folder);
+  bool ok = install.RecordOutsideBase(folder) && install.MakeFolder(folder);
   for (const Deliverable& d : kDeliverables) {
     const fs::path built = fs::path(options.build_dir) / d.built_at;
     if (ok && fs::is_regular_file(built)) ok = install.CopyFile(built, folder / d.name);
