@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "platform/office/automation_error.h"
+#include "platform/win/trusted_path.h"
 
 namespace platform::office {
 namespace {
@@ -13,6 +14,9 @@ void* OpenLibrary(const std::string& path, std::string* why) {
     *why = "the library path must be absolute: \"" + path + "\"";
     return nullptr;
   }
+  // Its code runs as the user: a library that someone else could have
+  // written, or put in the user's way, is not run.
+  if (!platform::win::IsTrustedPath(path, why)) return nullptr;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!library) *why = dlerror();
   return library;

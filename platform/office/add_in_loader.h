@@ -39,7 +39,10 @@ class LoadedAddIn {
 // Opens `registration.library` and asks its factory for the connection
 // object of `registration.prog_id`. Raises AutomationError, naming the
 // library and the reason, for a relative path, a library that does not
-// open, one without the factory, or a factory that makes nothing.
+// open, one without the factory, or a factory that makes nothing. A library
+// that is not the user's own (or root's), that others can write, or that
+// lies in such a folder is not opened (platform/win/trusted_path.h); the
+// same holds for registering one.
 std::unique_ptr<LoadedAddIn> LoadAddIn(const AddInRegistration& registration);
 
 // The registered add-in with that ProgID; raises when it is not registered.

@@ -27,7 +27,7 @@ struct KindName {
 };
 constexpr KindName kKinds[] = {
     {EntryKind::kFolder, "folder"}, {EntryKind::kFile, "file"}, {EntryKind::kKey, "key"}, {EntryKind::kValue, "value"},
-    {EntryKind::kAddIn, "addin"}};
+    {EntryKind::kAddIn, "addin"}, {EntryKind::kBase, "base"}};
 
 bool HasIdentity(EntryKind kind) { return kind == EntryKind::kFile || kind == EntryKind::kAddIn; }
 

@@ -7,11 +7,14 @@
 //   key<TAB>HKEY_LOCAL_MACHINE\Software\...
 //   value<TAB>HKEY_LOCAL_MACHINE\Software\...<TAB>Value Name
 //   addin<TAB>Program Files/Tallyvane/libX.so<TAB><identity>   (an add-in library it registered)
+//   base<TAB>/opt/tools             (outside the root: the folder there before the install)
 // Paths inside the system root are written relative to it, so that a root
 // copied or moved elsewhere still names its own files and never the
 // original's; paths outside it (an installation folder given elsewhere) are
-// absolute. A file's identity (FileIdentity) tells removal whether the file
-// is still the one installed. Records written before identities and
+// absolute, and reached only from a recorded base: the installation folder
+// given, or the nearest folder above it that was there already. A file's
+// identity (FileIdentity) tells removal whether the file is still the one
+// installed. Records written before identities and
 // relative paths (absolute paths, no identity) are still read.
 #pragma once
 
@@ -20,7 +23,7 @@
 
 namespace platform::setup {
 
-enum class EntryKind { kFolder, kFile, kKey, kValue, kAddIn };
+enum class EntryKind { kFolder, kFile, kKey, kValue, kAddIn, kBase };
 
 struct Entry {
   EntryKind kind;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/office/add_in_loader.h"
+#include "platform/setup/install_folder.h"
 #include "platform/setup/install_manifest.h"
 #include "platform/setup/product_code.h"
 #include "platform/setup/removal.h"
@@ -66,13 +67,27 @@ class Installation {
   }
   const std::string& BeginFailure() const { return manifest_.why(); }
 
-  // Creates `folder` and its missing parents, recording each one made.
+  // Creates `folder` and its missing parents (install_folder.h), recording
+  // each one made.
   bool MakeFolder(const fs::path& folder) {
+    std::string why;
+    const auto record = [&](const std::string& made) {
+      return Record({EntryKind::kFolder, RecordedPath(made), "", ""});
+    };
+    return MakeInstallFolder(folder.string(), record, &why) ||
+           Fail("cannot install into " + folder.string() + ": " + why);
+  }
+
+  // An installation folder outside the system root is reached at removal
+  // from the folder that was there before it, as the rest is from the root.
+  bool RecordOutsideBase(const fs::path& folder) {
+    if (RecordedPath(folder.string())[0] != '/') return true;
+    fs::path base = folder;
     std::error_code ec;
-    if (fs::is_directory(folder, ec)) return true;
-    if (folder.has_parent_path() && folder.parent_path() != folder && !MakeFolder(folder.parent_path())) return false;
-    if (!fs::create_directory(folder, ec)) return Fail("cannot create " + folder.string() + ": " + ec.message());
-    return Record({EntryKind::kFolder, RecordedPath(folder.string()), "", ""});
+    while (!fs::exists(fs::symlink_status(base, ec)) && base.has_parent_path() && base.parent_path() != base) {
+      base = base.parent_path();
+    }
+    return Record({EntryKind::kBase, base.string(), "", ""});
   }
 
   bool CopyFile(const fs::path& from, const fs::path& to) {
@@ -81,6 +96,8 @@ class Installation {
     if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
       return Fail("cannot copy " + from.string() + ": " + ec.message());
     }
+    // What the user runs from the installation is the user's to change alone.
+    fs::permissions(to, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, ec);
     const std::string identity = Identity(to);
     if (identity.empty()) {
       fs::remove(to, ec);
@@ -190,7 +207,8 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
     err << "tallyvane-setup: installing needs an administrator (TALLYVANE_ADMIN=0 says this user is not one)\n";
     return kInstallFailure;
   }
-  const fs::path folder = fs::absolute(options.install_dir).lexically_normal();
+  fs::path folder = fs::absolute(options.install_dir).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();  // given with a final slash
   const std::string manifest = ManifestPath(NormalizedProductCode(options.product_code));
   Installation install(err);
   if (!install.Begin(manifest)) {
@@ -206,7 +224,7 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
     }
     return kInstallFailure;
   }
-  bool ok = install.MakeFolder(folder);
+  bool ok = install.RecordOutsideBase(folder) && install.MakeFolder(folder);
   for (const Deliverable& d : kDeliverables) {
     const fs::path built = fs::path(options.build_dir) / d.built_at;
     if (ok && fs::is_regular_file(built)) ok = install.CopyFile(built, folder / d.name);

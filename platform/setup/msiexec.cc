@@ -11,6 +11,7 @@
 #include "platform/setup/results.h"
 #include "platform/win/administrator.h"
 #include "platform/win/registry_hive.h"
+#include "platform/win/system_root.h"
 
 namespace platform::setup {
 namespace {
@@ -42,17 +43,28 @@ int RunMsiexec(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 int RemoveProduct(const std::string& product_code, std::ostream& out, std::ostream& err) {
   const std::string manifest = ManifestPath(NormalizedProductCode(product_code));
+  // The record is read, and removed, only from the installer folder the
+  // install used: never through a link put in its place, nor from another
+  // user's folder.
+  std::string why;
+  const bool usable = platform::win::UsePrivateFolder(manifest.substr(0, manifest.find_last_of('/')),
+                                                      "the installer folder", &why);
+  const bool no_folder = !usable && errno == ENOENT;
   std::error_code ec;
-  if (!IsProductCode(product_code) || !std::filesystem::exists(manifest, ec)) {
+  if (!IsProductCode(product_code) || no_folder ||
+      (usable && !std::filesystem::exists(std::filesystem::symlink_status(manifest, ec)))) {
     err << "msiexec: This action is only valid for products that are currently installed.\n";
     return kUnknownProduct;
+  }
+  if (!usable) {
+    err << "msiexec: the installer folder cannot be used: " << why << "; nothing was removed\n";
+    return kInstallFailure;
   }
   if (!platform::win::UserIsAdministrator()) {
     err << "msiexec: removing " << product_code << " needs an administrator; nothing was removed\n";
     return kInstallFailure;
   }
   std::vector<Entry> entries;
-  std::string why;
   if (!ReadManifest(manifest, &entries, &why)) {
     err << "msiexec: " << why << "; nothing was removed\n";
     return kInstallFailure;

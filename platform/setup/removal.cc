@@ -78,8 +78,9 @@ std::string FullPath(const std::string& recorded) {
 // without links, a regular file, and of the recorded identity (older records
 // have none). kRemoved when it is gone; kKept, with why, when something else
 // stands there now.
-Outcome OpenInstalledFile(const Entry& e, OwnedFd* parent, std::string* name, OwnedFd* file, std::string* why) {
-  switch (OpenParent(e.path, parent, name, why)) {
+Outcome OpenInstalledFile(const Entry& e, const std::vector<std::string>& bases, OwnedFd* parent, std::string* name,
+                          OwnedFd* file, std::string* why) {
+  switch (OpenParent(e.path, bases, parent, name, why)) {
     case Reach::kGone: return Outcome::kRemoved;
     case Reach::kDiverted: return Outcome::kDiverted;
     case Reach::kFailed: return Outcome::kFailed;
@@ -112,10 +113,10 @@ Outcome OpenInstalledFile(const Entry& e, OwnedFd* parent, std::string* name, Ow
 // loaded by its path (a library is known by its name once loaded) only
 // while that path leads to the very file just checked. A library that is
 // gone already has nothing left to say.
-Outcome UnregisterAddIn(const Entry& e, std::string* why) {
+Outcome UnregisterAddIn(const Entry& e, const std::vector<std::string>& bases, std::string* why) {
   OwnedFd parent, file;
   std::string name;
-  const Outcome found = OpenInstalledFile(e, &parent, &name, &file, why);
+  const Outcome found = OpenInstalledFile(e, bases, &parent, &name, &file, why);
   if (found != Outcome::kRemoved || !file.ok()) return found;
   const std::string library = FullPath(e.path);
   struct stat checked, named;
@@ -127,20 +128,20 @@ Outcome UnregisterAddIn(const Entry& e, std::string* why) {
   return platform::office::UnregisterLibrary(library, why) == ERROR_SUCCESS ? Outcome::kRemoved : Outcome::kFailed;
 }
 
-Outcome RemoveFile(const Entry& e, std::string* why) {
+Outcome RemoveFile(const Entry& e, const std::vector<std::string>& bases, std::string* why) {
   OwnedFd parent, file;
   std::string name;
-  const Outcome found = OpenInstalledFile(e, &parent, &name, &file, why);
+  const Outcome found = OpenInstalledFile(e, bases, &parent, &name, &file, why);
   if (found != Outcome::kRemoved || !file.ok()) return found;
   if (::unlinkat(parent.get(), name.c_str(), 0) == 0 || errno == ENOENT) return Outcome::kRemoved;
   *why = std::strerror(errno);
   return Outcome::kFailed;
 }
 
-Outcome RemoveFolder(const Entry& e, std::string* why) {
+Outcome RemoveFolder(const Entry& e, const std::vector<std::string>& bases, std::string* why) {
   OwnedFd parent;
   std::string name;
-  switch (OpenParent(e.path, &parent, &name, why)) {
+  switch (OpenParent(e.path, bases, &parent, &name, why)) {
     case Reach::kGone: return Outcome::kRemoved;
     case Reach::kDiverted: return Outcome::kDiverted;
     case Reach::kFailed: return Outcome::kFailed;
@@ -177,6 +178,10 @@ std::string Named(const Entry& e) {
 
 Removal RemoveEntries(const std::vector<Entry>& entries) {
   Removal result;
+  std::vector<std::string> bases;
+  for (const Entry& e : entries) {
+    if (e.kind == EntryKind::kBase) bases.push_back(e.path);
+  }
   std::set<std::string> diversions;  // told once each, however much was recorded beyond them
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     std::string why;
@@ -184,9 +189,10 @@ Removal RemoveEntries(const std::vector<Entry>& entries) {
     switch (it->kind) {
       case EntryKind::kValue: outcome = RemoveValue(*it, &why); break;
       case EntryKind::kKey: outcome = RemoveKey(*it, &why); break;
-      case EntryKind::kAddIn: outcome = UnregisterAddIn(*it, &why); break;
-      case EntryKind::kFile: outcome = RemoveFile(*it, &why); break;
-      case EntryKind::kFolder: outcome = RemoveFolder(*it, &why); break;
+      case EntryKind::kAddIn: outcome = UnregisterAddIn(*it, bases, &why); break;
+      case EntryKind::kFile: outcome = RemoveFile(*it, bases, &why); break;
+      case EntryKind::kFolder: outcome = RemoveFolder(*it, bases, &why); break;
+      case EntryKind::kBase: outcome = Outcome::kRemoved; break;  // where the others are reached from
     }
     if (outcome == Outcome::kFailed) {
       result.left.insert(result.left.begin(), *it);

@@ -16,7 +16,8 @@ struct Removal {
 
 // Removes what the entries name, newest first: values, then keys, files and
 // folders. What is already gone counts as removed. Paths are reached from
-// their root without following links (rooted_path.h). What is no longer
+// their root, the system root or a recorded base, without following links
+// (rooted_path.h). What is no longer
 // what the install made stays, told in `kept`, and is no longer counted as
 // the installation's: a key or folder that holds something the install did
 // not put there, a file changed or replaced since, a link in the place of a

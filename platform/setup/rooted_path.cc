@@ -32,10 +32,20 @@ OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
   return *this;
 }
 
-Reach OpenParent(const std::string& recorded, OwnedFd* parent, std::string* name, std::string* why) {
-  // Removal never leaves the system root: a recorded absolute path (older
-  // records) counts only inside it, and no name may climb out of it.
-  const std::string path = !recorded.empty() && recorded[0] == '/' ? RecordedPath(recorded) : recorded;
+Reach OpenParent(const std::string& recorded, const std::vector<std::string>& bases, OwnedFd* parent,
+                 std::string* name, std::string* why) {
+  // Removal never leaves the system root or a recorded base: a recorded
+  // absolute path counts only inside one of them, and no name may climb out.
+  std::string path = !recorded.empty() && recorded[0] == '/' ? RecordedPath(recorded) : recorded;
+  std::string base = platform::win::SystemRoot();
+  for (const std::string& outside : bases) {
+    const std::string below = outside == "/" ? outside : outside + "/";
+    if (!path.empty() && path[0] == '/' && outside[0] == '/' && path.rfind(below, 0) == 0) {
+      base = outside;
+      path.erase(0, below.size());
+      break;
+    }
+  }
   std::vector<std::string> names;
   std::stringstream in(path);
   for (std::string part; std::getline(in, part, '/');) {
@@ -49,8 +59,7 @@ Reach OpenParent(const std::string& recorded, OwnedFd* parent, std::string* name
     *why = "the record names no file";
     return Reach::kDiverted;
   }
-  // The system root itself is where the user put it, links and all.
-  const std::string base = platform::win::SystemRoot();
+  // The system root, or the base, is where the user put it, links and all.
   OwnedFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.ok()) {
     *why = base + ": " + std::strerror(errno);

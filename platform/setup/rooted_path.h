@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform::setup {
 
@@ -34,10 +35,12 @@ enum class Reach {
 
 // Opens the folder holding `recorded`'s last name into *parent and puts that
 // name in *name. A recorded absolute path inside the system root (older
-// records) is taken from the root as well; one outside it, or a name that
-// climbs out with "..", is kDiverted. Anything but kReached and kGone comes
-// with the reason in *why.
-Reach OpenParent(const std::string& recorded, OwnedFd* parent, std::string* name, std::string* why);
+// records) is taken from the root as well; one outside it is taken from the
+// recorded base (install_manifest.h) it lies in, of `bases`. One outside
+// them all, or a name that climbs out with "..", is kDiverted. Anything but
+// kReached and kGone comes with the reason in *why.
+Reach OpenParent(const std::string& recorded, const std::vector<std::string>& bases, OwnedFd* parent,
+                 std::string* name, std::string* why);
 
 // True when `name` in `folder` is a symbolic link.
 bool IsLink(int folder, const std::string& name);

@@ -7,8 +7,10 @@
 
 namespace platform::setup {
 
-// Puts (or replaces, in one rename) msiexec in SystemProgramsFolder().
-// False, with the reason on `err`, when it cannot.
+// Puts msiexec in SystemProgramsFolder() (install_folder.h), replacing in
+// one rename only an msiexec an install put there before (its identity is
+// kept in the installer folder), never a file of anyone else's. False, with
+// the reason on `err`, when it cannot or may not.
 bool ProvideSystemMsiexec(std::ostream& err);
 
 }  // namespace platform::setup

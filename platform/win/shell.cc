@@ -9,6 +9,8 @@
 #include "platform/win/sim/shared_desktop.h"
 #include "platform/win/spawn.h"
 #include "platform/win/system_root.h"
+#include "platform/win/tell_once.h"
+#include "platform/win/trusted_path.h"
 #include "platform/win/win32_shell.h"
 
 namespace {
@@ -74,18 +76,21 @@ std::string MsiexecStandIn(bool* missing) {
 
 // The argument vector that carries the request out; empty when nothing is
 // configured to, and `*missing` when a program should start but is absent.
-std::vector<std::string> Plan(const std::string& file, const char* parameters, bool* missing) {
+// A program file that someone other than the user (or root) could have
+// written or put there is not started: empty, with the reason in *refused.
+std::vector<std::string> Plan(const std::string& file, const char* parameters, bool* missing,
+                              std::string* refused) {
   *missing = false;
   std::string lower = LowerAscii(file);
   std::vector<std::string> argv;
+  const std::string program_file = EndsWithExe(file) && !IsProgram(file) ? file.substr(0, file.size() - 4) : file;
   if (lower == "msiexec" || lower == "msiexec.exe") {
     std::string program = MsiexecStandIn(missing);
     if (program.empty()) return argv;
     argv.push_back(program);
-  } else if (IsProgram(file)) {
-    argv.push_back(file);
-  } else if (EndsWithExe(file) && IsProgram(file.substr(0, file.size() - 4))) {
-    argv.push_back(file.substr(0, file.size() - 4));
+  } else if (IsProgram(program_file)) {
+    if (!platform::win::IsTrustedPath(program_file, refused)) return argv;
+    argv.push_back(program_file);
   } else if (EndsWithExe(file)) {
     *missing = true;
     return argv;
@@ -108,8 +113,16 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
                                text(verb), text(file), text(parameters), text(directory),
                                std::to_string(show)});
   bool missing = text(file).empty();
+  std::string refused;
   std::vector<std::string> argv;
-  if (!missing) argv = Plan(text(file), parameters, &missing);
+  if (!missing) argv = Plan(text(file), parameters, &missing, &refused);
+  if (!refused.empty()) {
+    // Told here: the caller need not examine the result, as on Windows,
+    // where the shell tells the user itself.
+    TellOnceAsProgram("the program " + text(file) + " was not started: " + refused);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return HandleFromNumber<HINSTANCE>(SE_ERR_ACCESSDENIED);
+  }
   if (missing || (!argv.empty() && !platform::win::SpawnDetached(argv))) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return HandleFromNumber<HINSTANCE>(SE_ERR_FNF);

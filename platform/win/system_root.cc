@@ -69,21 +69,30 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
 }
 
 bool MakePrivateFolder(const std::string& folder, const std::string& what, std::string* why) {
-  auto refuse = [&](const std::string& reason) {
-    *why = reason;
-    errno = EACCES;
-    return false;
-  };
   const size_t slash = folder.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !MakeDirectories(folder.substr(0, slash), 0700)) {
-    return refuse("cannot create the folder " + folder.substr(0, slash));
+    *why = "cannot create the folder " + folder.substr(0, slash);
+    errno = EACCES;
+    return false;
   }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    *why = "cannot create " + folder + ": " + std::strerror(errno);
+    errno = EACCES;
+    return false;
+  }
+  return UsePrivateFolder(folder, what, why);
+}
+
+bool UsePrivateFolder(const std::string& folder, const std::string& what, std::string* why) {
+  auto refuse = [&](const std::string& reason, int error = EACCES) {
+    *why = reason;
+    errno = error;
+    return false;
+  };
   struct stat st;
   if (::lstat(folder.c_str(), &st) != 0) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      return refuse("cannot create " + folder + ": " + std::strerror(errno));
-    }
-    if (::lstat(folder.c_str(), &st) != 0) return refuse("cannot examine " + folder);
+    const int error = errno;
+    return refuse("cannot examine " + folder + ": " + std::strerror(error), error);
   }
   if (S_ISLNK(st.st_mode)) return refuse(folder + " is a symbolic link");
   if (!S_ISDIR(st.st_mode)) return refuse(folder + " is not a folder");

@@ -28,6 +28,9 @@ bool MakeDirectories(const std::string& path, unsigned mode);
 // symbolic link, not a folder, or owned by another user: whoever owns it
 // could read or swap what the system keeps there.
 bool MakePrivateFolder(const std::string& folder, const std::string& what, std::string* why);
+// The same for a folder that must be there already: false with errno ENOENT
+// when it is missing, nothing made.
+bool UsePrivateFolder(const std::string& folder, const std::string& what, std::string* why);
 
 // The user's temporary folder: $TMP when set, else "tmp" in the system
 // root, so that two system roots never share one. This is what Windows' TMP

@@ -7,9 +7,13 @@
 # Every fenced block of a document says what it is in its info string:
 #   sh            commands: the document's sh blocks run in order in one
 #                 bash (errexit, pipefail), as in one terminal, from a copy
-#                 of the checkout whose path holds a blank (its build/ and
-#                 source folders are links), so that what the shell would
-#                 split shows; HOME and the runtime folder are the test's own
+#                 of the checkout whose path holds a blank (its source
+#                 folders are links, and so are the build's folders of
+#                 them, and nothing else of build/: what a reader keeps
+#                 there is never seen, read or written), so that what the
+#                 shell would split shows; HOME and the runtime folder are
+#                 the test's own, and so is every system root a document
+#                 makes in HOME
 #   outlook-host  a session: played in a fresh system root where the
 #                 product is installed, with --script and again piped on
 #                 standard input; both must succeed and print the same
@@ -30,7 +34,10 @@ chmod 700 "$work/run"
 for entry in "$source_dir"/*; do
   [ "$(basename "$entry")" = build ] || ln -s "$entry" "$checkout/$(basename "$entry")"
 done
-for entry in "$build_dir"/*; do ln -s "$entry" "$checkout/build/$(basename "$entry")"; done
+for entry in "$build_dir"/*; do
+  name=$(basename "$entry")
+  [ -d "$entry" ] && [ -d "$source_dir/$name" ] && ln -s "$entry" "$checkout/build/$name"
+done
 
 # The reader's environment: nothing of this machine's product settings.
 clean_env=(env -u TALLYVANE_SYSROOT -u TALLYVANE_CLOCK -u TMP -u XDG_DATA_HOME -u TALLYVANE_ADMIN

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "platform/setup/msiexec.h"
 #include "platform/setup/results.h"
 #include "platform/win/registry_store.h"
+#include "platform/win/system_root.h"
 #include "platform/win/win32_registry.h"
 #include "tests/platform_win/temp_system_root.h"
 
@@ -383,6 +386,127 @@ TEST_F(SetupTest, WhatCouldNotBeRemovedStaysRecordedForTheNextTry) {
   EXPECT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
   EXPECT_EQ(MachineValue("Install Directory"), "<missing>");
   EXPECT_FALSE(fs::exists(ManifestPath(kCode)));
+}
+
+}  // namespace
+}  // namespace platform::setup
+
+namespace platform::setup {
+namespace {
+
+// The record is read, and removed, only from the installer folder the
+// install used: a link put in its place is not followed, and what it leads
+// to stays.
+TEST_F(SetupTest, RemovalRefusesAnInstallerFolderThatIsALink) {
+  ASSERT_EQ(Install(), kSuccess) << err_.str();
+  const fs::path installer = root_.path() / "installer";
+  const fs::path outside = root_.path().string() + "-outside";
+  fs::rename(installer, outside);
+  fs::create_directory_symlink(outside, installer);
+
+  EXPECT_EQ(Msiexec({"/x", kCode}), kInstallFailure);
+  EXPECT_NE(err_.str().find(installer.string() + " is a symbolic link; nothing was removed"), std::string::npos)
+      << err_.str();
+  EXPECT_TRUE(fs::exists(outside / (std::string(kCode) + ".manifest")));
+  EXPECT_TRUE(fs::exists(Installed("tlwatch")));
+
+  fs::remove(installer);
+  fs::rename(outside, installer);
+  EXPECT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+}
+
+// The system's msiexec replaces only an msiexec an install put there:
+// anything else at its place stays as it is, and the install is refused
+// with the reason.
+TEST_F(SetupTest, TheSystemsMsiexecReplacesNothingElse) {
+  options_.provide_system_msiexec = true;
+  const fs::path msiexec = fs::path(platform::win::SystemProgramsFolder()) / "msiexec";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const char* told;
+  } cases[] = {
+      {"the user's own file", [&] { WriteFile(msiexec, "the user's own program"); },
+       " was not put there by an install; it is left as it is"},
+      {"a folder", [&] { fs::create_directories(msiexec / "inside"); }, " is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    const auto before = Files(root_.path() / "Windows");
+    err_.str("");
+    EXPECT_EQ(Install(), kInstallFailure);
+    EXPECT_NE(err_.str().find("cannot put msiexec into " + msiexec.parent_path().string() + ": " +
+                              msiexec.string() + c.told),
+              std::string::npos)
+        << err_.str();
+    EXPECT_EQ(Files(root_.path() / "Windows"), before);
+    EXPECT_FALSE(fs::exists(Installed("tlwatch")));
+    fs::remove_all(msiexec);
+  }
+
+  // One an earlier install put there is replaced, whatever build it was
+  // from, and so is this build's own.
+  for (const char* earlier : {"an earlier build's msiexec", ""}) {
+    SCOPED_TRACE(earlier);
+    if (*earlier != '\0') {
+      ASSERT_EQ(Install(), kSuccess) << err_.str();
+      ASSERT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+      std::ofstream(msiexec, std::ios::trunc) << earlier;
+      const int fd = ::open(msiexec.c_str(), O_RDONLY);
+      std::ofstream(root_.path() / "installer/system-msiexec", std::ios::trunc) << FileIdentity(fd) << "\n";
+      ::close(fd);
+    }
+    ASSERT_EQ(Install(), kSuccess) << err_.str();
+    EXPECT_EQ(Files(root_.path() / "Windows")["System32/msiexec"],
+              (std::stringstream() << std::ifstream(MsiexecPath()).rdbuf()).str());
+    ASSERT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+  }
+}
+
+// An installation folder the user gave outside the system root is removed
+// as one inside it: what install made, from the folder that was there
+// before, without following links; what the user had there stays.
+TEST_F(SetupTest, AnInstallationOutsideTheRootIsRemovedAsOneInside) {
+  const fs::path outside = root_.path().string() + "-chosen";
+  struct Case {
+    const char* what;
+    fs::path folder;
+    std::function<void()> change;
+    fs::path kept;  // what must be left; the rest of `outside` must be gone
+  } cases[] = {
+      {"a folder install made, with its parents", outside / "tools/tallyvane", [] {}, ""},
+      {"a folder that was there, with the user's file", outside / "mine",
+       [&] { WriteFile(outside / "mine/notes.txt", "the user's"); }, outside / "mine/notes.txt"},
+      {"a link put in the place of a folder since", outside / "linked",
+       [&] {
+         fs::remove_all(outside / "linked/userguide");
+         WriteFile(outside / "elsewhere/userguide.html", "<html>guide</html>");
+         fs::create_directory_symlink(outside / "elsewhere", outside / "linked/userguide");
+       },
+       outside / "elsewhere/userguide.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(outside);
+    if (c.folder.filename() != "tallyvane") fs::create_directories(c.folder);
+    options_.install_dir = c.folder.string();
+    ASSERT_EQ(Install(), kSuccess) << err_.str();
+    ASSERT_TRUE(fs::exists(c.folder / "tlwatch"));
+    c.change();
+    EXPECT_EQ(Msiexec({"/x", kCode}), kSuccess) << err_.str();
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+      if (entry.is_regular_file() || (entry.is_directory() && fs::is_empty(entry.path()))) left.push_back(entry.path());
+    }
+    if (!c.kept.empty()) {
+      EXPECT_EQ(left, std::vector<fs::path>{c.kept});
+    } else {
+      EXPECT_TRUE(left.empty()) << left.front();
+    }
+    EXPECT_FALSE(fs::exists(ManifestPath(kCode)));
+    fs::remove_all(outside);
+  }
 }
 
 }  // namespace

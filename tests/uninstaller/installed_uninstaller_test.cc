@@ -45,24 +45,30 @@ bool ProductKeyExists() {
 TEST(InstalledUninstaller, RemovesWhatWasInstalledThroughTheSystemsMsiexec) {
   platform::win::testing::TempSystemRoot root;
   ::unsetenv("TALLYVANE_MSIEXEC");
-  const fs::path folder = root.path() / "Program Files" / "Tallyvane";
-  ASSERT_EQ(RunProgram({TV_BINARY_DIR "/platform/setup/tallyvane-setup", "install", "--prefix", folder.string()}), 0);
-  ASSERT_TRUE(fs::is_regular_file(folder / "uninstaller"));
-  ASSERT_FALSE(fs::exists(folder / "msiexec")) << "the installer service is the system's, not the installation's";
-  ASSERT_TRUE(fs::is_regular_file(fs::path(platform::win::SystemProgramsFolder()) / "msiexec"));
-  ASSERT_TRUE(ProductKeyExists());
+  // In the system root, and in a folder of the user's choosing outside it.
+  const fs::path outside = root.path().string() + "-chosen";
+  for (const fs::path& folder : {root.path() / "Program Files" / "Tallyvane", outside / "Tallyvane"}) {
+    SCOPED_TRACE(folder);
+    ASSERT_EQ(RunProgram({TV_BINARY_DIR "/platform/setup/tallyvane-setup", "install", "--prefix", folder.string()}), 0);
+    ASSERT_TRUE(fs::is_regular_file(folder / "uninstaller"));
+    ASSERT_FALSE(fs::exists(folder / "msiexec")) << "the installer service is the system's, not the installation's";
+    ASSERT_TRUE(fs::is_regular_file(fs::path(platform::win::SystemProgramsFolder()) / "msiexec"));
+    ASSERT_TRUE(ProductKeyExists());
 
-  EXPECT_EQ(RunProgram({(folder / "uninstaller").string()}), 0);
-  // msiexec runs on after the uninstaller and drops the installation's
-  // record once everything in it is gone.
-  const std::string manifest = platform::setup::ManifestPath(TV_PRODUCT_CODE);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (fs::exists(manifest) && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(RunProgram({(folder / "uninstaller").string()}), 0);
+    // msiexec runs on after the uninstaller and drops the installation's
+    // record once everything in it is gone.
+    const std::string manifest = platform::setup::ManifestPath(TV_PRODUCT_CODE);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::exists(manifest) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(fs::exists(manifest));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(ProductKeyExists());
   }
-  EXPECT_FALSE(fs::exists(manifest));
-  EXPECT_FALSE(fs::exists(folder));
-  EXPECT_FALSE(ProductKeyExists());
+  EXPECT_FALSE(fs::exists(outside)) << "made by the install, so taken back with it";
+  fs::remove_all(outside);
 }
 
 }  // namespace

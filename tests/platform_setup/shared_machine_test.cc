@@ -1,0 +1,225 @@
+// A system root on a shared machine: a folder every user may write, sticky,
+// as a shared temporary folder is. What another user made or changed there
+// is met by the setup program, outlook-host and the add-in, each run as a
+// program by the user who installs; none of it may be used.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tests/support/second_user.h"
+#include "tests/support/shell_quote.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ShellQuoted;
+
+const std::string kSetup = ShellQuoted(TV_BINARY_DIR "/platform/setup/tallyvane-setup");
+const std::string kHost = ShellQuoted(TV_BINARY_DIR "/platform/host/outlook-host");
+const std::string kMsiexec = ShellQuoted(TV_BINARY_DIR "/platform/setup/msiexec");
+constexpr int kFailed = 1603 & 0xff;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SharedMachineTest : public ::testing::Test {
+ protected:
+  SharedMachineTest() {
+    std::string pattern = (fs::temp_directory_path() / "tv-shared-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    ::chmod(root_.c_str(), 01777);
+    outside_ = root_.string() + "-outside";
+    fs::create_directories(outside_);
+    ::setenv("TALLYVANE_SYSROOT", root_.c_str(), 1);
+    ::setenv("TMP", (root_ / "tmp").c_str(), 1);
+    ::setenv("TZ", "UTC", 1);
+    ::setenv("TALLYVANE_CLOCK", "manual:1710180000", 1);  // 2024-03-11 18:00 UTC
+    ::unsetenv("TALLYVANE_MSIEXEC");
+  }
+  ~SharedMachineTest() override {
+    for (const char* name : {"TALLYVANE_SYSROOT", "TMP", "TALLYVANE_CLOCK"}) ::unsetenv(name);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    fs::remove_all(outside_, ec);
+    fs::remove(Log(), ec);
+  }
+
+  // Runs a shell command line; its exit code, and what it wrote in Output().
+  int Run(const std::string& command) {
+    const int status = std::system((command + " >" + ShellQuoted(Log()) + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int Host(const std::string& script) {
+    std::ofstream(root_ / "session.txt") << script;
+    return Run(kHost + " --script " + ShellQuoted((root_ / "session.txt").string()));
+  }
+  std::string Output() const { return ReadFile(Log()); }
+  std::string Log() const { return root_.string() + ".log"; }
+
+  fs::path Installed(const std::string& name = "") const {
+    const fs::path folder = root_ / "Program Files/Tallyvane";
+    return name.empty() ? folder : folder / name;
+  }
+  // Makes `path`, and what is in it, another user's (`to` the other user),
+  // or the user's again.
+  void GiveAway(const fs::path& path, bool to_other = true) const {
+    const uid_t uid = to_other ? other_.uid() : ::geteuid();
+    const gid_t gid = to_other ? other_.gid() : ::getegid();
+    if (fs::is_directory(fs::symlink_status(path))) {
+      for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0);
+      }
+    }
+    ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0);
+  }
+  void TakeBack(const fs::path& path) const { GiveAway(path, false); }
+
+  testing_support::SecondUser other_;
+  fs::path root_, outside_;
+};
+
+// Install refuses an installation folder, or a folder on the way to it or
+// to the system's msiexec, that another user made first, that others can
+// write, or that is a link (which would put the installation where removal
+// never reaches): it names the folder, and nothing is left installed.
+TEST_F(SharedMachineTest, InstallRefusesFoldersAnotherUserCouldChange) {
+  TV_NEED_SECOND_USER(other_);
+  const auto folder = [&](const char* relative) {
+    fs::create_directories(root_ / relative);
+    return root_ / relative;
+  };
+  const auto link = [&](const char* relative) {
+    fs::create_directories((root_ / relative).parent_path());
+    fs::create_directory_symlink(outside_, root_ / relative);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string told;
+  } cases[] = {
+      {"Program Files made first by another user", [&] { GiveAway(folder("Program Files")); },
+       "Program Files belongs to another user"},
+      {"Tallyvane made first by another user", [&] { GiveAway(folder("Program Files/Tallyvane")); },
+       "Tallyvane belongs to another user"},
+      {"Windows made first by another user", [&] { GiveAway(folder("Windows")); }, "Windows belongs to another user"},
+      {"Program Files open to everyone", [&] { ::chmod(folder("Program Files").c_str(), 0777); },
+       "Program Files can be written by other users"},
+      {"a link at Program Files", [&] { link("Program Files"); }, "Program Files is a symbolic link"},
+      {"a link at Program Files/Tallyvane", [&] { link("Program Files/Tallyvane"); }, "Tallyvane is a symbolic link"},
+      {"a link at Windows", [&] { link("Windows"); }, "Windows is a symbolic link"},
+      {"a link at Windows/System32", [&] { link("Windows/System32"); }, "System32 is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    EXPECT_EQ(Run(kSetup + " install"), kFailed) << Output();
+    EXPECT_NE(Output().find(c.told), std::string::npos) << Output();
+    EXPECT_TRUE(fs::is_empty(outside_)) << "written through a link";
+    EXPECT_FALSE(fs::exists(root_ / "installer" / (std::string(TV_PRODUCT_CODE) + ".manifest")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "Program Files/Tallyvane/tlwatch")));
+    for (const char* planted : {"Program Files", "Windows"}) fs::remove_all(root_ / planted);
+  }
+  // The same root, nothing planted: installed and removed.
+  ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
+  EXPECT_EQ(Run(kMsiexec + " /x " + TV_PRODUCT_CODE), 0) << Output();
+}
+
+// outlook-host loads no add-in library another user could have written or
+// put in the user's way, says so, and goes on without it.
+TEST_F(SharedMachineTest, TheHostLoadsNoAddInAnotherUserCouldChange) {
+  TV_NEED_SECOND_USER(other_);
+  ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
+  const fs::path library = Installed("libTallyvane.so");
+  // The first add-in refused is named (Mailsnap, where both are).
+  const std::string refused = "Cannot load the add-in ";
+  struct Case {
+    const char* what;
+    std::function<void()> change, undo;
+    std::string told;
+  } cases[] = {
+      {"another user's library", [&] { GiveAway(library); }, [&] { TakeBack(library); },
+       library.string() + " belongs to another user"},
+      {"a library others can write", [&] { ::chmod(library.c_str(), 0777); }, [&] { ::chmod(library.c_str(), 0755); },
+       library.string() + " can be written by other users"},
+      {"the installation folder swapped for another user's copy",
+       [&] {
+         fs::rename(Installed(), outside_ / "Tallyvane");
+         fs::copy(outside_ / "Tallyvane", Installed(), fs::copy_options::recursive);
+         GiveAway(Installed());
+       },
+       [&] {
+         fs::remove_all(Installed());
+         fs::rename(outside_ / "Tallyvane", Installed());
+       },
+       Installed().string() + " belongs to another user"},
+      {"the library in another user's folder open to everyone",
+       [&] {
+         ::lchown((root_ / "Program Files").c_str(), other_.uid(), other_.gid());
+         ::chmod((root_ / "Program Files").c_str(), 0777);
+       },
+       [&] {
+         ::lchown((root_ / "Program Files").c_str(), 0, 0);
+         ::chmod((root_ / "Program Files").c_str(), 0755);
+       },
+       (root_ / "Program Files").string() + " belongs to another user"},
+  };
+  ASSERT_EQ(Host("quit\n"), 0) << Output();
+  ASSERT_EQ(Output().find(refused), std::string::npos) << Output();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_NE(Host("quit\n"), 0);
+    EXPECT_NE(Output().find(refused), std::string::npos) << Output();
+    EXPECT_NE(Output().find(".Connect: " + c.told + " (error 440)"), std::string::npos) << Output();
+    c.undo();
+    EXPECT_EQ(Host("quit\n"), 0) << Output();
+  }
+}
+
+// The add-in starts tlwatch from the installation after a change of granule
+// size; one another user could have written or swapped is not started,
+// and the shell says so.
+TEST_F(SharedMachineTest, TheAddInStartsNoTrackerAnotherUserCouldChange) {
+  TV_NEED_SECOND_USER(other_);
+  ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
+  const fs::path tracker = Installed("tlwatch");
+  const fs::path started = root_ / "tlwatch-started";
+  fs::remove(tracker);
+  std::ofstream(tracker) << "#!/bin/sh\necho started >" << ShellQuoted(started.string()) << "\n";
+  ::chmod(tracker.c_str(), 0755);
+  const std::string change_granule =
+      "click \"Se&ttings...\"\n"
+      "dialog pick GranuleSizeCombo \"6 minutes\"\n"
+      "dialog click SaveandCloseButton\n"
+      "click \"Se&ttings...\"\n"
+      "dialog pick GranuleSizeCombo \"5 minutes\"\n"
+      "dialog click SaveandCloseButton\n";
+
+  GiveAway(tracker);
+  ASSERT_EQ(Host(change_granule), 0) << Output();
+  EXPECT_NE(Output().find("the program " + tracker.string() + " was not started: " + tracker.string() +
+                          " belongs to another user"),
+            std::string::npos)
+      << Output();
+  EXPECT_FALSE(fs::exists(started));
+
+  // The user's own is started: the shell's refusal above was the only reason.
+  TakeBack(tracker);
+  ASSERT_EQ(Host(change_granule), 0) << Output();
+  while (!fs::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Output().find("was not started"), std::string::npos) << Output();
+}
+
+}  // namespace
