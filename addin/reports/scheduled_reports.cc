@@ -1,9 +1,10 @@
 // TallyvaneReport: the daily and weekly report mails that are due, each
 // period sent once: oldest first, each recorded before and after its
 // send, so that neither a restart nor a crash between sending and
-// recording sends a period twice. A period whose day could not be imported,
-// or whose mail could be neither sent, shown nor kept in Drafts, stays due
-// for the next session.
+// recording sends a period twice. A period whose import the user cancelled
+// or found another import under way stays due for the next pass; one whose
+// day could not be imported, or whose mail
+// could be neither sent, shown nor kept in Drafts, for the next session.
 #include <vector>
 
 #include "addin-shared/guarded_steps.h"
@@ -108,7 +109,12 @@ bool TallyvaneReport::ImportBefore(const std::string& schedule, int32_t days) {
   if (mMain->SyncData(days, false)) return true;
   // A report of a day not imported would go out short, looking complete.
   GuardedSteps steps(mDebugLog, kHubContext, "");
-  steps.Trace(schedule + " reports stay due until the next session: the work log could not be brought up to date");
+  const ImportShortfall shortfall = mMain->LastImportShortfall();
+  if (shortfall != ImportShortfall::kFailed) {
+    steps.Trace(schedule + " reports stay due until a pass whose import is complete: " + ShortfallText(shortfall));
+    return false;
+  }
+  steps.Trace(schedule + " reports stay due until the next session: " + ShortfallText(shortfall));
   scheduled_reports_deferred_ = true;
   return false;
 }

@@ -40,6 +40,7 @@ class FakeReportHub : public FakeCoreServices<ReportHub> {
     syncs.push_back(numDays);
     return !sync_fails;
   }
+  ImportShortfall LastImportShortfall() const override { return shortfall; }
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return worklog; }
   void GoToTasklog(bool) override { ++went_to_log; }
   // As the hub does: nothing when the property could not be read.
@@ -61,6 +62,8 @@ class FakeReportHub : public FakeCoreServices<ReportHub> {
   int went_to_log = 0;
   bool terminated = false;
   bool sync_fails = false;
+  // Why a sync that fails gave nothing.
+  ImportShortfall shortfall = ImportShortfall::kFailed;
 };
 
 // A saved appointment in `folder` with text user properties.
