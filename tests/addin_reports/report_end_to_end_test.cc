@@ -142,6 +142,46 @@ TEST_F(ReportEndToEndTest, AnAppointmentLeftBesideItsCopyIsCountedOnce) {
   }
 }
 
+// An activity's "Duration" as the user typed it or a stored file holds
+// it: a whole number is its minutes on its detail line; any other text is
+// read, shows 00 minutes there and stands in the CSV file as stored; the
+// report is made each time, with the day's minutes.
+TEST_F(ReportEndToEndTest, AnActivitysDurationThatIsNoNumberShowsNoMinutes) {
+  const struct {
+    const char* duration;
+    const char* detail;  // the minutes' cell of its detail line
+    const char* csv;     // the line's last field as a CSV reader reads it
+  } cases[] = {
+      {"15", "SIZE=2>15&nbsp;", "15"},
+      {"abc", "SIZE=2>00&nbsp;", "abc"},
+      {"12\\\"", "SIZE=2>00&nbsp;", "12\""},
+  };
+  Play("start\nexplorer folder Tallyvane\n"
+       "appointment add subject=Typed start=\"2024-03-11 14:00\" end=\"2024-03-11 14:30\" "
+       "class=IPM.Appointment.TLActivity1 folder=Tallyvane\nquit\n");
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    const std::string saved = root_ + "/saved" + std::to_string(made++);
+    const std::string output = Play(std::string("start\nexplorer folder Tallyvane\n") +
+                                    "item set Typed Duration \"" + c.duration + "\" type=text folder=Tallyvane\n"
+                                    "click \"Create &Reports...\" window=explorer:1\n"
+                                    "dialog pick SingleReportTypeCombo Project\n"
+                                    "dialog click Command1\n"
+                                    "outbox save '" + saved + "'\nquit\n");
+    EXPECT_EQ(Count(output, "could not be made"), 0) << output;
+    const std::string page = Read(saved + "/Tallyvane Report (By Project) Monday, March 11, 2024.html");
+    EXPECT_NE(page.find("1 hour 20 minutes"), std::string::npos) << page;
+    EXPECT_NE(page.find(std::string(c.detail) + "</FONT></TD><TD><FONT FACE='Arial,Helvetica,sans-serif' SIZE=2>Typed"),
+              std::string::npos) << page;
+    const auto lines = ReadCsv(Read(saved + "/Tallyvane Monday, March 11, 2024.csv"));
+    ASSERT_EQ(lines.size(), 4u);
+    bool found = false;
+    for (const auto& line : lines) found |= line.at(5) == "2:00 PM" && line.back() == c.csv;
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST_F(ReportEndToEndTest, DateTypedPropertiesShowAsDates) {
   const std::string saved = root_ + "/saved";
   const std::string output = Play(
