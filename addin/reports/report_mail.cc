@@ -9,6 +9,7 @@
 #include "addin/core/tallyvane_config.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
+#include "addin/reports/address_list.h"
 #include "addin/reports/report_period.h"
 #include "addin/reports/report_text.h"
 #include "addin/reports/tallyvane_report.h"
@@ -173,7 +174,7 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   bool sent = false;
   if (!emailTo.empty() && !hub.mSecurityPopups && attached) {
     if (!steps.Attempt([&] {
-          mail->Recipients()->Add(emailTo);
+          for (const std::string& address : AddressesOf(emailTo)) mail->Recipients()->Add(address);
           steps.Trace("send to: " + emailTo);
           mail->Send();
         })) {
