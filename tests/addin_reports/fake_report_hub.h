@@ -66,12 +66,13 @@ class FakeReportHub : public FakeCoreServices<ReportHub> {
   ImportShortfall shortfall = ImportShortfall::kFailed;
 };
 
-// A saved appointment in `folder` with text user properties.
+// A saved appointment in `folder` with text user properties, of
+// `message_class` (a class the store knows) or the folder's own.
 inline std::shared_ptr<platform::outlook::AppointmentItem> AddAppointment(
     const std::shared_ptr<platform::outlook::MAPIFolder>& folder, const std::string& subject,
     platform::locale::Date start, long minutes,
-    const std::vector<std::pair<std::string, std::string>>& properties = {}) {
-  auto item = platform::outlook::AsAppointmentItem(folder->Items()->Add());
+    const std::vector<std::pair<std::string, std::string>>& properties = {}, const std::string& message_class = "") {
+  auto item = platform::outlook::AsAppointmentItem(folder->Items()->Add(message_class));
   item->SetSubject(subject);
   item->SetStart(start);
   item->SetDuration(minutes);
