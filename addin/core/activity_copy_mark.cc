@@ -26,8 +26,15 @@ bool IsActivityCopyOf(platform::outlook::Item& item, const std::string& original
 
 std::shared_ptr<platform::outlook::Item> FindActivityCopy(platform::outlook::Items& items,
                                                           const std::string& original_id) {
-  for (int index = 1, count = items.Count(); index <= count; ++index) {
-    auto item = items.Item(index);
+  // An empty id names no appointment, and the filter's quotes cannot hold
+  // one of their own: neither can be a mark's.
+  if (original_id.empty() || original_id.find('"') != std::string::npos) return nullptr;
+  // The store's search, not a walk of the folder: reports ask for every
+  // appointment of their days. The search compares texts in any case; the
+  // mark must name the appointment exactly.
+  auto marked = items.Restrict(std::string("[") + kCopiedFromProperty + "] = \"" + original_id + "\"");
+  for (int index = 1, count = marked->Count(); index <= count; ++index) {
+    auto item = marked->Item(index);
     if (IsActivityCopyOf(*item, original_id)) return item;
   }
   return nullptr;

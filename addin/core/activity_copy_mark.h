@@ -21,8 +21,8 @@ void MarkActivityCopy(platform::outlook::Item& copy, const std::string& original
 // Whether `item` carries the mark naming the appointment `original_id`.
 bool IsActivityCopyOf(platform::outlook::Item& item, const std::string& original_id);
 
-// The item of `items` that carries the mark naming `original_id`, or null.
-// Every item is looked at, not only those at the appointment's times: the
-// user may have moved the copy since.
+// The item of `items` that carries the mark naming `original_id`, or null,
+// found by the store's search on the mark. Every item is searched, not only
+// those at the appointment's times: the user may have moved the copy since.
 std::shared_ptr<platform::outlook::Item> FindActivityCopy(platform::outlook::Items& items,
                                                           const std::string& original_id);

@@ -114,6 +114,8 @@ class ReportHub : public virtual ServiceHub {
   // True when the work log was brought up to date; `numDays` then holds the
   // days the import covered.
   virtual bool SyncData(int32_t& numDays, bool forceSync = false) = 0;
+  // Why the last SyncData gave false.
+  virtual ImportShortfall LastImportShortfall() const = 0;
   virtual std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() = 0;
   virtual void GoToTasklog(bool override = false) = 0;
   // The item's user property `attrib`, empty when it has none; nothing

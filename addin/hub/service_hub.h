@@ -27,6 +27,13 @@ class Application;
 // (SyncData) or a report (a report or the scheduled reports pass).
 enum class LongRun { kNone, kImport, kReport };
 
+// Why an import did not bring the work log up to date: it failed (a read or
+// a write, or the add-in ended), the user cancelled it, or another import
+// was under way (further down this session's stack, or another program's
+// on the data folder). Only a failure is a reason to wait for the next
+// session; the others pass with the import.
+enum class ImportShortfall { kFailed, kCancelled, kBusy };
+
 class ServiceHub : public UtilsHub {
  public:
   ServiceHub() = default;

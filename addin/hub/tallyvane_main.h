@@ -109,6 +109,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   void GoToTasklog(bool override = false) override;
   std::string GetCalendarID() override;
   bool SyncData(int32_t& numDays, bool forceSync = false) override;
+  ImportShortfall LastImportShortfall() const override { return import_shortfall_; }
   void ChangeViewToCalendar() override;
   void ChangeViewToTable() override;
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override;
@@ -198,6 +199,10 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   template <typename T>
   static T& Built(const std::shared_ptr<T>& service, const Maker<T>& maker, const char* missing);
   DataHandler& DataHandlerService();
+  // The data handler's import, marked on the hub as the long run under
+  // way, so that what must not run inside an import (a report, the
+  // scheduled pass) waits for it instead of taking it for failed.
+  std::optional<int32_t> Import(int32_t numDays, bool forceSync);
   ProjectManager& ProjectManagerService();
   ProjectSettingsDialog& ProjectSettingsService();
   ReportDialog& ReportDialogService();
@@ -230,6 +235,8 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   ServiceMakers makers_;
   HostCalls& calls_;
   bool terminated_ = false;
+  // Why the last SyncData gave false.
+  ImportShortfall import_shortfall_ = ImportShortfall::kFailed;
 
   std::shared_ptr<WorkLog> mTallyvaneWorkLog;
   std::shared_ptr<DataHandler> mTallyvaneDataHandler;

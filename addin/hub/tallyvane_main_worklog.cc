@@ -27,7 +27,7 @@ void TallyvaneMain::SwitchingToTasklog() {
   mErrorText = "call syncdata";
   steps.Run([&] { WorkLogService().SwitchingToTasklog(); });
   steps.Run([&] { WorkLogService().InitBCMProjects(); });
-  steps.Run([&] { DataHandlerService().SyncData(Required(mConfig.get()).mSavedDataDays, false); });
+  steps.Run([&] { Import(Required(mConfig.get()).mSavedDataDays, false); });
   steps.Run([&] { RegularCleanUp(); });
   steps.Run([&] { Required(mUtils.get()).CleanUpOldFiles(); });
 }
@@ -53,9 +53,19 @@ bool TallyvaneMain::SyncData(int32_t& numDays, bool forceSync) {
   steps.Trace("load " + std::to_string(numDays) + " days");
   steps.Run("sd", [&] { WorkLogService().InitBCMProjects(); });
   std::optional<int32_t> covered;
-  steps.Run([&] { covered = DataHandlerService().SyncData(numDays, forceSync); });
+  import_shortfall_ = ImportShortfall::kFailed;
+  steps.Run([&] {
+    covered = Import(numDays, forceSync);
+    if (!covered) import_shortfall_ = DataHandlerService().LastRunShortfall();
+  });
   if (covered) numDays = *covered;
   return covered.has_value();
+}
+
+std::optional<int32_t> TallyvaneMain::Import(int32_t numDays, bool forceSync) {
+  DataHandler& handler = DataHandlerService();
+  LongRunMark running(*this, LongRun::kImport);
+  return handler.SyncData(numDays, forceSync);
 }
 
 void TallyvaneMain::ChangeViewToCalendar() {

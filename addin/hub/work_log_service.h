@@ -134,6 +134,8 @@ class DataHandler {
   // marks unreadable, a pending day's file unreadable or left part read).
   // `loadRange` and `forceSync` only reach the trace line.
   virtual std::optional<int32_t> SyncData(int32_t loadRange, bool forceSync) = 0;
+  // Why the last SyncData gave nothing.
+  virtual ImportShortfall LastRunShortfall() const = 0;
 };
 
 // The hub as the work log and the import see it.

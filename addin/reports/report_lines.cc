@@ -46,6 +46,18 @@ void RequireWhole(const GuardedSteps& steps) {
   if (steps.failed()) throw step_error::InvalidArgument("some of the line could not be read");
 }
 
+// The minutes a "Duration" text shows. A text that is no whole number
+// (typed so, or stored so) shows 0: it was read, and it reads the same
+// every time, so taking it for a failed read would fail its report for
+// good.
+int32_t MinutesShown(const std::string& duration) {
+  try {
+    return WholeNumber(duration);
+  } catch (const platform::office::AutomationError&) {
+    return 0;
+  }
+}
+
 }  // namespace
 
 std::string TallyvaneReport::DurationText(platform::outlook::AppointmentItem& item) {
@@ -110,8 +122,9 @@ std::string TallyvaneReport::ToDetailString(platform::outlook::AppointmentItem& 
   });
   int32_t shown_minutes = minutes;
   if (!isMeeting) {
-    shown_minutes = 0;
-    steps.Run([&] { shown_minutes = WholeNumber(DurationText(item)); });
+    std::string duration;
+    steps.Run([&] { duration = DurationText(item); });
+    shown_minutes = MinutesShown(duration);
   }
   std::string start, end;
   steps.Run([&] {

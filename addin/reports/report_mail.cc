@@ -1,12 +1,15 @@
 // TallyvaneReport: the hub's report operations: a report put into a mail
 // and sent or shown, the problem-report mail, and a project set on
 // activities. Their lines go under the hub's context.
+#include <optional>
+
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin/core/tallyvane_config.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
+#include "addin/reports/address_list.h"
 #include "addin/reports/report_period.h"
 #include "addin/reports/report_text.h"
 #include "addin/reports/tallyvane_report.h"
@@ -43,6 +46,15 @@ void TallyvaneReport::NoteSecurityFailure(int32_t number, const std::string& des
     hub.mSecurityPopups = true;
     Required(hub.CommonUtils()).MarkEmailObjectGuardInPlace();
   });
+}
+
+std::string TallyvaneReport::ShortfallText(ImportShortfall shortfall) {
+  switch (shortfall) {
+    case ImportShortfall::kCancelled: return "the import was cancelled";
+    case ImportShortfall::kBusy: return "another import is under way";
+    case ImportShortfall::kFailed: break;
+  }
+  return "the work log could not be brought up to date";
 }
 
 void TallyvaneReport::SetReportBody(platform::outlook::MailItem& mail, const std::string& text, bool HTMLFormat) {
@@ -88,10 +100,11 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   GuardedSteps steps(mDebugLog, kHubContext, "createreport", ":", label);
   steps.Trace("Generate a tallyreport, with csv? True");
   steps.SetLabel("generate");
-  bool imported = false;
+  // Nothing when the work log was brought up to date.
+  std::optional<ImportShortfall> shortfall = ImportShortfall::kFailed;
   steps.Run([&] {
     int32_t days = Required(hub.Config()).mSavedDataDays;
-    imported = hub.SyncData(days, false);
+    shortfall = hub.SyncData(days, false) ? std::nullopt : std::optional(hub.LastImportShortfall());
   });
   if (hub.mLongRun != LongRun::kNone) {
     steps.Trace("no report now: an import or another report is under way");
@@ -99,10 +112,19 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   }
   // Figures short of a day that could not be imported would reach the
   // reader looking complete.
-  if (!imported) {
-    steps.Trace("report not made: the work log could not be brought up to date");
+  if (shortfall == ImportShortfall::kFailed) {
+    steps.Trace("report not made: " + ShortfallText(*shortfall));
     return MailOutcome::kFailed;
   }
+  // A scheduled report waits for a pass whose import is complete. The one
+  // the user asked for comes from the work log as it stands: a cancel is
+  // the user's choice, and another import under way is no failed read.
+  const bool scheduled = !periodKey.empty();
+  if (shortfall && scheduled) {
+    steps.Trace("report not made now: " + ShortfallText(*shortfall));
+    return *shortfall == ImportShortfall::kCancelled ? MailOutcome::kCancelled : MailOutcome::kNotMade;
+  }
+  if (shortfall) steps.Trace("report made from the work log as it stands: " + ShortfallText(*shortfall));
   LongRunMark mark(hub, LongRun::kReport);
 
   std::shared_ptr<platform::outlook::MailItem> mail;
@@ -152,7 +174,7 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
   bool sent = false;
   if (!emailTo.empty() && !hub.mSecurityPopups && attached) {
     if (!steps.Attempt([&] {
-          mail->Recipients()->Add(emailTo);
+          for (const std::string& address : AddressesOf(emailTo)) mail->Recipients()->Add(address);
           steps.Trace("send to: " + emailTo);
           mail->Send();
         })) {

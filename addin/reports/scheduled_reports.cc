@@ -1,9 +1,10 @@
 // TallyvaneReport: the daily and weekly report mails that are due, each
 // period sent once: oldest first, each recorded before and after its
 // send, so that neither a restart nor a crash between sending and
-// recording sends a period twice. A period whose day could not be imported,
-// or whose mail could be neither sent, shown nor kept in Drafts, stays due
-// for the next session.
+// recording sends a period twice. A period whose import the user cancelled
+// or found another import under way stays due for the next pass; one whose
+// day could not be imported, whose marks could not be stored, or whose mail
+// could be neither sent, shown nor kept in Drafts, for the next session.
 #include <vector>
 
 #include "addin-shared/guarded_steps.h"
@@ -32,7 +33,8 @@ void TallyvaneReport::CreateScheduledReports() {
   if (mMain == nullptr || mMain->Terminated()) return;
   if (!mSendDaily && !mSendWeekly) return;
   // What is due stays due while an import or a report runs, and after an
-  // import that failed or a mail that went nowhere, until the next session.
+  // import that failed, a mail that went nowhere or a period mark that
+  // could not be stored, until the next session.
   if (mMain->mLongRun != LongRun::kNone || scheduled_reports_deferred_) return;
   const Date today = loc::Today();
   if (mSendDaily && !SendDailyReports(today)) return;
@@ -89,7 +91,16 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
   TallyvaneUtils* utils = nullptr;
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
   if (utils == nullptr) return false;
-  utils->SetRegistryValue(PendingPeriodValue(schedule), PeriodText(first));
+  // Without its pending mark, a crash right after the send, or a record
+  // that cannot be written after it, would leave nothing that makes the
+  // next session look for the mail before sending the period again: the
+  // report is not sent unattended then.
+  if (!utils->SetRegistryValue(PendingPeriodValue(schedule), PeriodText(first))) {
+    steps.Trace(schedule + " report of " + PeriodText(first) +
+                " not sent: its pending mark could not be stored; it stays due until the next session");
+    scheduled_reports_deferred_ = true;
+    return false;
+  }
   const MailOutcome outcome =
       MailReport(first, last, mScheduledReportType, mHTMLEmail, mWorkWeekOnly, emailTo,
                  mIncludeAllDayMeetings, PeriodKey(schedule, first));
@@ -108,7 +119,12 @@ bool TallyvaneReport::ImportBefore(const std::string& schedule, int32_t days) {
   if (mMain->SyncData(days, false)) return true;
   // A report of a day not imported would go out short, looking complete.
   GuardedSteps steps(mDebugLog, kHubContext, "");
-  steps.Trace(schedule + " reports stay due until the next session: the work log could not be brought up to date");
+  const ImportShortfall shortfall = mMain->LastImportShortfall();
+  if (shortfall != ImportShortfall::kFailed) {
+    steps.Trace(schedule + " reports stay due until a pass whose import is complete: " + ShortfallText(shortfall));
+    return false;
+  }
+  steps.Trace(schedule + " reports stay due until the next session: " + ShortfallText(shortfall));
   scheduled_reports_deferred_ = true;
   return false;
 }

@@ -189,6 +189,9 @@ class TallyvaneReport : public Report {
   // The report with `notes` as its first lines: for a report shown to the
   // user instead of sent, where to send it and what it lacks.
   std::string NotedReport(const std::string& text, bool HTMLFormat, const std::vector<std::string>& notes);
+  // What the log says of an import that did not bring the work log up to
+  // date.
+  static std::string ShortfallText(ImportShortfall shortfall);
   // A refusal of the e-mail security guard switches the hub to showing
   // mails instead of sending them.
   void NoteSecurityFailure(int32_t number, const std::string& description, const std::string& what);
@@ -197,8 +200,10 @@ class TallyvaneReport : public Report {
   bool SendDailyReports(Date today);
   bool SendWeeklyReports(Date today);
   bool SendPeriod(const std::string& schedule, Date first, Date last, const std::string& emailTo);
-  // Imports what is pending before the `schedule` reports; false, with
-  // the pass deferred, when the work log could not be brought up to date.
+  // Imports what is pending before the `schedule` reports; false when the
+  // work log could not be brought up to date: the pass is deferred to the
+  // next session after a failure, to the next pass after a cancel or while
+  // another import runs.
   bool ImportBefore(const std::string& schedule, int32_t days);
   // The last period of `schedule` known sent, after settling a pending one.
   // A pending period whose mail cannot be looked for stays pending, and the

@@ -229,6 +229,7 @@ void TallyvaneDataHandler::ShowProgress(ProgressBarForm& progress, bool showProg
   // A cancel, or the add-in stopping meanwhile, ends the read before the
   // next group.
   if (cancelled || terminated_) read_.stopping = true;
+  if (cancelled) read_.cancelled = true;
 }
 
 std::optional<std::vector<TallyvaneDataHandler::LoggedItem>> TallyvaneDataHandler::ItemsEndingAt(Date end) {

@@ -94,6 +94,7 @@ void TallyvaneDataHandler::Terminate() {
 }
 
 std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
+  shortfall_ = mBusy ? ImportShortfall::kBusy : ImportShortfall::kFailed;
   if (terminated_ || mBusy) return std::nullopt;
   GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
   // One import at a time on the data folder, whichever session or profile
@@ -102,8 +103,10 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   // folder held leaves the day to its next sync.
   std::unique_ptr<platform::win::FolderLock> hold = platform::win::FolderLock::TryHold(mDataFolder);
   if (hold == nullptr) {
-    steps.Trace(GetLastError() == ERROR_LOCK_VIOLATION ? "another import holds " + mDataFolder + ": nothing imported"
-                                                       : "the data folder cannot be opened: nothing imported");
+    const bool held = GetLastError() == ERROR_LOCK_VIOLATION;
+    steps.Trace(held ? "another import holds " + mDataFolder + ": nothing imported"
+                     : "the data folder cannot be opened: nothing imported");
+    if (held) shortfall_ = ImportShortfall::kBusy;
     return std::nullopt;
   }
   // The run keeps the folder it saves into and whose store holds its
@@ -155,6 +158,9 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     return std::find(exists.begin() + static_cast<long>(index) + 1, exists.end(), true) != exists.end();
   };
   bool complete = true;
+  // A day's file that could not be opened: the run failed, whatever the
+  // user pressed later.
+  bool unread = false;
   std::set<int32_t> pending_past;
   platform::fso::FileSystemObject fso;
   for (size_t i = 0; i < exists.size(); ++i) {
@@ -166,6 +172,7 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     std::shared_ptr<platform::fso::TextStream> stream;
     if (!steps.Run([&] { stream = fso.OpenTextFile(GranuleFile(d), platform::fso::ForReading); })) {
       complete = false;
+      unread = true;
       if (past) {
         pending_past.insert(day);
         mEarliestDay = std::min(mEarliestDay, d);
@@ -222,7 +229,12 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   steps.Run([&] { progress.Unload(); });
   main_->SetBufferedTrace(false);
   steps.Trace("Exiting syncdata");
-  if (!complete) return std::nullopt;
+  if (!complete) {
+    // Stopped by the user's cancel alone, the run failed nothing.
+    const bool cancelled = read_.cancelled && read_.stopped_by.empty() && !unread && !terminated_;
+    shortfall_ = cancelled ? ImportShortfall::kCancelled : ImportShortfall::kFailed;
+    return std::nullopt;
+  }
   return load_range;
 }
 

@@ -65,6 +65,7 @@ class TallyvaneDataHandler : public DataHandler {
   void Terminate() override;
 
   std::optional<int32_t> SyncData(int32_t loadRange, bool forceSync = false) override;
+  ImportShortfall LastRunShortfall() const override { return shortfall_; }
 
   // The activity of one granule line of the day `dayDate`.
   void ExtractData(const SlotFields& objXML, Date dayDate, ActivityFields& fields);
@@ -156,6 +157,7 @@ class TallyvaneDataHandler : public DataHandler {
   WorkLog::AppointmentPtr mLastItem;
   std::optional<std::string> mLastBody;  // null: the e-mail guard keeps it from the add-in
   bool mBusy = false;
+  ImportShortfall shortfall_ = ImportShortfall::kFailed;
   std::string mHistoryPath;
   std::string mDataFolder;
   Date mEarliestDay = 0;
@@ -173,6 +175,8 @@ class TallyvaneDataHandler : public DataHandler {
     // Reading is to stop (cancel, the add-in ends) once the group in hand
     // is finished.
     bool stopping = false;
+    // The user cancelled at the progress window.
+    bool cancelled = false;
     // Why a failure stopped the reading; empty while none did.
     std::string stopped_by;
   };

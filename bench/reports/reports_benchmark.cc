@@ -1,8 +1,10 @@
 // Reports in process over a year of work, with their baselines measured in
 // the same run:
 //  - a year of work days (1 March 2024 to 1 March 2025), 100 activity items
-//    a day in the work log, spread over 100 projects, two meetings a day and
-//    three recurring series in the calendar;
+//    a day in the work log, spread over 100 projects, and on each Wednesday
+//    a plain appointment dropped there while the add-in did not run (each
+//    looked up as an appointment left beside its copy); two meetings a day
+//    and three recurring series in the calendar;
 //  - the report by project as HTML with details and its CSV file, over the
 //    first 1, 3 and 12 months of that year (the first month: 22 work days,
 //    2,200 activities; twelve: 26,200);
@@ -44,6 +46,9 @@ using loc::Date;
 constexpr int kItemsPerDay = 100;
 constexpr int kProjects = 100;
 constexpr int kCalendarFolder = 9;
+constexpr int kWednesday = 4;
+// The class of the activity items, as the import makes them.
+constexpr const char* kActivityClass = "IPM.Appointment.TLActivity1";
 
 // A temporary system root and data folder, the templates of the tree.
 struct TempRoot {
@@ -82,6 +87,7 @@ struct Year {
     hub.app = platform::outlook::Application::Open("Year");
     auto calendar = hub.app->GetNamespace("MAPI")->GetDefaultFolder(kCalendarFolder);
     hub.worklog = calendar->Folders()->Add("Work Log", kCalendarFolder);
+    hub.app->DefineFixtureClass(kActivityClass);
     first = loc::FromParts(2024, 3, 1);
     last = loc::FromParts(2025, 3, 1);
     const char* types[] = {"Microsoft Word", "Microsoft Excel", "Mozilla Firefox", "Microsoft Outlook (reading)"};
@@ -96,8 +102,10 @@ struct Year {
                                         std::to_string(n % 50) + "\"";
         AddAppointment(hub.worklog, type + ", " + description, start, 5,
             {{"Type", type}, {"Day", ""}, {"StartTime", ""}, {"Project", "Project " + std::to_string(n % kProjects)},
-             {"Description", description}, {"People", "Ann Lee (ann@example.com)"}, {"Duration", "5"}});
+             {"Description", description}, {"People", "Ann Lee (ann@example.com)"}, {"Duration", "5"}},
+            kActivityClass);
       }
+      if (weekday == kWednesday) AddAppointment(hub.worklog, "Lunch with a customer", loc::AddMinutes(day, 12 * 60), 60);
       AddAppointment(calendar, "Design review", loc::AddMinutes(day, 15 * 60), 60, {{"Project", "Project 1"}});
       AddAppointment(calendar, "Customer call", loc::AddMinutes(day, 16 * 60 + 30), 30, {});
     }

@@ -30,6 +30,12 @@ std::string Written(const Filter& f) {
   std::string text;
   for (const auto& t : f.terms) {
     if (!text.empty()) text += " and ";
+    if (t.column == FilterColumn::kUserProperty) {
+      // Read between one kind of quotes, the text holds none of them.
+      const char quote = t.text.find('"') == std::string::npos ? '"' : '\'';
+      text += "[" + t.property + "] = " + quote + t.text + quote;
+      continue;
+    }
     text += std::string("[") + kNames[static_cast<int>(t.column)] + "] " + kOps[static_cast<int>(t.op)] + " ";
     if (t.column == FilterColumn::kStart || t.column == FilterColumn::kEnd) {
       using platform::locale::DateForm;
@@ -55,7 +61,9 @@ void Check(const std::string& text) {
   if (again.terms.size() != f.terms.size()) abort();
   for (size_t i = 0; i < f.terms.size(); ++i) {
     const auto &a = f.terms[i], &b = again.terms[i];
-    if (a.column != b.column || a.op != b.op || a.value != b.value) abort();
+    if (a.column != b.column || a.op != b.op || a.value != b.value || a.property != b.property || a.text != b.text) {
+      abort();
+    }
   }
   FilterSql(f, 2);
 }

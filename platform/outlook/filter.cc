@@ -7,6 +7,7 @@
 #include "platform/locale/automation_date.h"
 #include "platform/locale/date_parse.h"
 #include "platform/outlook/error.h"
+#include "platform/outlook/store_schema.h"
 
 namespace platform::outlook {
 namespace {
@@ -26,6 +27,15 @@ const Column kColumns[] = {
     {"End", FilterColumn::kEnd, true, "end_min"},
     {"ReminderPlaySound", FilterColumn::kReminderPlaySound, false, "reminder_play_sound"},
     {"IsRecurring", FilterColumn::kIsRecurring, false, "is_recurring"},
+};
+
+// The item's own properties: a name among them is never a user property's.
+// Only those of kColumns can be searched.
+const char* const kItemProperties[] = {
+    "AllDayEvent", "Body", "BusyStatus", "Categories", "Companies", "ConversationTopic", "CreationTime",
+    "Duration", "EntryID", "HTMLBody", "Importance", "LastModificationTime", "Location", "MessageClass",
+    "Mileage", "Organizer", "ReceivedTime", "ReminderSet", "SenderEmailAddress", "SenderName", "SentOn",
+    "Subject", "To",
 };
 
 const char* OperatorSql(FilterOp op) {
@@ -92,14 +102,26 @@ class Parser {
         column = &c;
       }
     }
-    if (!column) Fail("unknown property [" + std::string(name) + "]");
     pos_ = close + 1;
     SkipBlanks();
+    if (!column) return UserPropertyTerm(name);
     FilterOp op = Operator();
     SkipBlanks();
-    FilterTerm term{column->column, op, 0};
+    FilterTerm term{column->column, op, 0, {}, {}};
     term.value = column->is_date ? DateValue() : BooleanValue(op);
     return term;
+  }
+
+  FilterTerm UserPropertyTerm(std::string_view name) {
+    for (const char* own : kItemProperties) {
+      if (name.size() == std::char_traits<char>::length(own) && strncasecmp(name.data(), own, name.size()) == 0) {
+        Fail("[" + std::string(name) + "] cannot be searched");
+      }
+    }
+    if (name.empty() || name.find_first_not_of(' ') == std::string_view::npos) Fail("the property name is empty");
+    if (Operator() != FilterOp::kEqual) Fail("a user property is compared with = only");
+    SkipBlanks();
+    return {FilterColumn::kUserProperty, FilterOp::kEqual, 0, std::string(name), QuotedText()};
   }
 
   FilterOp Operator() {
@@ -120,17 +142,24 @@ class Parser {
     Fail("expected one of = < <= > >=");
   }
 
-  int64_t DateValue() {
+  // The text between a pair of quotes, double or single.
+  std::string QuotedText() {
     char quote = Peek();
-    if (quote != '"' && quote != '\'') Fail("a date must be quoted");
+    if (quote != '"' && quote != '\'') Fail("a value must be quoted");
     size_t close = text_.find(quote, pos_ + 1);
-    if (close == std::string_view::npos) Fail("the date has no closing quote");
-    std::string_view value = text_.substr(pos_ + 1, close - pos_ - 1);
+    if (close == std::string_view::npos) Fail("the value has no closing quote");
+    std::string value(text_.substr(pos_ + 1, close - pos_ - 1));
+    pos_ = close + 1;
+    return value;
+  }
+
+  int64_t DateValue() {
+    const size_t start = pos_;
+    const std::string value = QuotedText();
     try {
-      int64_t minutes = platform::locale::ToMinutes(platform::locale::ParseDateTime(value));
-      pos_ = close + 1;
-      return minutes;
+      return platform::locale::ToMinutes(platform::locale::ParseDateTime(value));
     } catch (const platform::locale::ParseError& e) {
+      pos_ = start;
       Fail(e.what());
     }
   }
@@ -155,11 +184,26 @@ class Parser {
 
 Filter ParseFilter(std::string_view text, const char* call) { return Parser(text, call).Parse(); }
 
+int ParameterCount(const FilterTerm& term) { return term.column == FilterColumn::kUserProperty ? 2 : 1; }
+
 std::string FilterSql(const Filter& filter, int first_parameter) {
   std::string sql;
   int parameter = first_parameter;
   for (const auto& term : filter.terms) {
     if (!sql.empty()) sql += " AND ";
+    if (term.column == FilterColumn::kUserProperty) {
+      // The items that carry the text, read first: the indexed property's
+      // from its index, where the index's own condition says so.
+      sql += "items.id IN (SELECT item_id FROM user_properties WHERE name = ?" + std::to_string(parameter) +
+             " COLLATE NOCASE AND text_value = ?" + std::to_string(parameter + 1) + " COLLATE NOCASE";
+      if (strcasecmp(term.property.c_str(), kIndexedUserProperty) == 0) {
+        sql += " AND ";
+        sql += kIndexedUserPropertySql;
+      }
+      sql += ')';
+      parameter += 2;
+      continue;
+    }
     for (const auto& c : kColumns) {
       if (c.column == term.column) sql += c.sql;
     }
@@ -174,7 +218,8 @@ std::string ImpliedStartBoundsSql(const Filter& filter, int first_parameter, std
   std::string sql;
   int parameter = first_parameter;
   for (const auto& term : filter.terms) {
-    const int this_parameter = parameter++;
+    const int this_parameter = parameter;
+    parameter += ParameterCount(term);
     if (term.column != FilterColumn::kEnd) continue;
     if (term.op == FilterOp::kLess || term.op == FilterOp::kLessOrEqual) continue;
     sql += term.op == FilterOp::kGreater ? " AND start_min > ?" : " AND start_min >= ?";
@@ -184,6 +229,17 @@ std::string ImpliedStartBoundsSql(const Filter& filter, int first_parameter, std
     sql += ')';
   }
   return sql;
+}
+
+std::string SearchSql(const Filter& filter) {
+  bool by_index = false;
+  for (const auto& term : filter.terms) {
+    by_index |= term.column == FilterColumn::kUserProperty && strcasecmp(term.property.c_str(), kIndexedUserProperty) == 0;
+  }
+  // "+" keeps the folder's own indexes out of the plan, which would read all
+  // its items and test each against the few the property's index gives.
+  return std::string("SELECT id, start_min FROM items WHERE ") + (by_index ? "+folder_id" : "folder_id") +
+         " = ?1 AND " + FilterSql(filter, 2) + ImpliedStartBoundsSql(filter, 2, kLongestItemSql);
 }
 
 }  // namespace platform::outlook

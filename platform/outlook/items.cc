@@ -15,7 +15,6 @@
 #include "platform/outlook/item_batch.h"
 #include "platform/outlook/item_store.h"
 #include "platform/outlook/session.h"
-#include "platform/outlook/store_schema.h"
 
 namespace platform::outlook {
 namespace {
@@ -124,12 +123,18 @@ Items::Matched Items::Matches(Session& session, const std::string& text, const c
   Filter filter = ParseFilter(text, call);
   // Read in the same statement as the matches, so it is the length of the
   // folder's items as they are searched.
-  std::string sql = "SELECT id, start_min FROM items WHERE folder_id = ?1 AND " + FilterSql(filter, 2) +
-                    ImpliedStartBoundsSql(filter, 2, kLongestItemSql);
+  const std::string sql = SearchSql(filter);
   Statement& s = session.db().Prepare(sql.c_str());
   s.Bind(1, folder_id_);
   int parameter = 2;
-  for (const auto& term : filter.terms) s.Bind(parameter++, term.value);
+  for (const auto& term : filter.terms) {
+    if (term.column == FilterColumn::kUserProperty) {
+      s.Bind(parameter++, std::string_view(term.property));
+      s.Bind(parameter++, std::string_view(term.text));
+    } else {
+      s.Bind(parameter++, term.value);
+    }
+  }
   Matched matched;
   while (s.Step()) matched.found.emplace_back(s.Int(0), s.Int(1));
   matched.data_version = session.db().ReadVersion();

@@ -73,9 +73,11 @@ CREATE TABLE forms (
 // they do not know alone, and SQLite keeps every index up to date). Long
 // items by length: bound a search by End to a range of Start (see
 // kLongestItemSql); recurring items: the recurring series of a calendar
-// without reading it all. Both hold only the few items they are for, so
-// that saving an ordinary item writes neither. Records: named texts a
-// program keeps in the store beside items saved together with them.
+// without reading it all; the indexed user property's texts: the items
+// that carry one, without reading every item of the folder. Each holds only
+// the few items or properties it is for, so that saving an ordinary item
+// writes none. Records: named texts a program keeps in the store beside
+// items saved together with them.
 struct LaterObject {
   const char* type;
   const char* name;
@@ -84,12 +86,17 @@ struct LaterObject {
 // An item longer than this many minutes is a long one.
 #define TV_LONG_ITEM_MINUTES "60"
 #define TV_LONG_ITEM "end_min - start_min > " TV_LONG_ITEM_MINUTES
+#define TV_INDEXED_USER_PROPERTY "Copied From"
+#define TV_INDEXED_USER_PROPERTY_SQL "name = '" TV_INDEXED_USER_PROPERTY "' COLLATE NOCASE"
 const LaterObject kLaterObjects[] = {
     {"index", "items_folder_long",
      "CREATE INDEX IF NOT EXISTS items_folder_long ON items(folder_id, end_min - start_min) WHERE " TV_LONG_ITEM},
     {"index", "items_folder_recurring_only",
      "CREATE INDEX IF NOT EXISTS items_folder_recurring_only ON items(folder_id) WHERE is_recurring = 1"},
     {"table", "records", "CREATE TABLE IF NOT EXISTS records (name TEXT PRIMARY KEY, value TEXT NOT NULL)"},
+    {"index", "user_properties_indexed_text",
+     "CREATE INDEX IF NOT EXISTS user_properties_indexed_text ON user_properties(text_value COLLATE NOCASE) WHERE "
+     TV_INDEXED_USER_PROPERTY_SQL},
 };
 
 // Indexes of every item that the two above replace: each cost a write at
@@ -106,6 +113,10 @@ const LaterObject kRetiredObjects[] = {
 // the limit.
 const char kLongestItemSql[] = "SELECT coalesce((SELECT end_min - start_min FROM items WHERE folder_id = ?1 AND "
     TV_LONG_ITEM " ORDER BY end_min - start_min DESC LIMIT 1), " TV_LONG_ITEM_MINUTES ")";
+const char kIndexedUserProperty[] = TV_INDEXED_USER_PROPERTY;
+const char kIndexedUserPropertySql[] = TV_INDEXED_USER_PROPERTY_SQL;
+#undef TV_INDEXED_USER_PROPERTY_SQL
+#undef TV_INDEXED_USER_PROPERTY
 #undef TV_LONG_ITEM
 #undef TV_LONG_ITEM_MINUTES
 

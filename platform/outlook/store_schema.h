@@ -6,7 +6,7 @@
 // default-folder number of the default ones), items (every property, Start
 // and End as whole minutes, indexed by folder with Start, with End, and the
 // long ones by length End - Start, the recurring ones alone),
-// user_properties, recipients, attachments (bytes copied at Add), folder_fields,
+// user_properties (the texts of one of them indexed), recipients, attachments (bytes copied at Add), folder_fields,
 // views (per folder), forms (published per profile, by message class) and
 // records (named texts, written with the items saved together with them).
 #pragma once
@@ -24,6 +24,13 @@ constexpr int kStoreSchemaVersion = 1;
 // its longest item, or the limit below which items are not indexed by
 // length.
 extern const char kLongestItemSql[];
+
+// The user property whose text the store indexes: the mark an activity
+// copy carries of the appointment it was made from, looked up for each
+// appointment a report reads. Only the items that carry it write to the
+// index. The condition, as a search must write it to read the index.
+extern const char kIndexedUserProperty[];
+extern const char kIndexedUserPropertySql[];
 
 // Sets the connection up and brings the schema to kStoreSchemaVersion.
 // An empty store gets the schema and `fill_new_store`'s contents (the default

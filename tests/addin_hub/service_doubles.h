@@ -128,6 +128,7 @@ class DataHandlerDouble : public DataHandler {
     j_.Note("DataHandler.SyncData " + std::to_string(days) + (force ? " 1" : " 0"));
     return j_.synced_days;
   }
+  ImportShortfall LastRunShortfall() const override { return ImportShortfall::kFailed; }
 
  private:
   Journal& j_;

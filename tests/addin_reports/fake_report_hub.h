@@ -40,6 +40,7 @@ class FakeReportHub : public FakeCoreServices<ReportHub> {
     syncs.push_back(numDays);
     return !sync_fails;
   }
+  ImportShortfall LastImportShortfall() const override { return shortfall; }
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return worklog; }
   void GoToTasklog(bool) override { ++went_to_log; }
   // As the hub does: nothing when the property could not be read.
@@ -61,14 +62,17 @@ class FakeReportHub : public FakeCoreServices<ReportHub> {
   int went_to_log = 0;
   bool terminated = false;
   bool sync_fails = false;
+  // Why a sync that fails gave nothing.
+  ImportShortfall shortfall = ImportShortfall::kFailed;
 };
 
-// A saved appointment in `folder` with text user properties.
+// A saved appointment in `folder` with text user properties, of
+// `message_class` (a class the store knows) or the folder's own.
 inline std::shared_ptr<platform::outlook::AppointmentItem> AddAppointment(
     const std::shared_ptr<platform::outlook::MAPIFolder>& folder, const std::string& subject,
     platform::locale::Date start, long minutes,
-    const std::vector<std::pair<std::string, std::string>>& properties = {}) {
-  auto item = platform::outlook::AsAppointmentItem(folder->Items()->Add());
+    const std::vector<std::pair<std::string, std::string>>& properties = {}, const std::string& message_class = "") {
+  auto item = platform::outlook::AsAppointmentItem(folder->Items()->Add(message_class));
   item->SetSubject(subject);
   item->SetStart(start);
   item->SetDuration(minutes);

@@ -10,77 +10,11 @@
 #include <vector>
 
 #include "tests/addin_reports/csv_reader.h"
-#include "tests/addin_shared/installed_addin_test.h"
+#include "tests/addin_reports/report_end_to_end_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kExitedByRule = 3;  // outlook-host ended by a fail ... exit rule
-
-// The report dialog: the daily report to the boss, no report now.
-constexpr const char* kDailySchedule =
-    "click \"Create &Reports...\"\n"
-    "dialog tick OneOffCheck off\n"
-    "dialog tick DailyCheck on\n"
-    "dialog type DailyEmail boss@example.com\n"
-    "dialog click Command1\n";
-// Two mails to select, delivered before the add-in comes.
-constexpr const char* kTwoMails =
-    "mail deliver subject=One from=ann@example.com to=me@example.com\n"
-    "mail deliver subject=Two from=ann@example.com to=me@example.com\n";
-constexpr const char* kTwoSelections = "explorer folder Inbox\nexplorer select One\nexplorer select Two\n";
-// The report dialog: no daily report, no report now.
-constexpr const char* kNoDailySchedule =
-    "click \"Create &Reports...\"\n"
-    "dialog tick OneOffCheck off\n"
-    "dialog tick DailyCheck off\n"
-    "dialog click Command1\n";
-
-class ReportEndToEndTest : public InstalledAddInTest {
- protected:
-  ReportEndToEndTest() {
-    // The installation's top folder holds every resource: the report
-    // templates and the dialog's pictures too.
-    for (const auto& entry : fs::directory_iterator(fs::path(TV_SOURCE_DIR) / "resources")) {
-      const fs::path target = fs::path(root_) / "install" / entry.path().filename();
-      if (entry.is_regular_file() && !fs::exists(target)) fs::copy_file(entry.path(), target);
-    }
-    // The tracked day: a document, then a spreadsheet.
-    std::ofstream(Data("tracker_granules20240311.out"))
-        << "<header></header>\n"
-        << "<slot><StartTime>32400</StartTime><EndTime>34200</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry>"
-           "<WordDocName>Plan, \"final\".doc</WordDocName></slot>\n"
-        << "<slot><StartTime>36000</StartTime><EndTime>37200</EndTime><AppType>3</AppType><KeyEntry>1</KeyEntry>"
-           "<ExcelDocName>Costs.xls</ExcelDocName></slot>\n";
-  }
-
-  // The files of `folder` whose names end in `suffix`.
-  static std::vector<std::string> Files(const fs::path& folder, const std::string& suffix) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      if (entry.path().filename().string().ends_with(suffix)) names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
-  fs::path SentFiles() const { return fs::path(root_) / "profiles" / "Default" / "outbox"; }
-  // The subjects of the report mails in Sent Items.
-  int SentReports() { return Count(Play("dump 'Sent Items'\n"), "Tallyvane Report ("); }
-
-  // The daily report to the boss, last sent as stored by an earlier session.
-  static void DailyReportsTo(const std::string& last_sent) {
-    SetProductText(HKEY_CURRENT_USER, "Daily Report Email Address", "boss@example.com");
-    SetProductText(HKEY_CURRENT_USER, "Daily Report Last Sent", last_sent);
-  }
-  // On Tuesday 12 March, with Monday's daily report due and no period
-  // recorded yet.
-  void MondaysReportDue() {
-    SetDay(1);
-    DailyReportsTo("3/11/2024");
-    SetProductText(HKEY_CURRENT_USER, "Daily Report Period Sent", "");
-  }
-};
 
 TEST_F(ReportEndToEndTest, OnDemandReportThenTheDailyReportSentOnce) {
   const std::string saved = root_ + "/saved";
@@ -205,6 +139,46 @@ TEST_F(ReportEndToEndTest, AnAppointmentLeftBesideItsCopyIsCountedOnce) {
     EXPECT_EQ(Count(page, "Planning"), 1) << page;
     EXPECT_EQ(Count(Read(saved + "/Tallyvane Monday, March 11, 2024.csv"), "\"2:00 PM\""), 1);
     if (!failing) Play("item delete Planning folder=Tallyvane\n");
+  }
+}
+
+// An activity's "Duration" as the user typed it or a stored file holds
+// it: a whole number is its minutes on its detail line; any other text is
+// read, shows 00 minutes there and stands in the CSV file as stored; the
+// report is made each time, with the day's minutes.
+TEST_F(ReportEndToEndTest, AnActivitysDurationThatIsNoNumberShowsNoMinutes) {
+  const struct {
+    const char* duration;
+    const char* detail;  // the minutes' cell of its detail line
+    const char* csv;     // the line's last field as a CSV reader reads it
+  } cases[] = {
+      {"15", "SIZE=2>15&nbsp;", "15"},
+      {"abc", "SIZE=2>00&nbsp;", "abc"},
+      {"12\\\"", "SIZE=2>00&nbsp;", "12\""},
+  };
+  Play("start\nexplorer folder Tallyvane\n"
+       "appointment add subject=Typed start=\"2024-03-11 14:00\" end=\"2024-03-11 14:30\" "
+       "class=IPM.Appointment.TLActivity1 folder=Tallyvane\nquit\n");
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    const std::string saved = root_ + "/saved" + std::to_string(made++);
+    const std::string output = Play(std::string("start\nexplorer folder Tallyvane\n") +
+                                    "item set Typed Duration \"" + c.duration + "\" type=text folder=Tallyvane\n"
+                                    "click \"Create &Reports...\" window=explorer:1\n"
+                                    "dialog pick SingleReportTypeCombo Project\n"
+                                    "dialog click Command1\n"
+                                    "outbox save '" + saved + "'\nquit\n");
+    EXPECT_EQ(Count(output, "could not be made"), 0) << output;
+    const std::string page = Read(saved + "/Tallyvane Report (By Project) Monday, March 11, 2024.html");
+    EXPECT_NE(page.find("1 hour 20 minutes"), std::string::npos) << page;
+    EXPECT_NE(page.find(std::string(c.detail) + "</FONT></TD><TD><FONT FACE='Arial,Helvetica,sans-serif' SIZE=2>Typed"),
+              std::string::npos) << page;
+    const auto lines = ReadCsv(Read(saved + "/Tallyvane Monday, March 11, 2024.csv"));
+    ASSERT_EQ(lines.size(), 4u);
+    bool found = false;
+    for (const auto& line : lines) found |= line.at(5) == "2:00 PM" && line.back() == c.csv;
+    EXPECT_TRUE(found);
   }
 }
 

@@ -46,6 +46,18 @@ TEST_F(ReportMailTest, NoReportWhenTheWorkLogCouldNotBeBroughtUpToDate) {
   EXPECT_EQ(hub_.mLongRun, LongRun::kNone);
 }
 
+// The user cancelled the import, or another program's import held the
+// data folder: the report asked for comes from the work log as it stands.
+TEST_F(ReportMailTest, AReportAskedForAfterAnImportNotDoneComesFromTheWorkLogAsItStands) {
+  hub_.sync_fails = true;
+  for (const ImportShortfall shortfall : {ImportShortfall::kCancelled, ImportShortfall::kBusy}) {
+    hub_.shortfall = shortfall;
+    MakeReport("");
+  }
+  ASSERT_EQ(Mails().size(), 2u);
+  EXPECT_NE(Mails()[1].html_body.find("Acme - 0 hours 30 minutes"), std::string::npos);
+}
+
 TEST_F(ReportMailTest, AnAddressedReportIsSentUnlessTheGuardStandsInTheWay) {
   const struct {
     const char* name;

@@ -279,6 +279,34 @@ TEST_F(ScheduledReportsTest, ACancelledReportStaysDueAndEndsThePass) {
   EXPECT_EQ(Sent().size(), 3u);
 }
 
+// An import the user cancelled, or that found another import under way,
+// leaves the reports due for the next pass; one that failed, for the next
+// session.
+TEST_F(ScheduledReportsTest, AnImportNotDoneDefersThePassByWhyItWasNotDone) {
+  const struct {
+    ImportShortfall shortfall;
+    bool sent_in_the_session;
+  } cases[] = {
+      {ImportShortfall::kCancelled, true},
+      {ImportShortfall::kBusy, true},
+      {ImportShortfall::kFailed, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shortfall));
+    Store("Daily Report Period Sent", "");
+    Daily("1/4/2009");
+    const size_t before = Sent().size();
+    hub_.sync_fails = true;
+    hub_.shortfall = c.shortfall;
+    report_.CreateScheduledReports();
+    EXPECT_EQ(Sent().size(), before);
+    hub_.sync_fails = false;
+    report_.CreateScheduledReports();
+    EXPECT_EQ(Sent().size(), before + (c.sent_in_the_session ? 1 : 0));
+    EXPECT_EQ(Stored("Daily Report Pending"), "");
+  }
+}
+
 TEST_F(ScheduledReportsTest, AReportUnderWayWhenTheHubEndsStopsAndStaysDue) {
   Daily("1/3/2009");
   platform::ui::AtPump("ProgressBarForm", 1, [&](platform::ui::Form&) { hub_.terminated = true; });

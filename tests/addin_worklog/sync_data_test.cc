@@ -190,6 +190,23 @@ TEST_F(SyncDataTest, ACancelFinishesTheLinesSharingItsEnd) {
   EXPECT_EQ(LogItems().size(), 10u);
 }
 
+// A run that gives nothing says why: entered again while it runs, that
+// another import is under way; stopped by the user, a cancel. Neither is a
+// failure a report should wait a session for.
+TEST_F(SyncDataTest, ARunThatGivesNothingSaysWhy) {
+  WriteGranules(today(), TwoLinesAGranule(5));
+  ImportShortfall nested = ImportShortfall::kFailed;
+  platform::ui::AtPump("ProgressBarForm", 1, [&](platform::ui::Form& form) {
+    EXPECT_EQ(import->SyncData(0), std::nullopt);
+    nested = import->LastRunShortfall();
+    form.UserPressEscape();
+  });
+  EXPECT_EQ(import->SyncData(0), std::nullopt);
+  platform::ui::ClearPumpActions();
+  EXPECT_EQ(nested, ImportShortfall::kBusy);
+  EXPECT_EQ(import->LastRunShortfall(), ImportShortfall::kCancelled);
+}
+
 // The bookkeeping lost after an import (a cleaner) while the day goes on:
 // the marks are rebuilt from the work log, whose groups are whole, and
 // only the later granules are imported.

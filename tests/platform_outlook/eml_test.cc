@@ -2,9 +2,7 @@
 // package with its strict policy): no defect, and what a mail program would
 // show is what was written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
@@ -16,7 +14,7 @@
 #include "platform/outlook/recipients.h"
 #include "platform/win/win32_registry.h"
 #include "tests/platform_outlook/outlook_fixture.h"
-#include "tests/support/shell_quote.h"
+#include "tests/support/strict_mail_reader.h"
 
 namespace platform::outlook::testing {
 namespace {
@@ -65,19 +63,6 @@ class EmlTest : public OutlookTest {
     }
     mail->Send();
     return app_->MailLog().back().eml_path;
-  }
-
-  // The strict reader's exit status and what it printed.
-  static int ReadStrictly(const std::string& eml_path, std::string& shown) {
-    const std::string reader = std::string(TV_SOURCE_DIR) + "/tests/platform_outlook/eml_strict_read.py";
-    const std::string command =
-        "python3 " + testing_support::ShellQuoted(reader) + " " + testing_support::ShellQuoted(eml_path) + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    shown.clear();
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) shown.append(buffer, n);
-    int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   static std::string MessageId(const std::string& eml_path) {
@@ -147,7 +132,7 @@ TEST_F(EmlTest, AStrictReaderFindsNoDefectAndShowsWhatWasWritten) {
     if (!c.profile_address.empty()) SetProfileAddress(c.profile_address);
     const std::string eml = Send(c);
     std::string shown;
-    EXPECT_EQ(ReadStrictly(eml, shown), 0) << shown;
+    EXPECT_EQ(testing_support::ReadMailStrictly(eml, shown), 0) << shown;
     EXPECT_EQ(shown, c.shown);
     message_ids.insert(MessageId(eml));
     std::ifstream in(eml, std::ios::binary);

@@ -2,6 +2,8 @@
 
 #include "platform/locale/date_format.h"
 #include "platform/outlook/error.h"
+#include "platform/outlook/user_properties.h"
+#include "platform/outlook/variant.h"
 #include "tests/platform_locale/test_locales.h"
 #include "tests/platform_outlook/outlook_fixture.h"
 
@@ -26,6 +28,9 @@ TEST(FilterGrammarTest, ReadsTheFormsTheAddInsWrite) {
         {FilterColumn::kStart, FilterOp::kLessOrEqual, nine + 14 * 60 + 59}}},
       {"[End] > \"1/5/2009 9:00 AM\" AND [Start] < '1/5/2009 9:00:59 AM'",  // seconds dropped
        {{FilterColumn::kEnd, FilterOp::kGreater, nine}, {FilterColumn::kStart, FilterOp::kLess, nine}}},
+      {"[Copied From] = \"00000001\"", {{FilterColumn::kUserProperty, FilterOp::kEqual, 0, "Copied From", "00000001"}}},
+      {"[End] > \"1/5/2009 9:00 AM\" and [Note]='say \"hi\"'",
+       {{FilterColumn::kEnd, FilterOp::kGreater, nine}, {FilterColumn::kUserProperty, FilterOp::kEqual, 0, "Note", "say \"hi\""}}},
   };
   for (const auto& c : good) {
     SCOPED_TRACE(c.text);
@@ -35,6 +40,8 @@ TEST(FilterGrammarTest, ReadsTheFormsTheAddInsWrite) {
       EXPECT_EQ(f.terms[i].column, c.terms[i].column);
       EXPECT_EQ(f.terms[i].op, c.terms[i].op);
       EXPECT_EQ(f.terms[i].value, c.terms[i].value);
+      EXPECT_EQ(f.terms[i].property, c.terms[i].property);
+      EXPECT_EQ(f.terms[i].text, c.terms[i].text);
     }
   }
 }
@@ -58,6 +65,11 @@ TEST(FilterGrammarTest, RejectsEverythingElseWithAClearError) {
       "Start >= \"1/5/2009 9:00 AM\"",
       "[ReminderPlaySound] = Yes",
       "[ReminderPlaySound] = True garbage",
+      "[subject] = \"x\"",                       // the item's own, in any case
+      "[Copied From] > \"x\"",                   // a user property compares with = only
+      "[Copied From] = x",                       // and with a quoted text
+      "[Copied From] = \"x",
+      "[] = \"x\"",
   };
   for (const char* text : bad) {
     SCOPED_TRACE(text);
@@ -139,6 +151,29 @@ TEST_F(RestrictTest, FindGivesTheOldestMatchAndSortIsStable) {
   EXPECT_THROW(day->Sort("[Subject]"), Error);
   // A restriction of a sorted collection keeps its order.
   EXPECT_EQ(Subjects(items->Restrict("[IsRecurring] = False")), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// A user property's text, in any case as the mail program compares texts;
+// an item without the property, or with another text, does not match. Its
+// name and text are values of the search, never part of its statement.
+TEST_F(RestrictTest, AUserPropertyIsSearchedByItsText) {
+  const auto marked = [&](const std::string& subject, const std::string& name, const std::string& text) {
+    auto item = Appointment(subject, FromParts(2009, 1, 5, 9, 0, 0), 30);
+    item->UserProperties()->Add(name, kOlText)->SetValue(text);
+    item->Save();
+  };
+  marked("copy", "Copied From", "00AB");
+  marked("other copy", "Copied From", "00AC");
+  marked("other mark", "Source", "00AB");
+  marked("hostile", "Copied From", "x') OR 1=1 --");
+  Appointment("unmarked", FromParts(2009, 1, 5, 10, 0, 0), 30);
+  auto items = calendar_->Items();
+  EXPECT_EQ(Subjects(items->Restrict("[Copied From] = \"00ab\"")), std::vector<std::string>{"copy"});
+  EXPECT_EQ(Subjects(items->Restrict("[copied from] = '00AC' and [Start] >= " + At(FromParts(2009, 1, 5, 0, 0, 0)))),
+            std::vector<std::string>{"other copy"});
+  EXPECT_EQ(Subjects(items->Restrict("[Copied From] = \"x') OR 1=1 --\"")), std::vector<std::string>{"hostile"});
+  EXPECT_EQ(items->Restrict("[Copied From] = \"\"")->Count(), 0);
+  EXPECT_EQ(items->Find("[Copied From] = \"00AD\""), nullptr);
 }
 
 }  // namespace

@@ -157,6 +157,30 @@ TEST_F(RestrictPlanTest, SearchesSeekOnTheirIndexes) {
   sqlite3_close(db);
 }
 
+// A search by the store's indexed user property reads the items that carry
+// its text from its index, then each of them by its id: never every item
+// of the folder, nor every user property.
+TEST_F(RestrictPlanTest, TheIndexedUserPropertyIsSearchedOnItsIndex) {
+  Appointment("short", FromParts(2009, 1, 6, 12, 30, 0), 30);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root_ + "/profiles/Test/store.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  const Filter filter = ParseFilter(std::string("[") + kIndexedUserProperty + "] = \"00AB\"", "Restrict");
+  const std::string sql = "EXPLAIN QUERY PLAN " + SearchSql(filter);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+  sqlite3_bind_int64(s, 1, 1);
+  sqlite3_bind_text(s, 2, filter.terms[0].property.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(s, 3, filter.terms[0].text.c_str(), -1, SQLITE_TRANSIENT);
+  std::string plan;
+  while (sqlite3_step(s) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))) + "\n";
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  EXPECT_NE(plan.find("USING INDEX user_properties_indexed_text"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("SEARCH items USING INTEGER PRIMARY KEY (rowid=?)"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
+}
+
 // The longest item is read as the folder stands at each Restrict: a long item
 // saved later, or an item lengthened, is found by the next one.
 TEST_F(RestrictPlanTest, FollowsTheLongestItemAsItChanges) {

@@ -1,0 +1,67 @@
+// Where the scheduled report mails go, in the host: to each address of the
+// address setting, and never twice for a period whose mark could not be
+// stored.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/addin_reports/report_end_to_end_fixture.h"
+#include "tests/support/strict_mail_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ReportMailEndToEndTest = ReportEndToEndTest;
+
+// The daily report's address setting holds one address or several, as the
+// mail program writes an address line: the mail goes to each, and a strict
+// reader of the mail file reads each.
+TEST_F(ReportMailEndToEndTest, TheDailyReportGoesToEachAddressOfItsSetting) {
+  const struct {
+    const char* setting;
+    const char* to;  // as the strict reader shows the mail's To line
+  } cases[] = {
+      {"boss@example.com", "to: boss@example.com"},
+      {"a@b.org; c@d.org", "to: a@b.org, c@d.org"},
+      {"Ann <a@b.org>; Cid <c@d.org>", "to: Ann <a@b.org>, Cid <c@d.org>"},
+      {"\"Lee; Ann\" <a@b.org>;c@d.org;", "to: Lee; Ann <a@b.org>, c@d.org"},
+  };
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    MondaysReportDue();
+    SetProductText(HKEY_CURRENT_USER, "Daily Report Email Address", c.setting);
+    fs::remove_all(SentFiles());
+    const std::string output = Play(std::string("start\n") + kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Count(output, "sent \"Tallyvane Report"), 1) << output;
+    const std::vector<std::string> mails = Files(SentFiles(), ".eml");
+    ASSERT_EQ(mails.size(), 1u) << output;
+    std::string shown;
+    EXPECT_EQ(testing_support::ReadMailStrictly((SentFiles() / mails[0]).string(), shown), 0) << shown;
+    EXPECT_NE(shown.find(std::string(c.to) + "\n"), std::string::npos) << shown;
+  }
+}
+
+// A session whose registry cannot be written (its lock is a folder, as a
+// hive on a read-only or full file system refuses every write) sends no
+// daily report, whose pending mark it could not store; the next session,
+// its registry writable, sends it once.
+TEST_F(ReportMailEndToEndTest, AReportWhosePendingMarkCannotBeStoredIsNotSentTwice) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  MondaysReportDue();
+  const fs::path lock = fs::path(root_) / "registry" / "HKCU.reg.lock";
+  fs::remove(lock);
+  fs::create_directory(lock);
+  const std::string unwritable = Play(std::string("start\n") + kTwoSelections + "outbox\nquit\n");
+  EXPECT_EQ(Count(unwritable, "sent \"Tallyvane Report"), 0) << unwritable;
+  fs::remove(lock);
+
+  const std::string next = Play(std::string("start\n") + kTwoSelections + "outbox\nquit\n");
+  EXPECT_EQ(Count(next, "sent \"Tallyvane Report"), 1) << next;
+  EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "Tallyvane Report Monday, March 11, 2024"), 1);
+  EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
+}
+
+}  // namespace
