@@ -347,6 +347,13 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
     steps.Trace("marks not recorded in the store: the bookkeeping is left as it is");
     return false;
   }
+  // The store's commits are not synced each: after a power loss it may
+  // hold fewer groups than the bookkeeping says, which would pass over the
+  // lines of the groups lost. So the file follows only what is synced.
+  if (!steps.Run("sync the store", [&] { platform::outlook::SyncCommitted(*log_folder_); })) {
+    steps.Trace("the store could not be synced: the bookkeeping is left as it is");
+    return false;
+  }
   // A temporary file in the data folder, then one replacing rename: the
   // bookkeeping is never found half written.
   platform::fso::FileSystemObject fso;

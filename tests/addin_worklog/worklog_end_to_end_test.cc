@@ -669,6 +669,48 @@ TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
   EXPECT_EQ(Count(dump, "Microsoft Word, \""), 40) << dump;
 }
 
+// Power goes off right after an import replaced the bookkeeping: the store
+// keeps what its syncs made durable (its write-ahead log cut to its size at
+// the last sync, its shared index gone), the bookkeeping file the marks it
+// was given. The next session imports what the store lost.
+TEST_F(WorkLogEndToEndTest, APowerLossNeverLeavesTheBookkeepingAheadOfTheStore) {
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc"));
+  EnterAndDump();
+  ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_32700");
+  Granules("20240311", Line(kNine + 600, kNine + 900, "Sums.doc") + Line(kNine + 900, kNine + 1200, "Tail.doc"), true);
+
+  // Three groups' saves (the last one undone: not whole yet), the marks'
+  // record, and the settled record begun after the file was replaced.
+  const std::string synced = root_ + "/synced.txt";
+  ::setenv("LD_PRELOAD", SYNCED_SIZES_PATH, 1);
+  ::setenv("TV_SYNCED_SIZES", synced.c_str(), 1);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = asan != nullptr ? asan : "";
+  ::setenv("ASAN_OPTIONS", (asan_options + ":verify_asan_link_order=0").c_str(), 1);
+  int code = 0;
+  Play("start\nfail MAPIFolder SaveTogether exit from=5\nexplorer folder Tallyvane\nquit\n", &code);
+  ::unsetenv("LD_PRELOAD");
+  ::unsetenv("TV_SYNCED_SIZES");
+  ::setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+  ASSERT_EQ(code, 3);
+  ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33300");
+
+  const std::string store = root_ + "/profiles/Default/store.sqlite";
+  uintmax_t kept = 0;
+  std::ifstream notes(synced);
+  for (std::string size, path; notes >> size >> path;) {
+    if (path == fs::canonical(store + "-wal").string()) kept = std::stoull(size);
+  }
+  fs::resize_file(store + "-wal", std::min(kept, fs::file_size(store + "-wal")));
+  fs::remove(store + "-shm");
+
+  const std::vector<std::string> items = Items(EnterAndDump());
+  EXPECT_EQ(items, (std::vector<std::string>{"Microsoft Word, \"Notes.doc\" | 2024-03-11 09:05 | 2024-03-11 09:10",
+                                             "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:05",
+                                             "Microsoft Word, \"Sums.doc\" | 2024-03-11 09:10 | 2024-03-11 09:15"}));
+}
+
 // A worst day: 288 granules of `lines` primary lines each (a document
 // continued over three granules, a sheet over four, a note new in each),
 // every granule with two details.
