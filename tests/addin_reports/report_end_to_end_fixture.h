@@ -48,7 +48,11 @@ class ReportEndToEndTest : public InstalledAddInTest {
         << "<slot><StartTime>32400</StartTime><EndTime>34200</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry>"
            "<WordDocName>Plan, \"final\".doc</WordDocName></slot>\n"
         << "<slot><StartTime>36000</StartTime><EndTime>37200</EndTime><AppType>3</AppType><KeyEntry>1</KeyEntry>"
-           "<ExcelDocName>Costs.xls</ExcelDocName></slot>\n";
+           "<ExcelDocName>Costs.xls</ExcelDocName></slot>\n"
+        // The first line of the granule the tracker is still writing: the
+        // import leaves it to a later run.
+        << "<slot><StartTime>37200</StartTime><EndTime>37500</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
+           "<WindowText>still written - Notepad</WindowText></slot>\n";
   }
 
   // The files of `folder` whose names end in `suffix`.
