@@ -220,7 +220,9 @@ void ProjectSettingsForm::DeleteButton_Click() {
                  ui::Icon::kExclamation) != ui::Answer::kYes) {
     return;
   }
-  steps.Run([&] { mMain->DeleteProject(ProjectComboBox->Text()); });
+  std::string message;
+  steps.Run([&] { message = mMain->DeleteProject(ProjectComboBox->Text()).value_or(""); });
+  if (!message.empty()) ui::MsgBox(message);
   RefreshLists(ProjectComboBox->Text(), true);
   InitFormFields(ProjectComboBox->Text());
 }

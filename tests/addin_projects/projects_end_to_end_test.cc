@@ -4,6 +4,7 @@
 // lives on in the registry for the next session.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -181,6 +182,38 @@ TEST_F(ProjectsEndToEndTest, ADeletedProjectTakesItsKeptDuplicateAlong) {
     EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), c.list);
     EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), c.xml);
   }
+}
+
+// A session whose registry refuses every write (its hive's lock cannot be
+// taken): the settings dialog says that its save and its remove could not
+// be stored, and keeps the edit open for another try; the next session
+// finds the projects as they were stored.
+TEST_F(ProjectsEndToEndTest, SettingsThatCannotBeStoredAreToldAndKeptInTheDialog) {
+  Play("click \"Se&ttings...\"\ndialog click CancelButton\n");
+  const std::string list = ProductText(HKEY_CURRENT_USER, "Project List");
+  const std::string xml = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+  const std::string lock = root_ + "/registry/HKCU.reg.lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
+  std::string refused = Play(
+      "click \"Se&ttings...\"\n"
+      "dialog pick ProjectComboBox Wish\n"
+      "dialog type SubjectText wiki\n"
+      "answer ok\n"
+      "dialog click SaveandCloseButton\n"
+      "dialog show\n"
+      "dialog click CancelButton\n"
+      "click \"Se&ttings...\"\n"
+      "dialog pick ProjectComboBox Critical\n"
+      "answer yes ok\n"
+      "dialog click DeleteButton\n"
+      "dialog click CancelButton\n");
+  EXPECT_EQ(Count(refused, "The project settings could not be saved."), 2) << refused;
+  // The dialog stayed open on the edit, not yet saved.
+  EXPECT_NE(refused.find("TextBox SubjectText \"wiki\""), std::string::npos) << refused;
+  std::filesystem::remove(lock);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), list);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
 }
 
 TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
