@@ -175,5 +175,7 @@ class ProjectsHub : public virtual ServiceHub {
   virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
+  // Nothing when the item could not be read, or was written only in part:
+  // what it holds unsaved is then the caller's to drop.
   virtual std::optional<bool> ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) = 0;
 };

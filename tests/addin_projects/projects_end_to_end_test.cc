@@ -238,8 +238,9 @@ TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheT
 }
 
 // One failing call on a ticked item costs only itself: a failing save
-// only that item's project, a subject that cannot be read only its log
-// line; the others get the project picked as in the control run.
+// only that item's project, and the user is told which; a subject that
+// cannot be read only its log line; the others get the project picked as
+// in the control run.
 struct TickedItemFailure {
   const char* member;  // "": the control run
   int wished;          // items that get the project
@@ -259,9 +260,11 @@ TEST_P(TickedItemFailureEndToEndTest, OneFailingTickedItemLeavesTheOthersTheirPr
       "item set " + Quoted(kWiki) + " ReminderPlaySound true folder=Tallyvane\n"
       "item set " + Quoted(kLunch) + " ReminderPlaySound true folder=Tallyvane\n" +
       (member.empty() ? "" : "fail AppointmentItem " + member + " times=1\n") +
+      "answer ok\n"
       "pick \"&Project: \" Wish\n"
       "dump Tallyvane\n");
   EXPECT_EQ(Count(ticked, "\n[Wish] "), GetParam().wished) << ticked;
+  EXPECT_EQ(Count(ticked, "The project could not be set on these items."), 3 - GetParam().wished) << ticked;
   EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "injected failure"), member.empty() ? 0 : 1);
 }
 
