@@ -242,8 +242,9 @@ void ProjectSettingsForm::SaveOrApply(bool close) {
   } else if (ApplyPastCheck->Value() == ui::CheckBox::kChecked) {
     ApplyPast(ProjectComboBox->Text());
   }
-  SaveGranule();
-  if (!message.empty()) return;  // the edits stay for the user to correct
+  const bool granule_saved = SaveGranule();
+  // The edits stay for the user to correct or to try again.
+  if (!message.empty() || !granule_saved) return;
   if (close) {
     mOwningInsp.reset();
     Hide();

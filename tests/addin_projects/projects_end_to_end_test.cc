@@ -185,13 +185,14 @@ TEST_F(ProjectsEndToEndTest, ADeletedProjectTakesItsKeptDuplicateAlong) {
 }
 
 // A session whose registry refuses every write (its hive's lock cannot be
-// taken): the settings dialog says that its save and its remove could not
-// be stored, and keeps the edit open for another try; the next session
-// finds the projects as they were stored.
+// taken): the settings dialog says that its save, its remove and its
+// tracking period could not be stored, and keeps the edit open for another
+// try; the next session finds the projects as they were stored.
 TEST_F(ProjectsEndToEndTest, SettingsThatCannotBeStoredAreToldAndKeptInTheDialog) {
   Play("click \"Se&ttings...\"\ndialog click CancelButton\n");
   const std::string list = ProductText(HKEY_CURRENT_USER, "Project List");
   const std::string xml = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+  const std::string granule = ProductText(HKEY_CURRENT_USER, "Granule Size");
   const std::string lock = root_ + "/registry/HKCU.reg.lock";
   std::filesystem::remove(lock);
   std::filesystem::create_directory(lock);
@@ -207,13 +208,23 @@ TEST_F(ProjectsEndToEndTest, SettingsThatCannotBeStoredAreToldAndKeptInTheDialog
       "dialog pick ProjectComboBox Critical\n"
       "answer yes ok\n"
       "dialog click DeleteButton\n"
+      "dialog pick GranuleSizeCombo \"6 minutes\"\n"
+      "answer ok\n"
+      "dialog click SaveandCloseButton\n"
+      "dialog show\n"
       "dialog click CancelButton\n");
   EXPECT_EQ(Count(refused, "The project settings could not be saved."), 2) << refused;
   // The dialog stayed open on the edit, not yet saved.
   EXPECT_NE(refused.find("TextBox SubjectText \"wiki\""), std::string::npos) << refused;
+  // The tracking period likewise, and the tracker was not started again
+  // to read the old one.
+  EXPECT_EQ(Count(refused, "The tracking period could not be saved."), 1) << refused;
+  EXPECT_NE(refused.find("ComboBox GranuleSizeCombo \"6 minutes\""), std::string::npos) << refused;
+  EXPECT_EQ(Count(refused, "shell open: "), 0) << refused;
   std::filesystem::remove(lock);
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), list);
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Granule Size"), granule);
 }
 
 TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
