@@ -6,8 +6,8 @@
 // dialog's apply to past days; each first runs clean, to learn its calls
 // and the two states of every item.
 //
-// A spread of the calls fails by default; TALLYVANE_EVERY_CALL=1 fails
-// every call in turn (`make assignment-faults`).
+// A spread of the calls (a dozen, and every save) fails by default;
+// TALLYVANE_EVERY_CALL=1 fails every call in turn (`make assignment-faults`).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -160,37 +160,39 @@ TEST_P(AssignmentFaultsTest, EveryItemIsWrittenWholeOrNotAtAllAndTheUserIsTold) 
   ASSERT_GE(changed, 2) << clean;  // the control: the assignment changes two items at least
   EXPECT_EQ(Count(clean, kNotChanged), 0) << clean;
 
-  const bool every_call = std::getenv("TALLYVANE_EVERY_CALL") != nullptr;
-  int runs = 0;
+  // Every call in turn, or by default a spread of a dozen and every save.
+  std::vector<std::string> faults;
   for (const auto& [call, n] : CallsBetween(clean)) {
-    // By default the first and the last of each member's calls.
-    for (int k = 1; k <= n; ++k) {
-      if (!every_call && k != 1 && k != n) continue;
-      const std::string fault = "fail " + call + " from=" + std::to_string(k) + " times=1\n";
-      SCOPED_TRACE(fault);
-      ++runs;
-      const std::string output = Session(fault, s.act, &code);
-      // The host's own call for the command (finding the combo or the
-      // button) is no call of the add-in's: the script stops there.
-      const std::string verb = s.act.substr(0, s.act.find(' '));
-      if (output.find(": " + verb + ": injected failure") != std::string::npos) continue;
-      EXPECT_EQ(code, 0) << output;
-      const std::map<std::string, Row> rows = Rows(output);
-      bool left = false;
-      for (const auto& [start, row] : before) {
-        auto now = rows.find(start);
-        ASSERT_NE(now, rows.end()) << output;
-        const Row& done = after.at(start);
-        EXPECT_TRUE(now->second == row || now->second == done)
-            << "item at " << start << " is " << Text(now->second) << "\nbefore: " << Text(row)
-            << "\nafter: " << Text(done) << "\n" << output;
-        left = left || (now->second == row && row != done);
-      }
-      if (left) {
-        EXPECT_TRUE(output.find(kNotChanged) != std::string::npos ||
-                    output.find(kNothingSelected) != std::string::npos)
-            << output;
-      }
+    for (int k = 1; k <= n; ++k) faults.push_back("fail " + call + " from=" + std::to_string(k) + " times=1\n");
+  }
+  const size_t stride = std::getenv("TALLYVANE_EVERY_CALL") != nullptr ? 1 : (faults.size() + 11) / 12;
+  // The host's own call for the command (finding the combo or the button)
+  // is no call of the add-in's: the script stops there.
+  const std::string host_failed = ": " + s.act.substr(0, s.act.find(' ')) + ": injected failure";
+  int runs = 0;
+  for (size_t i = 0; i < faults.size(); ++i) {
+    const std::string& fault = faults[i];
+    if (i % stride != 0 && fault.find(" Save ") == std::string::npos) continue;
+    SCOPED_TRACE(fault);
+    ++runs;
+    const std::string output = Session(fault, s.act, &code);
+    if (output.find(host_failed) != std::string::npos) continue;
+    EXPECT_EQ(code, 0) << output;
+    const std::map<std::string, Row> rows = Rows(output);
+    bool left = false;
+    for (const auto& [start, row] : before) {
+      auto now = rows.find(start);
+      ASSERT_NE(now, rows.end()) << output;
+      const Row& done = after.at(start);
+      EXPECT_TRUE(now->second == row || now->second == done)
+          << "item at " << start << " is " << Text(now->second) << "\nbefore: " << Text(row)
+          << "\nafter: " << Text(done) << "\n" << output;
+      left = left || (now->second == row && row != done);
+    }
+    if (left) {
+      EXPECT_TRUE(output.find(kNotChanged) != std::string::npos ||
+                  output.find(kNothingSelected) != std::string::npos)
+          << output;
     }
   }
   std::cout << s.name << ": " << runs << " runs\n";
