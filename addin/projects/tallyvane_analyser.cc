@@ -62,7 +62,7 @@ bool TallyvaneAnalyser::IsRefusedName(const std::string& project, GuardedSteps& 
 bool TallyvaneAnalyser::SetProjectForItem(const std::string& project, const AppointmentPtr& item, bool override,
                                           bool tickIt) {
   if (terminated_) return false;
-  UnchangedItems unchanged(unchanged_);
+  UnchangedItems unchanged(unchanged_, terminated_);
   bool whole = SetProjectWhole(project, item, override, tickIt);
   unchanged.Tell();
   return whole;
@@ -141,7 +141,7 @@ void TallyvaneAnalyser::UnreadLeft(GuardedSteps& steps, const std::string& what)
 
 bool TallyvaneAnalyser::SetProjectForTickedItems(const std::string& project, bool override) {
   if (terminated_) return false;
-  UnchangedItems unchanged(unchanged_);
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "setprojectfortickeditems", ":", mStepLabel);
   steps.SetLabel("setprojectticked");
   bool ticked_seen = false;
@@ -203,7 +203,7 @@ void TallyvaneAnalyser::UntickTickedItems() {
 
 bool TallyvaneAnalyser::SetProjectForSelectedItems(const std::string& project, bool override) {
   if (terminated_) return false;
-  UnchangedItems unchanged(unchanged_);
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "setprojectforitems", ":", mStepLabel);
   steps.SetLabel("setprojectsel");
   bool result = false;
@@ -258,7 +258,7 @@ bool TallyvaneAnalyser::SetProjectForSelectedItems(const std::string& project, b
 void TallyvaneAnalyser::SetProjectForRange(const std::string& project, Date fromdate, Date todate,
                                            bool override) {
   if (terminated_) return;
-  UnchangedItems unchanged(unchanged_);
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "setprojectforitemrange", ":", mStepLabel);
   steps.Trace("Set project range to " + project);
   steps.SetLabel("setprojectrange");

@@ -25,7 +25,7 @@ constexpr int32_t kItemsPerDayBar = 40;
 
 void TallyvaneAnalyser::ApplyProject(const std::string& project, int32_t numDays) {
   if (terminated_) return;
-  UnchangedItems unchanged(unchanged_);
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "ApplyProject", ":", mStepLabel);
   steps.Run([&] { Required(main_).GoToTasklog(false); });
   steps.SetLabel("looping through days");
@@ -104,7 +104,7 @@ void TallyvaneAnalyser::ApplyRulesToItem(const std::string& project, const Appoi
 
 void TallyvaneAnalyser::ApplyProjectForRange(const std::string& project, Date fromdate, Date todate) {
   if (terminated_) return;
-  UnchangedItems unchanged(unchanged_);
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "applyprojectforitemrange", ":", mStepLabel);
   steps.Trace("Apply project range to " + project);
   steps.SetLabel("applyprojectrange");

@@ -41,7 +41,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 bool TallyvaneAnalyser::SetProjectForSelectedCals(const std::string& project) {
   if (terminated_) return false;
-  UnchangedItems unchanged(unchanged_);
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "setprojectfortickedcalitems", ":", mStepLabel);
   steps.SetLabel("setprojectcals");
   steps.Trace("selected cals?");

@@ -8,8 +8,8 @@ constexpr char kNotChanged[] = "The project could not be set on these items. The
 
 }  // namespace
 
-UnchangedItems::UnchangedItems(UnchangedItems*& running)
-    : running_(running), list_(running != nullptr ? running : this) {
+UnchangedItems::UnchangedItems(UnchangedItems*& running, const bool& silenced)
+    : running_(running), silenced_(silenced), list_(running != nullptr ? running : this) {
   if (running_ == nullptr) running_ = this;
 }
 
@@ -20,7 +20,7 @@ UnchangedItems::~UnchangedItems() {
 void UnchangedItems::Add(std::string subject) { list_->subjects_.push_back(std::move(subject)); }
 
 void UnchangedItems::Tell() {
-  if (list_ != this || subjects_.empty()) return;
+  if (list_ != this || subjects_.empty() || silenced_) return;
   std::string text = kNotChanged;
   for (const std::string& subject : subjects_) text += "\n" + subject;
   subjects_.clear();

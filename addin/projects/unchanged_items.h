@@ -11,8 +11,9 @@
 
 class UnchangedItems {
  public:
-  // Joins the list `running` points to, or starts one there.
-  explicit UnchangedItems(UnchangedItems*& running);
+  // Joins the list `running` points to, or starts one there. Nothing is
+  // told once `silenced` is set (the add-in ended during the operation).
+  UnchangedItems(UnchangedItems*& running, const bool& silenced);
   ~UnchangedItems();
   UnchangedItems(const UnchangedItems&) = delete;
   UnchangedItems& operator=(const UnchangedItems&) = delete;
@@ -24,6 +25,7 @@ class UnchangedItems {
 
  private:
   UnchangedItems*& running_;
+  const bool& silenced_;
   UnchangedItems* list_;
   std::vector<std::string> subjects_;
 };

@@ -152,6 +152,25 @@ TEST_F(ApplyProjectTest, CancelStopsAfterTheCurrentItem) {
   EXPECT_EQ(DaysVisited(), 1);
 }
 
+// An item whose save fails is left as stored and named once the days are
+// done; an add-in that ended meanwhile tells nothing.
+TEST_F(ApplyProjectTest, AnItemThatCannotBeSavedIsNamedUnlessTheAddInEnded) {
+  for (bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "ended" : "running");
+    platform::ui::ResetMessageBoxes();
+    Activity(std::string("Excel, budget ") + (ended ? "b" : "a"), 9, ended ? 5 : 0, "Other");
+    app_->Faults().Inject("AppointmentItem", "Save", platform::outlook::Fault::Once(-2147467259, "disk full"));
+    if (ended) platform::ui::AtPump("ProgressBarForm", 1, [&](platform::ui::Form&) { analyser_.Terminate(); });
+    analyser_.ApplyProject("Acme", 1);
+    if (ended) {
+      EXPECT_TRUE(MessageBoxPrompts().empty());
+    } else {
+      EXPECT_EQ(MessageBoxPrompts(), std::vector<std::string>{"The project could not be set on these items. They "
+                                                              "were left as they were:\nExcel, budget a"});
+    }
+  }
+}
+
 TEST_F(ApplyProjectTest, CancelReachesItOverEmptyDays) {
   CancelAtPump(3);
   analyser_.ApplyProject("Acme", 365);
