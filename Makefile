@@ -8,7 +8,7 @@ CMAKE_GEN := -G Ninja
 # thread's static TLS, which it scans.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep bench demo clean
+.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep assignment-faults bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -38,6 +38,11 @@ fault-sweep: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	$(SANITIZER_ENV) python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
+
+# Every call of the project assignments over several items failed in turn
+# (`make unit-test` fails a spread of them).
+assignment-faults: build
+	cd build && TALLYVANE_EVERY_CALL=1 ctest --output-on-failure -j $(JOBS) --timeout 3600 -R AssignmentFaults
 
 # Every libFuzzer target for a short fixed time, under ASan and UBSan, side
 # by side over the cores.

@@ -42,13 +42,16 @@ class ProjectManager {
   // the extra entries asked for); gives its upper bound.
   virtual int32_t GetProjects(std::vector<std::string>& projArray, bool withAddProject, bool withNoProject,
                               bool withAllProjects) = 0;
-  // "" when done, else the name's validation message.
+  // "" when done, else the name's validation message, or the message that
+  // the projects could not be stored (the change is kept for the next
+  // write).
   virtual std::string UpdateorAddProject(const std::string& project, const std::string& subRule,
                                          const std::string& notSubRule, const std::string& peopleRule,
                                          const std::string& precedence, bool bcmbillable, bool addOnly) = 0;
   virtual bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
                                       const std::string& newPeopleRule) = 0;
-  virtual void DeleteProject(const std::string& project) = 0;
+  // "" when done, else the message that the projects could not be stored.
+  virtual std::string DeleteProject(const std::string& project) = 0;
   // "" when the name is acceptable, else the message for the user.
   virtual std::string ValidateProject(const std::string& project) = 0;
   // The first matching project; "No Project" when none matches.
@@ -146,7 +149,9 @@ class ProjectsHub : public virtual ServiceHub {
                                                         const std::string& peopleRule,
                                                         const std::string& precedence, bool bcmbillable,
                                                         bool addOnly) = 0;
-  virtual void DeleteProject(const std::string& project) = 0;
+  // "" when done, else the message for the user; nothing when the manager
+  // could not be reached.
+  virtual std::optional<std::string> DeleteProject(const std::string& project) = 0;
   virtual std::string ValidateProject(const std::string& project) = 0;
   virtual std::string GetProjectPrecedence(const std::string& project) = 0;
   virtual std::string GetProjectSubRule(const std::string& project) = 0;
@@ -170,5 +175,7 @@ class ProjectsHub : public virtual ServiceHub {
   virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
+  // Nothing when the item could not be read, or was written only in part:
+  // what it holds unsaved is then the caller's to drop.
   virtual std::optional<bool> ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) = 0;
 };

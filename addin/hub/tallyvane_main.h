@@ -145,7 +145,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
                                                 bool addOnly) override;
   bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
                               const std::string& newPeopleRule) override;
-  void DeleteProject(const std::string& project) override;
+  std::optional<std::string> DeleteProject(const std::string& project) override;
   std::string ValidateProject(const std::string& project) override;
   std::string WhatProject(const std::string& subject, const std::string& people) override;
   bool IsProject(const std::string& project, const std::string& subject, const std::string& people) override;

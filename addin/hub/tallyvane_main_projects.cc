@@ -41,9 +41,11 @@ bool TallyvaneMain::UpdateorAddProjectRule(const std::string& project, const std
   return learned;
 }
 
-void TallyvaneMain::DeleteProject(const std::string& project) {
-  if (terminated_) return;
-  SilentSteps().Run([&] { ProjectManagerService().DeleteProject(project); });
+std::optional<std::string> TallyvaneMain::DeleteProject(const std::string& project) {
+  if (terminated_) return std::nullopt;
+  std::optional<std::string> message;
+  SilentSteps().Run([&] { message = ProjectManagerService().DeleteProject(project); });
+  return message;
 }
 
 std::string TallyvaneMain::ValidateProject(const std::string& project) {

@@ -110,7 +110,9 @@ class WorkLog {
   virtual bool RefreshCalendarItem(const AppointmentPtr& item, const std::string& newProject,
                                    const std::string& newDescription, bool subjectOnly) = 0;
   virtual void HandleProjectSetorChange(const AppointmentPtr& item, const std::string& project) = 0;
-  // True when the project's rules matched and it was set.
+  // True when the project's rules matched and it was set. Raises when the
+  // item could not be read (it is left as it is) or was written only in part
+  // (what it holds unsaved is then the caller's to drop).
   virtual bool ApplyProjectToItem(const std::string& project, const AppointmentPtr& item) = 0;
   // Whether the item is an activity of the work log, by its message class
   // (or as the item the work log last made and showed); nothing when that

@@ -220,7 +220,9 @@ void ProjectSettingsForm::DeleteButton_Click() {
                  ui::Icon::kExclamation) != ui::Answer::kYes) {
     return;
   }
-  steps.Run([&] { mMain->DeleteProject(ProjectComboBox->Text()); });
+  std::string message;
+  steps.Run([&] { message = mMain->DeleteProject(ProjectComboBox->Text()).value_or(""); });
+  if (!message.empty()) ui::MsgBox(message);
   RefreshLists(ProjectComboBox->Text(), true);
   InitFormFields(ProjectComboBox->Text());
 }
@@ -240,8 +242,9 @@ void ProjectSettingsForm::SaveOrApply(bool close) {
   } else if (ApplyPastCheck->Value() == ui::CheckBox::kChecked) {
     ApplyPast(ProjectComboBox->Text());
   }
-  SaveGranule();
-  if (!message.empty()) return;  // the edits stay for the user to correct
+  const bool granule_saved = SaveGranule();
+  // The edits stay for the user to correct or to try again.
+  if (!message.empty() || !granule_saved) return;
   if (close) {
     mOwningInsp.reset();
     Hide();

@@ -85,7 +85,8 @@ class ProjectSettingsForm : public platform::ui::Form, public ProjectSettingsDia
 
   // The tracking period (project_settings_granule.cc).
   void InitGranuleCombo();
-  void SaveGranule();
+  // False when the length could not be stored (the user is told).
+  bool SaveGranule();
 
   ProjectsHub* mMain = nullptr;
   LogSink* mDebugLog = nullptr;

@@ -40,10 +40,16 @@ void ProjectSettingsForm::InitGranuleCombo() {
   GranuleSizeCombo->SetEnabled(true);
 }
 
-void ProjectSettingsForm::SaveGranule() {
+namespace {
+
+constexpr char kNotSaved[] = "The tracking period could not be saved.";
+
+}  // namespace
+
+bool ProjectSettingsForm::SaveGranule() {
   GuardedSteps steps(mDebugLog, mTraceInfo, "Error SaveGranule ", ":", mStepLabel);
   steps.Trace(std::string("do I handle granule save?") + (mGranuleChanged ? "True" : "False"));
-  if (!mGranuleChanged || mMain == nullptr) return;
+  if (!mGranuleChanged || mMain == nullptr) return true;
   // Import what is pending while the old length is still in force. The
   // import writes the days it covered back into its argument: a copy.
   steps.Run([&] {
@@ -57,11 +63,18 @@ void ProjectSettingsForm::SaveGranule() {
     minutes = chosen == strings.mGranuleSize5 ? 5 : chosen == strings.mGranuleSize2 ? 2
                                                   : chosen == strings.mGranuleSize6 ? 6 : 10;
   });
-  mMain->mGranuleSize = minutes;
+  bool stored = false;
   steps.Run([&] {
-    Required(mMain->Utils()).SetRegistryValue(Required(mMain->Strings()).mRegistryValueGranuleSize,
-                                              std::to_string(minutes * 60));
+    stored = Required(mMain->Utils()).SetRegistryValue(Required(mMain->Strings()).mRegistryValueGranuleSize,
+                                                       std::to_string(minutes * 60));
   });
+  if (!stored) {
+    // tlwatch reads the length from the registry: the old one stays in
+    // force everywhere, and the pick stays in the dialog for another try.
+    platform::ui::MsgBox(kNotSaved);
+    return false;
+  }
+  mMain->mGranuleSize = minutes;
   // The new tlwatch asks the running one to close and reads the new length.
   if (mMain->mTrackerInstallPath.empty()) {
     platform::ui::MsgBox("Please restart PC now for change to take effect");
@@ -72,4 +85,5 @@ void ProjectSettingsForm::SaveGranule() {
   steps.Run([&] { mMain->UpdateCalDisplaySize(); });
   steps.Run([&] { mMain->WorkLogService().UpdateCalView(); });
   InitGranuleCombo();
+  return true;
 }

@@ -6,6 +6,7 @@
 #include "addin-shared/step_error.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/work_log_filters.h"
+#include "addin/projects/unchanged_items.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/application.h"
 #include "platform/outlook/appointment_item.h"
@@ -58,56 +59,101 @@ bool TallyvaneAnalyser::IsRefusedName(const std::string& project, GuardedSteps& 
   return true;
 }
 
-void TallyvaneAnalyser::SetProjectForItem(const std::string& project, const AppointmentPtr& item, bool override,
+bool TallyvaneAnalyser::SetProjectForItem(const std::string& project, const AppointmentPtr& item, bool override,
                                           bool tickIt) {
-  if (terminated_) return;
+  if (terminated_) return false;
+  UnchangedItems unchanged(unchanged_, terminated_);
+  bool whole = SetProjectWhole(project, item, override, tickIt);
+  unchanged.Tell();
+  return whole;
+}
+
+bool TallyvaneAnalyser::SetProjectWhole(const std::string& project, const AppointmentPtr& item, bool override,
+                                        bool tickIt) {
   GuardedSteps steps(log_, mTraceInfo, "setproject", ":", mStepLabel);
   steps.Trace("Set project to " + project);
   steps.SetLabel("setprojec");
   bool refused = true;
   steps.Run([&] { refused = IsRefusedName(project, steps); });
-  if (refused) return;
+  if (refused) return true;
   bool may_change = override;
   if (!may_change) {
-    steps.Run([&] {
-      const std::optional<outlook::Variant> current = main_->GetAttribute("Project", item);
-      const std::string* text = current ? std::get_if<std::string>(&*current) : nullptr;
-      may_change = text != nullptr && *text == main_->Strings()->mNoProject;
-    });
+    std::optional<outlook::Variant> current;
+    if (!steps.Run([&] { current = main_->GetAttribute("Project", item); }) || !current) {
+      return LeftUnchanged(item, steps);
+    }
+    const std::string* text = std::get_if<std::string>(&*current);
+    may_change = text != nullptr && *text == main_->Strings()->mNoProject;
   }
-  if (!may_change) return;
+  if (!may_change) return true;
   bool open = true;
   steps.Run([&] { open = main_->IsInspector(item); });
-  if (open) return;
+  if (open) return true;
+  // Everything the new subject is made of is read before anything is
+  // written: a subject built on a description that could not be read
+  // would drop it.
   std::shared_ptr<outlook::UserProperties> properties;
   std::shared_ptr<outlook::UserProperty> property;
   std::string description;
-  steps.Run("UserProps", [&] { properties = item->UserProperties(); });
-  steps.Run("attrib", [&] { property = Required(properties.get()).Required("Project"); });
-  steps.Run("value", [&] { Required(property.get()).SetValue(project); });
-  steps.Run([&] {
-    auto value = Required(properties.get()).Required("Description")->Value();
-    description = outlook::VariantText(value);
-  });
-  steps.Run([&] { main_->RefreshCalendarItem(item, project, description, false); });
-  steps.Run([&] { main_->HandleProjectSetorChange(item, project); });
-  if (tickIt) steps.Run([&] { item->SetReminderPlaySound(true); });
-  steps.Run([&] { item->Save(); });
-  steps.Run([&] { item->Close(outlook::kOlDiscard); });
+  if (!steps.Run("UserProps", [&] { properties = item->UserProperties(); }) ||
+      !steps.Run("attrib", [&] { property = Required(properties.get()).Item("Project"); }) ||
+      !steps.Run([&] {
+        if (property == nullptr) return;
+        if (auto text = properties->Item("Description")) description = outlook::VariantText(text->Value());
+      })) {
+    return LeftUnchanged(item, steps);
+  }
+  if (property == nullptr) {
+    steps.Trace("no project to set: not an activity");
+    return true;
+  }
+  const bool written = steps.Run("value", [&] { property->SetValue(project); }) &&
+                       main_->RefreshCalendarItem(item, project, description, false) &&
+                       (!tickIt || steps.Run([&] { item->SetReminderPlaySound(true); }));
+  if (written) steps.Run([&] { main_->HandleProjectSetorChange(item, project); });
+  return SaveWhole(item, written, steps);
+}
+
+bool TallyvaneAnalyser::SaveWhole(const AppointmentPtr& item, bool written, GuardedSteps& steps) {
+  if (written && steps.Run([&] { item->Save(); })) {
+    steps.Run([&] { item->Close(outlook::kOlDiscard); });
+    return true;
+  }
+  // The object keeps what was written until it is closed discarding: left
+  // so, a later save of it (the import's, the user's) would store the part
+  // written. Tried twice, as a close can fail once like any call.
+  if (!steps.Run([&] { item->Close(outlook::kOlDiscard); })) steps.Run([&] { item->Close(outlook::kOlDiscard); });
+  return LeftUnchanged(item, steps);
+}
+
+bool TallyvaneAnalyser::LeftUnchanged(const AppointmentPtr& item, GuardedSteps& steps) {
+  std::string subject = kUnreadItem;
+  steps.Run([&] { subject = item->Subject(); });
+  steps.Trace("left as it was: " + subject);
+  Required(unchanged_).Add(subject);
+  return false;
+}
+
+void TallyvaneAnalyser::UnreadLeft(GuardedSteps& steps, const std::string& what) {
+  steps.Trace("left as it was: " + what);
+  Required(unchanged_).Add(what);
 }
 
 bool TallyvaneAnalyser::SetProjectForTickedItems(const std::string& project, bool override) {
   if (terminated_) return false;
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "setprojectfortickeditems", ":", mStepLabel);
   steps.SetLabel("setprojectticked");
   bool ticked_seen = false;
   std::shared_ptr<outlook::Items> ticked;
   int count = 0;
-  steps.Run([&] {
-    ticked = WorkLogFolder()->Items()->Restrict(TickFilter());
-    count = ticked->Count();
-    steps.Trace("iterate ticked: " + std::to_string(count));
-  });
+  if (!steps.Run([&] {
+        ticked = WorkLogFolder()->Items()->Restrict(TickFilter());
+        count = ticked->Count();
+        steps.Trace("iterate ticked: " + std::to_string(count));
+      })) {
+    UnreadLeft(steps, "(the ticked activities, which could not be read)");
+  }
   steps.SetLabel("iterate");
   for (int i = count; i >= 1 && !terminated_; --i) {
     AppointmentPtr item = ItemAt(steps, *ticked, i);
@@ -118,12 +164,13 @@ bool TallyvaneAnalyser::SetProjectForTickedItems(const std::string& project, boo
   }
   // The selected items get the project too, whatever project they had.
   bool selected = SetProjectForSelectedItems(project, true);
+  unchanged.Tell();
   return ticked_seen || selected;
 }
 
 TallyvaneAnalyser::AppointmentPtr TallyvaneAnalyser::ItemAt(GuardedSteps& steps, outlook::Items& items, int index) {
   AppointmentPtr item;
-  steps.Run([&] { item = outlook::AsAppointmentItem(items.Item(index)); });
+  if (!steps.Run([&] { item = outlook::AsAppointmentItem(items.Item(index)); })) UnreadLeft(steps);
   return item;
 }
 
@@ -156,6 +203,7 @@ void TallyvaneAnalyser::UntickTickedItems() {
 
 bool TallyvaneAnalyser::SetProjectForSelectedItems(const std::string& project, bool override) {
   if (terminated_) return false;
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "setprojectforitems", ":", mStepLabel);
   steps.SetLabel("setprojectsel");
   bool result = false;
@@ -167,15 +215,26 @@ bool TallyvaneAnalyser::SetProjectForSelectedItems(const std::string& project, b
   });
   for (int i = count; i >= 1 && !terminated_; --i) {
     AppointmentPtr appointment;
-    steps.Run([&] {
+    std::optional<bool> ours = false;
+    const bool read = steps.Run([&] {
       auto item = selection->Item(i);
       appointment = outlook::AsAppointmentItem(item);
-      // Only what is known to be an activity gets the project here.
-      if (appointment != nullptr && main_->IsOurItem(item) != true) appointment.reset();
+      if (appointment != nullptr) ours = main_->IsOurItem(item);
     });
-    if (appointment == nullptr) continue;
+    // Only what is known to be an activity gets the project here; a
+    // selected item that cannot be told is named as left unchanged.
+    if (!read || !ours) {
+      if (!read || appointment == nullptr) UnreadLeft(steps);
+      else LeftUnchanged(appointment, steps);
+      continue;
+    }
+    if (!*ours) continue;
     result = true;
-    if (steps.Test([&] { return app_->ActiveExplorer()->Selection()->Count() == 1; })) {
+    // A count that cannot be read is taken for several: the walk goes on
+    // rather than stop at this item.
+    bool alone = false;
+    steps.Run([&] { alone = app_->ActiveExplorer()->Selection()->Count() == 1; });
+    if (alone) {
       steps.Run([&] { main_->GoToTasklog(false); });
       SetProjectForItem(project, appointment, override, false);
       break;
@@ -192,12 +251,14 @@ bool TallyvaneAnalyser::SetProjectForSelectedItems(const std::string& project, b
       }
     });
   }
+  unchanged.Tell();
   return result;
 }
 
 void TallyvaneAnalyser::SetProjectForRange(const std::string& project, Date fromdate, Date todate,
                                            bool override) {
   if (terminated_) return;
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "setprojectforitemrange", ":", mStepLabel);
   steps.Trace("Set project range to " + project);
   steps.SetLabel("setprojectrange");
@@ -212,13 +273,16 @@ void TallyvaneAnalyser::SetProjectForRange(const std::string& project, Date from
   steps.Run([&] { main_->GoToTasklog(false); });
   std::shared_ptr<outlook::Items> items;
   int count = 0;
-  steps.Run([&] {
-    items = Required(folder.get()).Items()->Restrict(filter);
-    count = items->Count();
-  });
+  if (!steps.Run([&] {
+        items = Required(folder.get()).Items()->Restrict(filter);
+        count = items->Count();
+      })) {
+    UnreadLeft(steps, "(the activities of the range, which could not be read)");
+  }
   for (int i = count; i >= 1 && !terminated_; --i) {
     if (auto item = ItemAt(steps, *items, i)) SetProjectForItem(project, item, override, false);
   }
+  unchanged.Tell();
 }
 
 std::optional<TallyvaneAnalyser::AppointmentPtr> TallyvaneAnalyser::ReturnMatchingItem(const std::string& param,

@@ -22,6 +22,7 @@
 
 class GuardedSteps;
 class ProgressBarForm;
+class UnchangedItems;
 namespace platform::outlook { class Items; }
 
 class TallyvaneAnalyser : public Analyser {
@@ -54,8 +55,10 @@ class TallyvaneAnalyser : public Analyser {
   void ApplyProjectForRange(const std::string& project, Date fromdate, Date todate);
   // Puts `project` on one item unless it has another project and no
   // `override`, or is open in an activity window. A name the store refuses
-  // (other than "No Project") changes nothing.
-  void SetProjectForItem(const std::string& project, const AppointmentPtr& item, bool override,
+  // (other than "No Project") changes nothing. The item is written whole or
+  // not at all: false when it could not be, and it is then named to the
+  // user, at the end of the operation that called this.
+  bool SetProjectForItem(const std::string& project, const AppointmentPtr& item, bool override,
                          bool tickIt = false);
   // Fills the data folder's "analysistemplate.html" into "Analysis.html";
   // nothing in the add-in calls it.
@@ -72,17 +75,32 @@ class TallyvaneAnalyser : public Analyser {
   // Re-applies the rules to one item unless it is open in an activity
   // window; saves it when they matched. Each call is a step of its own.
   void ApplyRulesToItem(const std::string& project, const AppointmentPtr& item, GuardedSteps& steps);
+  bool SetProjectWhole(const std::string& project, const AppointmentPtr& item, bool override, bool tickIt);
+  // Saves an item whose change was `written` whole; else, or when the save
+  // fails, drops what the object holds unsaved and names the item as left
+  // unchanged. True when saved.
+  bool SaveWhole(const AppointmentPtr& item, bool written, GuardedSteps& steps);
+  // A meeting's (or its series master's) "Project" and subject prefix.
+  void SetMeetingProject(const std::string& project, const AppointmentPtr& meeting, GuardedSteps& steps);
+  // Names the item to the user as left as it was; false.
+  bool LeftUnchanged(const AppointmentPtr& item, GuardedSteps& steps);
+  // Names what could not be read (an item, a day's items) as left as it was.
+  void UnreadLeft(GuardedSteps& steps, const std::string& what = kUnreadItem);
   // The appointment at `index` of `items`, read in a step of its own, so
-  // that an item that cannot be read costs only itself; null then, and for
-  // an item that is no appointment.
+  // that an item that cannot be read costs only itself (and is named to the
+  // user); null then, and for an item that is no appointment.
   AppointmentPtr ItemAt(GuardedSteps& steps, platform::outlook::Items& items, int index);
   std::shared_ptr<platform::outlook::MAPIFolder> WorkLogFolder();
   bool IsRefusedName(const std::string& project, GuardedSteps& steps);
   void Trace(const std::string& text);
 
+  static constexpr char kUnreadItem[] = "(an item that could not be read)";
+
   ProjectsHub* main_ = nullptr;
   std::shared_ptr<platform::outlook::Application> app_;
   LogSink* log_ = nullptr;
   std::string mStepLabel;
+  // The items the operation the user started could not change.
+  UnchangedItems* unchanged_ = nullptr;
   bool terminated_ = false;
 };

@@ -5,6 +5,7 @@
 #include "addin/core/progress_bar_form.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/projects/tallyvane_analyser.h"
+#include "addin/projects/unchanged_items.h"
 #include "addin/core/work_log_filters.h"
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
@@ -24,6 +25,7 @@ constexpr int32_t kItemsPerDayBar = 40;
 
 void TallyvaneAnalyser::ApplyProject(const std::string& project, int32_t numDays) {
   if (terminated_) return;
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "ApplyProject", ":", mStepLabel);
   steps.Run([&] { Required(main_).GoToTasklog(false); });
   steps.SetLabel("looping through days");
@@ -40,6 +42,7 @@ void TallyvaneAnalyser::ApplyProject(const std::string& project, int32_t numDays
     if (dialog->IsCancelled()) break;
   }
   steps.Run([&] { dialog->Unload(); });
+  unchanged.Tell();
 }
 
 bool TallyvaneAnalyser::ApplyProjectToDay(const std::string& project, Date day, ProgressBarForm& dialog) {
@@ -56,7 +59,7 @@ bool TallyvaneAnalyser::ApplyProjectToDay(const std::string& project, Date day, 
     filter = DayFilter(day);
   });
   std::shared_ptr<outlook::Items> items;
-  steps.Run([&] { items = Required(folder.get()).Items()->Restrict(filter); });
+  bool listed = steps.Run([&] { items = Required(folder.get()).Items()->Restrict(filter); });
   steps.Trace("create dayitm");
   steps.SetLabel("iterate");
   steps.Trace("init progress bar");
@@ -68,7 +71,8 @@ bool TallyvaneAnalyser::ApplyProjectToDay(const std::string& project, Date day, 
   steps.Run([&] { dialog.Show(); });
   steps.Trace("iterate");
   int count = 0;
-  steps.Run([&] { count = items != nullptr ? items->Count() : 0; });
+  listed = listed && steps.Run([&] { count = items->Count(); });
+  if (!listed) UnreadLeft(steps, "(the activities of " + day_text + ", which could not be read)");
   for (int i = count, n = 1; i >= 1 && !terminated_; --i, ++n) {
     if (auto item = ItemAt(steps, *items, i)) {
       steps.Run([&] { steps.Trace("iterate item: " + item->Subject()); });
@@ -87,17 +91,20 @@ void TallyvaneAnalyser::ApplyRulesToItem(const std::string& project, const Appoi
   steps.Run([&] { open = main_->IsInspector(item); });
   if (open) return;
   steps.Run([&] { steps.Trace("trying apply to item: " + item->Subject()); });
-  bool matched = false;
-  steps.Run([&] { matched = main_->ApplyProjectToItem(project, item).value_or(false); });
-  if (!matched) return;
-  steps.Trace("matched, save it");
-  steps.Run([&] { main_->HandleProjectSetorChange(item, project); });
-  steps.Run([&] { item->Save(); });
-  steps.Run([&] { item->Close(outlook::kOlDiscard); });
+  // Nothing when the item could not be read or was written only in part.
+  std::optional<bool> matched;
+  steps.Run([&] { matched = main_->ApplyProjectToItem(project, item); });
+  if (matched == false) return;
+  if (matched) {
+    steps.Trace("matched, save it");
+    steps.Run([&] { main_->HandleProjectSetorChange(item, project); });
+  }
+  SaveWhole(item, matched.has_value(), steps);
 }
 
 void TallyvaneAnalyser::ApplyProjectForRange(const std::string& project, Date fromdate, Date todate) {
   if (terminated_) return;
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "applyprojectforitemrange", ":", mStepLabel);
   steps.Trace("Apply project range to " + project);
   steps.SetLabel("applyprojectrange");
@@ -115,4 +122,5 @@ void TallyvaneAnalyser::ApplyProjectForRange(const std::string& project, Date fr
   for (int i = count; i >= 1 && !terminated_; --i) {
     if (auto item = ItemAt(steps, *items, i)) ApplyRulesToItem(project, item, steps);
   }
+  unchanged.Tell();
 }

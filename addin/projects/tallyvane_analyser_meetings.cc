@@ -2,12 +2,14 @@
 // analysis page.
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/projects/tallyvane_analyser.h"
+#include "addin/projects/unchanged_items.h"
 #include "platform/fso/text_stream.h"
 #include "platform/office/command_bar.h"
 #include "platform/office/command_bar_control.h"
@@ -39,6 +41,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 bool TallyvaneAnalyser::SetProjectForSelectedCals(const std::string& project) {
   if (terminated_) return false;
+  UnchangedItems unchanged(unchanged_, terminated_);
   GuardedSteps steps(log_, mTraceInfo, "setprojectfortickedcalitems", ":", mStepLabel);
   steps.SetLabel("setprojectcals");
   steps.Trace("selected cals?");
@@ -50,84 +53,110 @@ bool TallyvaneAnalyser::SetProjectForSelectedCals(const std::string& project) {
   steps.Run([&] { selection = Required(app_->ActiveExplorer().get()).Selection(); });
   int count = 0;
   steps.Run([&] { count = selection != nullptr ? selection->Count() : 0; });
+  // Selected items that could not be told meetings or activities: named as
+  // left unchanged when meetings were handled, else the activities' walk
+  // reads them again.
+  std::vector<AppointmentPtr> untold;
   for (int i = count; i >= 1 && !terminated_; --i) {
-    std::shared_ptr<outlook::Item> item;
     AppointmentPtr meeting;
-    steps.Run([&] {
-      item = selection->Item(i);
-      meeting = outlook::AsAppointmentItem(item);
-      // Only what is known to be no activity is taken for a meeting.
-      if (meeting != nullptr && main_->IsOurItem(item) != false) meeting.reset();
-    });
-    if (meeting == nullptr) continue;
-    bool recurring = false;
-    steps.Run([&] { recurring = meeting->IsRecurring(); });
-    if (recurring) {
-      steps.Run([&] {
-        if (app_->ActiveExplorer()->Selection()->Count() != 1) return;
-        std::shared_ptr<platform::office::CommandBar> bar;
-        try {
-          bar = app_->ActiveExplorer()->CommandBars()->Item("Standard");
-        } catch (const std::exception&) {
-          return;  // no "Standard" bar: nothing to run
-        }
-        steps.SetLabel("Find help");
-        auto controls = bar->Controls();
-        for (int k = 1; k <= controls->Count(); ++k) {
-          auto control = controls->Item(k);
-          if (control->Id() == kStandardBarControl) {
-            steps.Trace("found help");
-            control->Execute();
-            break;
-          }
-        }
-      });
+    std::optional<bool> ours = true;
+    if (!steps.Run([&] {
+          auto item = selection->Item(i);
+          meeting = outlook::AsAppointmentItem(item);
+          if (meeting != nullptr) ours = main_->IsOurItem(item);
+        }) ||
+        !ours) {
+      untold.push_back(meeting);
+      continue;
     }
-    steps.Trace("try to set project");
-    AppointmentPtr target = meeting;
-    if (recurring) {
-      steps.Run([&] {
-        auto master = meeting->GetRecurrencePattern()->Parent();
-        if (master == nullptr) throw step_error::ObjectNotSet();
-        target = master;
-        steps.Trace("use parent for recurring");
-      });
-    }
-    std::shared_ptr<outlook::UserProperties> properties;
-    std::shared_ptr<outlook::UserProperty> property;
-    std::optional<std::string> previous;
-    steps.Run("UserProps", [&] { properties = target->UserProperties(); });
-    steps.Run("attrib", [&] {
-      property = Required(properties.get()).Item("Project");
-      if (property == nullptr) {
-        property = properties->Add("Project", outlook::kOlText, true);
-      } else {
-        previous = outlook::VariantText(property->Value());
-        steps.Trace("existing project: " + *previous);
-      }
-    });
-    steps.Run("value", [&] { Required(property.get()).SetValue(project); });
-    steps.Run([&] {
-      std::string rest = target->Subject();
-      if (previous) {
-        std::string old_prefix = "[" + *previous + "] ";
-        if (rest.rfind(old_prefix, 0) == 0) rest.erase(0, old_prefix.size());
-      }
-      target->SetSubject("[" + project + "] " + rest);
-    });
-    // A subject that cannot change still lets the property be saved.
-    steps.Run([&] { target->Save(); });
-    steps.Run([&] { target->Close(outlook::kOlDiscard); });
-    steps.Run([&] { main_->UpdateorAddProject(project, "", "", "", "2", false, true); });
+    // Only what is known to be no activity is taken for a meeting.
+    if (meeting == nullptr || *ours) continue;
     handled = true;
+    SetMeetingProject(project, meeting, steps);
+    steps.Run([&] { main_->UpdateorAddProject(project, "", "", "", "2", false, true); });
   }
-  if (!handled) return SetProjectForSelectedItems(project, true);
+  if (!handled) {
+    const bool selected = SetProjectForSelectedItems(project, true);
+    unchanged.Tell();
+    return selected;
+  }
+  for (const AppointmentPtr& item : untold) {
+    if (item == nullptr) UnreadLeft(steps);
+    else LeftUnchanged(item, steps);
+  }
   steps.Run([&] {
     // Setting the view to itself shows the new subjects.
     auto explorer = app_->ActiveExplorer();
     explorer->SetCurrentView(explorer->CurrentView());
   });
+  unchanged.Tell();
   return true;
+}
+
+void TallyvaneAnalyser::SetMeetingProject(const std::string& project, const AppointmentPtr& meeting,
+                                          GuardedSteps& steps) {
+  bool recurring = false;
+  if (!steps.Run([&] { recurring = meeting->IsRecurring(); })) {
+    LeftUnchanged(meeting, steps);
+    return;
+  }
+  if (recurring) {
+    steps.Run([&] {
+      if (app_->ActiveExplorer()->Selection()->Count() != 1) return;
+      std::shared_ptr<platform::office::CommandBar> bar;
+      try {
+        bar = app_->ActiveExplorer()->CommandBars()->Item("Standard");
+      } catch (const std::exception&) {
+        return;  // no "Standard" bar: nothing to run
+      }
+      steps.SetLabel("Find help");
+      auto controls = bar->Controls();
+      for (int k = 1; k <= controls->Count(); ++k) {
+        auto control = controls->Item(k);
+        if (control->Id() == kStandardBarControl) {
+          steps.Trace("found help");
+          control->Execute();
+          break;
+        }
+      }
+    });
+  }
+  steps.Trace("try to set project");
+  AppointmentPtr target = meeting;
+  if (recurring && !steps.Run([&] {
+        auto master = meeting->GetRecurrencePattern()->Parent();
+        if (master == nullptr) throw step_error::ObjectNotSet();
+        target = master;
+        steps.Trace("use parent for recurring");
+      })) {
+    // The occurrence alone must not take what the series should.
+    LeftUnchanged(meeting, steps);
+    return;
+  }
+  // The old project and the subject are read before anything is written,
+  // so that the property and the prefix change together or not at all.
+  std::shared_ptr<outlook::UserProperties> properties;
+  std::shared_ptr<outlook::UserProperty> property;
+  std::optional<std::string> previous;
+  std::string subject;
+  if (!steps.Run("UserProps", [&] { properties = target->UserProperties(); }) || !steps.Run("attrib", [&] {
+        property = Required(properties.get()).Item("Project");
+        if (property == nullptr) return;
+        previous = outlook::VariantText(property->Value());
+        steps.Trace("existing project: " + *previous);
+      }) || !steps.Run([&] { subject = target->Subject(); })) {
+    LeftUnchanged(target, steps);
+    return;
+  }
+  if (previous) {
+    std::string old_prefix = "[" + *previous + "] ";
+    if (subject.rfind(old_prefix, 0) == 0) subject.erase(0, old_prefix.size());
+  }
+  const bool written = steps.Run("value", [&] {
+    if (property == nullptr) property = properties->Add("Project", outlook::kOlText, true);
+    property->SetValue(project);
+  }) && steps.Run([&] { target->SetSubject("[" + project + "] " + subject); });
+  SaveWhole(target, written, steps);
 }
 
 void TallyvaneAnalyser::Display(const std::string& day, const std::string& startTime, const std::string& endTime,

@@ -7,6 +7,12 @@
 #include "addin/core/tallyvane_utils.h"
 #include "platform/locale/case_fold.h"
 
+namespace {
+
+constexpr char kNotStored[] = "The project settings could not be saved.";
+
+}  // namespace
+
 void TallyvaneProjectManager::Initialize(ProjectsHub* main, std::shared_ptr<platform::outlook::Application>,
                                          std::shared_ptr<platform::outlook::NameSpace> NSObject,
                                          LogSink* LogObj) {
@@ -125,13 +131,14 @@ std::vector<const TallyvaneProject*> TallyvaneProjectManager::InStoreOrder() con
   return projects;
 }
 
-void TallyvaneProjectManager::FlushProjects() {
+bool TallyvaneProjectManager::FlushProjects() {
   GuardedSteps steps(log_, mTraceInfo, "flush projects error ", ":", step_label_);
   steps.Trace("Flush Projects");
   // A refresh that leads back here (an explorer refilling its list) must
-  // not write again while this flush runs.
-  if (flushing_) return;
+  // not write again while this flush runs; the running one tells.
+  if (flushing_) return true;
   flushing_ = true;
+  bool stored = false;
   steps.Run("write lines", [&] {
     TallyvaneStrings& strings = Required(main_->Strings());
     std::string list;
@@ -148,11 +155,19 @@ void TallyvaneProjectManager::FlushProjects() {
     for (const KeptPiece& kept : kept_pieces_) {
       if (!kept.previous.empty() && FindProject(kept.previous) == nullptr) xml += kept.text + '|';
     }
-    StoreValue(strings.mRegistryValueProjectList, list, stored_list_);
-    StoreValue(strings.mRegistryValueProjectXML, xml, stored_xml_);
+    const bool list_stored = StoreValue(strings.mRegistryValueProjectList, list, stored_list_);
+    stored = StoreValue(strings.mRegistryValueProjectXML, xml, stored_xml_) && list_stored;
   });
+  unstored_ = !stored;
   steps.Run("refresh explorers", [&] { Required(main_).RefreshExplorers(); });
   flushing_ = false;
+  return stored;
+}
+
+std::string TallyvaneProjectManager::Store(bool changed) {
+  if (!changed && !unstored_) return "";
+  if (FlushProjects()) return "";
+  return kNotStored;
 }
 
 std::string TallyvaneProjectManager::KeptPiecesAfter(const std::string& previous) const {
@@ -163,12 +178,14 @@ std::string TallyvaneProjectManager::KeptPiecesAfter(const std::string& previous
   return pieces;
 }
 
-void TallyvaneProjectManager::StoreValue(const std::string& name, const std::string& text, std::string& stored) {
+bool TallyvaneProjectManager::StoreValue(const std::string& name, const std::string& text, std::string& stored) {
   // `stored` is what the registry holds, trimmed: compared with the text
   // untrimmed, a name with a blank at either end would be written anew at
   // every start.
   std::string written = RegistryStoredText(text);
-  if (written == stored) return;
+  if (written == stored) return true;
   // A refused write keeps `stored` as it was, so the next flush tries again.
-  if (Required(main_->Utils()).SetRegistryValue(name, written)) stored = written;
+  if (!Required(main_->Utils()).SetRegistryValue(name, written)) return false;
+  stored = written;
+  return true;
 }

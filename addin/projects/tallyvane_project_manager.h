@@ -8,7 +8,8 @@
 // ValidateProject. Every change rewrites the values that changed and asks
 // the hub to refill the explorers' project lists; an operation that changes
 // nothing writes nothing. A refused registry write leaves the old value;
-// the lists keep the change and the next flush writes again.
+// the lists keep the change and the next operation writes again, also one
+// that changes nothing. The edits the user makes learn of a refused write.
 //
 // Every operation guards its steps and logs under "TLProjectMan"; nothing
 // is raised. After Terminate every operation gives its empty result.
@@ -44,7 +45,7 @@ class TallyvaneProjectManager : public ProjectManager {
   // with that rule. False when nothing was learned (nothing is written).
   bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
                               const std::string& newPeopleRule) override;
-  void DeleteProject(const std::string& project) override;
+  std::string DeleteProject(const std::string& project) override;
   std::string ValidateProject(const std::string& project) override;
   std::string WhatProject(const std::string& subject, const std::string& people) override;
   bool IsProject(const std::string& project, const std::string& subject, const std::string& people) override;
@@ -74,9 +75,12 @@ class TallyvaneProjectManager : public ProjectManager {
   // one holds the name already.
   bool AlphaAdd(ProjectList& list, std::unique_ptr<TallyvaneProject> project);
   // Writes the values whose text differs from what was last stored, then
-  // refreshes the explorers.
-  void FlushProjects();
-  void StoreValue(const std::string& name, const std::string& text, std::string& stored);
+  // refreshes the explorers. True when the registry holds the lists.
+  bool FlushProjects();
+  // Flushes when `changed`, or when the lists hold a change not yet
+  // stored: "" when stored, else the message for the user.
+  std::string Store(bool changed);
+  bool StoreValue(const std::string& name, const std::string& text, std::string& stored);
   // The kept pieces that follow `previous` ("" for the start), each with
   // its "|".
   std::string KeptPiecesAfter(const std::string& previous) const;
@@ -90,6 +94,8 @@ class TallyvaneProjectManager : public ProjectManager {
   ProjectList mMediumProjects;
   ProjectList mLowProjects;
   bool flushing_ = false;
+  // The last flush could not store the lists.
+  bool unstored_ = false;
   bool terminated_ = false;
   // Pieces of "ProjectXML" that were not loaded, as they stand, each after
   // the folded name of the project it followed. Nothing the user had is

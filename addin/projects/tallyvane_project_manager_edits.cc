@@ -96,10 +96,9 @@ std::string TallyvaneProjectManager::UpdateorAddProject(const std::string& proje
       AddProject({project, subRule, peopleRule, notSubRule, precedence, bcmbillable});
       added = FindProject(project) != nullptr;
     });
-    if (added) FlushProjects();
-    return "";
+    return Store(added);
   }
-  if (addOnly) return "";
+  if (addOnly) return Store(false);
   bool changed = false;
   steps.Run("update project", [&] {
     steps.Trace("PM update");
@@ -119,8 +118,7 @@ std::string TallyvaneProjectManager::UpdateorAddProject(const std::string& proje
       new_list.insert(std::move(node));
     }
   });
-  if (changed) FlushProjects();
-  return "";
+  return Store(changed);
 }
 
 bool TallyvaneProjectManager::UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
@@ -149,8 +147,8 @@ bool TallyvaneProjectManager::UpdateorAddProjectRule(const std::string& project,
   return result;
 }
 
-void TallyvaneProjectManager::DeleteProject(const std::string& project) {
-  if (terminated_) return;
+std::string TallyvaneProjectManager::DeleteProject(const std::string& project) {
+  if (terminated_) return "";
   GuardedSteps steps(log_, mTraceInfo, "PM del proj error ", ":", step_label_);
   steps.Trace("PM Del Proj: " + project);
   size_t removed = 0;
@@ -159,7 +157,7 @@ void TallyvaneProjectManager::DeleteProject(const std::string& project) {
     for (ProjectList* list : {&mHighProjects, &mMediumProjects, &mLowProjects}) removed += list->erase(key);
     removed += std::erase_if(kept_pieces_, [&](const KeptPiece& kept) { return kept.name == key; });
   });
-  if (removed > 0) FlushProjects();
+  return Store(removed > 0);
 }
 
 int32_t TallyvaneProjectManager::GetProjects(std::vector<std::string>& projArray, bool withAddProject,

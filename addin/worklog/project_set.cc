@@ -183,22 +183,31 @@ bool TallyvaneWorkLog::ApplyProjectToItem(const std::string& project, const Appo
   if (terminated_) return false;
   GuardedSteps steps(log_, mTraceInfo, "applyproject error ", " ", mStepLabel);
   std::shared_ptr<platform::outlook::UserProperties> properties;
+  std::shared_ptr<platform::outlook::UserProperty> project_property;
   std::string application, description, current;
-  steps.Run("set properties", [&] {
+  // Whether the rules match is told from the whole text only: a part that
+  // could not be read leaves the item as it is, and the caller learns so.
+  const bool read = steps.Run("set properties", [&] {
     properties = item->UserProperties();
-    application = VariantText(properties->Required("Type")->Value());
+    if (auto type = properties->Item("Type")) application = VariantText(type->Value());
+  }) && steps.Run([&] {
+    if (auto text = properties->Item("Description")) description = VariantText(text->Value());
+  }) && steps.Run([&] {
+    project_property = properties->Item("Project");
+    if (project_property != nullptr) current = VariantText(project_property->Value());
   });
-  steps.Run([&] { description = VariantText(Required(properties.get()).Required("Description")->Value()); });
-  steps.Run([&] { current = VariantText(Required(properties.get()).Required("Project")->Value()); });
-  if (current == project) return false;
+  if (!read) throw step_error::InvalidArgument("the item could not be read");
+  // An item without a project is no activity.
+  if (project_property == nullptr || current == project) return false;
   steps.Trace("check if project matches");
   bool matches = false;
   steps.Run([&] { matches = main_->IsProject(project, CreateSubject("", application, description), ""); });
   if (!matches) return false;
   steps.Trace("project matches");
-  if (!steps.Run([&] { Required(properties.get()).Required("Project")->SetValue(project); })) return false;
+  const char* kPartWritten = "the item was written only in part";
+  if (!steps.Run([&] { project_property->SetValue(project); })) throw step_error::InvalidArgument(kPartWritten);
   steps.Trace("refresh project");
-  RefreshCalendarItem(item, project, description, false);
+  if (!RefreshCalendarItem(item, project, description, false)) throw step_error::InvalidArgument(kPartWritten);
   return true;
 }
 

@@ -155,7 +155,10 @@ class ProjectManagerDouble : public ProjectManager {
     j_.Note("ProjectManager.UpdateorAddProjectRule");
     return true;
   }
-  void DeleteProject(const std::string&) override { j_.Note("ProjectManager.DeleteProject"); }
+  std::string DeleteProject(const std::string&) override {
+    j_.Note("ProjectManager.DeleteProject");
+    return "";
+  }
   std::string ValidateProject(const std::string&) override {
     j_.Note("ProjectManager.ValidateProject");
     return j_.validation;

@@ -152,6 +152,25 @@ TEST_F(ApplyProjectTest, CancelStopsAfterTheCurrentItem) {
   EXPECT_EQ(DaysVisited(), 1);
 }
 
+// An item whose save fails is left as stored and named once the days are
+// done; an add-in that ended meanwhile tells nothing.
+TEST_F(ApplyProjectTest, AnItemThatCannotBeSavedIsNamedUnlessTheAddInEnded) {
+  for (bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "ended" : "running");
+    platform::ui::ResetMessageBoxes();
+    Activity(std::string("Excel, budget ") + (ended ? "b" : "a"), 9, ended ? 5 : 0, "Other");
+    app_->Faults().Inject("AppointmentItem", "Save", platform::outlook::Fault::Once(-2147467259, "disk full"));
+    if (ended) platform::ui::AtPump("ProgressBarForm", 1, [&](platform::ui::Form&) { analyser_.Terminate(); });
+    analyser_.ApplyProject("Acme", 1);
+    if (ended) {
+      EXPECT_TRUE(MessageBoxPrompts().empty());
+    } else {
+      EXPECT_EQ(MessageBoxPrompts(), std::vector<std::string>{"The project could not be set on these items. They "
+                                                              "were left as they were:\nExcel, budget a"});
+    }
+  }
+}
+
 TEST_F(ApplyProjectTest, CancelReachesItOverEmptyDays) {
   CancelAtPump(3);
   analyser_.ApplyProject("Acme", 365);
@@ -177,18 +196,33 @@ TEST_F(AnalyserTest, AMeetingGetsThePrefixAndTheProjectIsAdded) {
   EXPECT_EQ(meeting->Subject(), "[Acme] Renamed");
 }
 
-TEST_F(AnalyserTest, AMeetingWhoseSubjectCannotChangeStillSavesItsProject) {
-  auto meeting = Meeting("Design review");
-  Select({meeting});
-  app_->Faults().Inject("AppointmentItem", "Subject", platform::outlook::Fault::Once(-2147467259, "read-only"));
-  EXPECT_TRUE(analyser_.SetProjectForSelectedCals("Acme"));
-  // As the store holds it, read by another program: the project saved, the
-  // subject as it was.
-  auto other = platform::outlook::Application::Open("Test");
-  auto stored = platform::outlook::AsAppointmentItem(
-      other->GetNamespace("MAPI")->GetDefaultFolder(9)->Items()->Item("Design review"));
-  ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(ProjectOf(stored), "Acme");
+// A meeting whose subject cannot be read, or cannot be written once its
+// project is, is left as the store holds it (its project and its prefix go
+// together), and the user is told which.
+TEST_F(AnalyserTest, AMeetingThatCannotBeChangedWholeIsLeftAsItWasAndNamed) {
+  for (int failing_call : {1, 2}) {
+    SCOPED_TRACE(failing_call == 1 ? "subject read" : "subject written");
+    platform::ui::ResetMessageBoxes();
+    auto meeting = Meeting("Design review " + std::to_string(failing_call));
+    Select({meeting});
+    platform::outlook::Fault fault{-2147467259, "read-only", failing_call, 1};
+    app_->Faults().Inject("AppointmentItem", "Subject", fault, meeting.get());
+    EXPECT_TRUE(analyser_.SetProjectForSelectedCals("Acme"));
+    app_->Faults().Clear();
+    // As the store holds it, read by another program, and as the object
+    // holds it: a later save of the object stores nothing of the change.
+    auto other = platform::outlook::Application::Open("Test");
+    auto stored = platform::outlook::AsAppointmentItem(other->GetNamespace("MAPI")->GetDefaultFolder(9)->Items()->Item(
+        "Design review " + std::to_string(failing_call)));
+    ASSERT_NE(stored, nullptr);
+    for (const AppointmentPtr& item : {stored, meeting}) {
+      EXPECT_EQ(item->Subject(), "Design review " + std::to_string(failing_call));
+      EXPECT_EQ(item->UserProperties()->Item("Project"), nullptr);
+    }
+    EXPECT_EQ(MessageBoxPrompts(),
+              std::vector<std::string>{"The project could not be set on these items. They were left as they were:\n"
+                                       "Design review " + std::to_string(failing_call)});
+  }
 }
 
 TEST_F(AnalyserTest, ARecurringMeetingAloneRunsTheSeriesControlFirst) {

@@ -64,7 +64,9 @@ class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
                                                 bool addOnly) override {
     return manager.UpdateorAddProject(project, subRule, notSubRule, peopleRule, precedence, bcmbillable, addOnly);
   }
-  void DeleteProject(const std::string& project) override { manager.DeleteProject(project); }
+  std::optional<std::string> DeleteProject(const std::string& project) override {
+    return manager.DeleteProject(project);
+  }
   std::string ValidateProject(const std::string& project) override { return manager.ValidateProject(project); }
   std::string GetProjectPrecedence(const std::string& project) override {
     return manager.GetProjectPrecedence(project);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "platform/win/registry_faults.h"
@@ -254,6 +255,39 @@ TEST_F(ProjectStoreTest, ARefusedWriteKeepsTheOldValuesAndTheNextChangeWritesBot
   hub_.manager.DeleteProject("Wish");
   EXPECT_EQ(Value("Project List"), "Acme|Critical|Other|Personal|Supportive");
   EXPECT_NE(Value("ProjectXML").find("<name>Acme</name><subjrules>budget</subjrules>"), std::string::npos);
+}
+
+// An edit whose write is refused says so; the lists keep it, and the same
+// edit asked for again (nothing left to change) writes it.
+TEST_F(ProjectStoreTest, AnEditThatCannotBeStoredSaysSoAndIsStoredWhenAskedAgain) {
+  const std::string not_stored = "The project settings could not be saved.";
+  const struct {
+    const char* what;
+    std::function<std::string(TallyvaneProjectManager&)> edit;
+    std::string list;
+  } cases[] = {
+      {"update", [](auto& m) { return m.UpdateorAddProject("Wish", "wiki", "", "", "2", false, false); },
+       "Critical|Other|Personal|Supportive|Wish"},
+      {"add", [](auto& m) { return m.UpdateorAddProject("Acme", "", "", "", "1", false, false); },
+       "Acme|Critical|Other|Personal|Supportive|Wish"},
+      {"delete", [](auto& m) { return m.DeleteProject("Wish"); }, "Critical|Other|Personal|Supportive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store("");
+    Load(true);
+    const std::string before = Value("ProjectXML");
+    for (registry fault : {registry::kWritingNewFile, registry::kBeforeRename}) {
+      platform::win::registry::SetWriteFault(fault);
+      EXPECT_EQ(c.edit(hub_.manager), not_stored);
+      EXPECT_EQ(c.edit(hub_.manager), not_stored);  // asked again: still refused
+      platform::win::registry::SetWriteFault(registry::kNone);
+      EXPECT_EQ(Value("ProjectXML"), before);
+    }
+    EXPECT_EQ(c.edit(hub_.manager), "");
+    EXPECT_EQ(Value("Project List"), c.list);
+    EXPECT_EQ(c.edit(hub_.manager), "");  // stored: nothing to write
+  }
 }
 
 TEST_F(ProjectStoreTest, AFlushAskedForDuringAFlushWritesNothing) {

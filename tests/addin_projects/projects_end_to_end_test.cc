@@ -4,6 +4,7 @@
 // lives on in the registry for the next session.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -187,6 +188,49 @@ TEST_F(ProjectsEndToEndTest, ADeletedProjectTakesItsKeptDuplicateAlong) {
   }
 }
 
+// A session whose registry refuses every write (its hive's lock cannot be
+// taken): the settings dialog says that its save, its remove and its
+// tracking period could not be stored, and keeps the edit open for another
+// try; the next session finds the projects as they were stored.
+TEST_F(ProjectsEndToEndTest, SettingsThatCannotBeStoredAreToldAndKeptInTheDialog) {
+  Play("click \"Se&ttings...\"\ndialog click CancelButton\n");
+  const std::string list = ProductText(HKEY_CURRENT_USER, "Project List");
+  const std::string xml = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+  const std::string granule = ProductText(HKEY_CURRENT_USER, "Granule Size");
+  const std::string lock = root_ + "/registry/HKCU.reg.lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
+  std::string refused = Play(
+      "click \"Se&ttings...\"\n"
+      "dialog pick ProjectComboBox Wish\n"
+      "dialog type SubjectText wiki\n"
+      "answer ok\n"
+      "dialog click SaveandCloseButton\n"
+      "dialog show\n"
+      "dialog click CancelButton\n"
+      "click \"Se&ttings...\"\n"
+      "dialog pick ProjectComboBox Critical\n"
+      "answer yes ok\n"
+      "dialog click DeleteButton\n"
+      "dialog pick GranuleSizeCombo \"6 minutes\"\n"
+      "answer ok\n"
+      "dialog click SaveandCloseButton\n"
+      "dialog show\n"
+      "dialog click CancelButton\n");
+  EXPECT_EQ(Count(refused, "The project settings could not be saved."), 2) << refused;
+  // The dialog stayed open on the edit, not yet saved.
+  EXPECT_NE(refused.find("TextBox SubjectText \"wiki\""), std::string::npos) << refused;
+  // The tracking period likewise, and the tracker was not started again
+  // to read the old one.
+  EXPECT_EQ(Count(refused, "The tracking period could not be saved."), 1) << refused;
+  EXPECT_NE(refused.find("ComboBox GranuleSizeCombo \"6 minutes\""), std::string::npos) << refused;
+  EXPECT_EQ(Count(refused, "shell open: "), 0) << refused;
+  std::filesystem::remove(lock);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), list);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Granule Size"), granule);
+}
+
 TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
   std::string ticked = Play(
       "explorer folder Tallyvane\n"
@@ -209,8 +253,9 @@ TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheT
 }
 
 // One failing call on a ticked item costs only itself: a failing save
-// only that item's project, a subject that cannot be read only its log
-// line; the others get the project picked as in the control run.
+// only that item's project, and the user is told which; a subject that
+// cannot be read only its log line; the others get the project picked as
+// in the control run.
 struct TickedItemFailure {
   const char* member;  // "": the control run
   int wished;          // items that get the project
@@ -230,9 +275,11 @@ TEST_P(TickedItemFailureEndToEndTest, OneFailingTickedItemLeavesTheOthersTheirPr
       "item set " + Quoted(kWiki) + " ReminderPlaySound true folder=Tallyvane\n"
       "item set " + Quoted(kLunch) + " ReminderPlaySound true folder=Tallyvane\n" +
       (member.empty() ? "" : "fail AppointmentItem " + member + " times=1\n") +
+      "answer ok\n"
       "pick \"&Project: \" Wish\n"
       "dump Tallyvane\n");
   EXPECT_EQ(Count(ticked, "\n[Wish] "), GetParam().wished) << ticked;
+  EXPECT_EQ(Count(ticked, "The project could not be set on these items."), 3 - GetParam().wished) << ticked;
   EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "injected failure"), member.empty() ? 0 : 1);
 }
 
