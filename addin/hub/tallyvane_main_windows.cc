@@ -7,9 +7,9 @@
 #include "addin-shared/entry_id.h"
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/host_calls.h"
+#include "addin-shared/open_windows.h"
 #include "addin-shared/step_error.h"
 #include "addin/core/tallyvane_config.h"
-#include "addin/hub/open_windows.h"
 #include "addin/hub/tallyvane_main.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
@@ -45,11 +45,6 @@ std::shared_ptr<T> NewHandler(const Maker<T>& maker, const char* missing) {
   Required(handler.get());
   return handler;
 }
-
-// Runs `read` in a step, and once more when it fails: a read that fails
-// says nothing of the windows, and one failed call must not leave an open
-// window without its handler and menu.
-bool ReadAgainOnFailure(GuardedSteps& steps, FunctionRef<void()> read) { return steps.Run(read) || steps.Run(read); }
 
 // Visits Outlook's open windows of one kind from the last to the first
 // until `stop`. The count and each window are read in steps of their own:

@@ -1,0 +1,78 @@
+// Mailsnap beside the Tallyvane add-in, both registered in a temporary
+// system root and loaded by outlook-host, under failed calls into the mail
+// program. A faulted session's records are compared with those of the same
+// session run clean.
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/addin_shared/installed_addin_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two mails, Budget with a To and a Cc recipient, delivered once.
+constexpr const char* kMails =
+    "mail deliver subject=Budget from=\"Ann Lee <ann@example.com>\" to=\"Me <me@example.com>\" "
+    "cc=\"Bob Ray <bob@example.com>\"\n"
+    "mail deliver subject=Lunch from=dee@example.com to=\"Me <me@example.com>\"\n"
+    "quit\n";
+// The user reads Budget, Lunch, then Budget again, a minute apart, in a
+// second window that then closes, and in the first.
+constexpr const char* kReading =
+    "start\n"
+    "explorer select Budget\n"
+    "clock advance 1m\n"
+    "explorer open Inbox\n"
+    "explorer select Lunch window=explorer:2\n"
+    "explorer close 2\n"
+    "clock advance 1m\n"
+    "explorer select Budget\n"
+    "quit\n";
+
+class MailsnapEndToEndTest : public InstalledAddInTest {
+ protected:
+  MailsnapEndToEndTest() {
+    std::string why;
+    EXPECT_EQ(platform::office::RegisterLibrary(MAILSNAP_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
+  }
+
+  std::string Records() const { return Read(Data("tracker_email20240311.out")); }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The records of `session` played with `fault` first, from an empty
+  // record file and log.
+  std::string RecordsUnder(const std::string& fault, const std::string& session) {
+    fs::remove(Data("tracker_email20240311.out"));
+    fs::remove(Data("MailsnapLog1.out"));
+    Play(fault + session);
+    return Records();
+  }
+};
+
+// A count of the windows, or the list of explorers, that cannot be read
+// once is unknown, not nought: Mailsnap runs and records as in the clean
+// session, whichever of the session's reads it is (at the connection, at
+// the logon, at a window's close).
+TEST_F(MailsnapEndToEndTest, OneFailedReadOfTheWindowsSwitchesNothingOff) {
+  Play(kMails);
+  const std::string clean = RecordsUnder("", kReading);
+  ASSERT_EQ(Lines(clean).size(), 3u) << clean;
+  // Every count of the explorers in the session; the list of explorers as
+  // the two add-ins connect and start (its first read is the program's own).
+  std::vector<std::string> faults;
+  for (int call = 1; call <= 10; ++call) faults.push_back("fail Explorers Count from=" + std::to_string(call));
+  for (int call = 2; call <= 5; ++call) faults.push_back("fail Application Explorers from=" + std::to_string(call));
+  for (const std::string& fault : faults) {
+    SCOPED_TRACE(fault);
+    EXPECT_EQ(RecordsUnder(fault + " times=1\n", kReading), clean) << Read(Data("MailsnapLog1.out"));
+  }
+}
+
+}  // namespace
