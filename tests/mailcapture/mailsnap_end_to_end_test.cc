@@ -75,4 +75,24 @@ TEST_F(MailsnapEndToEndTest, OneFailedReadOfTheWindowsSwitchesNothingOff) {
   }
 }
 
+// A recipient list with one failed read is never written: no name without
+// its address, no Cc recipient under To, no empty entry. The view is left
+// unrecorded and the add-in goes on, so the later views are recorded as in
+// the clean session.
+TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
+  Play(kMails);
+  const std::vector<std::string> clean = Lines(RecordsUnder("", kReading));
+  ASSERT_EQ(clean.size(), 3u);
+  ASSERT_NE(clean[0].find("|OutlookTo:Me (me@example.com)|OutlookCc:Bob Ray (bob@example.com)|"), std::string::npos)
+      << clean[0];
+  // The first view's reads: Bob's type while the To list is built; Bob's
+  // name, and Me's entry, while the Cc list is.
+  for (const char* fault : {"fail Recipient Type from=4 times=1\n", "fail Recipient Name from=2 times=1\n",
+                            "fail Recipients Item from=3 times=1\n", "fail Recipient Address from=2 times=1\n"}) {
+    SCOPED_TRACE(fault);
+    EXPECT_EQ(Lines(RecordsUnder(fault, kReading)), std::vector<std::string>(clean.begin() + 1, clean.end()));
+    EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), "recipients not read whole: mail not recorded"), 1);
+  }
+}
+
 }  // namespace
