@@ -135,6 +135,14 @@ std::string TallyvaneDebugLog::GetTraceFilePath() {
 }
 
 bool TallyvaneDebugLog::ReadyCurrentFile() {
+  // A file removed meanwhile, with the data folder say, is made again, the
+  // folder with it, instead of taking the rest of the session's lines.
+  // Looked at once a second of the lines' time: most lines of an event
+  // fall within one, and the look is a system call.
+  if (current_.IsOpen() && time_of_text_ != removal_looked_at_) {
+    removal_looked_at_ = time_of_text_;
+    if (current_.Removed()) current_.Close();
+  }
   if (current_.IsOpen() && current_size_ <= kRotateAboveBytes) return true;
   const std::string path = GetTraceFilePath();
   // Removed or replaced since it was opened: the path is what counts.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
 #include "tests/addin_shared/add_in_environment.h"
@@ -165,6 +167,21 @@ TEST_F(DebugLogTest, AFileReplacedDuringTheSessionIsTakenUpAtTheLimit) {
   EXPECT_EQ(ReadFile(DataFile("moved.out")), kHeader + Line("T a") + Line("T " + std::string(300000, 'b')));
   EXPECT_EQ(Current(), "fresh\r\n" + Line("T c"));
   EXPECT_FALSE(std::filesystem::exists(DataFile("WorkLogTrace2.out")));
+}
+
+// The data folder removed while Outlook runs: the first line of a later
+// second makes it again, owner-only, with a new current file, instead of
+// the rest of the session going to the removed one.
+TEST_F(DebugLogTest, AFolderRemovedDuringTheSessionIsMadeAgainAtTheNextSecond) {
+  namespace fs = std::filesystem;
+  log_.Out("T", "a");
+  fs::remove_all(DataFile(""));
+  SetNow(2009, 1, 5, 14, 30, 1);
+  log_.Out("T", "b");
+  log_.Out("T", "c");
+  const std::string later = std::to_string(CurrentThreadId()) + " 1/5/2009 2:30:01 PM: T ";
+  EXPECT_EQ(Current(), kHeader + later + "b\r\n" + later + "c\r\n");
+  EXPECT_EQ(fs::status(DataFile("")).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(DebugLogTest, ASessionWritesTheSameBytesAsBefore) {

@@ -1,12 +1,16 @@
 // Mailsnap beside the Tallyvane add-in, both registered in a temporary
 // system root and loaded by outlook-host, under failed calls into the mail
-// program. A faulted session's records are compared with those of the same
-// session run clean.
+// program and with its data folder removed while it runs. A faulted
+// session's records are compared with those of the same session run clean.
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/host/host_options.h"
+#include "platform/host/host_session.h"
+#include "platform/host/interpreter.h"
+#include "platform/host/script_parser.h"
 #include "tests/addin_shared/installed_addin_test.h"
 
 namespace {
@@ -93,6 +97,46 @@ TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
     EXPECT_EQ(Lines(RecordsUnder(fault, kReading)), std::vector<std::string>(clean.begin() + 1, clean.end()));
     EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), "recipients not read whole: mail not recorded"), 1);
   }
+}
+
+// The data folder removed between two views of one session: Mailsnap's
+// record file, both add-ins' debug logs and the report's CSV file make it
+// again, the owner's only, at their next write. The host is played in this
+// program, so that the folder goes between two of the session's steps.
+TEST_F(MailsnapEndToEndTest, TheDataFolderRemovedMidSessionIsMadeAgainByEachWriter) {
+  Play(kMails);
+  const fs::path folder = fs::path(root_) / "tmp" / "Tallyvane";
+  std::ostringstream shown;
+  {
+    platform::host::HostSession host(platform::host::HostOptions{}, shown);
+    platform::host::Interpreter interpreter(host);
+    auto run = [&](const std::string& lines) {
+      std::istringstream in(lines);
+      for (const platform::host::ScriptCommand& command : platform::host::ParseScript(in)) interpreter.Run(command);
+    };
+    run("start\nexplorer select Budget\n");
+    ASSERT_EQ(Count(Records(), "|OutlookSubject:Budget|"), 1) << Records();
+    fs::remove_all(folder);
+    run("clock advance 1m\n"
+        "explorer select Lunch\n"
+        "explorer folder Tallyvane\n"
+        "click \"Create &Reports...\"\n"
+        "dialog click Command1\n"
+        "outbox\n"
+        "quit\n");
+  }
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(Count(Records(), "|OutlookSubject:Lunch|"), 1) << Records();
+  EXPECT_EQ(Count(Records(), "|OutlookSubject:Budget|"), 0) << Records();
+  const std::string mailsnap_log = Read(Data("MailsnapLog1.out"));
+  EXPECT_TRUE(mailsnap_log.starts_with("Tallyvane Version: 1.2.5\r\n")) << mailsnap_log;
+  EXPECT_EQ(Count(mailsnap_log, "|OutlookSubject:Budget|"), 0) << mailsnap_log;
+  EXPECT_EQ(Count(mailsnap_log, "MailsnapMain Write to file: |StartTime:64860|OutlookFolder:Inbox|"), 1)
+      << mailsnap_log;
+  EXPECT_EQ(Count(mailsnap_log, "TRACE SESSION STOP"), 1) << mailsnap_log;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "TRACE SESSION STOP"), 1);
+  EXPECT_NE(shown.str().find("attachment: Tallyvane Monday, March 11, 2024.csv"), std::string::npos) << shown.str();
+  EXPECT_EQ(shown.str().find("could not be made"), std::string::npos) << shown.str();
 }
 
 }  // namespace
