@@ -1,6 +1,7 @@
 #include "addin-shared/tallyvane_debug_log.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "addin-shared/tallyvane_common_utils.h"
@@ -119,9 +120,15 @@ void TallyvaneDebugLog::FlushIt() {
   try {
     if (ReadyCurrentFile()) {
       // The size is counted here; a write the system cut short is
-      // measured instead.
-      current_size_ = current_.WriteOnce(buffer_) ? current_size_ + static_cast<int64_t>(buffer_.size())
-                                                  : current_.Size();
+      // measured instead, and told on standard error, since the log cannot
+      // tell it of itself (a full disk, say).
+      if (current_.WriteOnce(buffer_)) {
+        current_size_ += static_cast<int64_t>(buffer_.size());
+      } else {
+        platform::win::TellOnce(owner_ + ": the debug log cannot be written: " + current_.Path() + ": " +
+                                std::strerror(errno));
+        current_size_ = current_.Size();
+      }
     }
   } catch (...) {
     // The log reports nothing about itself; the block is dropped below.

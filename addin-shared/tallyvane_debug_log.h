@@ -19,8 +19,9 @@
 // looked at again only when the size passes the limit, which is when a
 // file replaced or moved meanwhile is noticed and reopened.
 //
-// The log never reports its own failures: a block that cannot be written
-// is dropped. Outlook's thread only.
+// The log never reports its own failures in itself: a block that cannot be
+// written is dropped, and that is told once on standard error. Outlook's
+// thread only.
 #pragma once
 
 #include <cstdint>
