@@ -17,7 +17,6 @@ void TallyvaneCommonUtils::Initialize(LogSink* applog, const std::string& /*fnam
   mTraceInfo = "TallyvaneCommonUtils";
   log_ = applog;
   version_ = version;
-  folder_path_.clear();
 }
 
 void TallyvaneCommonUtils::Terminate() {
@@ -51,10 +50,10 @@ std::shared_ptr<platform::fso::Folder> TallyvaneCommonUtils::GetDataFolder() {
 
 std::string TallyvaneCommonUtils::GetDataFolderName() {
   // The one platform function decides the folder for every deliverable and
-  // refuses a planted link or another user's folder; only a folder it gave
-  // is kept, so a refused one is asked for again next time.
-  if (folder_path_.empty()) folder_path_ = platform::win::DataFolder();
-  return folder_path_;
+  // refuses a planted link or another user's folder. It is asked at every
+  // call, never kept: a folder removed while Outlook runs is made again,
+  // owner-only, at the next write instead of failing every write after it.
+  return platform::win::DataFolder();
 }
 
 std::string TallyvaneCommonUtils::GetDataFilePath(const std::string& filename) {

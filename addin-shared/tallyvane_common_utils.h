@@ -37,8 +37,9 @@ class TallyvaneCommonUtils {
                                                           bool createIt, int mode);
   // The data folder's folder object; null when it cannot be had.
   std::shared_ptr<platform::fso::Folder> GetDataFolder();
-  // The data folder's path, made on the first call and kept; "" when the
-  // folder is refused (a link, not a folder, another user's).
+  // The data folder's path, made when missing (also when it was removed
+  // since the last call); "" when the folder is refused (a link, not a
+  // folder, another user's).
   std::string GetDataFolderName();
   // `filename` in the data folder; "" when the folder cannot be had.
   std::string GetDataFilePath(const std::string& filename);
@@ -56,7 +57,6 @@ class TallyvaneCommonUtils {
 
  private:
   LogSink* log_ = nullptr;
-  std::string folder_path_;
   std::string version_;
   std::unique_ptr<platform::fso::FileSystemObject> file_system_;
   std::string label_;

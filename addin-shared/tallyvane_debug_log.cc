@@ -1,6 +1,7 @@
 #include "addin-shared/tallyvane_debug_log.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "addin-shared/tallyvane_common_utils.h"
@@ -119,9 +120,15 @@ void TallyvaneDebugLog::FlushIt() {
   try {
     if (ReadyCurrentFile()) {
       // The size is counted here; a write the system cut short is
-      // measured instead.
-      current_size_ = current_.WriteOnce(buffer_) ? current_size_ + static_cast<int64_t>(buffer_.size())
-                                                  : current_.Size();
+      // measured instead, and told on standard error, since the log cannot
+      // tell it of itself (a full disk, say).
+      if (current_.WriteOnce(buffer_)) {
+        current_size_ += static_cast<int64_t>(buffer_.size());
+      } else {
+        platform::win::TellOnce(owner_ + ": the debug log cannot be written: " + current_.Path() + ": " +
+                                std::strerror(errno));
+        current_size_ = current_.Size();
+      }
     }
   } catch (...) {
     // The log reports nothing about itself; the block is dropped below.
@@ -135,6 +142,14 @@ std::string TallyvaneDebugLog::GetTraceFilePath() {
 }
 
 bool TallyvaneDebugLog::ReadyCurrentFile() {
+  // A file removed meanwhile, with the data folder say, is made again, the
+  // folder with it, instead of taking the rest of the session's lines.
+  // Looked at once a second of the lines' time: most lines of an event
+  // fall within one, and the look is a system call.
+  if (current_.IsOpen() && time_of_text_ != removal_looked_at_) {
+    removal_looked_at_ = time_of_text_;
+    if (current_.Removed()) current_.Close();
+  }
   if (current_.IsOpen() && current_size_ <= kRotateAboveBytes) return true;
   const std::string path = GetTraceFilePath();
   // Removed or replaced since it was opened: the path is what counts.

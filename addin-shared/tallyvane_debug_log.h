@@ -13,12 +13,15 @@
 //
 // The current file stays open for appending for the session, and each
 // block goes out in one write, so a line is in the file once Out returns
-// (unbuffered mode). Its size is kept here, not asked of the system; the
-// path is looked at again only when the size passes the limit, which is
-// also when a file removed or replaced meanwhile is noticed and reopened.
+// (unbuffered mode). Its size is kept here, not asked of the system. A file
+// removed meanwhile (with the data folder, say) is noticed at the first
+// block of a later second and made again, the folder with it; the path is
+// looked at again only when the size passes the limit, which is when a
+// file replaced or moved meanwhile is noticed and reopened.
 //
-// The log never reports its own failures: a block that cannot be written
-// is dropped. Outlook's thread only.
+// The log never reports its own failures in itself: a block that cannot be
+// written is dropped, and that is told once on standard error. Outlook's
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +87,7 @@ class TallyvaneDebugLog : public LogSink {
   std::unique_ptr<platform::fso::FileSystemObject> file_system_;
   double time_of_text_ = 0;
   std::string time_text_;
+  double removal_looked_at_ = -1;  // the time of the last look for a removed file
   platform::win::WritableFile current_;
   int64_t current_size_ = 0;
 };

@@ -1,10 +1,9 @@
 #include "mailcapture/connect.h"
 
+#include "addin-shared/open_windows.h"
 #include "mailcapture/host_entry.h"
 #include "mailcapture/mailsnap_main.h"
 #include "platform/outlook/application.h"
-#include "platform/outlook/explorers.h"
-#include "platform/outlook/inspectors.h"
 
 namespace outlook = platform::outlook;
 namespace office = platform::office;
@@ -16,13 +15,9 @@ void Connect::OnConnection(std::shared_ptr<outlook::Application> application, of
                            std::shared_ptr<office::AddInInst> AddInInst, office::Custom& /*custom*/) {
   EnterFromHost(calls_, [&] {
     // Outlook started without a window (by another program, say): nothing
-    // to follow, and no log is touched. A count that cannot be read ends
-    // the handler likewise.
-    try {
-      if (application->Explorers()->Count() == 0 && application->Inspectors()->Count() == 0) return;
-    } catch (...) {
-      return;
-    }
+    // to follow, and no log is touched. Windows that cannot be counted may
+    // well be open, and are followed.
+    if (application == nullptr || KnownToShowNoWindow(*application)) return;
     if (!mMailsnapMain) mMailsnapMain = std::make_unique<MailsnapMain>(calls_);
     std::string progID;
     try {

@@ -69,8 +69,8 @@ void MailsnapExplorer::RefreshSelection() {
   steps.SetLabel("Selection");
   if (!steps.Test([&] { return outlook::AsMailItem(Required(explorer).Selection()->Item(1)) != nullptr; })) return;
   steps.Trace("is mail");
-  // One step, each value asked of the explorer afresh: any failure leaves
-  // the mail unrecorded.
+  // One step, each value asked of the explorer afresh: any failure, a
+  // recipient list not read whole among them, leaves the mail unrecorded.
   steps.Run([&] {
     auto selected = [&] {
       auto mail = outlook::AsMailItem(Required(explorer).Selection()->Item(1));
@@ -78,9 +78,14 @@ void MailsnapExplorer::RefreshSelection() {
       return mail;
     };
     MailsnapMain& main = Required(mMain);
-    std::string to = main.BuildRecipList(MailsnapMain::kRecipientsTo, selected());
-    std::string cc = main.BuildRecipList(MailsnapMain::kRecipientsCc, selected());
-    main.StartMailView(explorer->CurrentFolder(), selected(), to, cc);
+    std::optional<std::string> to = main.BuildRecipList(MailsnapMain::kRecipientsTo, selected());
+    std::optional<std::string> cc;
+    if (to) cc = main.BuildRecipList(MailsnapMain::kRecipientsCc, selected());
+    if (!to || !cc) {
+      steps.Trace(MailsnapMain::kRecipientsUnread);
+      return;
+    }
+    main.StartMailView(explorer->CurrentFolder(), selected(), *to, *cc);
   });
 }
 

@@ -63,24 +63,31 @@ void MailsnapInspector::Drop() {
   property_change_.Reset();
 }
 
-void MailsnapInspector::BuildAddressLists() {
+bool MailsnapInspector::BuildAddressLists() {
   GuardedSteps steps(mAppLog, mTraceInfo, "BuildAddressLIsts error ");
-  // A list that has become empty keeps its last non-empty text.
-  steps.Run([&] {
-    std::string to = Required(mMain).BuildRecipList(MailsnapMain::kRecipientsTo, mMailItem);
-    if (!to.empty()) to_list_ = std::move(to);
-  });
-  steps.Run([&] {
-    std::string cc = Required(mMain).BuildRecipList(MailsnapMain::kRecipientsCc, mMailItem);
-    if (!cc.empty()) cc_list_ = std::move(cc);
-  });
+  // A list that has become empty keeps its last non-empty text; one that
+  // could not be read whole leaves the kept text as it was.
+  auto refresh = [&](int type, std::string& kept) {
+    std::optional<std::string> list;
+    steps.Run([&] { list = Required(mMain).BuildRecipList(type, mMailItem); });
+    if (list && !list->empty()) kept = std::move(*list);
+    return list.has_value();
+  };
+  const bool to_read = refresh(MailsnapMain::kRecipientsTo, to_list_);
+  const bool cc_read = refresh(MailsnapMain::kRecipientsCc, cc_list_);
+  return to_read && cc_read;
 }
 
 void MailsnapInspector::RecordMail(const std::string& first_line, const char* failure_text) {
   GuardedSteps steps(mAppLog, mTraceInfo, failure_text);
   steps.Trace(first_line);
   if (!steps.Test([&] { return outlook::AsMailItem(Required(mInspector.get()).CurrentItem()) != nullptr; })) return;
-  BuildAddressLists();
+  // The kept lists may no longer be the mail's: without a fresh read of
+  // both, the mail is not recorded this time.
+  if (!BuildAddressLists()) {
+    steps.Trace(MailsnapMain::kRecipientsUnread);
+    return;
+  }
   // A Parent that is not a folder, among other failures, leaves the mail
   // unrecorded.
   steps.Run([&] {

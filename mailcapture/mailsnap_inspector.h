@@ -27,7 +27,8 @@ class MailsnapInspector {
   // Stops following the window and lets go of the main object and log.
   void Terminate();
   // Refreshes mToList and mCcList; an empty list keeps the last one.
-  void BuildAddressLists();
+  // False when a list could not be read whole (it keeps the last one too).
+  bool BuildAddressLists();
   // Stops the window's and the mail's events without terminating.
   void Drop();
 

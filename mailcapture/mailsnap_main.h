@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ class MailsnapMain {
   // Outlook's recipient types that the lists are built for.
   static constexpr int kRecipientsTo = 1;
   static constexpr int kRecipientsCc = 2;
+  // What a watcher logs when it leaves a mail unrecorded for want of its
+  // recipient lists.
+  static constexpr char kRecipientsUnread[] = "recipients not read whole: mail not recorded";
 
   // `calls` belongs to the connection and outlives this object.
   explicit MailsnapMain(HostCalls& calls);
@@ -68,8 +72,9 @@ class MailsnapMain {
                      const std::shared_ptr<platform::outlook::MailItem>& item, const std::string& tolist,
                      const std::string& cclist);
   // The mail's recipients of `recipType` (1 To, 2 Cc) as "Name (address)"
-  // entries joined by ";"; "" while silenced.
-  std::string BuildRecipList(int recipType, const std::shared_ptr<platform::outlook::MailItem>& item);
+  // entries joined by ";"; "" while silenced. No value (logged) when the
+  // list could not be read whole: a caller records no mail with such a list.
+  std::optional<std::string> BuildRecipList(int recipType, const std::shared_ptr<platform::outlook::MailItem>& item);
 
   // The end: stops the log, drops the wrappers (not terminated) and every
   // hook on Outlook. A second call does nothing.

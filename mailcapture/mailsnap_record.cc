@@ -114,52 +114,62 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
   if (!WriteEmailRecord(instant)) mLastRecord = std::move(previous);
 }
 
-std::string MailsnapMain::BuildRecipList(int recipType, const std::shared_ptr<outlook::MailItem>& item) {
+std::optional<std::string> MailsnapMain::BuildRecipList(int recipType,
+                                                       const std::shared_ptr<outlook::MailItem>& item) {
   if (terminated_) return std::string();
   GuardedSteps steps(mAppLog.get(), mTraceInfo, "BuildRecipList error ");
   std::string result;
   std::string separator;
+  bool whole = true;
   steps.Trace("build recip list");
+  // Only Outlook's refusal silences the add-in. Any other failed read ends
+  // the walk: the list is unknown, and a list with a name or an address
+  // missing, or a recipient put under the wrong type, is never handed on.
+  auto read = [&](const std::function<void()>& step) {
+    if (steps.Attempt(step)) return true;
+    whole = false;
+    if (steps.failure().number == outlook::kErrorGuardRefused) {
+      steps.Trace(kPopupSeen + steps.failure().description + " " + mErrorText);
+      Silence();
+    } else {
+      steps.Trace("BuildRecipList error " + steps.failure().description);
+    }
+    return false;
+  };
   if (!mSecurityPopups) {
-    // Only Outlook's refusal silences the add-in; any other failure is
-    // logged and the walk goes on, a failed type test counting as a match.
-    auto read = [&](const std::function<void()>& step) {
-      if (steps.Attempt(step)) return;
-      if (steps.failure().number == outlook::kErrorGuardRefused) {
-        steps.Trace(kPopupSeen + steps.failure().description + " " + mErrorText);
-        Silence();
-      } else {
-        steps.Trace("BuildRecipList error " + steps.failure().description);
-      }
-    };
     std::shared_ptr<outlook::Recipients> recipients;
     int count = 0;
     mErrorText = "get recips";
-    read([&] {
+    bool readable = read([&] {
       recipients = Required(item.get()).Recipients();
       count = recipients->Count();
     });
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; readable && i <= count; ++i) {
       mErrorText = "go through recips";
       std::shared_ptr<outlook::Recipient> recipient;
-      read([&] { recipient = recipients->Item(i); });
-      read([&] {
+      bool matches = false;
+      std::string entry;
+      readable = read([&] { recipient = recipients->Item(i); }) && read([&] {
         // Checked once, before either read: the operands of + are evaluated in any order.
         outlook::Recipient& checked = Required(recipient.get());
         steps.Trace("recip " + checked.Address() + " " + std::to_string(checked.Type()));
-      });
-      bool matches = true;
-      read([&] { matches = Required(recipient.get()).Type() == recipType; });
+      }) && read([&] { matches = recipient->Type() == recipType; });
+      if (!readable) break;
       if (!matches) continue;
-      read([&] { result += separator + Required(recipient.get()).Name(); });
-      read([&] {
-        std::string address = Required(recipient.get()).Address();
-        if (address.find('@') != std::string::npos) result += " (" + address + ")";
+      readable = read([&] { entry = recipient->Name(); }) && read([&] {
+        std::string address = recipient->Address();
+        if (address.find('@') != std::string::npos) entry += " (" + address + ")";
       });
+      if (!readable) break;
+      result += separator + entry;
       separator = ";";
     }
   }
   steps.Trace("build recip list complete");
+  // Once silenced, nothing read is ever written: the empty text, as for
+  // every later call.
+  if (mSecurityPopups) return std::string();
+  if (!whole) return std::nullopt;
   return result;
 }
 

@@ -92,10 +92,12 @@ void MailsnapMain::RemoveExplorer(MailsnapExplorer* explorer) {
     removed->Terminate();
     calls_.Retire(std::move(removed));
   }
-  // Also when the closing wrapper was no longer listed.
-  int left = 0;  // a count that cannot be read counts as 0
-  steps.Run([&] { left = Required(mExplorers.get()).Count(); });
-  if (left == 0) {
+  // Also when the closing wrapper was no longer listed. Only a count read
+  // as 0 ends the add-in: one that cannot be read says nothing of the
+  // windows still open, and the add-in then ends at the disconnection.
+  bool none_left = false;
+  steps.Run([&] { none_left = Required(mExplorers.get()).Count() == 0; });
+  if (none_left) {
     steps.Trace("last explorer gone - clean up");
     Terminate();
   }

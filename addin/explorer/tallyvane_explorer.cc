@@ -149,7 +149,7 @@ void TallyvaneExplorer::RefreshExplorer() {
 void TallyvaneExplorer::mExplorer_Activate() {
   GuardedSteps quiet(nullptr, "", "");
   quiet.Attempt([&] { TryToolbars(); });
-  quiet.Attempt([&] { Required(mMain).WatchItemWindowsAgain(); });
+  quiet.Attempt([&] { Required(mMain).WatchWindowsAgain(); });
 }
 
 void TallyvaneExplorer::mExplorer_FolderSwitch() {
@@ -159,7 +159,7 @@ void TallyvaneExplorer::mExplorer_FolderSwitch() {
   quiet.Attempt([&] { TryToolbars(); });
   WindowsHub* hub = mMain;
   if (hub == nullptr) return;
-  quiet.Attempt([&] { hub->WatchItemWindowsAgain(); });
+  quiet.Attempt([&] { hub->WatchWindowsAgain(); });
   const bool entered_log = quiet.Test([&] {
     const std::string id = Required(mExplorer.get()).CurrentFolder()->EntryID();
     return !id.empty() && id == hub->GetCalendarID();
@@ -180,7 +180,7 @@ void TallyvaneExplorer::mExplorer_SelectionChange() {
   steps.Run([&] {
     steps.Trace("selection change");
     TryToolbars();
-    Required(mMain).WatchItemWindowsAgain();
+    Required(mMain).WatchWindowsAgain();
     Required(mMain).CreateScheduledReports();
     if (terminated_) return;
     if (Required(mMain).mOutlook2003orLater) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "addin/hub/open_windows.h"
+#include "addin-shared/open_windows.h"
 #include "addin/hub/tallyvane_main.h"
 
 Connect::Connect(ServiceMakers makers) : makers_(std::move(makers)), calls_(std::make_shared<HostCalls>()) {}

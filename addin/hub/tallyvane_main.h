@@ -103,7 +103,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   // Operations of the hub's own.
   void UpdateCalDisplaySize() override;
   void SwitchingToTasklog() override;
-  void WatchItemWindowsAgain() override;
+  void WatchWindowsAgain() override;
 
   // Work log forwarders.
   void GoToTasklog(bool override = false) override;
@@ -259,6 +259,9 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   // watched, an activity window would have no handler, and its edits no
   // save.
   bool item_windows_unwatched_ = false;
+  // Whether an open explorer could not be read at start-up: until it is,
+  // it has neither the product's menu nor its toolbar.
+  bool explorers_unwrapped_ = false;
   std::shared_ptr<platform::outlook::Items> mMailItems;
   platform::outlook::Subscription mLogonComplete;
   platform::outlook::Subscription mNewExplorer;

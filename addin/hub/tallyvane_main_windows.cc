@@ -7,9 +7,9 @@
 #include "addin-shared/entry_id.h"
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/host_calls.h"
+#include "addin-shared/open_windows.h"
 #include "addin-shared/step_error.h"
 #include "addin/core/tallyvane_config.h"
-#include "addin/hub/open_windows.h"
 #include "addin/hub/tallyvane_main.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
@@ -46,29 +46,33 @@ std::shared_ptr<T> NewHandler(const Maker<T>& maker, const char* missing) {
   return handler;
 }
 
-// Runs `read` in a step, and once more when it fails: a read that fails
-// says nothing of the windows, and one failed call must not leave an open
-// window without its handler and menu.
-bool ReadAgainOnFailure(GuardedSteps& steps, FunctionRef<void()> read) { return steps.Run(read) || steps.Run(read); }
-
 // Visits Outlook's open windows of one kind from the last to the first
 // until `stop`. The count and each window are read in steps of their own:
 // one that fails twice costs only itself, never the windows after it.
+// False when the count or a window could not be read.
 template <typename Windows, typename Visit>
-void EachWindowBackwards(GuardedSteps& steps, Windows& windows, const bool& stop, Visit visit) {
+bool EachWindowBackwards(GuardedSteps& steps, Windows& windows, const bool& stop, Visit visit) {
   int count = 0;
-  ReadAgainOnFailure(steps, [&] { count = windows.Count(); });
+  bool all_read = ReadAgainOnFailure(steps, [&] { count = windows.Count(); });
   for (int i = count; i >= 1 && !stop; --i) {
     decltype(windows.Item(i)) window;
-    if (ReadAgainOnFailure(steps, [&] { window = windows.Item(i); })) visit(window);
+    if (ReadAgainOnFailure(steps, [&] { window = windows.Item(i); })) {
+      visit(window);
+    } else {
+      all_read = false;
+    }
   }
+  return all_read;
 }
 
 }  // namespace
 
 void TallyvaneMain::WrapOpenExplorers(GuardedSteps& steps) {
   mErrorText = "Create explorers";
-  bool watched = ReadAgainOnFailure(steps, [&] {
+  // Until every open explorer is read, one may be left without its menu
+  // and toolbar: it is wrapped at the next event the hub hears.
+  explorers_unwrapped_ = true;
+  bool watched = mExplorers != nullptr || ReadAgainOnFailure(steps, [&] {
     mExplorers = Required(mApplication.get()).Explorers();
     mNewExplorer = mExplorers->OnNewExplorer.Subscribe([this](const std::shared_ptr<platform::outlook::Explorer>& e) {
       HostCall call(calls_);
@@ -77,10 +81,14 @@ void TallyvaneMain::WrapOpenExplorers(GuardedSteps& steps) {
   });
   if (!watched) return;
   using platform::outlook::Explorer;
-  EachWindowBackwards(steps, *mExplorers, terminated_, [&](const std::shared_ptr<Explorer>& explorer) {
+  auto wrap = [&](const std::shared_ptr<Explorer>& explorer) {
+    const bool wrapped = std::any_of(mExplorerList.begin(), mExplorerList.end(),
+                                     [&](const auto& handler) { return handler->mExplorer == explorer; });
+    if (wrapped) return;
     steps.Run([&] { steps.Trace("Explorer caption: " + explorer->Caption()); });
     steps.Run([&] { AddExplorer(explorer); });
-  });
+  };
+  explorers_unwrapped_ = !EachWindowBackwards(steps, *mExplorers, terminated_, wrap);
 }
 
 void TallyvaneMain::WrapOpenInspectors(GuardedSteps& steps) {
@@ -106,7 +114,13 @@ void TallyvaneMain::WrapOpenInspectors(GuardedSteps& steps) {
   });
 }
 
-void TallyvaneMain::WatchItemWindowsAgain() {
+void TallyvaneMain::WatchWindowsAgain() {
+  if (terminated_) return;
+  if (explorers_unwrapped_) {
+    GuardedSteps steps = Steps("Create explorers ");
+    steps.Trace("explorers not all wrapped yet: asked again");
+    WrapOpenExplorers(steps);
+  }
   if (terminated_ || !item_windows_unwatched_) return;
   GuardedSteps steps = Steps("Create inspectors ");
   steps.Trace("item windows not watched yet: asked again");
@@ -341,6 +355,7 @@ void TallyvaneMain::mExplorers_NewExplorer(const std::shared_ptr<platform::outlo
   GuardedSteps steps(Log(), mTraceInfo, "New Explorer error ");
   steps.Trace("NewExplorer called");
   steps.Run([&] { AddExplorer(Explorer); });
+  WatchWindowsAgain();
 }
 
 void TallyvaneMain::mInspectors_NewInspector(const std::shared_ptr<platform::outlook::Inspector>& Inspector) {
@@ -359,10 +374,12 @@ void TallyvaneMain::mInspectors_NewInspector(const std::shared_ptr<platform::out
   }
   steps.Run([&] { mUtils->CleanUpOldFiles(); });
   steps.Run([&] { GetCalendarID(); });
+  WatchWindowsAgain();
 }
 
 void TallyvaneMain::mMailItems_ItemAdd() {
   if (terminated_) return;
+  WatchWindowsAgain();
   CreateScheduledReports();
 }
 

@@ -124,10 +124,10 @@ class WindowsHub : public virtual ServiceHub {
 
   // Commands and events.
   virtual void SwitchingToTasklog() = 0;
-  // Asked at each event of an explorer: when Outlook's item windows could
-  // not be watched at start-up, they are watched, and those open wrapped,
-  // now.
-  virtual void WatchItemWindowsAgain() = 0;
+  // Asked at each event of an explorer: when an open explorer could not be
+  // read at start-up, it is wrapped now; when Outlook's item windows could
+  // not be watched, they are watched, and those open wrapped, now.
+  virtual void WatchWindowsAgain() = 0;
   virtual bool SyncData(int32_t& numDays, bool forceSync = false) = 0;
   virtual void GoToTasklog(bool override = false) = 0;
   virtual void ChangeViewToCalendar() = 0;

@@ -17,6 +17,7 @@
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/saved_together.h"
+#include "platform/win/tell_once.h"
 
 using platform::locale::Date;
 using platform::locale::DateForm;
@@ -205,7 +206,12 @@ bool TallyvaneDataHandler::CommitGroup() {
   });
   together_.reset();
   if (!kept) {
-    StopRun("the group ending at " + std::to_string(read_.group) + " could not be kept");
+    std::string why = "the group ending at " + std::to_string(read_.group) + " could not be kept";
+    if (steps.failed()) why += ": " + steps.failure().description;
+    // Said where the user looks too: a full disk, the likeliest cause,
+    // takes the log's own lines with it.
+    platform::win::TellOnce("Tallyvane: the import stopped: " + why);
+    StopRun(why);
     ForgetLastItem();
     return false;
   }

@@ -370,21 +370,27 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
   // bookkeeping is never found half written.
   platform::fso::FileSystemObject fso;
   std::string temporary = fso.BuildPath(mDataFolder, fso.GetTempName());
+  bool created = false;
   bool written = steps.Run("write history", [&] {
-    auto stream = fso.CreateTextFile(temporary, true);
+    auto stream = fso.CreateTextFile(temporary, false);
+    created = true;
     stream->Write(marks_.Text());
     stream->Close();
   });
-  std::string why;
+  // The write's own failure (a full disk, say) is its reason.
+  std::string why = written ? "" : steps.failure().description;
   if (written && !platform::win::ReplaceFile(temporary, mHistoryPath, &why)) {
     steps.Trace("SyncData error could not replace " + mHistoryPath + ": " + why);
-    // Said where the user looks, once, since the log is not read; the
-    // store's record keeps the marks meanwhile.
-    platform::win::TellOnce("Tallyvane: the import's record " + mHistoryPath + " cannot be replaced: " + why);
-    steps.Run("remove the temporary file", [&] { fso.DeleteFile(temporary, true); });
     written = false;
   }
-  if (!written) return false;
+  if (!written) {
+    // Said where the user looks, once, since the log is not read; the
+    // store's record keeps the marks meanwhile, and no part-written
+    // temporary is left beside the file.
+    platform::win::TellOnce("Tallyvane: the import's record " + mHistoryPath + " cannot be replaced: " + why);
+    if (created) steps.Run("remove the temporary file", [&] { fso.DeleteFile(temporary, true); });
+    return false;
+  }
   // The file holds the marks now: the record is no longer ahead of it.
   read_text_ = marks_.Text();
   steps.Run("settle the store's record", record_marks);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/fso/fso_error.h"
+#include "platform/fso/write_faults.h"
 #include "platform/office/automation_error.h"
 
 namespace platform::fso {
@@ -60,6 +61,9 @@ std::string TextStream::ReadAll() {
 }
 
 void TextStream::Write(const std::string& text) {
+  if (const int fault = CurrentWriteFault(); fault != 0 && direction_ != Direction::kRead) {
+    RaiseFromErrno(fault, "Writing", path_);
+  }
   if (direction_ == Direction::kAppend) {
     if (!OpenAppend().WriteOnce(text)) RaiseFromErrno(errno, "Writing", path_);
     return;

@@ -150,6 +150,11 @@ bool WritableFile::StillAtPath() const {
          open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
+bool WritableFile::Removed() const {
+  struct stat st {};
+  return ::fstat(fd_, &st) != 0 || st.st_nlink == 0;
+}
+
 bool WritableFile::Close() {
   const int fd = std::exchange(fd_, -1);
   return fd < 0 || ::close(fd) == 0;

@@ -68,6 +68,10 @@ class WritableFile {
   // Whether the path it was opened by still names this very file (not
   // removed, not replaced).
   bool StillAtPath() const;
+  // Whether the open file has lost every name (removed, or its folder
+  // with it), so that what is written to it reaches no one; also when it
+  // cannot be examined. One call, cheap enough for every write.
+  bool Removed() const;
 
   // False (errno kept) when the system reported a failure on closing.
   bool Close();

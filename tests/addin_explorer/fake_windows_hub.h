@@ -76,7 +76,7 @@ class FakeWindowsHub : public WindowsHub {
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return work_log; }
   std::string GetCalendarID() override { return work_log ? work_log->EntryID() : ""; }
   void SwitchingToTasklog() override { made.push_back("SwitchingToTasklog"); }
-  void WatchItemWindowsAgain() override {}
+  void WatchWindowsAgain() override {}
   void RemoveExplorer(ExplorerWrapper* wrapper) override;
   void RemoveInspector(InspectorWrapper* handler) override;
   bool SyncData(int32_t& numDays, bool) override {

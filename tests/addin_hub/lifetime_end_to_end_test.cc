@@ -356,6 +356,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"FormDescription", "fail AppointmentItem FormDescription times=1\n"}),
     CaseName);
 
+// Outlook's explorers cannot be read as the add-in starts, the read failing
+// twice: each explorer gets its menu at the next event the add-in hears,
+// a mail arriving or an explorer's activation, and its About box opens.
+struct MenuCase {
+  const char* name;
+  const char* fault;  // before the start
+  const char* event;  // after it
+};
+std::ostream& operator<<(std::ostream& out, const MenuCase& c) { return out << c.name; }
+
+class MenuAfterTwoFailedReadsTest : public LifetimeEndToEndTest, public testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuAfterTwoFailedReadsTest, AboutOpensInEachExplorer) {
+  std::string out = Play(std::string("explorer open Calendar\n") + GetParam().fault + "start\nfail clear\n" +
+                         GetParam().event +
+                         "click \"&About Tallyvane\" window=explorer:1\ndialog click OK\n"
+                         "click \"&About Tallyvane\" window=explorer:2\ndialog click OK\nquit\n");
+  EXPECT_EQ(Count(out, "dialog \"About\" (AboutBoxForm)"), 2) << out;
+}
+
+constexpr char kMailArrives[] = "mail deliver subject=Hello from=ann@example.com to=me@example.com\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, MenuAfterTwoFailedReadsTest,
+    testing::Values(MenuCase{"Control", "", kMailArrives},
+                    MenuCase{"ExplorersList", "fail Application Explorers from=3 times=2\n", kMailArrives},
+                    MenuCase{"ExplorersCount", "fail Explorers Count from=2 times=2\n", kMailArrives},
+                    // The second explorer is read first.
+                    MenuCase{"SecondExplorer", "fail Explorers Item from=1 times=2\n", kMailArrives},
+                    MenuCase{"FirstExplorer", "fail Explorers Item from=2 times=2\n", "explorer activate 2\n"}),
+    [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
 // Outlook's item windows cannot be watched as the add-in starts, the read
 // failing twice: they are watched from the next event of an explorer on,
 // and an activity window opened before it or after it gets its bar and its

@@ -17,14 +17,25 @@ class CommonUtilsTest : public AddInEnvironment {
   TallyvaneCommonUtils utils_;
 };
 
-TEST_F(CommonUtilsTest, DataFolderIsMadeOnceAndKept) {
+// The folder is asked for at every call: one removed while Outlook runs is
+// made again, owner-only, and one planted meanwhile meets the checks of the
+// start.
+TEST_F(CommonUtilsTest, ADataFolderRemovedMeanwhileIsMadeAgainWithTheSameChecks) {
+  namespace fs = std::filesystem;
   const std::string folder = utils_.GetDataFolderName();
   EXPECT_EQ(folder, platform::win::JoinPath(Temp(), "Tallyvane"));
   EXPECT_EQ(utils_.GetDataFilePath("WorkLogTrace1.out"), folder + "/WorkLogTrace1.out");
-  std::filesystem::remove_all(folder);
-  // The kept path is returned without looking at the disk again.
+  fs::remove_all(folder);
   EXPECT_EQ(utils_.GetDataFolderName(), folder);
-  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::remove_all(folder);
+  EXPECT_NE(utils_.GetDataFolder(), nullptr);
+  EXPECT_TRUE(fs::is_directory(folder));
+
+  fs::remove_all(folder);
+  fs::create_directory(Temp() + "/elsewhere");
+  fs::create_directory_symlink(Temp() + "/elsewhere", folder);
+  EXPECT_EQ(utils_.GetDataFolderName(), "");
   EXPECT_EQ(utils_.GetDataFolder(), nullptr);
 }
 

@@ -1,6 +1,12 @@
 #include "addin-shared/tallyvane_debug_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
@@ -165,6 +171,48 @@ TEST_F(DebugLogTest, AFileReplacedDuringTheSessionIsTakenUpAtTheLimit) {
   EXPECT_EQ(ReadFile(DataFile("moved.out")), kHeader + Line("T a") + Line("T " + std::string(300000, 'b')));
   EXPECT_EQ(Current(), "fresh\r\n" + Line("T c"));
   EXPECT_FALSE(std::filesystem::exists(DataFile("WorkLogTrace2.out")));
+}
+
+// The data folder removed while Outlook runs: the first line of a later
+// second makes it again, owner-only, with a new current file, instead of
+// the rest of the session going to the removed one.
+TEST_F(DebugLogTest, AFolderRemovedDuringTheSessionIsMadeAgainAtTheNextSecond) {
+  namespace fs = std::filesystem;
+  log_.Out("T", "a");
+  fs::remove_all(DataFile(""));
+  SetNow(2009, 1, 5, 14, 30, 1);
+  log_.Out("T", "b");
+  log_.Out("T", "c");
+  const std::string later = std::to_string(CurrentThreadId()) + " 1/5/2009 2:30:01 PM: T ";
+  EXPECT_EQ(Current(), kHeader + later + "b\r\n" + later + "c\r\n");
+  EXPECT_EQ(fs::status(DataFile("")).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// A block the system refuses (a full disk; here the process's file size
+// limit) is dropped and told once on standard error, since the log cannot
+// tell it of itself; the session goes on.
+TEST_F(DebugLogTest, ABlockThatCannotBeWrittenIsToldOnce) {
+  // Longer than what standard error is captured into, which meets the
+  // limit too.
+  log_.Out("T", std::string(4000, 'a'));
+  const std::string before = Current();
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  struct rlimit full = limit;
+  full.rlim_cur = before.size();
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  ::testing::internal::CaptureStderr();
+  log_.Out("T", "b");
+  log_.Out("T", "c");
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(told, "Tallyvane: the debug log cannot be written: " + DataFile("WorkLogTrace1.out") + ": " +
+                      std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(Current(), before);
+  log_.Out("T", "d");
+  EXPECT_EQ(Current(), before + Line("T d"));
 }
 
 TEST_F(DebugLogTest, ASessionWritesTheSameBytesAsBefore) {

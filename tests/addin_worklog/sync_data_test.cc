@@ -1,9 +1,11 @@
 // The import driver: pending days, marks, retirement and kill safety.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
+#include "platform/fso/write_faults.h"
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 #include "tests/addin_worklog/work_log_fixture.h"
@@ -254,6 +256,30 @@ TEST_F(SyncDataTest, AnUnreplaceableBookkeepingLosesNothing) {
   EXPECT_FALSE(fs::exists(planted_target));
   EXPECT_TRUE(fs::is_symlink(DataFile("TallyvaneHistory.out")));
   fs::remove(DataFile("TallyvaneHistory.out"));
+  Restart();
+  import->SyncData(0);
+  EXPECT_EQ(LogItems().size(), 2u);
+  EXPECT_EQ(History(), "20240311_33300");
+}
+
+// A bookkeeping write that fails on a full disk: the reason is logged and
+// told, no part-written temporary is left in the data folder, and the
+// store's record keeps the marks, so nothing is imported twice.
+TEST_F(SyncDataTest, AFullDiskAtTheBookkeepingIsToldAndLeavesNoTemporary) {
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"), Word(kNine + 600, kNine + 900, "B.doc")});
+  ::testing::internal::CaptureStderr();
+  platform::fso::SetWriteFault(ENOSPC);
+  import->SyncData(0);
+  platform::fso::SetWriteFault(0);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(told.starts_with("Tallyvane: the import's record " + DataFile("TallyvaneHistory.out") +
+                               " cannot be replaced: Writing failed (No space left on device): "))
+      << told;
+  EXPECT_TRUE(hub->Logged("SyncData error Writing failed (No space left on device): "));
+  for (const auto& entry : fs::directory_iterator(fs::path(DataFile("")))) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("rad")) << entry.path();
+  }
+  EXPECT_EQ(LogItems().size(), 2u);
   Restart();
   import->SyncData(0);
   EXPECT_EQ(LogItems().size(), 2u);

@@ -1,4 +1,4 @@
-#include "addin/hub/open_windows.h"
+#include "addin-shared/open_windows.h"
 
 #include "platform/outlook/application.h"
 #include "platform/outlook/explorers.h"
@@ -11,3 +11,5 @@ bool KnownToShowNoWindow(platform::outlook::Application& application) {
     return false;
   }
 }
+
+bool ReadAgainOnFailure(GuardedSteps& steps, FunctionRef<void()> read) { return steps.Run(read) || steps.Run(read); }

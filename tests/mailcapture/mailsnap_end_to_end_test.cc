@@ -1,0 +1,142 @@
+// Mailsnap beside the Tallyvane add-in, both registered in a temporary
+// system root and loaded by outlook-host, under failed calls into the mail
+// program and with its data folder removed while it runs. A faulted
+// session's records are compared with those of the same session run clean.
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_options.h"
+#include "platform/host/host_session.h"
+#include "platform/host/interpreter.h"
+#include "platform/host/script_parser.h"
+#include "tests/addin_shared/installed_addin_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two mails, Budget with a To and a Cc recipient, delivered once.
+constexpr const char* kMails =
+    "mail deliver subject=Budget from=\"Ann Lee <ann@example.com>\" to=\"Me <me@example.com>\" "
+    "cc=\"Bob Ray <bob@example.com>\"\n"
+    "mail deliver subject=Lunch from=dee@example.com to=\"Me <me@example.com>\"\n"
+    "quit\n";
+// The user reads Budget, Lunch, then Budget again, a minute apart, in a
+// second window that then closes, and in the first.
+constexpr const char* kReading =
+    "start\n"
+    "explorer select Budget\n"
+    "clock advance 1m\n"
+    "explorer open Inbox\n"
+    "explorer select Lunch window=explorer:2\n"
+    "explorer close 2\n"
+    "clock advance 1m\n"
+    "explorer select Budget\n"
+    "quit\n";
+
+class MailsnapEndToEndTest : public InstalledAddInTest {
+ protected:
+  MailsnapEndToEndTest() {
+    std::string why;
+    EXPECT_EQ(platform::office::RegisterLibrary(MAILSNAP_ADDIN_PATH, &why), ERROR_SUCCESS) << why;
+  }
+
+  std::string Records() const { return Read(Data("tracker_email20240311.out")); }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The records of `session` played with `fault` first, from an empty
+  // record file and log.
+  std::string RecordsUnder(const std::string& fault, const std::string& session) {
+    fs::remove(Data("tracker_email20240311.out"));
+    fs::remove(Data("MailsnapLog1.out"));
+    Play(fault + session);
+    return Records();
+  }
+};
+
+// A count of the windows, or the list of explorers, that cannot be read
+// once is unknown, not nought: Mailsnap runs and records as in the clean
+// session, whichever of the session's reads it is (at the connection, at
+// the logon, at a window's close).
+TEST_F(MailsnapEndToEndTest, OneFailedReadOfTheWindowsSwitchesNothingOff) {
+  Play(kMails);
+  const std::string clean = RecordsUnder("", kReading);
+  ASSERT_EQ(Lines(clean).size(), 3u) << clean;
+  // Every count of the explorers in the session; the list of explorers as
+  // the two add-ins connect and start (its first read is the program's own).
+  std::vector<std::string> faults;
+  for (int call = 1; call <= 10; ++call) faults.push_back("fail Explorers Count from=" + std::to_string(call));
+  for (int call = 2; call <= 5; ++call) faults.push_back("fail Application Explorers from=" + std::to_string(call));
+  for (const std::string& fault : faults) {
+    SCOPED_TRACE(fault);
+    EXPECT_EQ(RecordsUnder(fault + " times=1\n", kReading), clean) << Read(Data("MailsnapLog1.out"));
+  }
+}
+
+// A recipient list with one failed read is never written: no name without
+// its address, no Cc recipient under To, no empty entry. The view is left
+// unrecorded and the add-in goes on, so the later views are recorded as in
+// the clean session.
+TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
+  Play(kMails);
+  const std::vector<std::string> clean = Lines(RecordsUnder("", kReading));
+  ASSERT_EQ(clean.size(), 3u);
+  ASSERT_NE(clean[0].find("|OutlookTo:Me (me@example.com)|OutlookCc:Bob Ray (bob@example.com)|"), std::string::npos)
+      << clean[0];
+  // The first view's reads: Bob's type while the To list is built; Bob's
+  // name, and Me's entry, while the Cc list is.
+  for (const char* fault : {"fail Recipient Type from=4 times=1\n", "fail Recipient Name from=2 times=1\n",
+                            "fail Recipients Item from=3 times=1\n", "fail Recipient Address from=2 times=1\n"}) {
+    SCOPED_TRACE(fault);
+    EXPECT_EQ(Lines(RecordsUnder(fault, kReading)), std::vector<std::string>(clean.begin() + 1, clean.end()));
+    EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), "recipients not read whole: mail not recorded"), 1);
+  }
+}
+
+// The data folder removed between two views of one session: Mailsnap's
+// record file, both add-ins' debug logs and the report's CSV file make it
+// again, the owner's only, at their next write. The host is played in this
+// program, so that the folder goes between two of the session's steps.
+TEST_F(MailsnapEndToEndTest, TheDataFolderRemovedMidSessionIsMadeAgainByEachWriter) {
+  Play(kMails);
+  const fs::path folder = fs::path(root_) / "tmp" / "Tallyvane";
+  std::ostringstream shown;
+  {
+    platform::host::HostSession host(platform::host::HostOptions{}, shown);
+    platform::host::Interpreter interpreter(host);
+    auto run = [&](const std::string& lines) {
+      std::istringstream in(lines);
+      for (const platform::host::ScriptCommand& command : platform::host::ParseScript(in)) interpreter.Run(command);
+    };
+    run("start\nexplorer select Budget\n");
+    ASSERT_EQ(Count(Records(), "|OutlookSubject:Budget|"), 1) << Records();
+    fs::remove_all(folder);
+    run("clock advance 1m\n"
+        "explorer select Lunch\n"
+        "explorer folder Tallyvane\n"
+        "click \"Create &Reports...\"\n"
+        "dialog click Command1\n"
+        "outbox\n"
+        "quit\n");
+  }
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(Count(Records(), "|OutlookSubject:Lunch|"), 1) << Records();
+  EXPECT_EQ(Count(Records(), "|OutlookSubject:Budget|"), 0) << Records();
+  const std::string mailsnap_log = Read(Data("MailsnapLog1.out"));
+  EXPECT_TRUE(mailsnap_log.starts_with("Tallyvane Version: 1.2.5\r\n")) << mailsnap_log;
+  EXPECT_EQ(Count(mailsnap_log, "|OutlookSubject:Budget|"), 0) << mailsnap_log;
+  EXPECT_EQ(Count(mailsnap_log, "MailsnapMain Write to file: |StartTime:64860|OutlookFolder:Inbox|"), 1)
+      << mailsnap_log;
+  EXPECT_EQ(Count(mailsnap_log, "TRACE SESSION STOP"), 1) << mailsnap_log;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "TRACE SESSION STOP"), 1);
+  EXPECT_NE(shown.str().find("attachment: Tallyvane Monday, March 11, 2024.csv"), std::string::npos) << shown.str();
+  EXPECT_EQ(shown.str().find("could not be made"), std::string::npos) << shown.str();
+}
+
+}  // namespace
