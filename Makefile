@@ -8,7 +8,7 @@ CMAKE_GEN := -G Ninja
 # thread's static TLS, which it scans.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep bench demo clean
+.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep day-test bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -38,6 +38,12 @@ fault-sweep: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	$(SANITIZER_ENV) python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
+
+# Many generated days played through tlwatch with every kind of event, the
+# work log entered at random moments (`make test` plays a few quiet ones).
+DAY_SEEDS ?= 1-40
+day-test: build
+	python3 tests/day/day_test.py build --seeds $(DAY_SEEDS) --jobs $(JOBS)
 
 # Every libFuzzer target for a short fixed time, under ASan and UBSan, side
 # by side over the cores.
