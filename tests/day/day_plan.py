@@ -19,21 +19,26 @@ Kinds (what a day may hold beyond activities and its last import):
             half written
   hostkill  an import whose program ends at once in the middle
   restart   the tracker ended ("tlwatch -q") and started again
+  relaunch  a new tracker started while the old one runs, as the settings
+            dialog starts one: the old one is asked to close
   kill      the tracker killed and started again
   slots     "Slots Per Granule" changed (the tracker restarted)
   period    the tracking period ("Granule Size") changed (likewise)
   setback   the clock set back
   dst       a day on which summer time starts or ends during the work
   detail    short switches inside a granule and idle stretches
+  mail      mails read in Outlook's reading pane, recorded by Mailsnap (one
+            now and then to some thousand recipients)
 """
 import calendar
 import math
 import random
 import time
 
-KINDS = ("import", "cut", "hostkill", "restart", "kill", "slots", "period", "setback", "dst", "detail")
+KINDS = ("import", "cut", "hostkill", "restart", "relaunch", "kill", "slots", "period", "setback", "dst", "detail",
+         "mail")
 # Events of the day itself: in the reference run as in the perturbed one.
-DAY_EVENTS = ("restart", "kill", "slots", "period")
+DAY_EVENTS = ("restart", "relaunch", "kill", "slots", "period", "mail")
 IMPORTS = ("import", "cut", "hostkill")
 
 # Summer time from 10:00 on the last Sunday of March to 11:00 on the last
@@ -47,10 +52,20 @@ WORD = r"C:\\Program Files\\Microsoft Office\\OFFICE11\\WINWORD.EXE"
 EXCEL = r"C:\\Program Files\\Microsoft Office\\OFFICE11\\EXCEL.EXE"
 NOTEPAD = r"C:\\Windows\\notepad.exe"
 FIREFOX = r"C:\\Program Files\\Mozilla Firefox\\firefox.exe"
+OUTLOOK = r"C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE"
 
 # The programs on the desktop: pid, path, FileDescription.
 PROGRAMS = ((1200, WORD, "Microsoft Office Word"), (1500, EXCEL, "Microsoft Office Excel"),
-            (1600, NOTEPAD, "Notepad"), (1400, FIREFOX, "Firefox"))
+            (1600, NOTEPAD, "Notepad"), (1400, FIREFOX, "Firefox"), (1300, OUTLOOK, "Microsoft Office Outlook"))
+# Outlook's main window down to its reading pane's subject field, the one
+# window of the desktop with children.
+INBOX_PANE = ("window 0x2002 class=rctrl_renwnd32 parent=0x2001 pid=1300 tid=1301",
+              "window 0x2003 class=rctrl_renwnd32 parent=0x2002 pid=1300 tid=1301",
+              "window 0x2004 class=AfxWndW parent=0x2003 pid=1300 tid=1301",
+              "window 0x2005 class=#32770 parent=0x2004 pid=1300 tid=1301",
+              "window 0x2006 class=Static title=Subject parent=0x2005 pid=1300 tid=1301",
+              "window 0x2007 class=RichEdit20WPT text=\"\" parent=0x2005 pid=1300 tid=1301")
+MAIL_SUBJECTS = ("Budget review", "Team lunch on Friday", "Server maintenance window", "Quarter plan")
 
 
 class Activity:
@@ -75,6 +90,8 @@ ACTIVITIES = (
              ('dde firefox WWW_GetWindowInfo 0xFFFFFFFF '
               '"\\"https://wiki.example.com/apollo/Plan\\",\\"Project wiki\\",\\"\\""',)),
 )
+INBOX = Activity("inbox", 0x2001, "class=rctrl_renwnd32 title=\"Inbox - Microsoft Outlook\" pid=1300 tid=1301",
+                None)
 INPUTS = ("type 1", "move 2", "click 1")
 
 
@@ -95,6 +112,7 @@ class Day:
         self.granule = 300       # "Granule Size" at the start, seconds
         self.slots = 1           # "Slots Per Granule" at the start
         self.notes = []          # what the day holds, for the report
+        self.mails = {}          # entry index: (subject, recipients) of a mail read then
 
 
 def stamp(seconds):
@@ -140,9 +158,9 @@ def desktop_setup():
     for pid, path, description in PROGRAMS:
         steps += [f'process {pid} path="{path}"', f'version "{path}" translations=0409:04B0',
                   f'version "{path}" table=040904B0 FileDescription="{description}"']
-    for activity in ACTIVITIES:
+    for activity in ACTIVITIES + (INBOX,):
         steps.append(f"window 0x{activity.handle:x} {activity.window} rect=0,0,1024,768")
-    return steps
+    return steps + list(INBOX_PANE)
 
 
 class Timeline:
@@ -175,13 +193,16 @@ class Timeline:
         self.now -= seconds
 
 
-def activities_plan(rng, granule, granules, detailed):
+def activities_plan(rng, granule, granules, detailed, mails):
     """(activity, seconds, gap, quiet) stretches filling `granules` granules:
-    a simple day changes activity on granule bounds only."""
+    a simple day changes activity on granule bounds only. With `mails`, some
+    are a mail read in the Inbox."""
     stretches, left, last = [], granules * granule, None
     while left > 0:
         choices = [a for a in ACTIVITIES if a is not last]
         activity = rng.choice(choices)
+        if mails and rng.random() < 0.3:
+            activity = mail_activity(rng, len(stretches))
         if detailed and rng.random() < 0.5:
             seconds = min(left, rng.randint(20, granule * 2))
             quiet = rng.choice((0, 0, seconds // 2))
@@ -192,6 +213,16 @@ def activities_plan(rng, granule, granules, detailed):
         left -= seconds
         last = activity
     return stretches
+
+
+def mail_activity(rng, number):
+    """The Inbox showing a mail in its reading pane; the mail comes with it
+    (to some thousand recipients now and then: a record line beyond 64 KiB)."""
+    subject = f"{rng.choice(MAIL_SUBJECTS)} {number}"
+    recipients = rng.choice((1, 2, 3, 1500))
+    mail = Activity("inbox", INBOX.handle, INBOX.window, None, (f'window 0x2007 text="{subject}"',))
+    mail.mail = (subject, recipients)
+    return mail
 
 
 def expected_items(stretches, start):
@@ -232,17 +263,20 @@ def plan(seed, kinds, minutes=40):
     timeline = Timeline(start - 1, rng)
     timeline.add(desktop_setup())
     granules = max(1, minutes * 60 // granule)
-    stretches = activities_plan(rng, granule, granules, "detail" in kinds)
+    stretches = activities_plan(rng, granule, granules, "detail" in kinds, "mail" in kinds)
     setback_at = rng.randrange(len(stretches)) if "setback" in kinds and len(stretches) > 1 else None
     for i, (activity, seconds, gap, quiet) in enumerate(stretches):
         if i == setback_at:
             back = rng.choice((30, 90, 300, 600))
             timeline.set_back(back)
             day.notes.append(f"clock set back {back} s")
+        if getattr(activity, "mail", None):
+            # Selected in the Inbox a second after it shows.
+            day.mails[len(timeline.entries) + 1] = activity.mail
         timeline.work(activity, seconds, gap, quiet)
     timeline.add(["idle"])
     day.entries = timeline.entries
-    simple = not any(k in kinds for k in ("setback", "detail", "kill", "restart", "slots", "period")) \
+    simple = not any(k in kinds for k in ("setback", "detail", "kill", "restart", "relaunch", "slots", "period", "mail")) \
         and day.zone == "UTC"
     if simple:
         day.expected = expected_items(stretches, start)
@@ -258,11 +292,13 @@ def stops_plan(rng, day, kinds):
     plain = [i for i in range(2, n - 1) if not any(s.startswith("clock ") for s in day.entries[i - 1][1])]
     period = rng.choice((120, 300, 360, 600))
     common = math.lcm(day.granule, period if "period" in kinds else day.granule)
+    for i, mail in day.mails.items():
+        stops.setdefault(i, []).append(("mail",) + mail)
     for kind in kinds:
         if kind in IMPORTS:
             for i in rng.sample(plain, min(len(plain), rng.randint(2, 6))):
                 stops.setdefault(i, []).append((kind,) if kind != "hostkill" else (kind, rng.randint(1, 8)))
-        elif kind in ("restart", "kill"):
+        elif kind in ("restart", "relaunch", "kill"):
             for i in rng.sample(plain, min(len(plain), rng.randint(1, 3))):
                 stops.setdefault(i, []).append((kind,))
         elif kind in ("slots", "period"):

@@ -16,6 +16,7 @@ import day_plan
 
 PROGRAM_TIMEOUT = 120  # seconds a program may take before the run fails
 PRODUCT_KEY = "HKCU\\Software\\hollowMeridian\\Tallyvane"
+ADDINS_KEY = "HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\"
 # A granule file holds its header and whole granule lines, nothing else.
 WHOLE_LINE = re.compile(rb"<header></header>|<slot>(?:(?!<slot>)[^\x00\r\n])*</slot>")
 IMPORT_SCRIPT = "start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"
@@ -57,9 +58,10 @@ class Run:
         self.program(self.build.setup, "install")
         self.set_value("Granule Size", str(self.granule))
         self.set_value("Slots Per Granule", str(self.slots))
-        # Mailsnap records nothing here: it stays unloaded.
-        self.program(self.build.reg, "add", "HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\Mailsnap.Connect",
-                     "/v", "LoadBehavior", "/t", "REG_DWORD", "/d", "0", "/f")
+        # Where the tracker finds Outlook, to tell its windows.
+        self.program(self.build.reg, "add", "HKLM\\Software\\Microsoft\\Office\\11.0\\Outlook\\InstallRoot", "/v",
+                     "Path", "/d", "C:\\Program Files\\Microsoft Office\\OFFICE11\\", "/f")
+        self.load_addins(tallyvane=True)
         self.tlwatch = os.path.join(self.root, "Program Files", "Tallyvane", "tlwatch")
 
     def environment(self, clock=None, zone=None):
@@ -76,6 +78,13 @@ class Run:
             raise RunFailed(f"{' '.join(args)} exited {done.returncode}:\n{done.stdout}{done.stderr}")
         return done
 
+    def load_addins(self, tallyvane):
+        """Tallyvane for an import, Mailsnap alone for a mail read: a mail's
+        session imports nothing."""
+        for name, on in (("Tallyvane.Connect", tallyvane), ("Mailsnap.Connect", not tallyvane)):
+            self.program(self.build.reg, "add", ADDINS_KEY + name, "/v", "LoadBehavior", "/t", "REG_DWORD", "/d",
+                         "3" if on else "0", "/f")
+
     def set_value(self, name, value):
         self.program(self.build.reg, "add", PRODUCT_KEY, "/v", name, "/d", value, "/f")
 
@@ -83,9 +92,27 @@ class Run:
 
     def start_tracker(self):
         self.count("trackers started")
-        self.tracker = subprocess.Popen([self.tlwatch], env=self.environment(), cwd=self.root,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+        self.tracker = self.new_tracker()
+        self.wait_tray()
+
+    def relaunch_tracker(self):
+        """A new copy started while the tracker runs, as the settings dialog
+        starts one: it asks the old copy to close."""
+        self.count("trackers started beside the old")
+        old, self.tracker = self.tracker, self.new_tracker()
+        try:
+            old.wait(timeout=PROGRAM_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            os.killpg(old.pid, signal.SIGKILL)
+            old.wait()
+            raise RunFailed("the old tlwatch did not end when a new one started")
+        self.wait_tray()
+
+    def new_tracker(self):
+        return subprocess.Popen([self.tlwatch], env=self.environment(), cwd=self.root, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def wait_tray(self):
         self.program(self.build.scenario, "wait-window", "TallyvaneSysTrayIcon", "Tallyvane Activity Tracker",
                      "--timeout-ms", str(PROGRAM_TIMEOUT * 1000))
 
@@ -151,6 +178,15 @@ class Run:
     def count(self, what):
         self.counts[what] = self.counts.get(what, 0) + 1
 
+    def read_mail(self, subject, recipients):
+        """The user selects a new mail in the Inbox: Mailsnap records it."""
+        to = ";".join(f"Recipient Number {n:04} <recipient{n:04}@example.com>" for n in range(recipients))
+        self.load_addins(tallyvane=False)
+        self.session(f'mail deliver subject="{subject}" from="Ann Lee <ann@example.com>" to="{to}"\n'
+                     f'start\nexplorer select "{subject}"\nquit\n')
+        self.load_addins(tallyvane=True)
+        self.count("mails read")
+
     def cut_import(self, rng):
         """An import while the tracker writes a granule: the tracker held
         still, its granule file cut inside the last granule for the import
@@ -177,6 +213,19 @@ class Run:
     def granule_file(self):
         names = [n for n in os.listdir(self.data) if re.fullmatch(r"tracker_granules\d{8}\.out", n)]
         return os.path.join(self.data, sorted(names)[-1]) if names else os.path.join(self.data, "none")
+
+    def granule_lines(self):
+        """(start, end, line) of the primary lines of the granule files: the
+        lines that name an activity of their own."""
+        lines = []
+        for name in sorted(os.listdir(self.data)):
+            if name.startswith("tracker_granules"):
+                with open(os.path.join(self.data, name), errors="replace") as f:
+                    for line in f:
+                        times = re.match(r"<slot><StartTime>(\d+)</StartTime><EndTime>(\d+)</EndTime>", line)
+                        if times and "<Detail>1</Detail>" not in line:
+                            lines.append((int(times.group(1)), int(times.group(2)), line.strip()))
+        return lines
 
     def check_whole_lines(self):
         for name in os.listdir(self.data):

@@ -90,6 +90,10 @@ def do_event(run, event, rng, perturbed):
     elif kind == "hostkill":
         member = HOST_KILL_MEMBERS[event[1] % len(HOST_KILL_MEMBERS)]
         run.enter_work_log(f"fail {member} exit from={event[1]}\n")
+    elif kind == "mail":
+        run.read_mail(event[1], event[2])
+    elif kind == "relaunch":
+        run.relaunch_tracker()
     elif kind in ("restart", "kill"):
         run.quit_tracker() if kind == "restart" else run.kill_tracker()
         # Now and then the work log is entered before the tracker is back.
@@ -112,20 +116,40 @@ def do_event(run, event, rng, perturbed):
 
 
 def folded_once(build, day, run, folder):
-    """The perturbed run's own slot file, folded by the console granularize
-    with the run's last settings and entered once in a fresh root."""
+    """The perturbed run's own slot file (with Mailsnap's record), folded by
+    the console granularize with the run's last settings and entered once in
+    a fresh root."""
     fresh = Run(build, day, folder)
     fresh.set_value("Granule Size", str(run.granule))
     fresh.set_value("Slots Per Granule", str(run.slots))
     with open(fresh.clock, "w") as f:
         f.write(str(day.entries[-1][0] * 1000000))
     for name in os.listdir(run.data):
+        if name.startswith("tracker_email"):
+            shutil.copy(os.path.join(run.data, name), fresh.data)
+    for name in os.listdir(run.data):
         if name.startswith("tracker_slots"):
             shutil.copy(os.path.join(run.data, name), fresh.data)
             granules = name.replace("tracker_slots", "tracker_granules")
             fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules, name,
                           cwd=fresh.data)
-    return fresh.enter_work_log()
+    return fresh.enter_work_log(), fresh.granule_lines()
+
+
+def uncovered(lines, items):
+    """The activities of granule lines (`(start, end, text)`, seconds after
+    local midnight) that no item of the work log spans."""
+    spans = []
+    for item in items:
+        start, end = item.split(" | ")[1:3]
+        spans.append((minutes_of_day(start) * 60, minutes_of_day(end) * 60))
+    return [f"  no item spans the granule line {start}-{end}: {text[:300]}" for start, end, text in lines
+            if not any(s <= start and end <= e for s, e in spans)]
+
+
+def minutes_of_day(text):
+    hours, minutes = text.split(" ")[1].split(":")
+    return int(hours) * 60 + int(minutes)
 
 
 def differences(name, got, wanted):
@@ -147,8 +171,9 @@ def check_day(build, seed, kinds, minutes, folder):
         reference, _ = play_day(build, day, os.path.join(folder, "reference"), False)
         problems = differences("the day entered once", perturbed, reference)
         if not any(e[0] in ("slots", "period") for s in day.stops for e in s.events):
-            problems += differences("its own recording entered once", perturbed,
-                                    folded_once(build, day, run, os.path.join(folder, "folded")))
+            folded, lines = folded_once(build, day, run, os.path.join(folder, "folded"))
+            problems += differences("its own recording entered once", perturbed, folded)
+            problems += uncovered(lines, perturbed)
         if day.expected is not None:
             problems += differences("the items written from the day", [" | ".join(i.split(" | ")[:3]) for i in perturbed],
                                     day.expected)
