@@ -42,8 +42,10 @@ fault-sweep: deps
 # Many generated days played through tlwatch with every kind of event, the
 # work log entered at random moments (`make test` plays a few quiet ones).
 DAY_SEEDS ?= 1-40
+# DAY_KINDS=import,dst narrows the kinds of event (tests/day/day_plan.py).
+DAY_KINDS ?=
 day-test: build
-	python3 tests/day/day_test.py build --seeds $(DAY_SEEDS) --jobs $(JOBS)
+	python3 tests/day/day_test.py build --seeds $(DAY_SEEDS) $(if $(DAY_KINDS),--kinds $(DAY_KINDS)) --jobs $(JOBS)
 
 # Every libFuzzer target for a short fixed time, under ASan and UBSan, side
 # by side over the cores.

@@ -8,10 +8,11 @@ plan(seed, kinds) gives a Day, the same for the same seed and kinds:
   lower), written out as scenario files cut at the day's stops;
 - the stops: moments at which the play pauses for an event. Events of the
   day itself change what is recorded and happen in every run of the day
-  (the tracker restarted or killed, a setting changed); imports do not, and
-  happen only in the perturbed run;
-- for a simple day (activities on granule bounds, nothing but imports) the
-  work-log items the day must give, written from the activities alone.
+  (the tracker restarted or killed, a setting changed, a mail read); imports
+  do not, and happen only in the perturbed run;
+- for a simple day (activities on granule bounds, nothing but imports,
+  mails and a clock set back by whole granules) the work-log items the day
+  must give, written from the activities alone.
 
 Kinds (what a day may hold beyond activities and its last import):
   import    the work log entered at random moments
@@ -69,28 +70,29 @@ MAIL_SUBJECTS = ("Budget review", "Team lunch on Friday", "Server maintenance wi
 
 
 class Activity:
-    """A window the user works in: the steps that bring it to the front, and
-    the subject of its work-log item."""
+    """A window the user works in: the steps that bring it to the front, the
+    subject of its work-log item, and the mail it shows: (subject,
+    recipients), which the user selects in the Inbox."""
 
-    def __init__(self, name, handle, window, subject, before=()):
-        self.name, self.handle, self.window, self.subject, self.before = name, handle, window, subject, before
+    def __init__(self, handle, window, subject, before=(), mail=None):
+        self.handle, self.window, self.subject, self.before, self.mail = handle, window, subject, before, mail
 
 
 ACTIVITIES = (
-    Activity("alpha", 0x1001, "class=OpusApp title=\"Alpha.doc - Microsoft Word\" pid=1200 tid=1201",
+    Activity(0x1001, "class=OpusApp title=\"Alpha.doc - Microsoft Word\" pid=1200 tid=1201",
              'Microsoft Word, "Alpha.doc"'),
-    Activity("memo", 0x1002, "class=OpusApp title=\"Budget memo.doc - Microsoft Word\" pid=1200 tid=1201",
+    Activity(0x1002, "class=OpusApp title=\"Budget memo.doc - Microsoft Word\" pid=1200 tid=1201",
              'Microsoft Word, "Budget memo.doc"'),
-    Activity("beta", 0x4001, "class=XLMAIN title=\"Microsoft Excel - Beta.xls\" pid=1500 tid=1501",
+    Activity(0x4001, "class=XLMAIN title=\"Microsoft Excel - Beta.xls\" pid=1500 tid=1501",
              'Microsoft Excel, "Beta.xls"'),
-    Activity("todo", 0x5001, "class=Notepad title=\"todo.txt - Notepad\" pid=1600 tid=1601",
+    Activity(0x5001, "class=Notepad title=\"todo.txt - Notepad\" pid=1600 tid=1601",
              'Notepad, "todo.txt"'),
-    Activity("wiki", 0x3001, "class=MozillaUIWindowClass title=\"Project wiki - Mozilla Firefox\" pid=1400 tid=1401",
+    Activity(0x3001, "class=MozillaUIWindowClass title=\"Project wiki - Mozilla Firefox\" pid=1400 tid=1401",
              'Mozilla Firefox, "Project wiki" (https://wiki.example.com/apollo/Plan)',
              ('dde firefox WWW_GetWindowInfo 0xFFFFFFFF '
               '"\\"https://wiki.example.com/apollo/Plan\\",\\"Project wiki\\",\\"\\""',)),
 )
-INBOX = Activity("inbox", 0x2001, "class=rctrl_renwnd32 title=\"Inbox - Microsoft Outlook\" pid=1300 tid=1301",
+INBOX = Activity(0x2001, "class=rctrl_renwnd32 title=\"Inbox - Microsoft Outlook\" pid=1300 tid=1301",
                 None)
 INPUTS = ("type 1", "move 2", "click 1")
 
@@ -103,8 +105,8 @@ class Stop:
 
 
 class Day:
-    def __init__(self, seed, kinds):
-        self.seed, self.kinds = seed, kinds
+    def __init__(self, seed):
+        self.seed = seed
         self.zone = "UTC"
         self.entries = []        # (epoch second, [step, ...]) in play order
         self.stops = []          # Stop, by index
@@ -220,21 +222,22 @@ def mail_activity(rng, number):
     (to some thousand recipients now and then: a record line beyond 64 KiB)."""
     subject = f"{rng.choice(MAIL_SUBJECTS)} {number}"
     recipients = rng.choice((1, 2, 3, 1500))
-    mail = Activity("inbox", INBOX.handle, INBOX.window, None, (f'window 0x2007 text="{subject}"',))
-    mail.mail = (subject, recipients)
-    return mail
+    return Activity(INBOX.handle, INBOX.window,
+                    f'Microsoft Outlook (reading), "{subject}" (Inbox Folder) - ann@example.com',
+                    (f'window 0x2007 text="{subject}"',), (subject, recipients))
 
 
-def expected_items(stretches, start):
-    """The items of a simple day: one for each run of one activity, from its
-    first second to its last."""
-    items, at = [], start
-    for activity, seconds, _gap, _quiet in stretches:
-        if items and items[-1][0] is activity:
-            items[-1][2] = at + seconds
+def expected_items(worked):
+    """The items of a simple day from its (activity, start, seconds)
+    stretches: one for each run of one activity, from its first second to
+    its last; after the clock was set back, the stretches overlap the ones
+    before."""
+    items = []
+    for activity, start, seconds in worked:
+        if items and items[-1][0] is activity and items[-1][2] == start:
+            items[-1][2] = start + seconds
         else:
-            items.append([activity, at, at + seconds])
-        at += seconds
+            items.append([activity, start, start + seconds])
     return sorted(f"{a.subject} | {local_minute(s)} | {local_minute(e)}" for a, s, e in items)
 
 
@@ -243,10 +246,17 @@ def local_minute(seconds):
     return "%04d-%02d-%02d %02d:%02d" % t[:5]
 
 
+def simple_stretches(kinds):
+    """Whether a day of these kinds is simple enough to write its items down:
+    activities on granule bounds, and no event that changes the recording
+    in ways the items do not show."""
+    return not any(k in kinds for k in ("detail", "kill", "restart", "relaunch", "slots", "period"))
+
+
 def plan(seed, kinds, minutes=40):
     """The day of `seed` with events of `kinds` only."""
     rng = random.Random(seed)
-    day = Day(seed, tuple(kinds))
+    day = Day(seed)
     granule = day.granule = rng.choice((300, 300, 120, 360)) if "period" in kinds else 300
     day.slots = rng.choice((1, 2, 3)) if "slots" in kinds else 1
     start = utc(MONDAY, 9, 30)
@@ -264,22 +274,25 @@ def plan(seed, kinds, minutes=40):
     timeline.add(desktop_setup())
     granules = max(1, minutes * 60 // granule)
     stretches = activities_plan(rng, granule, granules, "detail" in kinds, "mail" in kinds)
-    setback_at = rng.randrange(len(stretches)) if "setback" in kinds and len(stretches) > 1 else None
+    setback_at = rng.randrange(1, len(stretches)) if "setback" in kinds and len(stretches) > 1 else None
+    worked = []
     for i, (activity, seconds, gap, quiet) in enumerate(stretches):
         if i == setback_at:
-            back = rng.choice((30, 90, 300, 600))
+            # Back by whole granules on a simple day, which keeps the
+            # stretches on granule bounds; at most to the day's start.
+            back = min(timeline.now - start, rng.choice((granule, 2 * granule) if simple_stretches(kinds)
+                                                         else (30, 90, granule, 600)))
             timeline.set_back(back)
             day.notes.append(f"clock set back {back} s")
-        if getattr(activity, "mail", None):
+        if activity.mail:
             # Selected in the Inbox a second after it shows.
             day.mails[len(timeline.entries) + 1] = activity.mail
+        worked.append((activity, timeline.now, seconds))
         timeline.work(activity, seconds, gap, quiet)
     timeline.add(["idle"])
     day.entries = timeline.entries
-    simple = not any(k in kinds for k in ("setback", "detail", "kill", "restart", "relaunch", "slots", "period", "mail")) \
-        and day.zone == "UTC"
-    if simple:
-        day.expected = expected_items(stretches, start)
+    if simple_stretches(kinds) and day.zone == "UTC":
+        day.expected = expected_items(worked)
     day.stops = stops_plan(rng, day, kinds)
     return day
 

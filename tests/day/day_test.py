@@ -143,7 +143,8 @@ def uncovered(lines, items):
     for item in items:
         start, end = item.split(" | ")[1:3]
         spans.append((minutes_of_day(start) * 60, minutes_of_day(end) * 60))
-    return [f"  no item spans the granule line {start}-{end}: {text[:300]}" for start, end, text in lines
+    return [f"  no item spans the granule line {day_plan.stamp(start)}-{day_plan.stamp(end)}: {text[:300]}"
+            for start, end, text in lines
             if not any(s <= start and end <= e for s, e in spans)]
 
 
