@@ -119,9 +119,10 @@ class Run:
     def quit_tracker(self):
         """Ends the tracker as the user or a new copy does ("tlwatch -q",
         whose own waits pass in a moment on a fast clock), and waits for its
-        end, after its last granules are written."""
+        end, after its last granules are written: whole lines only."""
         self.program(self.tlwatch, "-q", clock="scaled:1000")
         self.wait_tracker()
+        self.check_whole_lines()
 
     def kill_tracker(self):
         self.count("trackers killed")
@@ -169,7 +170,6 @@ class Run:
         the program was ended in the middle."""
         self.count("imports")
         done = self.session(IMPORT_SCRIPT, first_line)
-        self.check_whole_lines()
         if done.returncode == 3:
             self.count("imports killed")
             return None

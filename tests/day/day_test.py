@@ -14,8 +14,8 @@ Then, in a third root, the perturbed run's own slot file folded once by the
 console granularize and entered once (when no setting changed, which would
 leave earlier granules of another size in the log). The final work log of
 the perturbed run must equal both, and, for a simple day, the items written
-from the day's activities. Every granule file must hold whole lines only,
-after every import and at the end.
+from the day's activities. Every granule file must hold whole lines only
+whenever the tracker has ended (but for a kill).
 
   day_test.py BUILD [--seeds 1,2,5-9] [--kinds import,cut,...] [--minutes M]
               [--jobs N] [--keep DIR]
@@ -75,7 +75,6 @@ def play_day(build, day, folder, perturbed):
                 do_event(run, event, rng, perturbed)
         run.play(first, len(day.entries))
         run.quit_tracker()
-        run.check_whole_lines()
         return run.enter_work_log(), run
     finally:
         run.end()
