@@ -8,9 +8,10 @@ program's end, the player's settled clock.
 """
 import os
 import re
+import shutil
 import signal
 import subprocess
-import time
+import tempfile
 
 import day_plan
 
@@ -54,6 +55,17 @@ class Run:
         self.log = []  # what the run did, for the report of a failure
         self.counts = {}  # imports, programs killed, trackers started again
         self.granule, self.slots = day.granule, day.slots
+        # The programs' sockets, in a short folder of the run's own that goes
+        # with it.
+        self.sockets = tempfile.mkdtemp(prefix="tv-day-")
+        try:
+            self.install()
+        except BaseException:
+            self.end()
+            raise
+
+    def install(self):
+        """The product installed, and the settings the day starts with."""
         os.makedirs(self.data)
         self.program(self.build.setup, "install")
         self.set_value("Granule Size", str(self.granule))
@@ -67,7 +79,7 @@ class Run:
     def environment(self, clock=None, zone=None):
         env = dict(os.environ)
         env.update(TALLYVANE_SYSROOT=self.root, TMP=os.path.join(self.root, "tmp"),
-                   TMPDIR=os.path.join(self.root, "tmp"), TZ=zone or self.day.zone,
+                   TMPDIR=os.path.join(self.root, "tmp"), XDG_RUNTIME_DIR=self.sockets, TZ=zone or self.day.zone,
                    TALLYVANE_CLOCK=clock or f"file:{self.clock}")
         return env
 
@@ -138,10 +150,11 @@ class Run:
             raise RunFailed("tlwatch did not end")
 
     def end(self):
-        """Ends whatever the run left running."""
+        """Ends whatever the run left running, and removes its sockets."""
         if self.tracker is not None and self.tracker.poll() is None:
             os.killpg(self.tracker.pid, signal.SIGKILL)
             self.tracker.wait()
+        shutil.rmtree(self.sockets, ignore_errors=True)
 
     # The desktop's time.
 
@@ -193,6 +206,8 @@ class Run:
         and made whole again before the tracker goes on, as if the import
         had read it a moment earlier."""
         path = self.granule_file()
+        if path is None:
+            return self.enter_work_log()
         os.kill(self.tracker.pid, signal.SIGSTOP)
         try:
             with open(path, "rb") as f:
@@ -211,8 +226,9 @@ class Run:
             os.kill(self.tracker.pid, signal.SIGCONT)
 
     def granule_file(self):
+        """The latest day's granule file, None before the tracker made one."""
         names = [n for n in os.listdir(self.data) if re.fullmatch(r"tracker_granules\d{8}\.out", n)]
-        return os.path.join(self.data, sorted(names)[-1]) if names else os.path.join(self.data, "none")
+        return os.path.join(self.data, sorted(names)[-1]) if names else None
 
     def granule_lines(self):
         """(start, end, line) of the primary lines of the granule files: the

@@ -119,20 +119,23 @@ def folded_once(build, day, run, folder):
     the console granularize with the run's last settings and entered once in
     a fresh root."""
     fresh = Run(build, day, folder)
-    fresh.set_value("Granule Size", str(run.granule))
-    fresh.set_value("Slots Per Granule", str(run.slots))
-    with open(fresh.clock, "w") as f:
-        f.write(str(day.entries[-1][0] * 1000000))
-    for name in os.listdir(run.data):
-        if name.startswith("tracker_email"):
-            shutil.copy(os.path.join(run.data, name), fresh.data)
-    for name in os.listdir(run.data):
-        if name.startswith("tracker_slots"):
-            shutil.copy(os.path.join(run.data, name), fresh.data)
-            granules = name.replace("tracker_slots", "tracker_granules")
-            fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules, name,
-                          cwd=fresh.data)
-    return fresh.enter_work_log(), fresh.granule_lines()
+    try:
+        fresh.set_value("Granule Size", str(run.granule))
+        fresh.set_value("Slots Per Granule", str(run.slots))
+        with open(fresh.clock, "w") as f:
+            f.write(str(day.entries[-1][0] * 1000000))
+        for name in os.listdir(run.data):
+            if name.startswith("tracker_email"):
+                shutil.copy(os.path.join(run.data, name), fresh.data)
+        for name in os.listdir(run.data):
+            if name.startswith("tracker_slots"):
+                shutil.copy(os.path.join(run.data, name), fresh.data)
+                granules = name.replace("tracker_slots", "tracker_granules")
+                fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules,
+                              name, cwd=fresh.data)
+        return fresh.enter_work_log(), fresh.granule_lines()
+    finally:
+        fresh.end()
 
 
 def uncovered(lines, items):
