@@ -76,6 +76,8 @@ def play_day(build, day, folder, perturbed):
         run.play(first, len(day.entries))
         run.quit_tracker()
         return run.enter_work_log(), run
+    except RunFailed as e:
+        raise RunFailed("\n".join([str(e), "events:"] + [f"  {line}" for line in run.log])) from None
     finally:
         run.end()
 
