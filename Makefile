@@ -8,7 +8,7 @@ CMAKE_GEN := -G Ninja
 # thread's static TLS, which it scans.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep assignment-faults bench demo clean
+.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep assignment-faults day-test bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -43,6 +43,14 @@ fault-sweep: deps
 # (`make unit-test` fails a spread of them).
 assignment-faults: build
 	cd build && TALLYVANE_EVERY_CALL=1 ctest --output-on-failure -j $(JOBS) --timeout 3600 -R AssignmentFaults
+
+# Many generated days played through tlwatch with every kind of event, the
+# work log entered at random moments (`make test` plays a few quiet ones).
+DAY_SEEDS ?= 1-40
+# DAY_KINDS=import,dst narrows the kinds of event (tests/day/day_plan.py).
+DAY_KINDS ?=
+day-test: build
+	python3 tests/day/day_test.py build --seeds $(DAY_SEEDS) $(if $(DAY_KINDS),--kinds $(DAY_KINDS)) --jobs $(JOBS)
 
 # Every libFuzzer target for a short fixed time, under ASan and UBSan, side
 # by side over the cores.

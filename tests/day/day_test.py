@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""The day as a test: generated working days played through tlwatch, with
+the work log entered at random moments, compared with the same day entered
+once at its end.
+
+For each seed, day_plan.plan makes a day; it is played in two system roots:
+
+- the perturbed run: the day with every stop, imports among them;
+- the reference run: the same day with only the events that change what is
+  recorded (the tracker restarted or killed, a setting changed, each with
+  the import a change of setting makes), entered once at the end.
+
+Then, in a third root, the perturbed run's own slot file folded once by the
+console granularize and entered once (when no setting changed, which would
+leave earlier granules of another size in the log). The final work log of
+the perturbed run must equal both, and, for a simple day, the items written
+from the day's activities. Every granule file must hold whole lines only
+whenever the tracker has ended (but for a kill).
+
+  day_test.py BUILD [--seeds 1,2,5-9] [--kinds import,cut,...] [--minutes M]
+              [--jobs N] [--keep DIR]
+
+The exit status is 0 when every day held, 1 when one did not (each is
+printed with the command line that plays it again), 2 for a bad command
+line.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import shutil
+import sys
+import tempfile
+import traceback
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import day_plan  # noqa: E402
+from day_run import Build, Run, RunFailed, HOST_KILL_MEMBERS  # noqa: E402
+
+
+def parse_seeds(text):
+    seeds = []
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        seeds += range(int(first), int(last or first) + 1)
+    return seeds
+
+
+def parse_kinds(text):
+    kinds = [k for k in text.split(",") if k]
+    unknown = [k for k in kinds if k not in day_plan.KINDS]
+    if unknown:
+        raise argparse.ArgumentTypeError(f"unknown kind {unknown[0]} (kinds: {','.join(day_plan.KINDS)})")
+    return kinds
+
+
+def play_day(build, day, folder, perturbed):
+    """Plays `day` in a root under `folder`; gives the final work log and
+    the run."""
+    run = Run(build, day, folder)
+    rng = random.Random(day.seed * 7919 + perturbed)
+    try:
+        run.program(build.scenario, "init", run.write_piece(0, 1), "--clock-file", run.clock, zone="UTC")
+        run.start_tracker()
+        first = 0
+        for stop in day.stops:
+            events = [e for e in stop.events if perturbed or e[0] in day_plan.DAY_EVENTS]
+            if not events:
+                continue
+            run.play(first, stop.index)
+            first = stop.index
+            for event in events:
+                run.log.append(f"at {day_plan.stamp(day.entries[stop.index][0])} UTC: {' '.join(map(str, event))}")
+                do_event(run, event, rng, perturbed)
+        run.play(first, len(day.entries))
+        run.quit_tracker()
+        return run.enter_work_log(), run
+    except RunFailed as e:
+        raise RunFailed("\n".join([str(e), "events:"] + [f"  {line}" for line in run.log])) from None
+    finally:
+        run.end()
+
+
+def do_event(run, event, rng, perturbed):
+    kind = event[0]
+    if kind == "import":
+        run.enter_work_log()
+    elif kind == "cut":
+        run.cut_import(rng)
+    elif kind == "hostkill":
+        member = HOST_KILL_MEMBERS[event[1] % len(HOST_KILL_MEMBERS)]
+        run.enter_work_log(f"fail {member} exit from={event[1]}\n")
+    elif kind == "mail":
+        run.read_mail(event[1], event[2])
+    elif kind == "relaunch":
+        run.relaunch_tracker()
+    elif kind in ("restart", "kill"):
+        run.quit_tracker() if kind == "restart" else run.kill_tracker()
+        # Now and then the work log is entered before the tracker is back.
+        if perturbed and rng.random() < 0.5:
+            run.log.append("import while the tracker is down")
+            run.enter_work_log()
+        run.start_tracker()
+    elif kind in ("slots", "period"):
+        # As the settings dialog does: the work log brought up to date, the
+        # value stored, the tracker started again.
+        run.quit_tracker()
+        run.enter_work_log()
+        if kind == "slots":
+            run.slots = event[1]
+            run.set_value("Slots Per Granule", str(event[1]))
+        else:
+            run.granule = event[1]
+            run.set_value("Granule Size", str(event[1]))
+        run.start_tracker()
+
+
+def folded_once(build, day, run, folder):
+    """The perturbed run's own slot file (with Mailsnap's record), folded by
+    the console granularize with the run's last settings and entered once in
+    a fresh root."""
+    fresh = Run(build, day, folder)
+    try:
+        fresh.set_value("Granule Size", str(run.granule))
+        fresh.set_value("Slots Per Granule", str(run.slots))
+        with open(fresh.clock, "w") as f:
+            f.write(str(day.entries[-1][0] * 1000000))
+        for name in os.listdir(run.data):
+            if name.startswith("tracker_email"):
+                shutil.copy(os.path.join(run.data, name), fresh.data)
+        for name in os.listdir(run.data):
+            if name.startswith("tracker_slots"):
+                shutil.copy(os.path.join(run.data, name), fresh.data)
+                granules = name.replace("tracker_slots", "tracker_granules")
+                fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules,
+                              name, cwd=fresh.data)
+        return fresh.enter_work_log(), fresh.granule_lines()
+    finally:
+        fresh.end()
+
+
+def uncovered(lines, items):
+    """The activities of granule lines (`(start, end, text)`, seconds after
+    local midnight) that no item of the work log spans."""
+    spans = []
+    for item in items:
+        start, end = item.split(" | ")[1:3]
+        spans.append((minutes_of_day(start) * 60, minutes_of_day(end) * 60))
+    return [f"  no item spans the granule line {day_plan.stamp(start)}-{day_plan.stamp(end)}: {text[:300]}"
+            for start, end, text in lines
+            if not any(s <= start and end <= e for s, e in spans)]
+
+
+def minutes_of_day(text):
+    hours, minutes = text.split(" ")[1].split(":")
+    return int(hours) * 60 + int(minutes)
+
+
+def differences(name, got, wanted):
+    missing = [i for i in wanted if i not in got]
+    extra = [i for i in got if i not in wanted]
+    if not missing and not extra:
+        return []
+    return [f"  against {name}:"] + [f"    missing: {i}" for i in missing] + [f"    extra:   {i}" for i in extra]
+
+
+def check_day(build, seed, kinds, minutes, folder):
+    """Plays one seed's day; gives (report lines, counts), no lines when it
+    held."""
+    day = day_plan.plan(seed, kinds, minutes)
+    counts = {"days": 1}
+    try:
+        perturbed, run = play_day(build, day, os.path.join(folder, "perturbed"), True)
+        counts.update(run.counts)
+        reference, _ = play_day(build, day, os.path.join(folder, "reference"), False)
+        problems = differences("the day entered once", perturbed, reference)
+        if not any(e[0] in ("slots", "period") for s in day.stops for e in s.events):
+            folded, lines = folded_once(build, day, run, os.path.join(folder, "folded"))
+            problems += differences("its own recording entered once", perturbed, folded)
+            problems += uncovered(lines, perturbed)
+        if day.expected is not None:
+            problems += differences("the items written from the day", [" | ".join(i.split(" | ")[:3]) for i in perturbed],
+                                    day.expected)
+        if problems:
+            problems = ["  work log:"] + [f"    {i}" for i in perturbed] + problems + ["  events:"] + \
+                [f"    {line}" for line in run.log]
+    except RunFailed as e:
+        problems = [f"  {line}" for line in str(e).split("\n")]
+    except Exception:  # noqa: BLE001 - a broken run is reported with its seed
+        problems = [f"  {line}" for line in traceback.format_exc().split("\n")]
+    return problems, counts, day
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build")
+    parser.add_argument("--seeds", type=parse_seeds, default=parse_seeds("1-4"))
+    parser.add_argument("--kinds", type=parse_kinds, default=list(day_plan.KINDS))
+    parser.add_argument("--minutes", type=int, default=40, help="working minutes a day")
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--keep", help="a folder to keep the runs' roots in")
+    args = parser.parse_args()
+    build = Build(args.build)
+    folder = args.keep or tempfile.mkdtemp(prefix="tv-day-")
+    failed, totals = [], {}
+    try:
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            futures = {pool.submit(check_day, build, seed, args.kinds, args.minutes,
+                                   os.path.join(folder, f"seed-{seed}")): seed for seed in args.seeds}
+            for future in concurrent.futures.as_completed(futures):
+                seed = futures[future]
+                problems, counts, day = future.result()
+                for name, n in counts.items():
+                    totals[name] = totals.get(name, 0) + n
+                if problems:
+                    failed.append(seed)
+                    notes = f" ({', '.join(day.notes)})" if day.notes else ""
+                    print(f"seed {seed}{notes} failed; again with:\n  {sys.argv[0]} {args.build} --seeds {seed} "
+                          f"--kinds {','.join(args.kinds)} --minutes {args.minutes}")
+                    print("\n".join(problems), flush=True)
+    finally:
+        if not args.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+    print("days played: " + ", ".join(f"{name} {n}" for name, n in sorted(totals.items())))
+    if failed:
+        print(f"{len(failed)} of {len(args.seeds)} days failed: seeds {','.join(map(str, sorted(failed)))}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
