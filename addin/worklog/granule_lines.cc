@@ -1,6 +1,7 @@
 // Reading one granule file from the day's mark: each new line becomes a
 // new activity item, extends the last one, or is listed in its body.
 #include <algorithm>
+#include <cmath>
 
 #include "addin-shared/entry_id.h"
 #include "addin-shared/guarded_steps.h"
@@ -11,6 +12,7 @@
 #include "addin/core/work_log_filters.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "platform/fso/text_stream.h"
+#include "platform/locale/clock_change.h"
 #include "platform/locale/code_page.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
@@ -22,8 +24,10 @@ using platform::locale::FormatDate;
 
 namespace {
 
-constexpr size_t kLongestLine = 64 * 1024;
 constexpr int32_t kSecondsPerDay = 86400;
+// The most of a line the debug log shows: a line may hold a mail to a
+// thousand recipients, or a subject of a megabyte.
+constexpr size_t kLoggedLine = 4096;
 constexpr int32_t kInactiveBrowserMinutes = 12;
 const std::string kLineBreak = "\r\n";
 
@@ -38,9 +42,11 @@ std::optional<int32_t> SecondOfDay(const std::string& text) {
   return std::nullopt;
 }
 
-int32_t SecondsAfterMidnight(Date time) {
-  auto parts = platform::locale::Split(time);
-  return parts.hour * 3600 + parts.minute * 60 + parts.second;
+int32_t SecondsBetween(Date from, Date to) { return static_cast<int32_t>(std::llround((to - from) * kSecondsPerDay)); }
+
+std::string Logged(const std::string& line) {
+  if (line.size() <= kLoggedLine) return line;
+  return line.substr(0, kLoggedLine) + "... (" + std::to_string(line.size() - kLoggedLine) + " more bytes)";
 }
 
 // A NUL byte as U+FFFD.
@@ -59,7 +65,7 @@ std::optional<std::string> KeptBody(std::optional<std::string> body, const std::
 }  // namespace
 
 bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day, int32_t mark,
-                                     ProgressBarForm& progress, bool showProgress) {
+                                     ProgressBarForm& progress, bool showProgress, bool lastIsWhole) {
   GuardedSteps steps(log_, mTraceInfo, "ParseFile error ", " ", mStepLabel);
   GuardedSteps reads(log_, mTraceInfo, "File error ", " ", mStepLabel);
   // The next line into `into`; false at the file's end, which ends every
@@ -87,6 +93,7 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
   // Each read starts its granules afresh: a continuation of the group at
   // the mark finds its item in the work log, as after a restart.
   groups_.Clear();
+  clock_ = DayClock(platform::locale::ClockChangeOn(day));
   bool result = false;
   while (!stop) {
     result = ParseLine(line, day, mark, progress, showProgress);
@@ -94,10 +101,12 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
     stop = !read_line("ReadLine 2", line);
     if (!stop) ++line_number;
   }
-  // The granularizer writes whole granules: at the file's end the group in
-  // hand (its saves are open) is complete.
-  if (!result && together_ != nullptr) result = !CommitGroup();
-  // A group stopped halfway is undone: the next run reads it again.
+  // The group in hand at the file's end is whole only when its file is
+  // finished: the granularizer may be writing its next line, or the tracker
+  // wrote it at its exit before the granule's time was over and writes it
+  // again whole at its next start. Otherwise it is undone, as a group
+  // stopped halfway: the next run reads it again.
+  if (!result && together_ != nullptr && lastIsWhole) result = !CommitGroup();
   DropGroup();
   // A failure that comes back every run stops the import here every time:
   // the log says where and why.
@@ -113,29 +122,33 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
                                      bool showProgress) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
   TallyvaneStrings& strings = Required(main_->Strings());
-  if (line.size() > kLongestLine) {
-    steps.Trace("line over 64 KiB passed over");
-    return false;
-  }
   // Bytes that are not UTF-8 read as the code page reads them, and a NUL,
   // which would cut a stored text short, reads as U+FFFD; the line is kept.
   std::optional<SlotFields> slot = SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)),
                                                     strings.mUnknownString);
   if (!slot) {
-    steps.Trace("no slot: line passed over: " + line);
+    steps.Trace("no slot: line passed over: " + Logged(line));
     return false;
   }
   std::optional<int32_t> start = SecondOfDay(slot->Text("StartTime"));
   std::optional<int32_t> end = SecondOfDay(slot->Text("EndTime"));
   if (!start || !end || *end < *start) {
-    steps.Trace("no valid StartTime and EndTime: line passed over: " + line);
+    steps.Trace("no valid StartTime and EndTime: line passed over: " + Logged(line));
     return false;
   }
-  int32_t e = *end;
+  const int32_t e = clock_.Moment(*end);
   // The mark passes only whole groups of lines sharing an end, each
   // stored with its mark: a line ending at or before it is imported.
   if (e <= mark) {
     steps.SetLabel(".text");
+    return false;
+  }
+  // The lines of a file follow each other in time. One ending before what
+  // this run took already was not written after it: a tracker that went on
+  // writing a day's file another one had begun afresh, or a clock set back;
+  // its time is booked already.
+  if (e < read_.group) {
+    steps.Trace("line ends before the lines imported: passed over: " + Logged(line));
     return false;
   }
   // A later end: every line of the group in hand is handled.
@@ -146,7 +159,7 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
   if (read_.stopping && e > read_.group) return true;
   if (together_ == nullptr && !OpenGroup()) return StopRun("its group's saves could not be begun");
 
-  steps.Trace("load line: " + line);
+  steps.Trace("load line: " + Logged(line));
   ActivityFields fields;
   ExtractData(*slot, day, fields);
   groups_.Enter(fields.endTime);
@@ -434,7 +447,7 @@ bool TallyvaneDataHandler::Detail(const SlotFields& slot, const std::string& lin
 
 bool TallyvaneDataHandler::NewActivity(ActivityFields& fields, int32_t end, int32_t mark) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
-  if (SecondsAfterMidnight(fields.startTime) < mark) {
+  if (end - SecondsBetween(fields.startTime, fields.endTime) < mark) {
     steps.Trace("overlapping slot");
     fields.startTime = platform::locale::AddSeconds(fields.endTime, -(end - mark));
   }

@@ -7,8 +7,8 @@ namespace {
 
 constexpr size_t kEntryLength = 14;  // yyyymmdd, "_", five digits
 // A line may end at midnight itself: the granularizer clips a granule to
-// the day's end.
-constexpr int32_t kLastMark = 86400;
+// the day's end, which is an hour later on a day the clock goes back.
+constexpr int32_t kLastMark = 90000;
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

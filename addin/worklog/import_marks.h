@@ -1,5 +1,6 @@
 // The import's bookkeeping: for each day whose granule file is being read,
-// the end (seconds after midnight) of the last line imported. Kept in the
+// the moment (day_clock.h: seconds after midnight, an hour later once the
+// clock went back) of the end of the last whole granule imported. Kept in the
 // data folder's "TallyvaneHistory.out" as one text without a line end:
 // entries "yyyymmdd_nnnnn" joined by "|", possibly led by a "|".
 #pragma once
@@ -14,7 +15,7 @@ class ImportMarks {
  public:
   struct Entry {
     int32_t day;   // yyyymmdd
-    int32_t mark;  // 0..86400
+    int32_t mark;  // 0..90000
   };
 
   // The marks of a bookkeeping text; null when it holds anything but

@@ -12,8 +12,9 @@
 
 class SlotFields {
  public:
-  // The line's keys; null when the line holds no complete slot (no keys,
-  // or a last line the granularizer has not finished writing).
+  // The line's keys; null when the line is not one whole slot element (a
+  // last line the granularizer has not finished writing, text before the
+  // slot, a second slot) or holds no keys.
   static std::optional<SlotFields> Read(std::string_view line, std::string unknown = "None");
   // For tests: keys given as they are.
   SlotFields(SlotMap keys, std::string unknown = "None") : keys_(std::move(keys)), unknown_(std::move(unknown)) {}

@@ -12,6 +12,7 @@
 #include "addin/core/work_log_filters.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "platform/fso/file_system_object.h"
+#include "platform/locale/clock_change.h"
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
@@ -180,11 +181,12 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     read_ = DayRead();
     read_.day = day;
     read_.group = mark;
-    bool incomplete = ParseFile(*stream, d, mark, progress, true);
+    const bool finished = past && later_file_exists(i);
+    bool incomplete = ParseFile(*stream, d, mark, progress, true, finished);
     if (incomplete) complete = false;
 
     bool retired = false;
-    if (past && !incomplete && later_file_exists(i)) {
+    if (finished && !incomplete) {
       steps.SetLabel("retire");
       // One replacing rename: the day's file is either still pending under
       // its plain name or retired, never lost in between.
@@ -302,6 +304,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& step
       auto items = log_folder_->Items()->Restrict(DayFilter(day));
       int64_t midnight = platform::locale::ToMinutes(day);
       int32_t number = DayNumber(day);
+      const DayClock clock(platform::locale::ClockChangeOn(day));
       for (int i = 1; i <= items->Count(); ++i) {
         auto item = platform::outlook::AsAppointmentItem(items->Item(i));
         if (item == nullptr) continue;
@@ -311,7 +314,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& step
           // lines that were never imported.
           auto type = item->UserProperties()->Item("Type");
           if (type == nullptr || platform::outlook::VariantText(type->Value()).empty()) return;
-          int32_t mark = ClampMark((platform::locale::ToMinutes(item->End()) - midnight) * 60);
+          int32_t mark = ClampMark(clock.MomentOf(static_cast<int32_t>((platform::locale::ToMinutes(item->End()) - midnight) * 60)));
           if (marks.Find(number).value_or(-1) < mark) marks.Set(number, mark);
         });
       }
@@ -342,6 +345,13 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
   // that went as far.
   if (!steps.Run("record the marks", record_marks)) {
     steps.Trace("marks not recorded in the store: the bookkeeping is left as it is");
+    return false;
+  }
+  // The store's commits are not synced each: after a power loss it may
+  // hold fewer groups than the bookkeeping says, which would pass over the
+  // lines of the groups lost. So the file follows only what is synced.
+  if (!steps.Run("sync the store", [&] { platform::outlook::SyncCommitted(*log_folder_); })) {
+    steps.Trace("the store could not be synced: the bookkeeping is left as it is");
     return false;
   }
   // A temporary file in the data folder, then one replacing rename: the

@@ -9,7 +9,9 @@
 // Kill safety: the lines that share an end time (a granule's lines and
 // its details) form a group, saved together with the marks it reaches in
 // the store's record: the store holds a group whole or not at all, and
-// knows how far the import got. The bookkeeping file is replaced once, at
+// knows how far the import got. A group is taken once a line of a later
+// one follows it, or at the end of a file that is retired: the last group
+// of a file still written may not be whole yet. The bookkeeping file is replaced once, at
 // the run's end; a run that finds it as the last run found it, while the
 // store's record went further, goes by the record. So whenever a run is
 // killed, nothing is imported twice or lost.
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "addin/hub/work_log_service.h"
+#include "addin/worklog/day_clock.h"
 #include "addin/worklog/granule_groups.h"
 #include "addin/worklog/import_marks.h"
 #include "addin/worklog/slot_fields.h"
@@ -78,9 +81,10 @@ class TallyvaneDataHandler : public DataHandler {
  private:
   // Reads one open granule file from `mark` on; true when reading stopped
   // early (cancelled, an item could not be made, the marks could not be
-  // written, the handler ended).
+  // written, the handler ended). The granule at the file's end is taken
+  // only when `lastIsWhole` (the file is finished: it is retired next).
   bool ParseFile(platform::fso::TextStream& stream, Date day, int32_t mark, ProgressBarForm& progress,
-                 bool showProgress);
+                 bool showProgress, bool lastIsWhole);
   bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showProgress);
 
   // The saves of the group in hand, made together: opened at its first
@@ -169,7 +173,7 @@ class TallyvaneDataHandler : public DataHandler {
   std::unique_ptr<platform::outlook::SavedTogether> together_;
   struct DayRead {
     int32_t day = 0;     // yyyymmdd
-    int32_t group = -1;  // the end of the group of the last handled line
+    int32_t group = -1;  // the moment the group of the last handled line ends
     // Reading is to stop (cancel, the add-in ends) once the group in hand
     // is finished.
     bool stopping = false;
@@ -178,4 +182,5 @@ class TallyvaneDataHandler : public DataHandler {
   };
   DayRead read_;
   GranuleGroups groups_;
+  DayClock clock_;  // of the day being read
 };

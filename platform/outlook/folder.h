@@ -47,6 +47,7 @@ class MAPIFolder : public SessionObject, public std::enable_shared_from_this<MAP
  private:
   friend class SavedTogether;
   friend std::optional<std::string> ReadRecord(MAPIFolder& folder, const std::string& name);
+  friend void SyncCommitted(MAPIFolder& folder);
   FolderRecord Load(const char* member) const;
   // Also raises while the folder's store is unreadable.
   FolderRecord LoadReadable(const char* member) const;

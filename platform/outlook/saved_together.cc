@@ -32,6 +32,8 @@ void SavedTogether::Commit() {
   session->EndSavingTogether(true);
 }
 
+void SyncCommitted(MAPIFolder& folder) { folder.Enter("SyncCommitted")->db().SyncCommits(); }
+
 std::optional<std::string> ReadRecord(MAPIFolder& folder, const std::string& name) {
   std::shared_ptr<Session> session = folder.Enter("ReadRecord");
   Statement& s = session->db().Prepare("SELECT value FROM records WHERE name = ?1");

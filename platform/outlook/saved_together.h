@@ -38,6 +38,12 @@ class SavedTogether {
   std::shared_ptr<Session> session_;
 };
 
+// Makes every save and record committed to the folder's store so far
+// survive a power loss, which each commit alone does not; raises when it
+// cannot. For a file the program writes beside the store that must never
+// get ahead of it.
+void SyncCommitted(MAPIFolder& folder);
+
 // The record `name` as committed in the folder's store; null when none.
 std::optional<std::string> ReadRecord(MAPIFolder& folder, const std::string& name);
 

@@ -132,6 +132,15 @@ Database::~Database() {
   sqlite3_close(db_);
 }
 
+void Database::SyncCommits() {
+  sqlite3_file* log = nullptr;
+  Check(db_, sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log), "sync the log");
+  // No log open: the store's file holds every commit, synced as it was written.
+  if (log == nullptr || log->pMethods == nullptr) return;
+  const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  if (rc != SQLITE_OK) Raise("Store", "sync the log", sqlite3_errstr(rc));
+}
+
 void Database::Exec(const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {

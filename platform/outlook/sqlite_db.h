@@ -70,6 +70,10 @@ class Database {
   // Runs constant SQL (schema, pragmas); never pass outside text here.
   void Exec(const char* sql);
 
+  // Makes every commit so far survive a power loss: one sync of the
+  // write-ahead log, which the store's commits do not sync each.
+  void SyncCommits();
+
   // Puts the file in WAL mode. Switching a new file takes it alone for a
   // moment, and there SQLite answers "busy" at once, not after the busy
   // timeout, while another program opens it too: this waits as the timeout

@@ -55,7 +55,11 @@ class ProjectsEndToEndTest : public InstalledAddInTest {
            "<URL>https://wiki.example.com/apollo/Plan</URL></slot>\n"
         << "<slot><StartTime>36600</StartTime><EndTime>37200</EndTime><AppType>5</AppType><KeyEntry>1</KeyEntry>"
            "<OutlookSubject>Team lunch</OutlookSubject><OutlookFolder>Inbox</OutlookFolder>"
-           "<OutlookFrom>Ann Lee</OutlookFrom></slot>\n";
+           "<OutlookFrom>Ann Lee</OutlookFrom></slot>\n"
+        // The first line of the granule the tracker is still writing: the
+        // import leaves it to a later run.
+        << "<slot><StartTime>37200</StartTime><EndTime>37500</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
+           "<WindowText>still written - Notepad</WindowText></slot>\n";
   }
 
   // The dump's line for an item of `subject`, or "" when it has none.

@@ -185,28 +185,24 @@ TEST_F(GranuleImportTest, AnItemOpenInAWindowGetsANewItem) {
 }
 
 TEST_F(GranuleImportTest, LinesPassedOverKeepTheMark) {
-  std::string torn = Word(kNine + 900, kNine + 1200, "C.doc");
-  torn.resize(torn.size() - 12);
-  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"),
-                          Line(kNine + 300, 86401, "<AppType>2</AppType>"),
-                          Line(kNine + 600, kNine + 300, "<AppType>2</AppType>"),
-                          "<slot><StartTime>x</StartTime><EndTime>99999</EndTime></slot>",
-                          "<slot><EndTime>33000</EndTime></slot>",
-                          Word(kNine + 300, kNine + 600, std::string("bad\xff\xfe") + "name.doc"),
-                          std::string(70 * 1024, 'x'),
-                          torn});
+  const std::string whole = Word(kNine + 900, kNine + 1200, "C.doc");
+  std::vector<std::string> lines = {Word(kNine, kNine + 300, "A.doc"),
+                                    Line(kNine + 300, 86401, "<AppType>2</AppType>"),
+                                    Line(kNine + 600, kNine + 300, "<AppType>2</AppType>"),
+                                    "<slot><StartTime>x</StartTime><EndTime>99999</EndTime></slot>",
+                                    "<slot><EndTime>33000</EndTime></slot>",
+                                    Word(kNine + 300, kNine + 600, std::string("bad\xff\xfe") + "name.doc"),
+                                    std::string(70 * 1024, 'x'),
+                                    whole.substr(0, whole.size() - 12)};
+  WriteGranules(today(), lines);
   import->SyncData(0);
   auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].subject, "Microsoft Word, \"bad\xef\xbf\xbd\xef\xbf\xbdname.doc\"");
   EXPECT_EQ(History(), "20240311_33000");
   // The torn line is read once the granularizer has finished it.
-  {
-    std::ifstream in(GranuleFile(today()));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.pop_back();  // the torn line has no line end yet
-    std::ofstream(GranuleFile(today()), std::ios::binary) << text << "Name></slot>\n";
-  }
+  lines.back() = whole;
+  WriteGranules(today(), lines);
   import->SyncData(0);
   EXPECT_EQ(Rows().size(), 3u);
   EXPECT_EQ(History(), "20240311_33600");

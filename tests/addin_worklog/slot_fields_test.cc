@@ -47,3 +47,16 @@ TEST(SlotFieldsTest, LinesWithoutACompleteSlotAreNotRead) {
     EXPECT_FALSE(SlotFields::Read(line).has_value());
   }
 }
+
+// A file written from two offsets at once: a run of NUL bytes, or what is
+// left of a line written over, before a slot; two slots on one line.
+TEST(SlotFieldsTest, LinesThatAreNotOneWholeSlotAreNotRead) {
+  const std::string slot = "<slot><StartTime>36000</StartTime><EndTime>36300</EndTime><AppType>2</AppType></slot>";
+  for (const std::string& line : {std::string(3, '\0') + slot, "</WordDocName></slot>" + slot, " " + slot,
+                                  std::string("<AppType>2</AppType></slot>"), slot + slot, slot + "</slot>",
+                                  std::string("<slot><StartTime>1</StartTime><slot><EndTime>3</EndTime></slot>")}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(SlotFields::Read(line).has_value());
+  }
+  EXPECT_TRUE(SlotFields::Read(slot + "\r\n").has_value());
+}

@@ -67,12 +67,13 @@ TEST_F(SyncDataTest, PastDaysAreRetiredOnlyOnceALaterDayHasAFile) {
   WriteFile(DataFile("TallyvaneHistory.out"), "|20240309_00000|20240310_00010|20240101_00100");
   Restart();  // the start finds the oldest pending day
   EXPECT_EQ(import->SyncData(0), 2);
-  // Saturday has a later file and is retired; Sunday waits for a later day.
+  // Saturday has a later file and is retired; Sunday waits for a later
+  // day, and so does its last granule, which the tracker may still write.
   EXPECT_FALSE(fs::exists(GranuleFile(saturday)));
   EXPECT_TRUE(fs::exists(Retired(GranuleFile(saturday))));
   EXPECT_TRUE(fs::exists(GranuleFile(sunday)));
-  EXPECT_EQ(History(), "20240310_32700|20240101_00100");
-  EXPECT_EQ(LogItems().size(), 2u);
+  EXPECT_EQ(History(), "20240310_00010|20240101_00100");
+  EXPECT_EQ(LogItems().size(), 1u);
 
   // Today's file appears: Sunday is read again from its mark and retired,
   // and the complete run leaves today's entry alone.

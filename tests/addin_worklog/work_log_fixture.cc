@@ -74,9 +74,13 @@ std::string WorkLogTest::GranuleFile(Date day) const {
 }
 
 void WorkLogTest::WriteGranules(Date day, const std::vector<std::string>& lines, bool append) {
-  std::ofstream out(GranuleFile(day), append ? std::ios::app | std::ios::binary : std::ios::binary);
-  if (!append) out << "<header></header>\n";
-  for (const auto& line : lines) out << line << "\n";
+  std::vector<std::string>& written = granule_lines_[day];
+  if (!append) written.clear();
+  written.insert(written.end(), lines.begin(), lines.end());
+  std::ofstream out(GranuleFile(day), std::ios::binary | std::ios::trunc);
+  out << "<header></header>\n";
+  for (const auto& line : written) out << line << "\n";
+  if (day == today()) out << Line(86100, 86400, "<AppType>8</AppType><WindowText>still written - Notepad</WindowText>") << "\n";
 }
 
 std::string WorkLogTest::History() const { return ReadFile(DataFile("TallyvaneHistory.out")); }

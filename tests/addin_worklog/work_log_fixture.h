@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,10 @@ class WorkLogTest : public AddInEnvironment {
   // given as "<Key>value</Key>" text.
   static std::string Line(int start, int end, const std::string& elements);
   static std::string Word(int start, int end, const std::string& document, const std::string& more = "");
-  // Writes the day's granule file: the header, then the lines.
+  // Writes the day's granule file: the header, then the lines (after those
+  // written before, with `append`). Today's file ends as it does while the
+  // tracker writes it, with the first line of a granule at 23:55 that the
+  // import leaves to a later run: every granule of `lines` is whole.
   void WriteGranules(Date day, const std::vector<std::string>& lines, bool append = false);
   std::string GranuleFile(Date day) const;
   std::string History() const;
@@ -62,6 +66,7 @@ class WorkLogTest : public AddInEnvironment {
   Date today() const { return Day(2024, 3, 11); }
 
   std::filesystem::path install_;
+  std::map<Date, std::vector<std::string>> granule_lines_;
   std::shared_ptr<platform::outlook::Application> app;
   std::unique_ptr<FakeWorkLogHub> hub;
   std::shared_ptr<TallyvaneWorkLog> work_log;

@@ -39,6 +39,14 @@ class WorkLogEndToEndTest : public InstalledAddInTest {
 
   std::string EnterAndDump() { return Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"); }
 
+  // `lines` followed by the first line of a granule at 10:00, which the
+  // tracker is still writing: the import leaves it to a later run, and
+  // takes every granule of `lines` whole.
+  static std::string StillWritten(const std::string& lines) {
+    return lines + "<slot><StartTime>36000</StartTime><EndTime>36300</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
+                   "<WindowText>still written - Notepad</WindowText></slot>\n";
+  }
+
   // Every item of the work log in store order, as the sessions left it in
   // the store: subject, times, body, the subject's copies and every user
   // property.
@@ -88,23 +96,25 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") +
                            Line(kNine + 300, kNine + 600, "Plan.doc", "<Continuation>1</Continuation>") +
                            Line(kNine + 900, kNine + 1200, "Notes.doc"));
+  // The file's last granule may not be whole yet: it waits.
   std::string first = EnterAndDump();
   EXPECT_EQ(Count(first, "Microsoft Word, \"Plan.doc\""), 1) << first;
-  EXPECT_EQ(Count(first, "Microsoft Word, \"Notes.doc\""), 1) << first;
-  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33600");
+  EXPECT_EQ(Count(first, "Microsoft Word, \"Notes.doc\""), 0) << first;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
 
   // Appended lines: the next session imports them alone.
   Granules("20240311", Line(kNine + 1200, kNine + 1500, "Notes.doc", "<Continuation>1</Continuation>"), true);
   std::string second = EnterAndDump();
-  EXPECT_EQ(Count(second, "Microsoft Word, \"Notes.doc\""), 1) << second;
+  EXPECT_EQ(Count(second, "Microsoft Word, \"Notes.doc\" "), 1) << second;
   EXPECT_EQ(Count(second, "Microsoft Word, \"Plan.doc\""), 1) << second;
-  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33900");
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33600");
 
-  // The next day retires yesterday's file.
+  // The next day retires yesterday's file, its last granule taken.
   SetDay(1);
-  Granules("20240312", Line(kNine, kNine + 300, "Tuesday.doc"));
+  Granules("20240312", Line(kNine, kNine + 300, "Tuesday.doc") + Line(kNine + 300, kNine + 600, "Later.doc"));
   std::string third = EnterAndDump();
   EXPECT_EQ(Count(third, "Microsoft Word, \"Tuesday.doc\""), 1) << third;
+  EXPECT_EQ(Count(third, "Microsoft Word, \"Notes.doc\"    2024-03-11 09:15  2024-03-11 09:25"), 1) << third;
   EXPECT_FALSE(fs::exists(Data("tracker_granules20240311.out")));
   EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
@@ -137,10 +147,10 @@ std::string Note(const std::string& file) { return "<AppType>8</AppType><WindowT
 TEST_P(GranuleShapeEndToEndTest, EachActivityKeepsItsOwnItem) {
   const ShapeCase& shape = GetParam();
   if (!shape.first.empty()) {
-    Granules("20240311", shape.first);
+    Granules("20240311", StillWritten(shape.first));
     Play(std::string("start\nexplorer folder Tallyvane\n") + shape.between + "quit\n");
   }
-  Granules("20240311", shape.lines);
+  Granules("20240311", StillWritten(shape.lines));
   if (*shape.fault != '\0') Play(std::string(shape.fault) + "start\nexplorer folder Tallyvane\nquit\n");
   const std::string dump = EnterAndDump();
   EXPECT_EQ(Items(dump), shape.expected) << dump;
@@ -204,6 +214,134 @@ INSTANTIATE_TEST_SUITE_P(
                   "fail Items Find times=1\n"}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
+// A day's file read by imports while it is written, the file being cut at
+// each of `cuts` bytes of its lines (inside a line, or at a line's end),
+// and once more the next day, which finishes and retires it: the work log
+// is the one a single import of the finished file gives, and the items
+// written by hand from the lines.
+struct MomentsCase {
+  const char* name;
+  const char* zone;  // of the day
+  std::string lines;
+  std::vector<size_t> cuts;
+  std::vector<std::string> expected;
+};
+std::ostream& operator<<(std::ostream& out, const MomentsCase& c) { return out << c.name; }
+
+class ImportMomentsEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<MomentsCase> {
+ protected:
+  // The next day's import, with the next day's file begun.
+  std::string FinishTheDay() {
+    SetDay(1);
+    Granules("20240312", "");
+    const std::string dump = EnterAndDump();
+    SetDay(0);
+    return dump;
+  }
+};
+
+TEST_P(ImportMomentsEndToEndTest, ImportsWhileTheFileIsWrittenEndAsOneImport) {
+  const MomentsCase& day = GetParam();
+  ::setenv("TZ", day.zone, 1);
+  Granules("20240311", day.lines);
+  const std::vector<std::string> once = Items(FinishTheDay());
+  EXPECT_EQ(once, day.expected);
+
+  fs::remove_all(root_ + "/profiles");
+  for (const char* name : {"TallyvaneHistory.out", "tracker_granules(done)20240311.out", "tracker_granules20240312.out"}) {
+    fs::remove(Data(name));
+  }
+  for (size_t cut : day.cuts) {
+    SCOPED_TRACE(cut);
+    Granules("20240311", day.lines.substr(0, cut));
+    EnterAndDump();
+  }
+  Granules("20240311", day.lines);
+  EXPECT_EQ(Items(FinishTheDay()), once);
+}
+
+std::string Sheet(const std::string& file) { return "<AppType>3</AppType><ExcelDocName>" + file + "</ExcelDocName>"; }
+std::string Document(const std::string& file) { return "<AppType>2</AppType><WordDocName>" + file + "</WordDocName>"; }
+
+// The ends of each line of `lines`, and `inside` bytes into each.
+std::vector<size_t> EveryLine(const std::string& lines, size_t inside = 0) {
+  std::vector<size_t> cuts;
+  for (size_t end = lines.find('\n'); end != std::string::npos; end = lines.find('\n', end + 1)) {
+    if (inside != 0 && end + 1 + inside < lines.size()) cuts.push_back(end + 1 + inside);
+    cuts.push_back(end + 1);
+  }
+  return cuts;
+}
+
+// Two lines of a granule of two activities, cut between and inside them.
+const std::string kTwoActivities = ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32400, 32700, "", Sheet("X.xls")) +
+                                   ShapeLine(32400, 33000, kContinued, kPlan) +
+                                   ShapeLine(32400, 33000, kContinued, Sheet("X.xls"));
+// Excel from 09:40, continued by a tracker started again, while the one
+// before it wrote its last granule at its old place in the file: after NUL
+// bytes, over the end of a line, and as a whole line.
+std::string TwoTrackers() {
+  std::string lines = ShapeLine(34800, 35100, "", Sheet("Beta.xls"));
+  for (int end = 35400; end <= 37200; end += 300) lines += ShapeLine(34800, end, kContinued, Sheet("Beta.xls"));
+  const std::string stale = ShapeLine(36600, 36900, "", Document("Alpha.doc"));
+  return lines + std::string(6, '\0') + stale + "ame>Beta.xls</ExcelDocName></slot>" + stale + stale +
+         ShapeLine(34800, 37500, kContinued, Sheet("Beta.xls"));
+}
+// Summer time ends at 11:00, back to 10:00: Word to 11:00, then Excel in the
+// hour shown again.
+const std::string kHourShownTwice = ShapeLine(32400, 39300, "", kPlan) + ShapeLine(32400, 39600, kContinued, kPlan) +
+                                    ShapeLine(36000, 36300, "", Sheet("X.xls")) +
+                                    ShapeLine(36000, 36600, kContinued, Sheet("X.xls")) +
+                                    ShapeLine(36600, 36900, "", Note("n1"));
+// Summer time starts at 02:00, on to 03:00.
+const std::string kHourSkipped = ShapeLine(6600, 6900, "", kPlan) + ShapeLine(6600, 7200, kContinued, kPlan) +
+                                 ShapeLine(6600, 11100, kContinued, kPlan) + ShapeLine(6600, 11400, kContinued, kPlan) +
+                                 ShapeLine(11400, 11700, "", Sheet("X.xls"));
+
+// Lines of any length: a mail to 1,500 recipients written for ten minutes,
+// one whose subject is a megabyte.
+std::string Mail(int start, int end, const std::string& kind, const std::string& subject, const std::string& to) {
+  return ShapeLine(start, end, kind,
+                   "<AppType>5</AppType><OutlookDirection>composed</OutlookDirection><OutlookSubject>" + subject +
+                       "</OutlookSubject><OutlookTo>" + to + "</OutlookTo>");
+}
+// As a slot line holds them (escaped), or as read.
+std::string Recipients(const std::string& open = "<") {
+  std::string to;
+  for (int n = 0; n < 1500; ++n) {
+    to += (n == 0 ? "Recipient " : "; Recipient ") + std::to_string(10000 + n) + " " + open + "r" + std::to_string(n) +
+          "@example.com>";
+  }
+  return to;
+}
+const std::string kLongLines = Mail(32400, 32700, "", "Budget", Recipients("&lt;")) +
+                               Mail(32400, 33000, kContinued, "Budget", Recipients("&lt;")) +
+                               Mail(33000, 33300, "", std::string(1 << 20, 'S'), "ann@example.com") +
+                               ShapeLine(33300, 33600, "", kPlan);
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ImportMomentsEndToEndTest,
+    testing::Values(
+        MomentsCase{"GranuleCutBetweenItsLines", "UTC", kTwoActivities, EveryLine(kTwoActivities, 60),
+                    {"Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10"}},
+        MomentsCase{"TwoTrackersWroteTheFile", "UTC", TwoTrackers(), EveryLine(TwoTrackers()),
+                    {"Microsoft Excel, \"Beta.xls\" | 2024-03-11 09:40 | 2024-03-11 10:25"}},
+        MomentsCase{"SummerTimeEnds", "XST-1XDT,M10.1.0/2,M3.2.1/11", kHourShownTwice, EveryLine(kHourShownTwice),
+                    {"Microsoft Excel, \"X.xls\" | 2024-03-11 10:00 | 2024-03-11 10:10",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 11:00",
+                     "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:15"}},
+        MomentsCase{"LinesOfAnyLength", "UTC", kLongLines, EveryLine(kLongLines, 70000),
+                    {"Microsoft Outlook (writing), \"Budget\" - " + Recipients() + " | 2024-03-11 09:00 | 2024-03-11 09:10",
+                     "Microsoft Outlook (writing), \"" + std::string(1 << 20, 'S') +
+                         "\" - ann@example.com | 2024-03-11 09:10 | 2024-03-11 09:15",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:15 | 2024-03-11 09:20"}},
+        MomentsCase{"SummerTimeStarts", "XST-1XDT,M3.2.1/2,M10.1.0/3", kHourSkipped, EveryLine(kHourSkipped),
+                    {"Microsoft Excel, \"X.xls\" | 2024-03-11 03:10 | 2024-03-11 03:15",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 01:50 | 2024-03-11 02:00",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 03:00 | 2024-03-11 03:10"}}),
+    [](const testing::TestParamInfo<MomentsCase>& info) { return std::string(info.param.name); });
+
 // A day of two and three activities a granule: the same application with
 // two documents in one granule, details after a coarse primary, a
 // continuation whose previous granule lacks its activity, a granule missing
@@ -231,8 +369,8 @@ TEST_F(WorkLogEndToEndTest, ADayOfSeveralActivitiesAGranuleGivesItsItemsWrittenB
       // 09:15 to 09:20 has no granule.
       slot(32400, 33900, c, word("A.doc")) + slot(33600, 33900, "", "<AppType>8</AppType>") +
       slot(33600, 33900, d, note("n5"));
-  const std::string last = slot(33600, 34200, c, word("A.doc")) + slot(33600, 34200, c, "<AppType>8</AppType>") +
-                           slot(33900, 34200, d, note("n6"));
+  const std::string last = StillWritten(slot(33600, 34200, c, word("A.doc")) +
+                                        slot(33600, 34200, c, "<AppType>8</AppType>") + slot(33900, 34200, d, note("n6")));
   const std::vector<std::string> expected = {
       "Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
       "Microsoft Word, \"A.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
@@ -336,8 +474,9 @@ TEST_F(WorkLogEndToEndTest, BrowserPagesShowTheQuotedTitleThenTheAddress) {
   Granules("20240311",
            page(kNine, "6", "Budget plan - Mozilla Firefox", "http://intranet.example.com/budget?id=7&amp;view=2") +
                detail(kNine) + page(kNine + 600, "1", "News - Windows Internet Explorer", "http://news.example.org/") +
-               page(kNine + 1200, "10", "Project wiki - Google Chrome", "https://wiki.example.com/apollo/Plan") +
-               detail(kNine + 1200));
+               StillWritten(page(kNine + 1200, "10", "Project wiki - Google Chrome",
+                                 "https://wiki.example.com/apollo/Plan") +
+                            detail(kNine + 1200)));
   std::string dump = EnterAndDump();
   EXPECT_EQ(Count(dump, "Mozilla Firefox, \"Budget plan\" (http://intranet.example.com/budget?id=7&view=2)"), 1)
       << dump;
@@ -347,8 +486,9 @@ TEST_F(WorkLogEndToEndTest, BrowserPagesShowTheQuotedTitleThenTheAddress) {
 }
 
 // A day worked until midnight: its last granule, two lines and a detail,
-// ends at 86400. Entering the log again the next morning, before and after
-// the next day's file exists, adds nothing of that day.
+// ends at 86400. Entering the log the next morning takes that granule once
+// the next day's file exists (until then the tracker may still be writing
+// it), and entering again adds nothing of that day.
 TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
   constexpr int kLast = 86400 - 300;
   Granules("20240311", Line(kLast - 300, kLast, "Late.doc") +
@@ -360,20 +500,22 @@ TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
                            "<AppType>3</AppType><ExcelDocName>Sums.xls</ExcelDocName><Detail>1</Detail></slot>\n");
   SetDay(1);
   std::string first = EnterAndDump();
-  const int items = Count(first, "\n");
-  EXPECT_EQ(Count(first, "Microsoft Word, "), 1) << first;
-  EXPECT_EQ(Count(first, "Notepad, "), 1) << first;
-  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86400");
-  std::string second = EnterAndDump();
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86400");
+  EXPECT_EQ(Count(first, "Microsoft Word, \"Late.doc\"  2024-03-11 23:50  2024-03-11 23:55"), 1) << first;
+  EXPECT_EQ(Count(first, "Notepad, "), 0) << first;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86100");
+  EXPECT_EQ(EnterAndDump(), first);
 
-  // The next day's file retires the day; still nothing of it again.
-  Granules("20240312", Line(9 * 3600, 9 * 3600 + 300, "Tuesday.doc"));
+  // The next day's file retires the day, its last granule taken; then
+  // nothing of it again.
+  Granules("20240312", Line(9 * 3600, 9 * 3600 + 300, "Tuesday.doc") + Line(9 * 3600 + 300, 9 * 3600 + 600, "Next.doc"));
   std::string third = EnterAndDump();
-  EXPECT_EQ(Count(third, "\n"), items + 1) << third;
+  EXPECT_EQ(Count(third, "\n"), Count(first, "\n") + 2) << third;
+  EXPECT_EQ(Count(third, "Microsoft Word, including: \"Sums.xls\"  2024-03-11 23:50  2024-03-12 00:00"), 1) << third;
+  EXPECT_EQ(Count(third, "Notepad, "), 1) << third;
   EXPECT_EQ(Count(third, "Microsoft Word, \"Tuesday.doc\""), 1) << third;
   EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
+  EXPECT_EQ(EnterAndDump(), third);
 }
 
 // The bookkeeping file is lost (a cleaner deleted or emptied it) or spoilt
@@ -381,11 +523,12 @@ TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
 // nothing is imported twice, and lines added later are imported alone.
 TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
   constexpr int kNine = 9 * 3600;
-  const std::string day = Line(kNine, kNine + 300, "Plan.doc") +
+  const std::string lines = Line(kNine, kNine + 300, "Plan.doc") +
                           Line(kNine + 300, kNine + 600, "Plan.doc", "<Continuation>1</Continuation>") +
                           "<slot><StartTime>" + std::to_string(kNine + 300) + "</StartTime><EndTime>" +
                           std::to_string(kNine + 600) + "</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
                           "<WindowText>todo.txt - Notepad</WindowText></slot>\n";
+  const std::string day = StillWritten(lines);
   const struct {
     const char* how;
     const char* text;  // null: the file is deleted
@@ -393,7 +536,7 @@ TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
   } cases[] = {
       {"deleted", nullptr, "bookkeeping missing or empty"},
       {"emptied", "", "bookkeeping missing or empty"},
-      {"a mark past the day's end", "20240311_86401", "malformed bookkeeping"},
+      {"a mark past the longest day's end", "20240311_90001", "malformed bookkeeping"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -414,7 +557,7 @@ TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
     EXPECT_NE(Read(Data("WorkLogTrace1.out")).find(c.logged), std::string::npos);
 
     // A NUL in a later line's text is stored as U+FFFD.
-    Granules("20240311", Line(kNine + 900, kNine + 1200, std::string("Notes", 5) + '\0' + "v2.doc"), true);
+    Granules("20240311", StillWritten(lines + Line(kNine + 900, kNine + 1200, std::string("Notes", 5) + '\0' + "v2.doc")));
     const std::string later = EnterAndDump();
     EXPECT_EQ(Count(later, "Microsoft Word, \"Plan.doc\""), 1) << later;
     EXPECT_EQ(Count(later, "Notepad, \"todo.txt\""), 1) << later;
@@ -450,7 +593,7 @@ TEST_F(WorkLogEndToEndTest, RawBytesOfALineAreEscapedInTheDebugLog) {
 // next one rebuilds the marks.
 TEST_F(WorkLogEndToEndTest, MarksThatCannotBeRebuiltImportNothing) {
   constexpr int kNine = 9 * 3600;
-  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc"));
+  Granules("20240311", StillWritten(Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc")));
   const std::string imported = EnterAndDump();
   ASSERT_EQ(Count(imported, "Microsoft Word, "), 2) << imported;
   fs::remove(Data("TallyvaneHistory.out"));
@@ -466,7 +609,7 @@ TEST_F(WorkLogEndToEndTest, MarksThatCannotBeRebuiltImportNothing) {
 // the next run of the same session imports it.
 TEST_F(WorkLogEndToEndTest, APastDayOfARunThatFailedIsImportedByTheNextRun) {
   constexpr int kNine = 9 * 3600;
-  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc"));
+  Granules("20240311", StillWritten(Line(kNine, kNine + 300, "Plan.doc")));
   SetDay(1);
   const std::string dump = Play("start\nfail Items Restrict times=1\nexplorer folder Tallyvane\n"
                                 "explorer folder Inbox\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n");
@@ -484,7 +627,8 @@ TEST_F(WorkLogEndToEndTest, AnItemMadeInTheLogDoesNotHideLinesFromRebuiltMarks) 
        "appointment add subject=Planning start=\"2024-03-11 14:00\" end=\"2024-03-11 15:00\" folder=Tallyvane\n"
        "quit\n");
   ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "");
-  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc"), true);
+  Granules("20240311", StillWritten(Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc")),
+           true);
   const std::string dump = EnterAndDump();
   EXPECT_EQ(Count(dump, "Microsoft Word, \"Plan.doc\""), 1) << dump;
   EXPECT_EQ(Count(dump, "Microsoft Word, \"Notes.doc\""), 1) << dump;
@@ -497,7 +641,7 @@ TEST_F(WorkLogEndToEndTest, AnItemMadeInTheLogDoesNotHideLinesFromRebuiltMarks) 
 // the folder is free, the day comes in once.
 TEST_F(WorkLogEndToEndTest, AnImportRunningElsewhereIsNotRepeated) {
   constexpr int kNine = 9 * 3600;
-  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc"));
+  Granules("20240311", StillWritten(Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc")));
   {
     auto other = platform::win::FolderLock::TryHold(platform::win::DataFolder());
     ASSERT_NE(other, nullptr);
@@ -517,12 +661,54 @@ TEST_F(WorkLogEndToEndTest, AnImportRunningElsewhereIsNotRepeated) {
 TEST_F(WorkLogEndToEndTest, AStopDuringTheImportKeepsWhatWasImported) {
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += Line(28800 + 600 * i, 28800 + 600 * i + 300, "D" + std::to_string(i) + ".doc");
-  Granules("20240311", lines);
+  Granules("20240311", lines + Line(52800, 53100, "Next.doc"));
   Play("start\nat ProgressBarForm 2 explorer close\nexplorer folder Tallyvane\nquit\n");
   std::string marks = Read(Data("TallyvaneHistory.out"));
   ASSERT_EQ(marks.size(), 14u) << marks;
   std::string dump = EnterAndDump();
   EXPECT_EQ(Count(dump, "Microsoft Word, \""), 40) << dump;
+}
+
+// Power goes off right after an import replaced the bookkeeping: the store
+// keeps what its syncs made durable (its write-ahead log cut to its size at
+// the last sync, its shared index gone), the bookkeeping file the marks it
+// was given. The next session imports what the store lost.
+TEST_F(WorkLogEndToEndTest, APowerLossNeverLeavesTheBookkeepingAheadOfTheStore) {
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") + Line(kNine + 300, kNine + 600, "Notes.doc"));
+  EnterAndDump();
+  ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_32700");
+  Granules("20240311", Line(kNine + 600, kNine + 900, "Sums.doc") + Line(kNine + 900, kNine + 1200, "Tail.doc"), true);
+
+  // Three groups' saves (the last one undone: not whole yet), the marks'
+  // record, and the settled record begun after the file was replaced.
+  const std::string synced = root_ + "/synced.txt";
+  ::setenv("LD_PRELOAD", SYNCED_SIZES_PATH, 1);
+  ::setenv("TV_SYNCED_SIZES", synced.c_str(), 1);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = asan != nullptr ? asan : "";
+  ::setenv("ASAN_OPTIONS", (asan_options + ":verify_asan_link_order=0").c_str(), 1);
+  int code = 0;
+  Play("start\nfail MAPIFolder SaveTogether exit from=5\nexplorer folder Tallyvane\nquit\n", &code);
+  ::unsetenv("LD_PRELOAD");
+  ::unsetenv("TV_SYNCED_SIZES");
+  ::setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+  ASSERT_EQ(code, 3);
+  ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33300");
+
+  const std::string store = root_ + "/profiles/Default/store.sqlite";
+  uintmax_t kept = 0;
+  std::ifstream notes(synced);
+  for (std::string size, path; notes >> size >> path;) {
+    if (path == fs::canonical(store + "-wal").string()) kept = std::stoull(size);
+  }
+  fs::resize_file(store + "-wal", std::min(kept, fs::file_size(store + "-wal")));
+  fs::remove(store + "-shm");
+
+  const std::vector<std::string> items = Items(EnterAndDump());
+  EXPECT_EQ(items, (std::vector<std::string>{"Microsoft Word, \"Notes.doc\" | 2024-03-11 09:05 | 2024-03-11 09:10",
+                                             "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:05",
+                                             "Microsoft Word, \"Sums.doc\" | 2024-03-11 09:10 | 2024-03-11 09:15"}));
 }
 
 // A worst day: 288 granules of `lines` primary lines each (a document
@@ -674,12 +860,17 @@ class WorkLogKillTest : public WorkLogEndToEndTest {
 
   // After the interruptions, one session finishes the import; the work log
   // and the marks must then be what the same day gives uninterrupted, in a
-  // profile of its own. Gives the uninterrupted work log's items.
+  // profile of its own. Gives the uninterrupted work log's items. The day
+  // is finished by then (the next day's file begun), so that its last
+  // granule is taken too.
   std::vector<std::string> ExpectAsIfUninterrupted() {
+    SetDay(1);
+    Granules("20240312", "");
     Play("start\nexplorer folder Tallyvane\nquit\n");
     const std::string killed = StoredItems();
     const std::string marks = Read(Data("TallyvaneHistory.out"));
     fs::remove(Data("TallyvaneHistory.out"));
+    fs::rename(Data("tracker_granules(done)20240311.out"), Data("tracker_granules20240311.out"));
     fs::rename(root_ + "/profiles", root_ + "/profiles-killed");
     const std::string dump = EnterAndDump();
     const std::string whole = StoredItems();

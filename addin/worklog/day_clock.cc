@@ -1,0 +1,19 @@
+#include "addin/worklog/day_clock.h"
+
+DayClock::DayClock(std::optional<platform::locale::ClockChange> change) {
+  if (change && change->shift < 0) {
+    at_ = change->at;
+    back_ = -change->shift;
+  }
+}
+
+int32_t DayClock::Moment(int32_t end) {
+  if (back_ != 0 && !changed_) {
+    const int32_t repeated_from = at_ - back_;
+    changed_ = end > at_ || (last_ > repeated_from && end > repeated_from && end < last_);
+  }
+  last_ = end;
+  return changed_ ? end + back_ : end;
+}
+
+int32_t DayClock::MomentOf(int32_t end) const { return back_ != 0 && end > at_ ? end + back_ : end; }

@@ -1,0 +1,34 @@
+// The order in time of a day's granule lines. Their times are seconds after
+// local midnight; where the clock went back an hour (summer time ending),
+// the lines of the hour shown twice come after those of its first pass,
+// with earlier times of day. Each line is given its moment: its end, moved
+// on by the hour from the clock's change on. The moments of a file's lines
+// grow with the time they were written, and the import's marks are moments.
+// A day without the change back has moments equal to the times of day (an
+// hour skipped forward leaves them in order as they are).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/locale/clock_change.h"
+
+class DayClock {
+ public:
+  explicit DayClock(std::optional<platform::locale::ClockChange> change = std::nullopt);
+
+  // The moment of the next line of the file, read in order, that ends at
+  // `end`. A line past the hour shown twice, or one going back into that
+  // hour from within it, is after the change.
+  int32_t Moment(int32_t end);
+  // The moment of a time of the day read on its own (an activity's end):
+  // within the hour shown twice, its first pass.
+  int32_t MomentOf(int32_t end) const;
+
+ private:
+  // The second the clock went back at, and by how many seconds; 0 without.
+  int32_t at_ = 0;
+  int32_t back_ = 0;
+  bool changed_ = false;
+  int32_t last_ = -1;
+};

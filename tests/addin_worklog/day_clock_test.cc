@@ -1,0 +1,50 @@
+#include "addin/worklog/day_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using platform::locale::ClockChange;
+
+struct MomentCase {
+  const char* name;
+  std::optional<ClockChange> change;
+  std::vector<int32_t> ends;     // of the lines, in file order
+  std::vector<int32_t> moments;  // expected
+};
+
+TEST(DayClockTest, LinesOfTheHourShownTwiceComeAfterItsFirstPass) {
+  const ClockChange back{39600, -3600};  // 11:00 back to 10:00
+  const MomentCase cases[] = {
+      {"no change", std::nullopt, {32700, 33000, 33000, 86400}, {32700, 33000, 33000, 86400}},
+      {"both passes", back, {36300, 39600, 36300, 36600, 39600, 39900}, {36300, 39600, 39900, 40200, 43200, 43500}},
+      {"first pass only from its middle", back, {32400, 39600, 39600, 36300}, {32400, 39600, 39600, 39900}},
+      // Asleep through the first pass: the second reads as the first, the
+      // lines keep their order.
+      {"second pass only", back, {34200, 36300, 39600, 39900}, {34200, 36300, 39600, 43500}},
+      {"past the change at once", back, {30000, 43200}, {30000, 46800}},
+      // Before the hour shown twice, a line going back is no change.
+      {"going back before the hour", back, {30000, 29700, 36300}, {30000, 29700, 36300}},
+      // An hour that does not exist leaves the times in order.
+      {"clock forward", ClockChange{7200, 3600}, {6900, 7200, 11100}, {6900, 7200, 11100}},
+  };
+  for (const MomentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DayClock clock(c.change);
+    std::vector<int32_t> moments;
+    for (int32_t end : c.ends) moments.push_back(clock.Moment(end));
+    EXPECT_EQ(moments, c.moments);
+  }
+}
+
+TEST(DayClockTest, ATimeReadOnItsOwnIsInTheFirstPassOfTheHourShownTwice) {
+  const DayClock clock(ClockChange{39600, -3600});
+  EXPECT_EQ(clock.MomentOf(36300), 36300);
+  EXPECT_EQ(clock.MomentOf(39600), 39600);
+  EXPECT_EQ(clock.MomentOf(43200), 46800);
+  EXPECT_EQ(DayClock().MomentOf(43200), 43200);
+}
+
+}  // namespace
