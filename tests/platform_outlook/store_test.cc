@@ -189,6 +189,23 @@ TEST_F(StoreTest, AFolderChangedByAnotherConnectionShowsAtTheNextCall) {
 // The session's WAL hook takes over SQLite's checkpoint after a commit:
 // many commits leave a WAL of about the threshold's pages, not of all
 // they wrote.
+// Rewriting an item's properties asks SQLite for no block as large as a
+// page cache's first bulk allocation of 20 pages: made and freed within
+// the statement at every such save, it grew and trimmed the heap each time.
+TEST_F(StoreTest, RewritingPropertiesTakesNoPageCacheInBulk) {
+  auto item = AsAppointmentItem(calendar_->Items()->Add());
+  item->SetSubject("Rewritten");
+  item->UserProperties()->Add("Description", kOlText)->SetValue(std::string("first"));
+  item->Save();
+  int current = 0, largest = 0;
+  ASSERT_EQ(sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 1), SQLITE_OK);
+  item->UserProperties()->Item("Description")->SetValue(std::string("second"));
+  item->Save();
+  ASSERT_EQ(sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 0), SQLITE_OK);
+  EXPECT_GT(largest, 0);
+  EXPECT_LT(largest, 20 * 4096);
+}
+
 TEST_F(StoreTest, ManyCommitsLeaveTheWalNearTheCheckpointThreshold) {
   for (int i = 0; i < 1500; ++i) Appointment("item " + std::to_string(i), FromParts(2009, 1, 5, 9, 0, 0), 30);
   struct stat st {};
