@@ -199,12 +199,13 @@ class BareStore {
     sqlite3_finalize(names);
     item_ = Prepare(("INSERT INTO items (" + columns + ") VALUES (" + values + ")").c_str());
     rewrite_ = Prepare(("UPDATE items SET (" + columns + ") = (" + values + ") WHERE id = ?29").c_str());
-    drop_properties_ = Prepare("DELETE FROM user_properties WHERE item_id = ?1");
+    // Description is the fifth of the properties WriteProperties writes.
+    describe_ = Prepare("UPDATE user_properties SET text_value = ?2 WHERE item_id = ?1 AND position = 4");
     property_ = Prepare("INSERT INTO user_properties VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     record_ = Prepare("INSERT OR REPLACE INTO records(name, value) VALUES (?1, ?2)");
   }
   ~BareStore() {
-    for (sqlite3_stmt* statement : {item_, rewrite_, drop_properties_, property_, record_}) {
+    for (sqlite3_stmt* statement : {item_, rewrite_, describe_, property_, record_}) {
       sqlite3_finalize(statement);
     }
     sqlite3_close(db_);
@@ -229,17 +230,17 @@ class BareStore {
     WriteProperties(id, start, "\"" + document + "\"");
     return id;
   }
-  // The item's row written again, and its properties with it when
-  // `description` changed.
+  // The item's row written again, and its Description property with it
+  // when `description` changed.
   void Rewrite(int64_t id, const std::string& document, const std::string& body, int64_t start, int64_t end,
-               const std::string& description, bool properties) {
+               const std::string& description, bool description_changed) {
     BindItem(rewrite_, document, body, start, end, description);
     sqlite3_bind_int64(rewrite_, 29, id);
     Run(rewrite_);
-    if (!properties) return;
-    sqlite3_bind_int64(drop_properties_, 1, id);
-    Run(drop_properties_);
-    WriteProperties(id, start, description);
+    if (!description_changed) return;
+    sqlite3_bind_int64(describe_, 1, id);
+    sqlite3_bind_text(describe_, 2, description.c_str(), -1, SQLITE_TRANSIENT);
+    Run(describe_);
   }
 
  private:
@@ -314,7 +315,7 @@ class BareStore {
   int64_t folder_ = 0;
   sqlite3_stmt* item_ = nullptr;
   sqlite3_stmt* rewrite_ = nullptr;
-  sqlite3_stmt* drop_properties_ = nullptr;
+  sqlite3_stmt* describe_ = nullptr;
   sqlite3_stmt* property_ = nullptr;
   sqlite3_stmt* record_ = nullptr;
 };
@@ -324,7 +325,7 @@ class BareStore {
 // document, its row written again at each continuation; at each detail the
 // body of the granule's first item. The first detail of a granule gives
 // the item the description "including: ...", and the continuation after it
-// gives the document's back: those saves write the properties too.
+// gives the document's back: those saves write its Description too.
 void BareDay(benchmark::State& state, int granules, int details, int lines = 1) {
   struct Activity {
     int64_t id = 0;
