@@ -3,12 +3,14 @@
 //  - a typical day (150 granules) and the worst day (288 granules with two
 //    details each) into an empty work log; targets 100 ms and 200 ms; the
 //    worst day also at three primary lines a granule, as "Slots Per
-//    Granule" 3 writes it; each beside the same writes straight into a
-//    bare SQLite file;
+//    Granule" 3 writes it; each with the debug log a session writes,
+//    beside the same rows written straight into a store of the same
+//    schema, grouped as the import commits them (see BareDay); target
+//    1.5x;
 //  - a run that finds nothing new;
 //  - each created item against a bare SQLite insert of the same rows (the
-//    item and its eight user properties in one transaction, on a
-//    connection set up like the store's); target 1.5x;
+//    item, all its columns, and its eight user properties in one
+//    transaction, on a connection set up like the store's); target 1.5x;
 //  - resident size after 60 imported days against after 5 (reported).
 // The figures beside their baselines are medians of repetitions, which a
 // run interleaves.
@@ -25,6 +27,8 @@
 #include <vector>
 
 #include "addin-shared/product_key.h"
+#include "addin-shared/tallyvane_common_utils.h"
+#include "addin-shared/tallyvane_debug_log.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "addin/worklog/tallyvane_work_log.h"
@@ -33,6 +37,9 @@
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
 #include "platform/locale/locale.h"
+#include "platform/outlook/folder_store.h"
+#include "platform/outlook/outlook.h"
+#include "platform/outlook/session.h"
 #include "platform/win/system_root.h"
 #include "tests/addin_worklog/fake_work_log_hub.h"
 
@@ -76,19 +83,25 @@ struct AddIn {
     }
     hub->work_log = &work_log;
     auto ns = app->GetNamespace("MAPI");
-    // No debug log: the lines would only measure the test double's memory.
-    work_log.Initialize(hub.get(), app, ns, nullptr);
-    import.Initialize(hub.get(), app, ns, nullptr);
+    // The debug log a session writes, in the data folder.
+    utils.Initialize(&log, "Tallyvane", app->Version());
+    log.Initialize(&utils, "2.1", "WorkLogTrace1.out", "WorkLogTrace2.out", 0);
+    log.Start();
+    work_log.Initialize(hub.get(), app, ns, &log);
+    import.Initialize(hub.get(), app, ns, &log);
     work_log.TallyvaneWorkLog_CreateWorkLog(true);
     work_log.LoadForms();
   }
   ~AddIn() {
     import.Terminate();
     work_log.Terminate();
+    log.Terminate();
     platform::events::Clear();
   }
   std::shared_ptr<platform::outlook::Application> app;
   std::unique_ptr<FakeWorkLogHub> hub;
+  TallyvaneCommonUtils utils;
+  TallyvaneDebugLog log;
   TallyvaneWorkLog work_log;
   TallyvaneDataHandler import;
 };
@@ -156,105 +169,199 @@ void ImportDay(benchmark::State& state, int granules, int details, int lines = 1
   }
 }
 
-// The rows of activity items written straight into SQLite, on a
-// connection set up like the store's, each write in a transaction of its
-// own as a save is: the baseline of the import's writes.
+// The rows the import writes, straight into SQLite: a store made by the
+// store's own schema, opened bare and set up as the store's connection is,
+// every item row with all its columns and the eight user properties the
+// import gives an activity, with its bookkeeping records. Each write stands
+// for one save of the import, in one transaction a granule group as the
+// import commits them: the baseline of the import's writes.
 class BareStore {
  public:
   explicit BareStore(const std::string& name) {
-    std::string path = Root().path + "/" + FreshProfile(name) + ".sqlite";
+    Root();
+    const std::string profile = FreshProfile(name);
+    int64_t folder = 0;
+    {
+      auto session = platform::outlook::Session::Open(profile);
+      folder = *platform::outlook::DefaultFolderId(session->db(), platform::outlook::kFolderCalendar);
+    }
+    folder_ = folder;
+    const std::string path = Root().path + "/sysroot/profiles/" + profile + "/store.sqlite";
     sqlite3_open(path.c_str(), &db_);
-    sqlite3_exec(db_,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                 "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, folder_id INTEGER, message_class TEXT,"
-                 " subject TEXT, body TEXT, start_min INTEGER, end_min INTEGER, mileage TEXT, billing TEXT);"
-                 "CREATE INDEX items_folder_start ON items(folder_id, start_min);"
-                 "CREATE INDEX items_folder_end ON items(folder_id, end_min);"
-                 "CREATE TABLE user_properties (item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,"
-                 " position INTEGER NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, text_value TEXT,"
-                 " real_value REAL, PRIMARY KEY (item_id, position)) WITHOUT ROWID;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db_,
-                       "INSERT INTO items (folder_id, message_class, subject, body, start_min, end_min, mileage,"
-                       " billing) VALUES (5, 'IPM.Appointment.TLActivity1', ?1, '', ?2, ?3, 'No Project', ?4)",
-                       -1, &item_, nullptr);
-    sqlite3_prepare_v2(db_, "INSERT INTO user_properties VALUES (?1, ?2, ?3, 1, ?4, NULL)", -1, &property_, nullptr);
-    sqlite3_prepare_v2(db_, "UPDATE items SET end_min = ?2 WHERE id = ?1", -1, &extend_, nullptr);
-    sqlite3_prepare_v2(db_, "UPDATE items SET body = ?2 WHERE id = ?1", -1, &body_, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+    // Every column but the id, in the schema's order, which BindItem binds.
+    std::string columns, values;
+    sqlite3_stmt* names = Prepare("SELECT name FROM pragma_table_info('items') WHERE name != 'id' ORDER BY cid");
+    for (int n = 1; sqlite3_step(names) == SQLITE_ROW; ++n) {
+      columns += (n > 1 ? "," : "") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(names, 0)));
+      values += (n > 1 ? ",?" : "?") + std::to_string(n);
+    }
+    sqlite3_finalize(names);
+    item_ = Prepare(("INSERT INTO items (" + columns + ") VALUES (" + values + ")").c_str());
+    rewrite_ = Prepare(("UPDATE items SET (" + columns + ") = (" + values + ") WHERE id = ?29").c_str());
+    // Description is the fifth of the properties WriteProperties writes.
+    describe_ = Prepare("UPDATE user_properties SET text_value = ?2 WHERE item_id = ?1 AND position = 4");
+    property_ = Prepare("INSERT INTO user_properties VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    record_ = Prepare("INSERT OR REPLACE INTO records(name, value) VALUES (?1, ?2)");
   }
   ~BareStore() {
-    for (sqlite3_stmt* statement : {item_, property_, extend_, body_}) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : {item_, rewrite_, describe_, property_, record_}) {
+      sqlite3_finalize(statement);
+    }
     sqlite3_close(db_);
   }
 
-  // An item and its eight user properties; gives its id.
-  int64_t Insert(const std::string& description, int64_t start, int64_t end) {
-    static const char* const names[] = {"Type", "Day", "StartTime", "Project", "Description", "People", "Keyword",
-                                        "ApplyPast"};
-    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_bind_text(item_, 1, ("Microsoft Word, " + description).c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(item_, 2, start);
-    sqlite3_bind_int64(item_, 3, end);
-    sqlite3_bind_text(item_, 4, description.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(item_);
-    sqlite3_reset(item_);
-    int64_t id = sqlite3_last_insert_rowid(db_);
-    for (int p = 0; p < 8; ++p) {
-      sqlite3_bind_int64(property_, 1, id);
-      sqlite3_bind_int(property_, 2, p);
-      sqlite3_bind_text(property_, 3, names[p], -1, SQLITE_STATIC);
-      sqlite3_bind_text(property_, 4, description.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(property_);
-      sqlite3_reset(property_);
+  void Begin() { sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); }
+  void Commit() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+  // The import's bookkeeping records of a group ending at `group_end`.
+  void Record(int64_t group_end) {
+    for (const char* name : {"TallyvaneHistory.out", "TallyvaneHistory.out as read"}) {
+      sqlite3_bind_text(record_, 1, name, -1, SQLITE_STATIC);
+      sqlite3_bind_text(record_, 2, ("20240311_" + std::to_string(group_end)).c_str(), -1, SQLITE_TRANSIENT);
+      Run(record_);
     }
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+
+  // A new activity and its properties; gives its id.
+  int64_t Insert(const std::string& document, int64_t start, int64_t end) {
+    BindItem(item_, document, "", start, end, "\"" + document + "\"");
+    Run(item_);
+    const int64_t id = sqlite3_last_insert_rowid(db_);
+    WriteProperties(id, start, "\"" + document + "\"");
     return id;
   }
-  void Extend(int64_t id, int64_t end) { Write(extend_, id, [&] { sqlite3_bind_int64(extend_, 2, end); }); }
-  void SetBody(int64_t id, const std::string& body) {
-    Write(body_, id, [&] { sqlite3_bind_text(body_, 2, body.c_str(), -1, SQLITE_TRANSIENT); });
+  // The item's row written again, and its Description property with it
+  // when `description` changed.
+  void Rewrite(int64_t id, const std::string& document, const std::string& body, int64_t start, int64_t end,
+               const std::string& description, bool description_changed) {
+    BindItem(rewrite_, document, body, start, end, description);
+    sqlite3_bind_int64(rewrite_, 29, id);
+    Run(rewrite_);
+    if (!description_changed) return;
+    sqlite3_bind_int64(describe_, 1, id);
+    sqlite3_bind_text(describe_, 2, description.c_str(), -1, SQLITE_TRANSIENT);
+    Run(describe_);
   }
 
  private:
-  template <typename Bind>
-  void Write(sqlite3_stmt* statement, int64_t id, Bind bind) {
-    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_bind_int64(statement, 1, id);
-    bind();
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    return statement;
+  }
+  static void Run(sqlite3_stmt* statement) {
     sqlite3_step(statement);
     sqlite3_reset(statement);
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   }
+  // Every column as the import's activity items have them.
+  void BindItem(sqlite3_stmt* s, const std::string& document, const std::string& body, int64_t start, int64_t end,
+                const std::string& description) {
+    const std::string subject = "Microsoft Word, \"" + document + "\"";
+    int i = 0;
+    auto text = [&](const std::string& v) { sqlite3_bind_text(s, ++i, v.c_str(), -1, SQLITE_TRANSIENT); };
+    auto number = [&](int64_t v) { sqlite3_bind_int64(s, ++i, v); };
+    auto real = [&](double v) { sqlite3_bind_double(s, ++i, v); };
+    number(folder_);
+    text("IPM.Appointment.TLActivity1");
+    text(subject);
+    text(body);
+    text("");
+    number(start);
+    number(end);
+    for (int flag = 0; flag < 4; ++flag) number(0);
+    text("No Project");
+    text(description);
+    for (int empty = 0; empty < 4; ++empty) text("");
+    real(949998.0);
+    text("");
+    text("");
+    for (int64_t recurrence : {0, 1, 0, 0, 0, 0}) number(recurrence);
+    real(0.0);
+    real(950362.0);
+  }
+  void WriteProperties(int64_t id, int64_t start, const std::string& description) {
+    const std::string at = std::to_string(start / 60 % 24) + ":" + std::to_string(start % 60);
+    const struct {
+      const char* name;
+      int type;
+      std::string text;
+      double real;
+    } properties[] = {{"Type", 1, "Microsoft Word", 0},
+                      {"Day", 5, "", 45362.0},
+                      {"StartTime", 1, at, 0},
+                      {"Project", 1, "No Project", 0},
+                      {"Description", 1, description, 0},
+                      {"People", 1, "", 0},
+                      {"Keyword", 1, "<word or phrase to match an activity to this project>", 0},
+                      {"ApplyPast", 6, "", 0}};
+    int position = 0;
+    for (const auto& p : properties) {
+      sqlite3_bind_int64(property_, 1, id);
+      sqlite3_bind_int(property_, 2, position++);
+      sqlite3_bind_text(property_, 3, p.name, -1, SQLITE_STATIC);
+      sqlite3_bind_int(property_, 4, p.type);
+      if (p.type == 1) {
+        sqlite3_bind_text(property_, 5, p.text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_null(property_, 6);
+      } else {
+        sqlite3_bind_null(property_, 5);
+        sqlite3_bind_double(property_, 6, p.real);
+      }
+      Run(property_);
+    }
+  }
+
   sqlite3* db_ = nullptr;
+  int64_t folder_ = 0;
   sqlite3_stmt* item_ = nullptr;
+  sqlite3_stmt* rewrite_ = nullptr;
+  sqlite3_stmt* describe_ = nullptr;
   sqlite3_stmt* property_ = nullptr;
-  sqlite3_stmt* extend_ = nullptr;
-  sqlite3_stmt* body_ = nullptr;
+  sqlite3_stmt* record_ = nullptr;
 };
 
-// The writes a day of DayText makes, straight into a fresh bare store: an
-// item for each new document, its end moved at each continuation, the
-// body of the granule's first item rewritten at each detail.
+// The writes a day of DayText makes, as the import makes them, straight
+// into a fresh bare store: one transaction a granule; an item for each new
+// document, its row written again at each continuation; at each detail the
+// body of the granule's first item. The first detail of a granule gives
+// the item the description "including: ...", and the continuation after it
+// gives the document's back: those saves write its Description too.
 void BareDay(benchmark::State& state, int granules, int details, int lines = 1) {
+  struct Activity {
+    int64_t id = 0;
+    std::string document;
+    int64_t start = 0;
+    bool described_by_detail = false;
+  };
   for (auto _ : state) {
     state.PauseTiming();
     {
       BareStore store("BareDay");
-      std::vector<int64_t> ids(static_cast<size_t>(lines));
-      std::string body;
+      std::vector<Activity> activities(static_cast<size_t>(lines));
+      const int64_t first = granules * 5 + 8 * 60 > 1440 ? 0 : 8 * 60;
       state.ResumeTiming();
       for (int g = 0; g < granules; ++g) {
-        for (int p = 0; p < lines; ++p) {
+        const int64_t start = first + 5 * g, end = start + 5;
+        std::string body;
+        store.Begin();
+        for (auto& a : activities) {
           if (g % 4 == 0) {
-            ids[static_cast<size_t>(p)] = store.Insert("\"doc" + std::to_string(g / 4) + ".doc\"", 5 * g, 5 * g + 5);
+            a = {0, "doc" + std::to_string(g / 4) + ".doc", start, false};
+            a.id = store.Insert(a.document, start, end);
           } else {
-            store.Extend(ids[static_cast<size_t>(p)], 5 * g + 5);
+            store.Rewrite(a.id, a.document, body, a.start, end, "\"" + a.document + "\"", a.described_by_detail);
+            a.described_by_detail = false;
           }
         }
+        Activity& first_item = activities.front();
         for (int d = 0; d < details; ++d) {
-          body += "\"sheet" + std::to_string(d) + ".xls\"\r\n";
-          store.SetBody(ids[0], body);
+          body += "\r\n\"sheet" + std::to_string(d) + ".xls\"";
+          store.Rewrite(first_item.id, first_item.document, body, first_item.start, end, "including: \"sheet0.xls\"",
+                        d == 0);
+          first_item.described_by_detail = true;
         }
+        store.Record(end * 60);
+        store.Commit();
       }
       state.PauseTiming();
     }
@@ -313,7 +420,9 @@ void BM_BaselineCreateItem(benchmark::State& state) {
   BareStore store("BareCreate");
   int i = 0;
   for (auto _ : state) {
-    store.Insert("\"doc" + std::to_string(i % 40) + ".doc\"", 5 * i, 5 * i + 5);
+    store.Begin();
+    store.Insert("doc" + std::to_string(i % 40) + ".doc", 5 * i, 5 * i + 5);
+    store.Commit();
     ++i;
   }
 }
@@ -374,8 +483,8 @@ int main(int argc, char** argv) {
   Day("BM_BaselineWorstDayThreeLinesAGranule", BM_BaselineWorstDayThreeLinesAGranule);
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("Typical day (medians)", "BM_TypicalDay_median", "BM_BaselineTypicalDay_median",
-                        "100 ms");
-    reporter.PrintRatio("Worst day", "BM_WorstDay_median", "BM_BaselineWorstDay_median", "200 ms");
+                        "100 ms, 1.5x");
+    reporter.PrintRatio("Worst day", "BM_WorstDay_median", "BM_BaselineWorstDay_median", "200 ms, 1.5x");
     reporter.PrintRatio("Worst day at three lines a granule", "BM_WorstDayThreeLinesAGranule_median",
                         "BM_BaselineWorstDayThreeLinesAGranule_median", "200 ms");
     reporter.PrintRatio("Create one activity item", "BM_CreateItem_median", "BM_BaselineCreateItem_median", "1.5x");

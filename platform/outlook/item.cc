@@ -162,7 +162,7 @@ void Item::StoreEntered(const std::shared_ptr<Session>& session, bool announce) 
   if (!first) {
     if (pristine_) {
       parts = {record_.user_properties != pristine_->user_properties, record_.recipients != pristine_->recipients,
-               record_.attachments != pristine_->attachments};
+               record_.attachments != pristine_->attachments, &pristine_->user_properties};
     } else {
       parts = {false, false, false};
     }

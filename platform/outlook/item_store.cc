@@ -248,9 +248,29 @@ const char* InsertPropertiesSql(size_t rows) {
   return kTexts[rows].c_str();
 }
 
+// Each of the item's properties that differs from the stored one at its
+// position written over it: a save changes one or two of an item's
+// properties, and removing them all to insert them again rewrites every row.
+void UpdateUserProperties(Database& db, const ItemRecord& r, const std::vector<UserPropertyRecord>& stored) {
+  for (size_t position = 0; position < stored.size(); ++position) {
+    const auto& p = r.user_properties[position];
+    if (p == stored[position]) continue;
+    Statement& s = db.Prepare("UPDATE user_properties SET name = ?3, type = ?4, text_value = ?5, real_value = ?6"
+                              " WHERE item_id = ?1 AND position = ?2");
+    s.Bind(1, r.id).Bind(2, static_cast<int64_t>(position)).Bind(3, p.name).Bind(4, int64_t{p.type});
+    BindValue(s, 5, p.value);
+    s.Run();
+  }
+}
+
 // `replace`: the item's stored properties are removed first (a new item has
-// none).
-void WriteUserProperties(Database& db, const ItemRecord& r, bool replace) {
+// none), unless `stored` tells them and they are as many.
+void WriteUserProperties(Database& db, const ItemRecord& r, bool replace,
+                         const std::vector<UserPropertyRecord>* stored) {
+  if (replace && stored != nullptr && stored->size() == r.user_properties.size()) {
+    UpdateUserProperties(db, r, *stored);
+    return;
+  }
   if (replace) db.Prepare("DELETE FROM user_properties WHERE item_id = ?1").Bind(1, r.id).Run();
   const auto& properties = r.user_properties;
   for (size_t first = 0; first < properties.size(); first += kPropertiesAStatement) {
@@ -346,7 +366,7 @@ void WriteItem(Database& db, ItemRecord& r, ItemParts parts) {
   s.Run();
   if (is_new) r.id = db.LastInsertId();
   // A new item has no parts stored yet: write only those it has.
-  if (parts.user_properties && !(is_new && r.user_properties.empty())) WriteUserProperties(db, r, !is_new);
+  if (parts.user_properties && !(is_new && r.user_properties.empty())) WriteUserProperties(db, r, !is_new, parts.stored_properties);
   if (parts.recipients && !(is_new && r.recipients.empty())) WriteRecipients(db, r);
   if (parts.attachments && !(is_new && r.attachments.empty())) WriteAttachments(db, r);
 }

@@ -18,6 +18,9 @@ struct ItemParts {
   bool user_properties = true;
   bool recipients = true;
   bool attachments = true;
+  // The item's user properties as the store holds them, when known: as
+  // many as the item has, only those that differ are written.
+  const std::vector<UserPropertyRecord>* stored_properties = nullptr;
 };
 
 std::optional<ItemRecord> LoadItem(Database& db, int64_t id);

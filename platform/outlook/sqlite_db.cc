@@ -21,6 +21,17 @@ void Check(sqlite3* db, int rc, std::string_view what) {
   if (rc != SQLITE_OK) Fail(db, what);
 }
 
+// Made before SQLite's first use in the process (later, SQLite refuses it
+// and keeps its default). Each page cache would start with a bulk
+// allocation of 20 pages, about 86 KB. A property rewrite gathers the
+// item's old rows into a temporary table, whose cache is made and freed
+// within the statement: at every save, the heap grew by that block and
+// was trimmed back. Pages are taken one at a time instead, from memory
+// the heap keeps reusing.
+void NoBulkPageCacheOnce() {
+  [[maybe_unused]] static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+}
+
 }  // namespace
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -92,6 +103,7 @@ bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, col
 Database::Database(const std::string& path) {
   // One thread at a time uses a connection (the session's), so SQLite need
   // not lock it at every call: a row of many columns is many calls.
+  NoBulkPageCacheOnce();
   int rc = sqlite3_open_v2(path.c_str(), &db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
                            nullptr);

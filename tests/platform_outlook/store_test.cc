@@ -189,6 +189,46 @@ TEST_F(StoreTest, AFolderChangedByAnotherConnectionShowsAtTheNextCall) {
 // The session's WAL hook takes over SQLite's checkpoint after a commit:
 // many commits leave a WAL of about the threshold's pages, not of all
 // they wrote.
+// A save of a stored item writes over the properties that changed, in
+// place; the others stay as stored.
+TEST_F(StoreTest, ChangedPropertiesOfAStoredItemAreWrittenInPlace) {
+  auto item = AsAppointmentItem(calendar_->Items()->Add());
+  item->SetSubject("Changed in place");
+  for (const char* name : {"A", "B", "C", "D"}) item->UserProperties()->Add(name, kOlText)->SetValue(std::string(name));
+  item->Save();
+  item->UserProperties()->Item("B")->SetValue(std::string("b changed"));
+  item->UserProperties()->Item("D")->SetValue(std::string());
+  item->Save();
+  const std::string id = item->EntryID();
+  item.reset();
+  Reopen();
+  auto properties = AsAppointmentItem(ns_->GetItemFromID(id))->UserProperties();
+  ASSERT_EQ(properties->Count(), 4);
+  const char* const names[] = {"A", "B", "C", "D"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(properties->Item(i + 1)->Name(), names[i]);
+  EXPECT_EQ(std::get<std::string>(properties->Item("A")->Value()), "A");
+  EXPECT_EQ(std::get<std::string>(properties->Item("B")->Value()), "b changed");
+  EXPECT_EQ(std::get<std::string>(properties->Item("C")->Value()), "C");
+  EXPECT_EQ(std::get<std::string>(properties->Item("D")->Value()), "");
+}
+
+// Rewriting an item's properties asks SQLite for no block as large as a
+// page cache's first bulk allocation of 20 pages: made and freed within
+// the statement at every such save, it grew and trimmed the heap each time.
+TEST_F(StoreTest, RewritingPropertiesTakesNoPageCacheInBulk) {
+  auto item = AsAppointmentItem(calendar_->Items()->Add());
+  item->SetSubject("Rewritten");
+  item->UserProperties()->Add("Description", kOlText)->SetValue(std::string("first"));
+  item->Save();
+  int current = 0, largest = 0;
+  ASSERT_EQ(sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 1), SQLITE_OK);
+  item->UserProperties()->Item("Description")->SetValue(std::string("second"));
+  item->Save();
+  ASSERT_EQ(sqlite3_status(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 0), SQLITE_OK);
+  EXPECT_GT(largest, 0);
+  EXPECT_LT(largest, 20 * 4096);
+}
+
 TEST_F(StoreTest, ManyCommitsLeaveTheWalNearTheCheckpointThreshold) {
   for (int i = 0; i < 1500; ++i) Appointment("item " + std::to_string(i), FromParts(2009, 1, 5, 9, 0, 0), 30);
   struct stat st {};
