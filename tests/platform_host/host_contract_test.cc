@@ -349,6 +349,15 @@ TEST_F(HostProgramTest, TheListedCallsAreTheOnesAFailureRuleCounts) {
   EXPECT_EQ(Run("fail Items Item from=3 times=1\n" + two_meetings + "dump Calendar\n", output), 0) << output;
 }
 
+TEST_F(HostProgramTest, DataRemoveTakesTheDataFolderWithAllItHolds) {
+  const std::string folder = root_.path() + "/tmp/Tallyvane";
+  std::filesystem::create_directories(folder + "/inner");
+  std::ofstream(folder + "/inner/record.out") << "kept?";
+  std::string output;
+  EXPECT_EQ(Run("data remove\n", output), 0) << output;
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 // The writes on disk are listed and failed as the calls are: a sent mail's
 // file, opened, written and closed, fails at the step the rule names with
 // the disk's reason, and an exit rule ends the program once the step is
