@@ -441,12 +441,17 @@ def is_subsequence(part, whole):
 
 
 def describe_item(group, clean):
-    """The fields in which an item differs from the clean run's."""
+    """The fields in which an item differs from the clean run's: those it
+    holds otherwise, and those it lacks."""
     if len(group) != len(clean):
         return f"{len(group)} items for {len(clean)}"
-    return "; ".join(", ".join(f"{field[0]} {field[1:]} for {dict((f[0], f[1:]) for f in want).get(field[0])}"
-                               for field in item if field not in want)
-                     for item, want in zip(group, clean) if item != want) or "as no state left it"
+
+    def differences(item, want):
+        had = {field[0] for field in item}
+        return ([f"{field[0]} {field[1:]} for {dict((f[0], f[1:]) for f in want).get(field[0])}"
+                 for field in item if field not in want] +
+                [f"without {field[0]} {field[1:]}" for field in want if field[0] not in had])
+    return "; ".join(", ".join(differences(item, want)) for item, want in zip(group, clean) if item != want)
 
 
 def states_left_as(counted, run, exit_line):
