@@ -32,8 +32,9 @@ tsan-test: deps
 	cmake --build build-tsan -j $(JOBS) --target thread_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -L threads
 
-# Every call of every fault-sweep scenario failed in turn, on the sanitizer
-# build (`make asan-test` runs a spread of them).
+# Every call of every fault-sweep scenario, and every step of its writes on
+# disk, failed in turn, on the sanitizer build (`make asan-test` runs a
+# spread of them).
 fault-sweep: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)

@@ -6,6 +6,7 @@
 #include "platform/fso/fso_error.h"
 #include "platform/fso/write_faults.h"
 #include "platform/office/automation_error.h"
+#include "platform/win/write_faults.h"
 
 namespace platform::fso {
 
@@ -69,7 +70,8 @@ void TextStream::Write(const std::string& text) {
     return;
   }
   std::FILE* f = Open(Direction::kWrite);
-  if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+  platform::win::WriteStep step("Write");
+  if (step.Refused() || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
     RaiseFromErrno(errno, "Writing", path_);
   }
 }
@@ -94,7 +96,18 @@ bool TextStream::EndsWithLineEnd() {
 void TextStream::Close() {
   if (append_.IsOpen() && !append_.Close()) RaiseFromErrno(errno, "Closing", path_);
   std::FILE* f = std::exchange(file_, nullptr);
-  if (f && std::fclose(f) != 0) RaiseFromErrno(errno, "Closing", path_);
+  if (!f) return;
+  if (direction_ == Direction::kRead) {
+    if (std::fclose(f) != 0) RaiseFromErrno(errno, "Closing", path_);
+    return;
+  }
+  // What is still buffered goes out here: a written file's close can fail
+  // as its writes can, and still lets go of the file.
+  platform::win::WriteStep step("Close");
+  const bool refused = step.Refused();
+  const int err = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (refused || !closed) RaiseFromErrno(refused ? err : errno, "Closing", path_);
 }
 
 }  // namespace platform::fso

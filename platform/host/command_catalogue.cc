@@ -111,6 +111,8 @@ const std::vector<CommandSpec>& Commands() {
        "[description=] [from=<k>] [times=<n>]", "make a member raise an error; with exit, end the process (no "
        "shutdown) right after the k-th call has returned"},
       {kFailClear, "fail clear", 0, 0, "", "fail clear", "remove every injected failure"},
+      {kDataRemove, "data remove", 0, 0, "", "data remove",
+       "remove the product's data folder and all it holds, as a user clearing the temporary folder would"},
   };
   return table;
 }

@@ -71,6 +71,7 @@ enum class CommandId {
   kGuard,
   kFail,
   kFailClear,
+  kDataRemove,
   kCount,  // not a command: the number of ids
 };
 

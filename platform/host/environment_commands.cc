@@ -1,5 +1,7 @@
-// The world around the session: the e-mail security guard and failures
-// injected into any member of the object model.
+// The world around the session: the e-mail security guard, failures
+// injected into any member of the object model or write on disk, and the
+// user's own hand in the data folder.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "platform/host/script_error.h"
 #include "platform/host/script_values.h"
 #include "platform/outlook/application.h"
+#include "platform/win/system_root.h"
 
 namespace platform::host {
 namespace {
@@ -37,11 +40,21 @@ void Fail(HostSession& host, const ScriptCommand& command) {
 
 void FailClear(HostSession& host, const ScriptCommand&) { host.app().Faults().Clear(); }
 
+void DataRemove(HostSession&, const ScriptCommand& command) {
+  std::string why;
+  const std::string folder = platform::win::DataFolder(&why);
+  if (folder.empty()) throw ScriptError(command.line, "the data folder cannot be used: " + why);
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  if (error) throw ScriptError(command.line, "cannot remove " + folder + ": " + error.message());
+}
+
 }  // namespace
 
 const std::vector<HandlerBinding>& EnvironmentHandlers() {
   using enum CommandId;
-  static const std::vector<HandlerBinding> table = {{kGuard, Guard}, {kFail, Fail}, {kFailClear, FailClear}};
+  static const std::vector<HandlerBinding> table = {{kGuard, Guard}, {kFail, Fail}, {kFailClear, FailClear},
+                                                      {kDataRemove, DataRemove}};
   return table;
 }
 

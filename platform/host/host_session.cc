@@ -8,6 +8,7 @@
 #include "platform/host/addin_set.h"
 #include "platform/host/failure_text.h"
 #include "platform/host/ui_text.h"
+#include "platform/host/write_fault_check.h"
 #include "platform/office/built_in_controls.h"
 #include "platform/office/command_bar_control.h"
 #include "platform/office/command_bars.h"
@@ -38,6 +39,7 @@ HostSession::HostSession(HostOptions options, std::ostream& out)
   if (options_.host_version) app_->SetVersion(*options_.host_version);
   if (options_.guard_refuse_from) app_->SetGuard({true, *options_.guard_refuse_from});
   AttachBarsToNewWindows();
+  platform::win::SetWriteCheck(WriteCheckOf([this] { return app_ ? &app_->Faults() : nullptr; }));
   // An event that throws is a fault of whoever handled it; the step that
   // pumped it fails, so a script cannot pass over it.
   platform::events::SetErrorSink([this](const std::string& label, const std::string& what) {
@@ -62,6 +64,9 @@ std::shared_ptr<platform::office::InspectorBarStore> HostSession::OpenStoredBars
       platform::office::LoadStoredBars(path, platform::office::InspectorBarsTemplate(), &problem));
   if (!problem.empty()) out_ << "stored command bars: " << problem << "; the mail program's own bars are used\n";
   store->OnChange([this, path](const std::vector<platform::office::BarSpec>& bars) {
+    // The program's own bookkeeping: a sweep of the system's writes leaves
+    // it alone.
+    platform::win::WriteKindScope not_swept(nullptr);
     if (!platform::office::SaveStoredBars(path, bars)) FailStep("the stored command bars could not be written to " + path);
   });
   return store;
@@ -69,6 +74,7 @@ std::shared_ptr<platform::office::InspectorBarStore> HostSession::OpenStoredBars
 
 HostSession::~HostSession() {
   Stop();
+  platform::win::SetWriteCheck(nullptr);
   platform::events::SetErrorSink(nullptr);
   platform::ui::ResetMessageBoxes();
   platform::ui::ClearPumpActions();

@@ -6,6 +6,7 @@
 
 #include "platform/win/win32_kernel.h"
 #include "platform/win/writable_file.h"
+#include "platform/win/write_faults.h"
 
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
   if (existing == nullptr || replacement == nullptr || (flags & ~MOVEFILE_REPLACE_EXISTING) != 0) {
@@ -24,7 +25,8 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
   }
   // Without the flag the target must not exist: renameat2(RENAME_NOREPLACE)
   // checks and renames in one step, so no file can slip in between.
-  if (::renameat2(AT_FDCWD, existing, AT_FDCWD, replacement, RENAME_NOREPLACE) != 0) {
+  platform::win::WriteStep step("Rename");
+  if (step.Refused() || ::renameat2(AT_FDCWD, existing, AT_FDCWD, replacement, RENAME_NOREPLACE) != 0) {
     if (errno == EEXIST) {
       SetLastError(ERROR_ALREADY_EXISTS);
     } else {

@@ -17,6 +17,7 @@
 #include "platform/win/registry_file.h"
 #include "platform/win/system_root.h"
 #include "platform/win/writable_file.h"
+#include "platform/win/write_faults.h"
 
 namespace platform::win::registry {
 namespace {
@@ -226,6 +227,9 @@ std::shared_ptr<const Hive> ReadHive(Root root, DWORD* status) {
 }
 
 DWORD UpdateHive(Root root, const HiveChange& change) {
+  // The hive's file and lock are written as the registry's, not as a file
+  // of the caller's.
+  WriteKindScope hive_steps("Hive");
   const std::string path = HivePath(root);
   auto fail = [&](const char* what) {
     Report("registry: " + path + ": " + what + ": " + std::strerror(errno));

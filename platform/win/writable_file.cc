@@ -12,6 +12,7 @@
 
 #include "platform/win/descriptor_io.h"
 #include "platform/win/system_root.h"
+#include "platform/win/write_faults.h"
 
 namespace platform::win {
 namespace {
@@ -70,6 +71,11 @@ WritableFile& WritableFile::operator=(WritableFile&& other) noexcept {
 
 bool WritableFile::Open(const std::string& path, WriteStart start, NewFileMode mode, std::string* why) {
   Close();
+  WriteStep step("Open");
+  if (step.Refused()) {
+    *why = OpenFailure(errno, path);
+    return false;
+  }
   // Without blocking, so that a FIFO at the path cannot hang the writer; a
   // regular file takes no notice of the flag.
   int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -115,6 +121,8 @@ bool WritableFile::CreateTemporary(const std::string& folder, const std::string&
 }
 
 bool WritableFile::WriteOnce(std::string_view data) {
+  WriteStep step("Write");
+  if (step.Refused()) return false;
   ssize_t written;
   do {
     written = ::write(fd_, data.data(), data.size());
@@ -127,9 +135,15 @@ bool WritableFile::WriteOnce(std::string_view data) {
   return true;
 }
 
-bool WritableFile::WriteAll(std::string_view data) { return WriteFully(fd_, data); }
+bool WritableFile::WriteAll(std::string_view data) {
+  WriteStep step("Write");
+  return !step.Refused() && WriteFully(fd_, data);
+}
 
-bool WritableFile::Sync() { return ::fsync(fd_) == 0; }
+bool WritableFile::Sync() {
+  WriteStep step("Sync");
+  return !step.Refused() && ::fsync(fd_) == 0;
+}
 
 int64_t WritableFile::Size() const {
   struct stat st {};
@@ -157,7 +171,11 @@ bool WritableFile::Removed() const {
 
 bool WritableFile::Close() {
   const int fd = std::exchange(fd_, -1);
-  return fd < 0 || ::close(fd) == 0;
+  if (fd < 0) return true;
+  // A refused close still lets go of the descriptor, as the system's does.
+  WriteStep step("Close");
+  const bool closed = ::close(fd) == 0;
+  return !step.Refused() && closed;
 }
 
 int WritableFile::Release() {
@@ -174,7 +192,8 @@ bool ReplaceFile(const std::string& source, const std::string& target, std::stri
       return false;
     }
   }
-  if (::rename(source.c_str(), target.c_str()) != 0) {
+  WriteStep step("Rename");
+  if (step.Refused() || ::rename(source.c_str(), target.c_str()) != 0) {
     *why = OpenFailure(errno, target);
     return false;
   }

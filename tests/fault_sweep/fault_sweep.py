@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
-"""Fails the calls an add-in makes into the mail program, one at a time.
+"""Fails the calls an add-in makes into the mail program, and the writes on
+disk of its session, one at a time.
 
 For each scenario of scenarios.py: one clean run lists every call the
-session makes (outlook-host --calls); then one run per (member, k) fails the
-k-th call of that member once (`fail <kind> <member> from=k times=1` as the
-script's first line), or ends the program right after it has returned
-(`fail <kind> <member> exit from=k`). Each run is followed by a clean
-session, as the user's next day would be, and its outcome is compared with
-the clean run's (see Check below).
+session makes and every step of its writes (outlook-host --calls: the
+object model's members, and `File` and `Hive` with Open, Write, Sync, Close
+and Rename); then one run per (member, k) fails the k-th call of that
+member once (`fail <kind> <member> from=k times=1` as the script's first
+line), or ends the program right after it has returned (`fail <kind>
+<member> exit from=k`). Each run is followed by a clean session, as the
+user's next day would be, and its outcome is compared with the clean run's
+(see check below): every item and every registry value of the product
+whole as the clean run left it, or, where the run told of a failure, as
+the clean run left it before or after the line that failed, or before the
+session; Mailsnap's records as the clean run's, one record at most left
+out.
 
   fault_sweep.py BUILD [--long] [--jobs N] [--only SCENARIO] [--keep DIR]
 
@@ -41,7 +48,7 @@ SANITIZER = re.compile(r"ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:
 LINE_FAILURE = re.compile(r"^(?:line (\d+)|(quit)): (.*)$", re.M)
 SESSION_TIMEOUT = 120
 # The short form fails one in this many of the later calls it could.
-STRIDE = 4
+STRIDE = 12
 
 
 class Build:
@@ -214,24 +221,62 @@ def calls_per_line(out, scenario):
     return per_line
 
 
+# The mail folders, whose reports are compared as mails delivered.
+MAIL_FOLDERS = ("Sent Items", "Drafts", "Outbox")
+PRODUCT_KEY = "[HKEY_CURRENT_USER\\Software\\hollowMeridian\\Tallyvane"
+# The add-ins' trace logs: what they hold is not the user's.
+TRACE_LOG = re.compile(r"^(WorkLogTrace|MailsnapLog)\d\.out$")
+RECORDS = re.compile(r"^tracker_email\d{8}\.out$")
+# A temporary file of the scripting file system (GetTempName), or of a
+# writer that moves a new file into place.
+TEMPORARY = re.compile(r"^(rad\w+\.tmp|\..*)$")
+
+
+def whole_items(store):
+    """Every item outside the mail folders, whole: its folder, every field,
+    every user property, recipient and attachment; keyed by folder, start
+    and end, several items of one key sorted."""
+    store.row_factory = sqlite3.Row
+    items = {}
+    for row in store.execute("SELECT f.name AS folder, i.* FROM items i JOIN folders f ON f.id = i.folder_id "
+                             "WHERE f.name NOT IN (%s)" % ",".join("?" * len(MAIL_FOLDERS)), MAIL_FOLDERS):
+        fields = tuple((name, row[name]) for name in row.keys() if name not in ("id", "folder_id"))
+        fields += tuple(("property " + p["name"], p["type"], p["text_value"], p["real_value"]) for p in store.execute(
+            "SELECT name, type, text_value, real_value FROM user_properties WHERE item_id = ? ORDER BY position",
+            (row["id"],)))
+        fields += tuple(("recipient", r["type"], r["name"], r["address"]) for r in store.execute(
+            "SELECT type, name, address FROM recipients WHERE item_id = ? ORDER BY position", (row["id"],)))
+        fields += tuple(("attachment", a["file_name"], a["data"]) for a in store.execute(
+            "SELECT file_name, data FROM attachments WHERE item_id = ? ORDER BY position", (row["id"],)))
+        items.setdefault((row["folder"], row["start_min"], row["end_min"]), []).append(fields)
+    store.row_factory = None
+    return {key: sorted(group) for key, group in items.items()}
+
+
+def product_values(hive_text):
+    """The values under the product's key and its subkeys, by key and name,
+    each as its line of the hive file."""
+    values, key = {}, None
+    for line in hive_text.split("\n"):
+        if line.startswith("["):
+            key = line if line.startswith(PRODUCT_KEY) else None
+        elif key and line and not line.startswith(";"):
+            name = line[:line.index("=")] if "=" in line else line
+            values[(key, name)] = line
+    return values
+
+
 def outcome(root):
     """What a session leaves that the user or a third party relies on: the
-    work log's activities, the mails sent or kept in Drafts (a report kept
-    there counts as delivered), the report periods recorded and the report
-    the session saved from the mail it showed."""
+    work log's activities, every item whole, the mails sent or kept in
+    Drafts (a report kept there counts as delivered), the product's
+    registry values (the report periods recorded among them), the report
+    the session saved from the mail it showed, Mailsnap's records and the
+    files in the data folder."""
     store = sqlite3.connect(os.path.join(root, "profiles/Default/store.sqlite"))
-    items = sorted(store.execute(
-        "SELECT i.start_min, i.end_min, i.subject, i.body FROM items i JOIN folders f ON f.id = i.folder_id "
+    activities = sorted(store.execute(
+        "SELECT i.start_min, i.end_min FROM items i JOIN folders f ON f.id = i.folder_id "
         "WHERE f.name = 'Tallyvane'").fetchall())
-    activities = sorted(item[:2] for item in items)
-    # Each activity's user properties (its project, description, day ...).
-    properties = sorted(
-        (start, end, subject, tuple(store.execute(
-            "SELECT name, text_value, real_value FROM user_properties WHERE item_id = ? ORDER BY position",
-            (item,)).fetchall()))
-        for item, start, end, subject in store.execute(
-            "SELECT i.id, i.start_min, i.end_min, i.subject FROM items i JOIN folders f ON f.id = i.folder_id "
-            "WHERE f.name = 'Tallyvane'").fetchall())
     subjects = sorted(subject for subject, in store.execute(
         "SELECT i.subject FROM items i JOIN folders f ON f.id = i.folder_id WHERE f.name = 'Tallyvane'"))
     mails = sorted(
@@ -242,16 +287,27 @@ def outcome(root):
         for item, folder, subject, body, html in store.execute(
             "SELECT i.id, f.name, i.subject, i.body, i.html_body FROM items i JOIN folders f ON f.id = i.folder_id "
             "WHERE f.name IN ('Sent Items', 'Drafts') AND i.subject LIKE 'Tallyvane %'").fetchall())
+    items = whole_items(store)
     store.close()
     with open(os.path.join(root, "registry/HKCU.reg"), encoding="utf-8", errors="replace") as f:
-        periods = sorted(line for line in f.read().split("\n") if re.match(r'^"(Daily|Weekly) Report (Period Sent|Pending)', line))
+        values = product_values(f.read())
+    periods = sorted(line for line in values.values()
+                     if re.match(r'^"(Daily|Weekly) Report (Period Sent|Pending)', line))
     shown = {}
     saved = os.path.join(root, "report")
     if os.path.isdir(saved):
         for name in sorted(os.listdir(saved)):
             with open(os.path.join(saved, name), "rb") as f:
                 shown[name] = f.read()
-    return {"activities": activities, "items": items, "properties": properties, "subjects": subjects, "mails": mails, "periods": periods, "shown": shown}
+    data = os.path.join(root, "tmp", "Tallyvane")
+    files = sorted(name for name in os.listdir(data) if not TRACE_LOG.match(name)) if os.path.isdir(data) else []
+    records = []
+    for name in files:
+        if RECORDS.match(name):
+            with open(os.path.join(data, name), "rb") as f:
+                records += [(name, line) for line in f.read().split(b"\r\n") if line]
+    return {"activities": activities, "items": items, "subjects": subjects, "mails": mails, "values": values,
+            "periods": periods, "shown": shown, "records": records, "files": files}
 
 
 # The note at the top of a report shown without its CSV file, with the
@@ -330,12 +386,106 @@ def edit_confirmed(scenario, run, line):
     return ends_session or NOT_SAVED not in run.failure
 
 
-def check(scenario, clean, run, root, after, exit_form, checks_from):
+def lines_left_as(scenario, run, exit_line):
+    """The lines of the session (counted from 1, without the rule; 0 for
+    none) after which the clean run left what `run` may leave: each item,
+    each registry value written whole as the user's steps up to one of them
+    left it. A run that failed at no line told nothing: only the whole
+    session's outcome. One that failed at a line stopped there, its step
+    done or not (a command held by `at` or `later` runs at the line after
+    its own); or, the user told, nothing of the session stands (an edit
+    kept in its window, which closed with the program unsaved). An ended
+    process, as of the line it ended in or the one before. A failure in the
+    shut-down, or in the checks after the session, counts as at its last
+    line."""
+    count = len(session_lines(scenario))
+    if exit_line is not None:
+        return range(exit_line - 1, exit_line + 1)
+    if run.failed_line is None:
+        return range(count, count + 1)
+    line = min(run.failed_line - 1, count)
+    held = re.match(r"(at|later) ", session_lines(scenario)[line - 1])
+    return sorted({0, *range(line - 1, min(line + 1, count) + 1 if held else line + 1)})
+
+
+def whole_faults(got, states, ended):
+    """What `got` holds that none of `states` (outcomes of the clean run
+    after some line) left so: an item or a registry value neither as one of
+    them left it nor missing where one of them had none; Mailsnap's records
+    other than one state's with at most one left out (the one record a
+    failed call or write may cost, never a wrong or a doubled one); a
+    temporary file left in the data folder by a process not `ended` (one
+    ended cannot remove its own)."""
+    faults = []
+    for key in sorted(set(got["items"]).union(*(s["items"] for s in states)), key=repr):
+        group = got["items"].get(key, [])
+        options = [s["items"].get(key, []) for s in states]
+        if len(group) not in {len(o) for o in options} or any(all(item not in o for o in options) for item in group):
+            faults.append(f"item {key} is {describe_item(group, options[-1])}")
+    for key in sorted(set(got["values"]).union(*(s["values"] for s in states))):
+        if got["values"].get(key) not in [s["values"].get(key) for s in states]:
+            faults.append(f"registry value {key[1]} is {got['values'].get(key)} for {states[-1]['values'].get(key)}")
+    if not any(is_subsequence(got["records"], s["records"]) and len(s["records"]) - len(got["records"]) <= 1
+               for s in states):
+        faults.append(f"Mailsnap's records differ: {describe(states[-1]['records'], got['records'])}")
+    left = [name for name in got["files"]
+            if not ended and TEMPORARY.match(name) and all(name not in s["files"] for s in states)]
+    if left:
+        faults.append(f"temporary files left in the data folder: {left}")
+    return faults
+
+
+def is_subsequence(part, whole):
+    rest = iter(whole)
+    return all(any(x == y for y in rest) for x in part)
+
+
+def describe_item(group, clean):
+    """The fields in which an item differs from the clean run's: those it
+    holds otherwise, and those it lacks."""
+    if len(group) != len(clean):
+        return f"{len(group)} items for {len(clean)}"
+
+    def differences(item, want):
+        had = {field[0] for field in item}
+        return ([f"{field[0]} {field[1:]} for {dict((f[0], f[1:]) for f in want).get(field[0])}"
+                 for field in item if field not in want] +
+                [f"without {field[0]} {field[1:]}" for field in want if field[0] not in had])
+    return "; ".join(", ".join(differences(item, want)) for item, want in zip(group, clean) if item != want)
+
+
+def states_left_as(counted, run, exit_line):
+    return [counted.state_after(line) for line in lines_left_as(counted.scenario, run, exit_line)]
+
+
+def reports_faults(got, state, displayed):
+    """How the mails delivered and the report periods recorded differ from
+    a state's. A report that could not be shown is kept in Drafts; a mail
+    that could not be sent is kept there too, or shown to the user (those
+    `displayed`), and counts as delivered."""
+    def delivered(mails):
+        return sorted(m[:1] + m[2:] for m in mails if m[0] not in displayed and (
+            m[1] == "Sent Items" or not any(n.startswith(m[0] + ".") for n in state["shown"])))
+    faults = []
+    if delivered(got["mails"]) != delivered(state["mails"]):
+        wanted, had = [m[:2] for m in state["mails"]], [m[:2] for m in got["mails"]]
+        faults.append("the mails sent or kept differ: " + (describe(wanted, had) if wanted != had else
+                                                           f"in their text, recipients or attachments: {had}"))
+    if got["periods"] != state["periods"]:
+        faults.append(f"the report periods recorded differ: {got['periods']} for {state['periods']}")
+    return faults
+
+
+def check(counted, run, root, after, exit_line, checks_from):
     """What must hold after a faulted run; returns the faults found."""
+    scenario, clean = counted.scenario, counted.outcome
+    exit_form = exit_line is not None
     faults = []
     text = run.out + run.err
     if run.code < 0 or run.code > 128 or run.code == 86 or SANITIZER.search(text):
-        faults.append(f"ended by a signal or a sanitizer report (exit {run.code})")
+        report = SANITIZER.search(text)
+        said = text[report.start():].split("\n")[0] if report else ""
+        faults.append(f"ended by a signal or a sanitizer report (exit {run.code}) {said}")
     elif exit_form and run.code == EXITED_BY_RULE:
         pass
     elif run.code not in (0, 1) or (run.code == 1) != (run.failed_line is not None):
@@ -348,27 +498,20 @@ def check(scenario, clean, run, root, after, exit_form, checks_from):
     if after[0] != 0:
         faults.append(f"the clean session after it failed: {after[2].strip()}")
     got = outcome(root)
+    displayed = set(re.findall(r'^displayed "(.*)"', run.out, re.M))
     if got["activities"] != clean["activities"]:
         faults.append(f"the work log differs: {describe(clean['activities'], got['activities'])}")
-    elif scenario.whole_items and got["items"] != clean["items"]:
-        faults.append(f"the work log's items differ: {describe(clean['items'], got['items'])}")
-    elif scenario.whole_items and got["properties"] != clean["properties"]:
-        faults.append(f"the work log's properties differ: {describe(clean['properties'], got['properties'])}")
-    # A report that could not be shown is kept in Drafts; a mail that could
-    # not be sent is kept there too, or shown to the user, and counts as
-    # delivered.
-    displayed = set(re.findall(r'^displayed "(.*)"', run.out, re.M))
-
-    def delivered(mails, shown):
-        return sorted(m[:1] + m[2:] for m in mails if m[0] not in displayed and (
-            m[1] == "Sent Items" or not any(n.startswith(m[0] + ".") for n in shown)))
-    if delivered(got["mails"], clean["shown"]) != delivered(clean["mails"], clean["shown"]):
-        faults.append("the mails sent or kept differ: " + describe([m[:2] for m in clean["mails"]],
-                                                                   [m[:2] for m in got["mails"]]))
+    elif whole_faults(got, [clean], exit_form):
+        # Only now are the states of the lines the run may have stopped at
+        # played: most runs leave all as the clean run does.
+        faults += whole_faults(got, states_left_as(counted, run, exit_line), exit_form)
+    # The reports go out whole or not at all: as the clean run sent them,
+    # or as it did when stopped at a line the run may have stopped at.
+    sent = reports_faults(got, clean, displayed)
+    if sent and all(reports_faults(got, state, displayed) for state in states_left_as(counted, run, exit_line)):
+        faults += sent
     if got["shown"] and not shown_as_clean(got["shown"], clean["shown"]):
         faults.append(f"the report shown differs: {sorted(got['shown'])} for {sorted(clean['shown'])}")
-    if got["periods"] != clean["periods"]:
-        faults.append(f"the report periods recorded differ: {got['periods']} for {clean['periods']}")
     if scenario.edit and not exit_form:
         typed, line = scenario.edit
         if edit_confirmed(scenario, run, line) and not edit_kept(root, clean, got, typed):
@@ -415,15 +558,16 @@ def calls_to_fail(scenario, per_line, long_form, taken):
     return [(*member, k, exit_form) for member, k, exit_form in chosen]
 
 
-def sweep_one(build, scenario, template, rule, exit_form, clean_outcome, work):
-    folder = tempfile.mkdtemp(dir=work)
+def sweep_one(build, counted, rule, exit_form, pair):
+    scenario = counted.scenario
+    folder = tempfile.mkdtemp(dir=counted.folder)
     try:
         root = os.path.join(folder, "root")
-        shutil.copytree(template, root, symlinks=True)
+        shutil.copytree(counted.template, root, symlinks=True)
         script, checks_from = swept_script(scenario, rule)
         run = Run(scenario, rule, *play(build, root, script, scenario.day))
         after = play(build, root, scenario.after, scenario.day)
-        return check(scenario, clean_outcome, run, root, after, exit_form, checks_from + 1)
+        return check(counted, run, root, after, counted.line_of_call(pair) if exit_form else None, checks_from + 1)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -433,7 +577,7 @@ class Counted:
     the calls made up to the end of each line of its session."""
 
     def __init__(self, build, scenario, folder):
-        self.scenario = scenario
+        self.build, self.scenario = build, scenario
         os.makedirs(folder)
         self.folder = folder
         self.template = prepare(build, scenario, folder)
@@ -446,6 +590,39 @@ class Counted:
             raise SystemExit(f"fault_sweep: {scenario.name}: the clean run failed:\n{err}{after[2]}")
         self.outcome = outcome(clean_root)
         self.per_line = calls_per_line(out, scenario)
+        # The outcomes of the session stopped after each line, as asked.
+        self.states = {len(session_lines(scenario)): self.outcome}
+        self.states_lock, self.line_locks = threading.Lock(), {}
+
+    def line_of_call(self, pair):
+        """The line of the session (from 1) that made the k-th call of a
+        member; the shut-down's calls count as the last line's."""
+        kind, member, k = pair
+        return next(i + 1 for i, counts in enumerate(self.per_line) if counts.get((kind, member), 0) >= k)
+
+    def state_after(self, line):
+        """The outcome of the clean session stopped after `line` of its
+        lines, followed by the next session; played once, when first asked."""
+        with self.states_lock:
+            lock = self.line_locks.setdefault(line, threading.Lock())
+        with lock:
+            if line not in self.states:
+                self.states[line] = self.play_part(line)
+            return self.states[line]
+
+    def play_part(self, line):
+        folder = tempfile.mkdtemp(dir=self.folder)
+        try:
+            root = os.path.join(folder, "root")
+            shutil.copytree(self.template, root, symlinks=True)
+            # A part of the session may stop where the whole would not (a
+            # dialog left open): only what it leaves counts.
+            play(self.build, root, "".join(line + "\n" for line in session_lines(self.scenario)[:line]),
+                 self.scenario.day)
+            play(self.build, root, self.scenario.after, self.scenario.day)
+            return outcome(root)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
@@ -500,8 +677,7 @@ def sweep(build, counted, pool, long_form, list_only):
         for c, jobs in planned:
             print("\n".join(f"{c.scenario.name}: {rule}" for rule, _, _ in jobs))
         return sum(len(jobs) for _, jobs in planned), 0
-    submitted = [(c, [(rule, pair, pool.submit(sweep_one, build, c.scenario, c.template, rule, exit_form,
-                                                c.outcome, c.folder))
+    submitted = [(c, [(rule, pair, pool.submit(sweep_one, build, c, rule, exit_form, pair))
                       for rule, exit_form, pair in jobs])
                  for c, jobs in planned]
     runs = faults = 0

@@ -15,8 +15,9 @@ right after each call (`fail ... exit`).
 
 `known` marks (kind, member, k) runs, k None for every k, whose fault is
 known and not mended yet, with what it is: they are run, reported, and
-not counted as faults. Once a fault is mended its runs move to `mended`:
-the short form runs them every time, and they must hold.
+not counted as faults. AWAITING_MENDS below holds them for every scenario
+in one place. Once a fault is mended its runs move to `mended`: the short
+form runs them every time, and they must hold.
 """
 import dataclasses
 
@@ -33,6 +34,13 @@ ABOUT_1 = 'click "&About Tallyvane" window=explorer:1\ndialog click OK\n'
 ABOUT_2 = ABOUT_1 + 'click "&About Tallyvane" window=explorer:2\ndialog click OK\n'
 # The next start: the work log entered (what is left to import comes in).
 NEXT_START = "start\nexplorer folder Tallyvane\nquit\n"
+WORD = '"Microsoft Word, \\"Quarterly report.doc\\""'
+WIKI = '"Mozilla Firefox, \\"Project wiki\\" (https://wiki.example.com/apollo/Plan)"'
+# The day imported, no activity given a project yet.
+IMPORTED_ONLY = ("start\nexplorer folder Tallyvane\nquit\n", 0)
+# Two meetings of the day in the calendar.
+MEETINGS = ('appointment add subject="Design review" start="2024-03-11 14:00" end="2024-03-11 15:00"\n'
+            'appointment add subject="Weekly sync" start="2024-03-11 16:00" end="2024-03-11 16:30"\n')
 # Two mails to select, so that the schedule looks for due reports.
 TWO_MAILS = ("mail deliver subject=One from=ann@example.com to=me@example.com\n"
              "mail deliver subject=Two from=ann@example.com to=me@example.com\n")
@@ -43,6 +51,61 @@ EDITED = (f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} fo
 # The typed project to be applied to the past days as well, "Yes" to its question.
 APPLIED = "inspector edit ApplyCheckBox true\nanswer yes\n"
 SAVE_AND_CLOSE = "click \"&Save and Close1\" window=inspector:1\n"
+# The settings dialog from the work log's explorer, Gemini picked.
+GEMINI_SETTINGS = "start\nexplorer folder Tallyvane\nclick \"Se&ttings...\"\ndialog pick ProjectComboBox Gemini\n"
+# The daily report switched on in the report dialog, no report now.
+DAILY_SCHEDULE = ("click \"Create &Reports...\"\ndialog tick OneOffCheck off\ndialog tick DailyCheck on\n"
+                  "dialog type DailyEmail boss@example.com\ndialog click Command1\n")
+# The next day's start after a session that went on to it: the day's
+# import completed and the mails selected, so that what is due goes out.
+NEXT_DAY = "clock advance 1d\nstart\nexplorer folder Tallyvane\n" + TWO_SELECTIONS + "quit\n"
+# A mail with a recipient of each kind.
+CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc=bob@example.com "
+           "bcc=cid@example.com\n")
+
+
+# The runs whose faults are known and not mended yet, by scenario: each
+# (kind, member, k) with what it shows. An entry goes once its mend lands,
+# its run moving to the scenario's `mended`.
+AWAITING_MENDS = {
+    "project_box_and_set_project": {
+        ("Hive", "Write", 4): "a failed write of ProjectXML is not told and the value is lost",
+    },
+    "activity_window_closed_with_yes": {
+        ("File", "Close", 1): "a failed write leaves its temporary file in the data folder",
+    },
+    "settings_from_an_explorer": {
+        ("Hive", "Rename", 4): "a failed write of ProjectXML is not told and the value is lost",
+    },
+    "scheduled_daily_report": {
+        ("MailItem", "Save", 1): "a report sent as the program ended keeps the older Last Sent",
+        ("MailItem", "Send", 1): "a report sent as the program ended keeps the older Last Sent",
+    },
+    "settings_saved_then_cancelled": {
+        ("Hive", "Open", 7): "a failed write of ProjectXML is not told and the value is lost",
+    },
+    "scheduled_report_after_a_busy_import": {
+        ("MAPIFolder", "ReadRecord", 1): "a report sent with other text than the clean run's",
+        ("MailItem", "HTMLBody", 2): "a report sent with other text than the clean run's",
+    },
+    "scheduled_report_after_a_cancelled_import": {
+        ("Application", "GetNamespace", 13): "a report sent with other text than the clean run's",
+        ("Items", "Restrict", 6): "a report sent with other text than the clean run's",
+    },
+    "mail_capture": {
+        ("MailItem", "Recipients", 1): "a record written from a value that could not be read",
+        ("MailItem", "Subject", 1): "a record written from a value that could not be read",
+        ("MailItem", "Subject", 2): "a record written from a value that could not be read",
+        ("MailItem", "Subject", 3): "a record written from a value that could not be read",
+        ("Recipient", "Name", 1): "a record written from a value that could not be read",
+        ("Recipients", "Count", 1): "a record written from a value that could not be read",
+        ("Recipients", "Item", 1): "a record written from a value that could not be read",
+    },
+    "mail_capture_several_windows_and_recipients": {
+        ("MailItem", "Recipients", 7): "a record written from a value that could not be read",
+        ("Recipients", "Count", 9): "a record written from a value that could not be read",
+    },
+}
 
 
 @dataclasses.dataclass
@@ -59,11 +122,11 @@ class Scenario:
     after: str = NEXT_START
     edit: tuple = None
     exit_form: bool = False
-    # Whether the items' subjects, bodies and user properties must be the
-    # clean run's too: where no step of the user's may leave them otherwise.
-    whole_items: bool = False
     known: dict = dataclasses.field(default_factory=dict)
     mended: tuple = ()
+
+    def __post_init__(self):
+        self.known = {**AWAITING_MENDS.get(self.name, {}), **self.known}
 
     def named_calls(self, member):
         """The calls of `member` the table names (known faults, mended ones)."""
@@ -72,6 +135,19 @@ class Scenario:
     def known_reason(self, pair):
         kind, member, k = pair
         return self.known.get((kind, member, k)) or self.known.get((kind, member, None))
+
+
+def report_due_after_an_interrupted_import(name, interruption, next_day):
+    """The import of the day interrupted as it starts, the daily report
+    switched on and the mails selected; then the next day's `next_day`."""
+    return Scenario(
+        name=name,
+        before=((TWO_MAILS, 0),),
+        session=("start\n" + interruption + "explorer folder Tallyvane\n" + DAILY_SCHEDULE + TWO_SELECTIONS +
+                 "clock advance 1d\n" + next_day),
+        checks="outbox\n" + ABOUT_1,
+        after=NEXT_DAY,
+    )
 
 
 TABLE = [
@@ -99,7 +175,6 @@ TABLE = [
         session="start\nexplorer folder Tallyvane\nexplorer open Inbox\n",
         checks=ABOUT_2,
         exit_form=True,
-        whole_items=True,
         mended=(("AppointmentItem", "Save", 16), ("AppointmentItem", "Save", 32), ("AppointmentItem", "Start", 1),
                 ("AppointmentItem", "Start", 3), ("Explorers", "Count", 2), ("Explorers", "Item", 1)),
     ),
@@ -111,7 +186,6 @@ TABLE = [
         session="start\nexplorer folder Tallyvane\n",
         checks=ABOUT_1,
         exit_form=True,
-        whole_items=True,
         # The end and folder of the item a continuation extends, read to
         # tell it: unread, they split the activity in two. Its properties,
         # written in part, left its description behind the last detail. Its
@@ -190,7 +264,6 @@ TABLE = [
         session=(f"start\nexplorer folder Tallyvane\ninspector open {EXCEL_INTERNAL} folder=Tallyvane\n"
                  "inspector edit SubjectBox \"Budget 2024 forecast\"\nanswer no\ninspector close 1\n"),
         checks=ABOUT_1,
-        whole_items=True,
         # A saved value the window could not read as it opened was put back
         # empty: "No" wiped the activity's start, end, project or description.
         mended=(("AppointmentItem", "Start", 1), ("AppointmentItem", "End", 1),
@@ -240,8 +313,7 @@ TABLE = [
     Scenario(
         name="settings_from_an_explorer",
         before=(IMPORTED,),
-        session=("start\nexplorer folder Tallyvane\nclick \"Se&ttings...\"\ndialog pick ProjectComboBox Gemini\n"
-                 "dialog type SubjectText wiki\ndialog click SaveandCloseButton\n"),
+        session=(GEMINI_SETTINGS + "dialog type SubjectText wiki\ndialog click SaveandCloseButton\n"),
         checks=ABOUT_1,
     ),
     Scenario(
@@ -295,6 +367,48 @@ TABLE = [
         after="start\n" + TWO_SELECTIONS + "quit\n",
         exit_form=True,
     ),
+    # The project box on three activities at once: each is given the
+    # project whole (its subject and its property) or not at all.
+    Scenario(
+        name="project_box_on_several_activities",
+        before=(IMPORTED_ONLY,),
+        session=(f"start\nexplorer folder Tallyvane\nexplorer select {WORD} {WIKI} {EXCEL}\n"
+                 "pick \"&Project: \" Gemini\n"),
+        checks=ABOUT_1,
+    ),
+    Scenario(
+        name="project_box_on_meetings",
+        before=((MEETINGS + "start\nexplorer folder Tallyvane\nquit\n", 0),),
+        session=("start\nexplorer folder Calendar\nexplorer select \"Design review\" \"Weekly sync\"\n"
+                 "pick \"&Project: \" Apollo\n"),
+        checks=ABOUT_1,
+    ),
+    # A keyword rule saved and applied to the past days' activities.
+    Scenario(
+        name="settings_applied_to_past_days",
+        before=(IMPORTED_ONLY,),
+        session=(GEMINI_SETTINGS + "dialog type SubjectText Quarterly\ndialog tick ApplyPastCheck on\n"
+                 "dialog set DaysText 2\nanswer yes\ndialog click SaveandCloseButton\n"),
+        checks=ABOUT_1,
+    ),
+    # The settings saved with the dialog's Apply, then the dialog left with
+    # Cancel: what Apply saved stays.
+    Scenario(
+        name="settings_saved_then_cancelled",
+        before=(IMPORTED,),
+        session=GEMINI_SETTINGS + "dialog type SubjectText wiki\ndialog click SaveButton\ndialog click CancelButton\n",
+        checks=ABOUT_1,
+    ),
+    # The daily report switched on while a mail arrives during the import,
+    # or while the user cancels it; the next day's selections look for it,
+    # after the work log is entered again where the import was cancelled.
+    report_due_after_an_interrupted_import(
+        "scheduled_report_after_a_busy_import",
+        "at ProgressBarForm 1 mail deliver subject=Three from=ann@example.com to=me@example.com\n",
+        "explorer select One\nexplorer select Two\n"),
+    report_due_after_an_interrupted_import(
+        "scheduled_report_after_a_cancelled_import", "at ProgressBarForm 1 dialog click LoadCancel\n",
+        "explorer folder Tallyvane\n" + TWO_SELECTIONS),
     Scenario(
         name="mail_capture",
         addin="Mailsnap",
@@ -303,6 +417,28 @@ TABLE = [
         session=(TWO_SELECTIONS + "inspector open One folder=Inbox\ninspector close 1\n"
                  "mail new subject=Plan to=ann@example.com\ninspector edit Body \"first line\"\n"
                  "inspector send\nquit\n"),
+        after="start\nquit\n",
+    ),
+    # Two explorers, the mails selected in each, one with recipients of
+    # every kind, and a reply to several recipients sent.
+    Scenario(
+        name="mail_capture_several_windows_and_recipients",
+        addin="Mailsnap",
+        granules="",
+        before=((TWO_MAILS + CC_MAIL, 0),),
+        session=("explorer open Inbox\n" + TWO_SELECTIONS + "explorer activate 2\nexplorer select Three\n"
+                 "explorer activate 1\nexplorer select Three\ninspector open Three folder=Inbox\ninspector close 1\n"
+                 "mail reply Three all folder=Inbox\ninspector edit Cc dan@example.com\ninspector send\nquit\n"),
+        after="start\nquit\n",
+    ),
+    # The data folder removed while the mail program runs: the next record
+    # makes it again.
+    Scenario(
+        name="mail_capture_data_folder_removed",
+        addin="Mailsnap",
+        granules="",
+        before=((TWO_MAILS, 0),),
+        session="explorer folder Inbox\nexplorer select One\ndata remove\nexplorer select Two\nquit\n",
         after="start\nquit\n",
     ),
 ]

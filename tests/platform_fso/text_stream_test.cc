@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/fso/file_system_object.h"
+#include "platform/win/write_faults.h"
 #include "tests/platform_fso/temp_folder.h"
 #include "tests/platform_office/expect_error.h"
 
@@ -106,6 +110,40 @@ TEST(TextStreamTest, AFailedWriteIsReportedNotLost) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   }
   signal(SIGXFSZ, old_handler);
+}
+
+// A stream's writes are steps a test's check can fail as the disk would:
+// written or appended, each write and the close that writes out the rest
+// raise with the disk's reason, and a failed close still lets go of the
+// file.
+TEST(TextStreamTest, EachWriteAndCloseIsAStepThatCanFail) {
+  TempFolder dir;
+  FileSystemObject fso;
+  for (const char* member : {"Write", "Close"}) {
+    for (int mode : {ForWriting, ForAppending}) {
+      SCOPED_TRACE(std::string(member) + (mode == ForWriting ? " written" : " appended"));
+      std::vector<std::string> asked;
+      platform::win::SetWriteCheck([&](std::string_view kind, std::string_view step) {
+        asked.push_back(std::string(kind) + " " + std::string(step));
+        return platform::win::WriteCheckAnswer{step == member ? ENOSPC : 0, nullptr};
+      });
+      auto out = fso.OpenTextFile(dir / "steps", mode, true);
+      std::string raised;
+      try {
+        out->WriteLine("line");
+        out->Close();
+      } catch (const office::AutomationError& e) {
+        raised = e.what();
+      }
+      platform::win::SetWriteCheck(nullptr);
+      EXPECT_NE(raised.find(std::strerror(ENOSPC)), std::string::npos) << raised;
+      EXPECT_EQ(asked.back(), std::string("File ") + member);
+      if (std::string(member) == "Close") {
+        EXPECT_EQ(ErrorNumberOf([&] { out->Write("after"); }), office::kErrObjectRequired)
+            << "a failed close lets go of the file";
+      }
+    }
+  }
 }
 
 TEST(TextStreamTest, AppendingGoesOnlyToARegularFileAndNeverBlocks) {

@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -369,6 +372,56 @@ TEST_F(HostProgramTest, TheListedCallsAreTheOnesAFailureRuleCounts) {
       << output;
   std::filesystem::remove_all(root_.path() + "/profiles");
   EXPECT_EQ(Run("fail Items Item from=3 times=1\n" + two_meetings + "dump Calendar\n", output), 0) << output;
+}
+
+TEST_F(HostProgramTest, DataRemoveTakesTheDataFolderWithAllItHolds) {
+  const std::string folder = root_.path() + "/tmp/Tallyvane";
+  std::filesystem::create_directories(folder + "/inner");
+  std::ofstream(folder + "/inner/record.out") << "kept?";
+  std::string output;
+  EXPECT_EQ(Run("data remove\n", output), 0) << output;
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The writes on disk are listed and failed as the calls are: a sent mail's
+// file, opened, written and closed, fails at the step the rule names with
+// the disk's reason, and an exit rule ends the program once the step is
+// done.
+TEST_F(HostProgramTest, WritesOnDiskAreListedAndFailedAsTheCallsAre) {
+  const std::string send = "mail new subject=Minutes to=ann@example.com\ninspector send\n";
+  // The mail files written, each as its size.
+  auto emls = [&] {
+    std::vector<uintmax_t> sizes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.path() + "/profiles")) {
+      if (entry.path().extension() == ".eml") sizes.push_back(std::filesystem::file_size(entry.path()));
+    }
+    return sizes;
+  };
+  auto whole = [](const std::vector<uintmax_t>& sizes) {
+    return std::count(sizes.begin(), sizes.end(), uintmax_t{0}) == 0;
+  };
+  std::string output;
+  ASSERT_EQ(Run(send + send + "calls\n", output), 0) << output;
+  EXPECT_NE(output.find("call File Open 2\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("call File Write 2\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("call File Close 2\n"), std::string::npos) << output;
+  EXPECT_EQ(emls().size(), 2u);
+
+  for (const std::string rule : {"fail File Open from=2 times=1", "fail File Write from=2 times=1",
+                                 "fail File Close from=2 number=5"}) {
+    SCOPED_TRACE(rule);
+    std::filesystem::remove_all(root_.path() + "/profiles");
+    EXPECT_EQ(Run(rule + "\n" + send + "mail new subject=Plan to=ann@example.com\n! inspector send\n", output), 0)
+        << output;
+    EXPECT_EQ(emls().size(), 1u) << "no file is left of the failed send";
+    if (rule.find("Open") != std::string::npos) EXPECT_NE(output.find(std::strerror(ENOSPC)), std::string::npos);
+  }
+
+  std::filesystem::remove_all(root_.path() + "/profiles");
+  EXPECT_EQ(Run("fail File Write exit from=2\n" + send + send + "dump Outbox\n", output), 3) << output;
+  EXPECT_NE(output.find("the process ends after File.Write"), std::string::npos) << output;
+  EXPECT_EQ(emls().size(), 2u);
+  EXPECT_TRUE(whole(emls())) << "the second file is written before the program ends";
 }
 
 }  // namespace

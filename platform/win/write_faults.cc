@@ -1,0 +1,55 @@
+#include "platform/win/write_faults.h"
+
+#include <cerrno>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace platform::win {
+namespace {
+
+struct CheckOfThread {
+  std::mutex mu;
+  WriteCheck check;
+  std::thread::id thread;
+};
+
+CheckOfThread& Current() {
+  static CheckOfThread current;
+  return current;
+}
+
+thread_local const char* kind_of_steps = "File";
+
+}  // namespace
+
+void SetWriteCheck(WriteCheck check) {
+  CheckOfThread& current = Current();
+  std::lock_guard<std::mutex> g(current.mu);
+  current.check = std::move(check);
+  current.thread = std::this_thread::get_id();
+}
+
+WriteStep::WriteStep(std::string_view member) {
+  if (kind_of_steps == nullptr) return;
+  WriteCheck check;
+  {
+    CheckOfThread& current = Current();
+    std::lock_guard<std::mutex> g(current.mu);
+    if (!current.check || current.thread != std::this_thread::get_id()) return;
+    check = current.check;
+  }
+  answer_ = check(kind_of_steps, member);
+}
+
+bool WriteStep::Refused() const {
+  if (answer_.error == 0) return false;
+  errno = answer_.error;
+  return true;
+}
+
+WriteKindScope::WriteKindScope(const char* kind) : outer_(std::exchange(kind_of_steps, kind)) {}
+
+WriteKindScope::~WriteKindScope() { kind_of_steps = outer_; }
+
+}  // namespace platform::win
