@@ -323,11 +323,11 @@ std::vector<const Slot*> GranularizeRun::extrasOfSlotLines(std::istream& slots) 
 
 void GranularizeRun::pauseAfterPass() {
   StopRequest& stop = stopRequest();
-  const int64_t deadline = clock::NowMicros() + monitorInterval_ * 1'000'000;
+  const int64_t deadline = clock::ElapsedMicros() + monitorInterval_ * 1'000'000;
   {
     std::unique_lock<std::mutex> lock(stop.mu);
-    while (!stop.requested && clock::NowMicros() < deadline) {
-      clock::WaitUntil(lock, stop.cv, std::min(deadline, clock::NowMicros() + kPauseSliceMicros),
+    while (!stop.requested && clock::ElapsedMicros() < deadline) {
+      clock::WaitUntil(lock, stop.cv, std::min(deadline, clock::ElapsedMicros() + kPauseSliceMicros),
                        [&stop] { return stop.requested.load(); });
       announceTermination();
     }

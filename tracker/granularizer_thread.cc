@@ -39,7 +39,7 @@ ThreadControl& control() {
 bool pauseBeforeRestart() {
   ThreadControl& c = control();
   std::unique_lock<std::mutex> lock(c.mu);
-  const int64_t deadline = platform::win::clock::NowMicros() + kRestartPauseMicros;
+  const int64_t deadline = platform::win::clock::ElapsedMicros() + kRestartPauseMicros;
   return !platform::win::clock::WaitUntil(lock, c.changed, deadline, [&c] { return c.stopRequested; });
 }
 

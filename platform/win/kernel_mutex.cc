@@ -23,7 +23,7 @@ class KernelMutex : public KernelObject {
     if (milliseconds == INFINITE) {
       cv_.wait(lock, free);
     } else {
-      int64_t deadline = clock::NowMicros() + static_cast<int64_t>(milliseconds) * 1000;
+      int64_t deadline = clock::ElapsedMicros() + static_cast<int64_t>(milliseconds) * 1000;
       if (!clock::WaitUntil(lock, cv_, deadline, free)) return WAIT_TIMEOUT;
     }
     owner_ = self;

@@ -60,7 +60,7 @@ class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<siz
   static void advance(int seconds) {
     for (int i = 0; i < seconds; ++i) {
       clk::Advance(1000000);
-      sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+      sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
     }
   }
 
@@ -154,7 +154,7 @@ TEST_P(TlwatchTest, ShortScenarioWritesItsSlotLines) {
   const pid_t pid = start();
   const HWND tray = trayWindow();
   ASSERT_NE(tray, nullptr);
-  sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   advance(4);
   sim::SetForeground(notepad_);
   advance(3);
@@ -201,12 +201,32 @@ TEST_P(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
   const pid_t pid = start();
   const HWND tray = trayWindow();
   ASSERT_NE(tray, nullptr);
-  sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   advance(8);
   PostMessage(tray, WM_DESTROY, 0, 0);
   EXPECT_EQ(waitForExit(pid, kWaitMs), 0);
   EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"86395-86399"}));
   EXPECT_EQ(slotTimes("20100623"), (std::vector<std::string>{"0-3"}));
+}
+
+// The clock set back ten minutes: sampling goes on every second from the
+// earlier time, as the system's timers run on elapsed time. The slot
+// pending at the set-back is written as sampled, and the next one starts at
+// the new time, also in the same program: folded on, the pending slot would
+// end before it starts and be dropped.
+TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
+  const pid_t pid = start();
+  const HWND tray = trayWindow();
+  ASSERT_NE(tray, nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  advance(20);
+  clk::Set(utc(2010, 6, 22, 8, 50, 30) * 1000000);
+  advance(5);
+  sim::SetForeground(notepad_);
+  advance(5);
+  PostMessage(tray, WM_DESTROY, 0, 0);
+  EXPECT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32430", "31830-31835", "31835-31840"}));
 }
 
 TEST_P(TlwatchTest, UnknownOptionShowsTheUsage) {
@@ -226,7 +246,7 @@ TEST_P(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   setUserValue("Crash Key", "WordDocName");
   const pid_t pid = start();
   ASSERT_NE(trayWindow(), nullptr);
-  sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   clk::Advance(1000000);  // the first sample holds the key
   EXPECT_EQ(waitForExit(pid, kWaitMs), 128 + SIGABRT);
   std::string report;
@@ -285,7 +305,7 @@ TEST_P(TlwatchTest, KilledAndRestartedLosesNoLine) {
       if (i % 3 != 0) sim::Type(1);
       if (i % 97 == 0) sim::SetForeground(i % 2 == 0 ? notepad_ : word_);
       clk::Advance(1000000);
-      if (i + 1 < seconds) sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+      if (i + 1 < seconds) sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
     }
     const std::string before = contentsOf(slotFile);
     ::kill(pid, SIGKILL);  // maybe in the middle of the last tick
@@ -295,7 +315,7 @@ TEST_P(TlwatchTest, KilledAndRestartedLosesNoLine) {
     if (kill == 2) std::ofstream(slotFile, std::ios::app | std::ios::binary) << "|StartTime:3";  // a torn line
     pid = start();
     ASSERT_NE(trayWindow(), nullptr);
-    sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   }
   PostMessage(trayWindow(), WM_DESTROY, 0, 0);
   ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
