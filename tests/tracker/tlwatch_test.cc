@@ -229,6 +229,37 @@ TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
   EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32430", "31830-31835", "31835-31840"}));
 }
 
+// While another copy holds the day's files (here the test, by the mutex
+// every copy holds), a new copy writes nothing: it opens neither the slot
+// file nor the granule file, and shows no tray icon, until that copy ends.
+TEST_P(TlwatchTest, NewCopyWaitsWhileAnotherHoldsTheDaysFiles) {
+  HANDLE holder = CreateMutex(nullptr, FALSE, "Local\\TallyvaneTrackerWriter");
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(WaitForSingleObject(holder, 0), WAIT_OBJECT_0);
+  const pid_t pid = start();
+  const std::regex waiting(".*waiting for the running copy to end before writing");
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  bool waits = false, wrote = false;
+  while (!waits && !wrote && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const std::string& line : linesOf("trace1")) waits = waits || std::regex_match(line, waiting);
+    wrote = std::filesystem::exists("tracker_slots20100622.out") || std::filesystem::exists("tracker_granules20100622.out");
+  }
+  EXPECT_TRUE(waits);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(FindWindowEx(nullptr, nullptr, kTrayClass, kTrayTitle), nullptr);
+
+  // The holder ends without giving the mutex back, as a killed copy does.
+  CloseHandle(holder);
+  const HWND tray = trayWindow();
+  ASSERT_NE(tray, nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  advance(3);
+  PostMessage(tray, WM_DESTROY, 0, 0);
+  EXPECT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32413"}));
+}
+
 TEST_P(TlwatchTest, UnknownOptionShowsTheUsage) {
   struct Case {
     std::vector<std::string> args;
