@@ -30,6 +30,13 @@ constexpr char kTrayClass[] = "TallyvaneSysTrayIcon";
 constexpr char kTrayTitle[] = "Tallyvane Activity Tracker";
 constexpr int kWaitMs = 10000;
 
+std::string contentsOf(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // Every case runs in a system root of the usual short path and in one of
 // 200 characters, as deep as users' home and CI folders can be.
 class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<size_t> {
@@ -62,6 +69,35 @@ class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<siz
       clk::Advance(1000000);
       sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
     }
+  }
+
+  // `seconds` of the user typing, a second at a time, each handled.
+  static void type(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      sim::Type(1);
+      advance(1);
+    }
+  }
+
+  // The record lines of a granule file (no header) of granules ending at
+  // or before `end` (seconds of the day): every line of a granule, a
+  // continuation's too, ends where its granule ends.
+  static std::vector<std::string> granulesEndingBy(const std::string& name, int64_t end) {
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(name)) {
+      if (line == "<header></header>") continue;
+      if (Slot(line).getEndTime() <= end) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // What the console granularizer makes of the day's slot file, in full.
+  static std::string consoleGranules(const std::string& slotFile) {
+    const std::string granularize = std::string(TV_BINARY_DIR) + "/granularize/granularize";
+    const std::string command = testing_support::ShellQuoted(granularize) + " -o expected.out " +
+                                testing_support::ShellQuoted(slotFile) + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return "expected.out";
   }
 
   static std::vector<std::string> slotTimes(const std::string& day) {
@@ -229,6 +265,92 @@ TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
   EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32430", "31830-31835", "31835-31840"}));
 }
 
+// At its end the tracker writes no granule whose period still runs: an
+// import would take the unfinished one for the whole. The next start writes
+// it whole from the slot file.
+TEST_P(TlwatchTest, EndKeepsBackTheGranuleStillRunning) {
+  const std::string granules = "tracker_granules20100622.out";
+  pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(410);  // to 09:07:00, in the granule from 09:05
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_FALSE(granulesEndingBy(granules, 32700).empty());
+  EXPECT_EQ(granulesEndingBy(granules, 86400), granulesEndingBy(granules, 32700));
+
+  pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(250);  // to 09:11:10
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  const std::string expected = consoleGranules("tracker_slots20100622.out");
+  EXPECT_EQ(granulesEndingBy(granules, 86400), granulesEndingBy(expected, 33000));
+  EXPECT_NE(granulesEndingBy(expected, 33000), granulesEndingBy(expected, 32700));
+}
+
+// The granule kept back at the end of a day's last run is written by the
+// next start, also when that start falls on a later day.
+TEST_P(TlwatchTest, NextDaysStartCompletesTheDayBefore) {
+  pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(410);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  const std::string granules = "tracker_granules20100622.out";
+  ASSERT_EQ(granulesEndingBy(granules, 86400), granulesEndingBy(granules, 32700));
+
+  clk::Set(utc(2010, 6, 23, 9, 0, 0) * 1000000);
+  pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(contentsOf(granules), contentsOf(consoleGranules("tracker_slots20100622.out")));
+}
+
+// A granule whose day is over is written at the end, as at midnight.
+TEST_P(TlwatchTest, EndJustAfterMidnightWritesTheOldDaysLastGranule) {
+  clk::Set(utc(2010, 6, 22, 23, 59, 55) * 1000000);
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(8);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  const std::string expected = consoleGranules("tracker_slots20100622.out");
+  EXPECT_FALSE(granulesEndingBy(expected, 86400).empty());
+  EXPECT_EQ(granulesEndingBy("tracker_granules20100622.out", 86400), granulesEndingBy(expected, 86400));
+}
+
+// A new copy (as the settings dialog starts one) asks the running copy to
+// close and begins writing the day's files only once that copy has ended:
+// the old copy's last pass and the new copy's rewrite of the granule file
+// never meet, and the file holds each granule once, in whole lines.
+TEST_P(TlwatchTest, NewCopyWritesOnlyOnceTheOldOneHasEnded) {
+  const std::string granules = "tracker_granules20100622.out";
+  const pid_t first = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(292);  // the granule to 09:05 has ended; its last pass writes it
+  const pid_t second = start();
+  EXPECT_EQ(waitForExit(first, kWaitMs), 0);
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(250);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(second, kWaitMs), 0);
+
+  const std::string text = contentsOf(granules);
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  for (const std::string& line : linesOf(granules)) {
+    EXPECT_TRUE(line == "<header></header>" || (line.starts_with("<slot>") && line.ends_with("</slot>"))) << line;
+  }
+  EXPECT_EQ(granulesEndingBy(granules, 86400), granulesEndingBy(consoleGranules("tracker_slots20100622.out"), 32700));
+}
+
 // While another copy holds the day's files (here the test, by the mutex
 // every copy holds), a new copy writes nothing: it opens neither the slot
 // file nor the granule file, and shows no tray icon, until that copy ends.
@@ -314,13 +436,6 @@ TEST_P(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   EXPECT_FALSE(IsWindow(relaunched));
 }
 
-std::string contentsOf(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Killed at random moments and started again each time: no slot line written
 // before a kill is lost, a line cut off by a kill stops nothing, and the
 // granule file of the last run holds every granule of the day's slots.
@@ -351,14 +466,12 @@ TEST_P(TlwatchTest, KilledAndRestartedLosesNoLine) {
   PostMessage(trayWindow(), WM_DESTROY, 0, 0);
   ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
 
-  // The console granularizer over the same slots gives the same granules.
-  const std::string granularize = std::string(TV_BINARY_DIR) + "/granularize/granularize";
-  const std::string command = testing_support::ShellQuoted(granularize) + " -o expected.out " +
-                              testing_support::ShellQuoted(slotFile) + " 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string granules = contentsOf("tracker_granules20100622.out");
-  EXPECT_EQ(granules, contentsOf("expected.out"));
-  EXPECT_GT(std::count(granules.begin(), granules.end(), '\n'), 4);
+  // The console granularizer over the same slots gives the same granules,
+  // but for the one still running at the end, which the tracker keeps back.
+  const int64_t lastEnded = (clk::Time() - utc(2010, 6, 22, 0, 0, 0)) / 300 * 300;
+  const std::vector<std::string> granules = granulesEndingBy("tracker_granules20100622.out", 86400);
+  EXPECT_EQ(granules, granulesEndingBy(consoleGranules(slotFile), lastEnded));
+  EXPECT_GE(granules.size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemRoot, TlwatchTest, ::testing::Values(0, 200),
