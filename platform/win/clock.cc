@@ -61,9 +61,8 @@ std::optional<FileReading> ReadClockFile(const std::string& path) {
   std::ifstream in(path);
   long long now = 0;
   if (!(in >> now)) return std::nullopt;
-  long long elapsed = now;
-  in >> elapsed;
-  return FileReading{now, elapsed};
+  long long elapsed = 0;
+  return FileReading{now, (in >> elapsed) ? elapsed : now};
 }
 
 // No file yet: the clock has not been started.
