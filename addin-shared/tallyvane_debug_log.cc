@@ -6,10 +6,10 @@
 
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
+#include "common/log_text.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
-#include "platform/locale/utf8.h"
 #include "platform/win/tell_once.h"
 
 namespace {
@@ -18,41 +18,6 @@ constexpr int64_t kRotateAboveBytes = 300000;
 constexpr char kCrLf[] = "\r\n";
 // Names this log's source in each session's start line.
 constexpr char kSourceIdentification[] = "tallyvane_debug_log.cc (add-in trace log)";
-
-// Appends `text` so that it stays one line of text, whatever it holds (a
-// granule line may hold a NUL, or bytes of another code page): a control
-// byte is written as \r, \n, \t or \xHH, and so is each byte of a C1
-// control and of a sequence that is not UTF-8. A backslash stays as it is:
-// the log is read by people and searched, never parsed back.
-void AppendEscaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
-      // The C1 controls (U+0080 to U+009F, NEL among them) are controls too.
-      const platform::locale::Utf8Char decoded = platform::locale::DecodeUtf8At(text, i);
-      const size_t length = decoded.code_point >= 0x80 && decoded.code_point <= 0x9F ? 0 : decoded.length;
-      if (length != 0) {
-        out.append(text.substr(i, length));
-        i += length;
-        continue;
-      }
-    } else if (byte >= 0x20 && byte != 0x7F) {
-      out += text[i++];
-      continue;
-    }
-    switch (byte) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\x";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xF];
-    }
-    ++i;
-  }
-}
 
 }  // namespace
 
@@ -97,9 +62,9 @@ void TallyvaneDebugLog::AddTraceLine(const std::string& context, const std::stri
   buffer_ += ' ';
   buffer_ += TimeText();
   buffer_ += ": ";
-  AppendEscaped(buffer_, context);
+  log_text::AppendEscaped(buffer_, context);
   buffer_ += ' ';
-  AppendEscaped(buffer_, text);
+  log_text::AppendEscaped(buffer_, text);
   // A buffer of exactly the flush length still waits for the next line.
   if (mFlushLength == 0 || static_cast<int64_t>(buffer_.size()) > mFlushLength) FlushIt();
 }

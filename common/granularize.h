@@ -36,7 +36,9 @@ int granularize_main(int argc, const char* const argv[],
 
 // Makes the running run (and every later one) end after one more full pass,
 // cutting its pause short; for the thread that started the run, which then
-// waits for it. Thread-safe.
+// waits for it. That pass keeps back the last granule while its period
+// runs (the program is ending; its next start writes it), where the end
+// through terminationPending writes it. Thread-safe.
 void requestGranularizeStop();
 // Undoes requestGranularizeStop, so that later runs go on as usual.
 void clearGranularizeStop();

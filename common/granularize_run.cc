@@ -207,7 +207,8 @@ void GranularizeRun::readNewLines(std::ifstream& stream, const std::string& name
 
 bool GranularizeRun::pass() {
   announceTermination();
-  if (terminationPending || stopRequest().requested) {
+  const bool trackerEnding = stopRequest().requested;
+  if (terminationPending || trackerEnding) {
     RUN_TRACE(2, "termination pending, so set timeout to zero to force end on this loop...");
     monitorInterval_ = 0;
   }
@@ -230,11 +231,24 @@ bool GranularizeRun::pass() {
 
   if (!extras_.empty()) Slot::addExtraInfo(slots_, extras_, granularizerSettings.extraInfoKey);
   if (granularizerSettings.dropIdle) Slot::anonymizeIdle(slots_);
-  bool holdBack = monitorInterval_ > 0;
   passTime_ = now();
+  // The tracker's end keeps back a granule whose period still runs: an
+  // import before the next start would take it, unfinished, for the whole
+  // granule. Its slots stay in the slot file, and the next start writes it.
+  bool holdBack = monitorInterval_ > 0 || (trackerEnding && !lastGranuleHasEnded());
   if (monitorInterval_ > 0 && rollInputOver()) holdBack = false;
   writeAllGranules(holdBack);
   return monitorInterval_ > 0;
+}
+
+bool GranularizeRun::lastGranuleHasEnded() const {
+  int64_t end = 0;
+  if (slots_.empty() || !slotsName_.dated || !slots_.back()->findEndTime(end)) return true;
+  const int today = dateOf(passTime_);
+  if (slotsDate_ != today) return slotsDate_ < today;
+  const int64_t G = granularizerSettings.granuleSize;
+  const int64_t granuleEnd = end <= 0 ? G : (end + G - 1) / G * G;
+  return granuleEnd <= secondsSinceMidnight(passTime_);
 }
 
 // Moves the slot file on towards today's; true when this pass must write the
@@ -323,11 +337,11 @@ std::vector<const Slot*> GranularizeRun::extrasOfSlotLines(std::istream& slots) 
 
 void GranularizeRun::pauseAfterPass() {
   StopRequest& stop = stopRequest();
-  const int64_t deadline = clock::NowMicros() + monitorInterval_ * 1'000'000;
+  const int64_t deadline = clock::ElapsedMicros() + monitorInterval_ * 1'000'000;
   {
     std::unique_lock<std::mutex> lock(stop.mu);
-    while (!stop.requested && clock::NowMicros() < deadline) {
-      clock::WaitUntil(lock, stop.cv, std::min(deadline, clock::NowMicros() + kPauseSliceMicros),
+    while (!stop.requested && clock::ElapsedMicros() < deadline) {
+      clock::WaitUntil(lock, stop.cv, std::min(deadline, clock::ElapsedMicros() + kPauseSliceMicros),
                        [&stop] { return stop.requested.load(); });
       announceTermination();
     }

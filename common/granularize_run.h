@@ -46,6 +46,10 @@ class GranularizeRun {
   void readNewLines(std::ifstream& stream, const std::string& name, SlotList& list, const char* what,
                     const char* plural);
   bool rollInputOver();
+  // Whether the granule of the last slot read has ended by the pass time:
+  // its end is past, or its day is. An undated slot file, whose day is not
+  // known, counts as ended.
+  bool lastGranuleHasEnded() const;
   void writeAllGranules(bool holdBack);
   void granularizeCompleteFiles();
   // For each line of the slots from the stream's position on, the e-mail

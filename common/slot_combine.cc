@@ -2,6 +2,7 @@
 // slots.
 #include <vector>
 
+#include "common/app_type.h"
 #include "common/message_error.h"
 #include "common/slot.h"
 #include "common/trace.h"
@@ -35,7 +36,7 @@ bool isActiveUnder(const Slot& slot, const KeyInfo& table, const KeyInfoEntry* c
     if (indicated) return true;
   }
   auto appType = slot.find(kAppType);
-  return appType != slot.end() && leadingInteger(appType->second) == 1 && vistaOrLater.load();
+  return appType != slot.end() && leadingInteger(appType->second) == app_type::kInternetExplorer && vistaOrLater.load();
 }
 
 // A slot's length for NUMBER_AVERAGE, read when first needed.

@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <vector>
 
+#include "common/log_text.h"
 #include "common/message_error.h"
 #include "platform/win/clock.h"
 #include "platform/win/descriptor_io.h"
@@ -188,13 +189,18 @@ void TraceOverall::writeLines(int level, char marker, const char* tag, const cha
       nowMicros - platform::win::clock::SystemNowMicros() + local.tm_gmtoff * kMicrosPerSecond;
 
   std::ostringstream out;
+  std::string escaped;
   for (std::string_view message : messages) {
+    // Outside values (titles, addresses, slot lines) stay on their line and
+    // send no control sequence to whoever reads the trace in a terminal.
+    escaped.clear();
+    log_text::AppendEscaped(escaped, message);
     writeTimeStamp(out, local);
     out << ' ' << std::setw(5) << processId_;
     if (showThreadId_) out << ':' << GetCurrentThreadId();
     out << ' ' << std::right << std::setw(tagWidth_) << tag << "::" << std::left
         << std::setw(nameWidth_) << name << ' ' << std::right << std::setw(lineWidth_) << line
-        << ' ' << marker << ' ' << message << '\n';
+        << ' ' << marker << ' ' << escaped << '\n';
   }
   if (file_.IsOpen()) {
     // The file is open for appending: every write lands at its end, also

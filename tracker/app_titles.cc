@@ -1,5 +1,9 @@
 #include "tracker/app_titles.h"
 
+#include <string>
+
+#include "common/app_type.h"
+
 TV_VERSION_RECORD(app_titles_cc)
 
 namespace tracker {
@@ -47,7 +51,7 @@ SlotKeys wordTitleKeys(const std::string& title, bool* emailEditor) {
     } else if (messageBeforeLast) {
       subject = textBeforeDash(title, d.secondLast);
     }
-    return {{"AppType", "5"},
+    return {{"AppType", std::to_string(app_type::kOutlook)},
             {"OutlookView", "message"},
             {"OutlookDirection", "composed"},
             {"OutlookSubject", subject}};

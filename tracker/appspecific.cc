@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "common/app_type.h"
 #include "common/trace.h"
 #include "tracker/app_name.h"
 #include "tracker/app_titles.h"
@@ -53,21 +54,21 @@ void addressFromBox(Slot& sample, HWND foreground, const char* const (&paths)[N]
 
 struct Application {
   const char* baseName;
-  int appType;
+  app_type::Kind appType;
   void (*extract)(Slot& sample, HWND foreground, const char* title);
 };
 
 const Application kApplications[] = {
-    {"iexplore.exe", 1, [](Slot& s, HWND w, const char*) { FindIESpecificData(s, w); }},
-    {"winword.exe", 2, [](Slot& s, HWND w, const char* t) { FindWordSpecificData(s, t, w); }},
-    {"excel.exe", 3, [](Slot& s, HWND, const char* t) { FindExcelSpecificData(s, t); }},
-    {"powerpnt.exe", 4, [](Slot& s, HWND, const char* t) { FindPowerPointSpecificData(s, t); }},
-    {"outlook.exe", 5, [](Slot& s, HWND w, const char* t) { FindOutlookSpecificData(s, t, w); }},
-    {"explorer.exe", 9, nullptr},
-    {"notepad.exe", 8, nullptr},
-    {"notes.exe", 7, nullptr},
-    {"firefox.exe", 6, [](Slot& s, HWND, const char*) { FindFirefoxSpecificData(s); }},
-    {"chrome.exe", 10, [](Slot& s, HWND w, const char*) { FindChromeSpecificData(s, w); }},
+    {"iexplore.exe", app_type::kInternetExplorer, [](Slot& s, HWND w, const char*) { FindIESpecificData(s, w); }},
+    {"winword.exe", app_type::kWord, [](Slot& s, HWND w, const char* t) { FindWordSpecificData(s, t, w); }},
+    {"excel.exe", app_type::kExcel, [](Slot& s, HWND, const char* t) { FindExcelSpecificData(s, t); }},
+    {"powerpnt.exe", app_type::kPowerPoint, [](Slot& s, HWND, const char* t) { FindPowerPointSpecificData(s, t); }},
+    {"outlook.exe", app_type::kOutlook, [](Slot& s, HWND w, const char* t) { FindOutlookSpecificData(s, t, w); }},
+    {"explorer.exe", app_type::kExplorer, nullptr},
+    {"notepad.exe", app_type::kNotepad, nullptr},
+    {"notes.exe", app_type::kNotes, nullptr},
+    {"firefox.exe", app_type::kFirefox, [](Slot& s, HWND, const char*) { FindFirefoxSpecificData(s); }},
+    {"chrome.exe", app_type::kChrome, [](Slot& s, HWND w, const char*) { FindChromeSpecificData(s, w); }},
 };
 
 }  // namespace
@@ -85,6 +86,12 @@ void FindApplicationSpecificData(Slot& sample, HWND foreground, HANDLE process, 
     if (app.extract != nullptr) app.extract(sample, foreground, title != nullptr ? title : "");
     return;
   }
+}
+
+std::vector<std::string> trackedProgramNames() {
+  std::vector<std::string> names;
+  for (const Application& app : kApplications) names.push_back(app.baseName);
+  return names;
 }
 
 std::string GetBaseURL(const std::string& address) {

@@ -4,6 +4,9 @@
 // left out of the sample. Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/slot.h"
 #include "common/version.h"
 #include "platform/win/win32.h"
@@ -17,6 +20,9 @@ namespace tracker {
 // query-information and read-memory access; `title` is the foreground
 // window's own title.
 void FindApplicationSpecificData(Slot& sample, HWND foreground, HANDLE process, const char* title);
+
+// The program file base names that have an application kind of their own.
+std::vector<std::string> trackedProgramNames();
 
 // The extractors, one per application kind.
 void FindIESpecificData(Slot& sample, HWND foreground);

@@ -13,6 +13,9 @@ namespace {
 DWORD ddeInstance = 0;
 
 constexpr DWORD kRequestTimeoutMs = 100;
+// How much of a string handle's text a trace line shows: service, topic
+// and item names are short.
+constexpr size_t kNameLimit = 1024;
 
 // A string handle freed when it goes out of scope.
 class StringHandle {
@@ -31,9 +34,9 @@ class StringHandle {
 
 // The text of a string handle, bounded like every copy from another program.
 std::string queryString(HSZ handle) {
-  char text[kDdeReplyLimit + 1] = {};
+  char text[kNameLimit + 1] = {};
   DdeQueryString(ddeInstance, handle, text, sizeof text - 1, CP_WINANSI);
-  text[kDdeReplyLimit] = '\0';
+  text[kNameLimit] = '\0';
   return text;
 }
 

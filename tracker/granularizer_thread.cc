@@ -8,6 +8,7 @@
 #include "common/granularize.h"
 #include "common/trace.h"
 #include "platform/win/clock.h"
+#include "tracker/earlier_day.h"
 #include "tracker/registry_settings.h"
 
 TV_VERSION_RECORD(granularizer_thread_cc)
@@ -39,7 +40,7 @@ ThreadControl& control() {
 bool pauseBeforeRestart() {
   ThreadControl& c = control();
   std::unique_lock<std::mutex> lock(c.mu);
-  const int64_t deadline = platform::win::clock::NowMicros() + kRestartPauseMicros;
+  const int64_t deadline = platform::win::clock::ElapsedMicros() + kRestartPauseMicros;
   return !platform::win::clock::WaitUntil(lock, c.changed, deadline, [&c] { return c.stopRequested; });
 }
 
@@ -55,6 +56,7 @@ void stopAtExit() { stopGranularizerThread(); }
 unsigned granularize_starter(void*) {
   TRACE_FUNCTION("[tracker]", "granularize_starter");
   readGranularizerTuning(traceFunction_);
+  completeEarlierDay();
   const char* const argv[] = {"granularize", "-f", "10", "-o", "tracker_granules%d.out", nullptr};
   TRACE(2, "in new thread for granularize functionality, options " << argv[1] << " " << argv[2] << " "
                                                                     << argv[3] << " " << argv[4]);

@@ -6,6 +6,7 @@
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/whole_number.h"
 #include "addin/worklog/tallyvane_data_handler.h"
+#include "common/app_type.h"
 #include "platform/locale/date_format.h"
 
 namespace {
@@ -78,12 +79,12 @@ void TallyvaneDataHandler::ExtractData(const SlotFields& objXML, Date dayDate, A
   auto browser_rule = [&](const std::string& name) {
     std::string title = present("WindowText") ? text("WindowText") : "";
     fields.application = name;
-    if (kind == 1) {
+    if (kind == app_type::kInternetExplorer) {
       steps.Trace("SyncData: IE, URL: " + text("URL") + "base: " + text("BaseURL"));
       title = StripAppInfo(StripAppInfo(title, s.mApplicationIE), s.mApplicationIE7);
     }
     if (present("URL")) {
-      if (kind == 1) {
+      if (kind == app_type::kInternetExplorer) {
         steps.Trace("Use URL");
       } else {
         title = StripAppInfo(title, name);
@@ -93,9 +94,9 @@ void TallyvaneDataHandler::ExtractData(const SlotFields& objXML, Date dayDate, A
       fields.description = wrapped(title) + " (" + text("URL") + ")";
       fields.body = text("URL");
     } else if (present("BaseURL")) {
-      if (kind == 1) steps.Trace("Use base");
+      if (kind == app_type::kInternetExplorer) steps.Trace("Use base");
       fields.description = wrapped(text("BaseURL"));
-    } else if (kind == 1 && !title.empty()) {
+    } else if (kind == app_type::kInternetExplorer && !title.empty()) {
       fields.description = wrapped(title);
     } else {
       fields.description = s.mDescriptionVarious;
@@ -126,18 +127,18 @@ void TallyvaneDataHandler::ExtractData(const SlotFields& objXML, Date dayDate, A
 
   steps.Run([&] {
     switch (kind) {
-      case 1: browser_rule(s.mApplicationIE); break;
-      case 2: steps.Trace("SyncData: Word"); fields.application = s.mApplicationWord; office_rule("WordDocName"); break;
-      case 3: steps.Trace("SyncData: Excel"); fields.application = s.mApplicationExcel; office_rule("ExcelDocName"); break;
-      case 4: steps.Trace("SyncData: PPT"); fields.application = s.mApplicationPPT; office_rule("PPTDocName"); break;
-      case 5: steps.Trace("SyncData: Outlook"); outlook_rule(); break;
-      case 6: steps.Trace("SyncData: Firefox"); browser_rule(s.mApplicationFirefox); break;
-      case 7: steps.Trace("SyncData: Notes"); fields.application = s.mApplicationNotes; title_rule(fields.application, false); break;
-      case 8: steps.Trace("SyncData: Notepad"); fields.application = s.mApplicationNotepad; title_rule(fields.application, false); break;
-      case 9: steps.Trace("SyncData: Explorer"); fields.application = s.mApplicationExplorer; title_rule(fields.application, false); break;
-      case 10: steps.Trace("SyncData: Chrome"); browser_rule(s.mApplicationChrome); break;
+      case app_type::kInternetExplorer: browser_rule(s.mApplicationIE); break;
+      case app_type::kWord: steps.Trace("SyncData: Word"); fields.application = s.mApplicationWord; office_rule("WordDocName"); break;
+      case app_type::kExcel: steps.Trace("SyncData: Excel"); fields.application = s.mApplicationExcel; office_rule("ExcelDocName"); break;
+      case app_type::kPowerPoint: steps.Trace("SyncData: PPT"); fields.application = s.mApplicationPPT; office_rule("PPTDocName"); break;
+      case app_type::kOutlook: steps.Trace("SyncData: Outlook"); outlook_rule(); break;
+      case app_type::kFirefox: steps.Trace("SyncData: Firefox"); browser_rule(s.mApplicationFirefox); break;
+      case app_type::kNotes: steps.Trace("SyncData: Notes"); fields.application = s.mApplicationNotes; title_rule(fields.application, false); break;
+      case app_type::kNotepad: steps.Trace("SyncData: Notepad"); fields.application = s.mApplicationNotepad; title_rule(fields.application, false); break;
+      case app_type::kExplorer: steps.Trace("SyncData: Explorer"); fields.application = s.mApplicationExplorer; title_rule(fields.application, false); break;
+      case app_type::kChrome: steps.Trace("SyncData: Chrome"); browser_rule(s.mApplicationChrome); break;
       default:
-        steps.Trace(kind == 0 ? "SyncData: Unknown app" : "SyncData: unrecognised AppIdx " + std::to_string(kind));
+        steps.Trace(kind == app_type::kUnknown ? "SyncData: Unknown app" : "SyncData: unrecognised AppIdx " + std::to_string(kind));
         fields.application = text("AppName");
         title_rule(fields.application, true);
     }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace platform::win::clock {
@@ -24,6 +26,12 @@ int64_t RealNowMicros() {
       .count();
 }
 
+int64_t SteadyMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 struct State {
   std::mutex mu;
   bool configured = false;
@@ -31,7 +39,9 @@ struct State {
   double factor = 1.0;
   int64_t scaled_start = 0;  // clock time at real_origin
   int64_t real_origin = 0;
+  int64_t steady_origin = 0;  // the monotonic clock at real_origin
   int64_t manual_now = 0;
+  int64_t manual_elapsed = 0;
   std::string file;
 };
 
@@ -40,11 +50,53 @@ State& state() {
   return s;
 }
 
-int64_t ReadClockFile(const std::string& path) {
+// A clock file holds the time and, after it, the elapsed time; a file with
+// the time alone (a clock just started) has elapsed as much.
+struct FileReading {
+  int64_t now = 0;
+  int64_t elapsed = 0;
+};
+
+std::optional<FileReading> ReadClockFile(const std::string& path) {
   std::ifstream in(path);
-  long long v = 0;
-  if (in >> v) return v;
-  return RealNowMicros();  // no file yet: the clock has not been started
+  long long now = 0;
+  if (!(in >> now)) return std::nullopt;
+  long long elapsed = 0;
+  return FileReading{now, (in >> elapsed) ? elapsed : now};
+}
+
+// No file yet: the clock has not been started.
+FileReading ReadClockFileOrReal(const std::string& path) {
+  const int64_t real = RealNowMicros();
+  return ReadClockFile(path).value_or(FileReading{real, real});
+}
+
+bool WriteClock(const std::string& path, const std::string& text) {
+  std::string tmp = path + ".tmp";
+  bool written = false;
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << text << '\n';
+    written = static_cast<bool>(out.flush());
+  }
+  if (written && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  // Nothing half-done is left beside a clock that could not be written.
+  const int reason = errno;
+  std::remove(tmp.c_str());
+  errno = reason;
+  return false;
+}
+
+void StartScaled(State& s, double factor, int64_t start_micros) {
+  s.factor = factor;
+  s.real_origin = RealNowMicros();
+  s.steady_origin = SteadyMicros();
+  s.scaled_start = start_micros;
+}
+
+void StartManual(State& s, int64_t start_micros) {
+  s.manual_now = start_micros;
+  s.manual_elapsed = start_micros;
 }
 
 // A TALLYVANE_CLOCK value taken apart; false for anything but the forms
@@ -101,11 +153,9 @@ void ConfigureFromEnvironment(State& s) {
   switch (setting.mode) {
     case Mode::kReal: break;
     case Mode::kScaled:
-      s.factor = setting.factor;
-      s.real_origin = RealNowMicros();
-      s.scaled_start = setting.has_start ? setting.start_seconds * 1000000 : s.real_origin;
+      StartScaled(s, setting.factor, setting.has_start ? setting.start_seconds * 1000000 : RealNowMicros());
       break;
-    case Mode::kManual: s.manual_now = setting.start_seconds * 1000000; break;
+    case Mode::kManual: StartManual(s, setting.start_seconds * 1000000); break;
     case Mode::kFile: s.file = setting.file; break;
   }
 }
@@ -164,10 +214,27 @@ int64_t NowMicros() {
     case Mode::kFile: {
       std::string path = s.file;
       g.unlock();
-      return ReadClockFile(path);
+      return ReadClockFileOrReal(path).now;
     }
   }
   return RealNowMicros();
+}
+
+int64_t ElapsedMicros() {
+  State& s = configured();
+  std::unique_lock<std::mutex> g(s.mu);
+  switch (s.mode) {
+    case Mode::kReal: return SteadyMicros();
+    case Mode::kScaled:
+      return s.scaled_start + static_cast<int64_t>((SteadyMicros() - s.steady_origin) * s.factor);
+    case Mode::kManual: return s.manual_elapsed;
+    case Mode::kFile: {
+      std::string path = s.file;
+      g.unlock();
+      return ReadClockFileOrReal(path).elapsed;
+    }
+  }
+  return SteadyMicros();
 }
 
 time_t Time(time_t* out) {
@@ -193,15 +260,15 @@ void SleepMicros(int64_t micros) {
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(micros / factor)));
     return;
   }
-  const int64_t deadline = NowMicros() + micros;
-  while (NowMicros() < deadline) std::this_thread::sleep_for(kPollStep);
+  const int64_t deadline = ElapsedMicros() + micros;
+  while (ElapsedMicros() < deadline) std::this_thread::sleep_for(kPollStep);
 }
 
 bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                int64_t deadline_micros, const std::function<bool()>& ready) {
   for (;;) {
     if (ready()) return true;
-    int64_t now = NowMicros();
+    int64_t now = ElapsedMicros();
     if (now >= deadline_micros) return ready();
     Mode mode = CurrentMode();
     if (mode == Mode::kReal) {
@@ -233,9 +300,7 @@ void UseScaled(double factor, int64_t start_micros) {
   std::lock_guard<std::mutex> g(s.mu);
   s.configured = true;
   s.mode = Mode::kScaled;
-  s.factor = factor > 0 ? factor : 1.0;
-  s.scaled_start = start_micros;
-  s.real_origin = RealNowMicros();
+  StartScaled(s, factor > 0 ? factor : 1.0, start_micros);
 }
 
 void UseManual(int64_t start_micros) {
@@ -243,7 +308,7 @@ void UseManual(int64_t start_micros) {
   std::lock_guard<std::mutex> g(s.mu);
   s.configured = true;
   s.mode = Mode::kManual;
-  s.manual_now = start_micros;
+  StartManual(s, start_micros);
 }
 
 void UseFile(const std::string& path) {
@@ -254,21 +319,7 @@ void UseFile(const std::string& path) {
   s.file = path;
 }
 
-bool WriteClockFile(const std::string& path, int64_t micros) {
-  std::string tmp = path + ".tmp";
-  bool written = false;
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << micros << '\n';
-    written = static_cast<bool>(out.flush());
-  }
-  if (written && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  // Nothing half-done is left beside a clock that could not be written.
-  const int reason = errno;
-  std::remove(tmp.c_str());
-  errno = reason;
-  return false;
-}
+bool WriteClockFile(const std::string& path, int64_t micros) { return WriteClock(path, std::to_string(micros)); }
 
 std::string FilePath() {
   State& s = configured();
@@ -282,8 +333,13 @@ bool Set(int64_t micros) {
   if (s.mode == Mode::kFile) {
     std::string path = s.file;
     g.unlock();
-    return WriteClockFile(path, micros);
+    // One party moves a shared clock (the scenario player, a test), so the
+    // reading and the writing need no lock between processes.
+    const std::optional<FileReading> was = ReadClockFile(path);
+    const int64_t elapsed = was ? was->elapsed + std::max<int64_t>(0, micros - was->now) : micros;
+    return WriteClock(path, std::to_string(micros) + " " + std::to_string(elapsed));
   }
+  s.manual_elapsed += std::max<int64_t>(0, micros - s.manual_now);
   s.manual_now = micros;
   return true;
 }

@@ -10,6 +10,14 @@
 //             microseconds is read from a file that another process (the
 //             scenario player, a test) rewrites.
 //
+// Timers, sleeps and waits count elapsed time, as Windows' do, not the time
+// of day: setting the clock back (end of summer time, the user's own
+// change) neither stalls them nor makes them due early. Elapsed time never
+// goes back. It is the system's monotonic clock in real mode, that times the
+// factor in scaled mode, and in manual and file mode a counter the clock
+// keeps: every forward move of the time advances it by as much, a move back
+// leaves it where it is. So without a set-back it equals the time.
+//
 // A process picks its mode from the environment variable TALLYVANE_CLOCK on
 // first use, so programs started by tests and demos inherit it:
 //   TALLYVANE_CLOCK=real
@@ -40,15 +48,21 @@ time_t Time(time_t* out = nullptr);
 // mode. Takes no lock and allocates nothing, so a signal handler may call it.
 int64_t SystemNowMicros();
 
-// Blocks the calling thread for `micros` of clock time (at most a short real
-// wait per step in manual and file mode, so a moved clock is noticed).
+// Microseconds of elapsed time (see above); only differences mean anything,
+// except in manual and file mode, where the shared counter lets processes
+// compare their readings.
+int64_t ElapsedMicros();
+
+// Blocks the calling thread for `micros` of elapsed time (at most a short
+// real wait per step in manual and file mode, so a moved clock is noticed).
 void SleepMicros(int64_t micros);
 
-// Waits on `cv` (with `lock` held) until `ready()` is true or clock time
-// reaches `deadline_micros`. Returns ready(). Manual and file time are polled,
-// since no notification reaches `cv` when another party moves the clock.
+// Waits on `cv` (with `lock` held) until `ready()` is true or elapsed time
+// reaches `deadline_elapsed_micros`. Returns ready(). Manual and file time
+// are polled, since no notification reaches `cv` when another party moves
+// the clock.
 bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-               int64_t deadline_micros, const std::function<bool()>& ready);
+               int64_t deadline_elapsed_micros, const std::function<bool()>& ready);
 
 Mode CurrentMode();
 
@@ -70,8 +84,9 @@ void UseScaled(double factor, int64_t start_micros);
 void UseManual(int64_t start_micros);
 void UseFile(const std::string& path);
 
-// Manual mode only: move the clock forward, or set it (back is allowed).
-// In file mode both rewrite the shared file (atomically); Set returns false,
+// Manual mode only: move the clock forward, or set it (back is allowed;
+// elapsed time then stands still). In file mode both rewrite the shared
+// file (atomically) with the time and the elapsed time; Set returns false,
 // with errno saying why, when the file could not be written.
 void Advance(int64_t micros);
 bool Set(int64_t micros);
@@ -79,8 +94,9 @@ bool Set(int64_t micros);
 // The shared clock file in file mode; empty in every other mode.
 std::string FilePath();
 
-// Writes `micros` into a shared clock file atomically (write + rename).
-// False, with errno saying why and no temporary left, when it could not.
+// Writes `micros` into a shared clock file atomically (write + rename), as
+// the start of a clock: its elapsed time is the same number. False, with
+// errno saying why and no temporary left, when it could not.
 bool WriteClockFile(const std::string& path, int64_t micros);
 
 }  // namespace platform::win::clock

@@ -2,17 +2,16 @@
 #include <mutex>
 
 #include "platform/win/clock.h"
-#include "platform/win/kernel_objects.h"
+#include "platform/win/kernel_mutex.h"
 #include "platform/win/win32_kernel.h"
 
 namespace platform::win {
 namespace {
 
-// A re-entrant mutex that knows its owner, so that a wait by the owner
-// succeeds at once and a release by anyone else fails.
-class KernelMutex : public KernelObject {
+// An unnamed mutex, of this process alone.
+class KernelMutex : public WaitableMutex {
  public:
-  DWORD Wait(DWORD milliseconds) {
+  DWORD Wait(DWORD milliseconds) override {
     const DWORD self = GetCurrentThreadId();
     std::unique_lock<std::mutex> lock(mu_);
     if (owner_ == self) {
@@ -23,7 +22,7 @@ class KernelMutex : public KernelObject {
     if (milliseconds == INFINITE) {
       cv_.wait(lock, free);
     } else {
-      int64_t deadline = clock::NowMicros() + static_cast<int64_t>(milliseconds) * 1000;
+      int64_t deadline = clock::ElapsedMicros() + static_cast<int64_t>(milliseconds) * 1000;
       if (!clock::WaitUntil(lock, cv_, deadline, free)) return WAIT_TIMEOUT;
     }
     owner_ = self;
@@ -31,7 +30,7 @@ class KernelMutex : public KernelObject {
     return WAIT_OBJECT_0;
   }
 
-  bool Release() {
+  bool Release() override {
     std::lock_guard<std::mutex> g(mu_);
     if (owner_ != GetCurrentThreadId()) return false;
     if (--depth_ == 0) {
@@ -52,11 +51,18 @@ class KernelMutex : public KernelObject {
 }  // namespace platform::win
 
 using platform::win::KernelMutex;
+using platform::win::WaitableMutex;
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
   if (name != nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
+    if (initial_owner) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    std::shared_ptr<WaitableMutex> mutex = platform::win::OpenNamedMutex(name);
+    if (mutex == nullptr) return nullptr;
+    SetLastError(ERROR_SUCCESS);
+    return platform::win::RegisterKernelObject(mutex);
   }
   auto mutex = std::make_shared<KernelMutex>();
   if (initial_owner) mutex->Wait(INFINITE);
@@ -65,7 +71,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  auto mutex = platform::win::FindKernelObjectOf<KernelMutex>(handle);
+  auto mutex = platform::win::FindKernelObjectOf<WaitableMutex>(handle);
   if (!mutex) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
@@ -74,7 +80,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
-  auto mutex = platform::win::FindKernelObjectOf<KernelMutex>(handle);
+  auto mutex = platform::win::FindKernelObjectOf<WaitableMutex>(handle);
   if (!mutex) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

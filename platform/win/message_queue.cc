@@ -67,8 +67,10 @@ MSG MakeMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 // Under a manual or file clock, tells whoever moves the clock (the scenario
-// player) that this process has handled everything up to `now`: it writes
-// desktop/proc/<pid>.idle. Real and scaled clocks need no such handshake.
+// player) that this process has handled everything up to the elapsed time
+// `now`: it writes desktop/proc/<pid>.idle. Elapsed time, not the time of
+// day, since it goes on through a set-back of the clock. Real and scaled
+// clocks need no such handshake.
 void PublishIdle(Queues& q, int64_t now) {
   auto mode = clock::CurrentMode();
   if (mode != clock::Mode::kManual && mode != clock::Mode::kFile) return;
@@ -142,8 +144,8 @@ bool NextMessage(MSG* out, HWND filter, UINT min_filter, UINT max_filter, bool r
   auto passes = [&](const MSG& m) { return Passes(m, filter, min_filter, max_filter); };
   for (;;) {
     // The clock first, then the socket: input sent before a clock step is
-    // then seen before that step's timers.
-    const int64_t now = clock::NowMicros();
+    // then seen before that step's timers. Timers run on elapsed time.
+    const int64_t now = clock::ElapsedMicros();
     DrainChannel();
     std::unique_lock<std::mutex> lock(q.mu);
     ThreadQueue& tq = q.by_tid[tid];
@@ -167,7 +169,7 @@ bool NextMessage(MSG* out, HWND filter, UINT min_filter, UINT max_filter, bool r
     }
     if (auto due = tq.timers.TakeDue(now, remove, passes)) {
       *out = *due;
-      out->time = static_cast<DWORD>(now / 1000);
+      out->time = MessageTime();
       out->pt = sim::Snapshot()->cursor;
       return true;
     }
@@ -189,7 +191,7 @@ bool NextMessage(MSG* out, HWND filter, UINT min_filter, UINT max_filter, bool r
 }
 
 bool SetQueueTimer(DWORD tid, HWND hwnd, UINT_PTR id, int64_t period_micros) {
-  const int64_t now = clock::NowMicros();
+  const int64_t now = clock::ElapsedMicros();
   Queues& q = queues();
   std::lock_guard<std::mutex> g(q.mu);
   q.by_tid[tid].timers.Set(hwnd, id, period_micros, now);

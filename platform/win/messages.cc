@@ -43,7 +43,7 @@ bool WaitWhileHung(HWND hwnd, UINT flags, bool limited, UINT timeout_ms) {
     SetLastError(ERROR_TIMEOUT);
     return false;
   }
-  const int64_t deadline = clock::NowMicros() + static_cast<int64_t>(timeout_ms) * 1000;
+  const int64_t deadline = clock::ElapsedMicros() + static_cast<int64_t>(timeout_ms) * 1000;
   for (;;) {
     auto s = sim::Snapshot();
     const sim::Window* w = s->FindWindow(NumberFromHandle(hwnd));
@@ -53,7 +53,7 @@ bool WaitWhileHung(HWND hwnd, UINT flags, bool limited, UINT timeout_ms) {
     }
     if (!w->hung) return true;
     if (limited) {
-      int64_t left = deadline - clock::NowMicros();
+      int64_t left = deadline - clock::ElapsedMicros();
       if (left <= 0) {
         SetLastError(ERROR_TIMEOUT);
         return false;

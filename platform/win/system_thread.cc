@@ -118,7 +118,7 @@ bool JoinThreadFor(HANDLE thread, DWORD milliseconds) {
     state->cv.wait(lock, [&] { return state->ended; });
     return true;
   }
-  const int64_t deadline = clock::NowMicros() + static_cast<int64_t>(milliseconds) * 1000;
+  const int64_t deadline = clock::ElapsedMicros() + static_cast<int64_t>(milliseconds) * 1000;
   return clock::WaitUntil(lock, state->cv, deadline, [&] { return state->ended; });
 }
 

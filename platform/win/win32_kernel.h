@@ -1,4 +1,4 @@
-// Kernel32 subset: kernel objects (unnamed mutexes), process and thread
+// Kernel32 subset: kernel objects (mutexes), process and thread
 // numbers, Sleep on the platform clock, directory search and file deletion.
 // Results and GetLastError codes follow the documented API.
 //
@@ -43,10 +43,13 @@ typedef struct _WIN32_FIND_DATAA {
   CHAR cAlternateFileName[14];
 } WIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
 
-// Mutexes. Only unnamed mutexes exist in this stand-in: a name gives NULL
-// with ERROR_INVALID_PARAMETER. Finite waits run on the platform clock.
-// ReleaseMutex by a thread that does not own the mutex fails with
-// ERROR_NOT_OWNER.
+// Mutexes. A named one is shared by every process on the desktop, and a
+// process that ends holding it leaves it abandoned: the next wait takes it
+// with WAIT_ABANDONED. The stand-in cannot create a named mutex already
+// owned (initial_owner with a name gives NULL with ERROR_INVALID_PARAMETER),
+// and one thread waits on one name through one handle only. Finite waits
+// count the platform clock's elapsed time. ReleaseMutex by a thread that
+// does not own the mutex fails with ERROR_NOT_OWNER.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCSTR name);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL ReleaseMutex(HANDLE mutex);

@@ -2,6 +2,7 @@
 
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "addin/worklog/worklog_makers.h"
+#include "common/app_type.h"
 #include "platform/locale/date_format.h"
 #include "tests/addin_hub/made_by_maker.h"
 #include "tests/addin_shared/add_in_environment.h"
@@ -74,6 +75,18 @@ TEST_F(SlotExtractTest, DescribesEachKindOfApplication) {
 // The browsers: the quoted title stripped of the browser's names, then the
 // page address in parentheses; else the site address; else, for Internet
 // Explorer only, the title.
+// Every kind the tracker writes has a description of its own in the
+// import, not the one for programs the tracker does not know.
+TEST_F(SlotExtractTest, DescribesEveryKnownKindByItsOwnRule) {
+  for (int kind = app_type::kFirstKnown; kind <= app_type::kLastKnown; ++kind) {
+    SCOPED_TRACE(kind);
+    const ActivityFields fields =
+        Extract("<AppType>" + std::to_string(kind) + "</AppType><AppName>Unknown program</AppName>");
+    EXPECT_NE(fields.application, "Unknown program");
+    EXPECT_NE(fields.application, "Various");
+  }
+}
+
 TEST_F(SlotExtractTest, DescribesEachBrowserPage) {
   const std::string url = "<URL>http://intranet.example.com/budget?id=7&amp;view=2</URL>";
   const std::string address = "http://intranet.example.com/budget?id=7&view=2";

@@ -425,7 +425,9 @@ TEST_F(GranularizeRunTest, ASecondRunDoesTheSameJob) {
 }
 
 // A monitoring run follows its slot file as it grows, a line written in two
-// halves included, and writes its last granule when asked to stop.
+// halves included, and writes its last granule when asked to stop once the
+// granule's period is over (one still running is kept back, see
+// tlwatch_test).
 TEST_F(GranularizeRunTest, MonitoringFollowsTheFileUntilStopped) {
   const int day = 20240312;
   clock::UseManual(localTime(day, 9 * 3600) * 1000000);
@@ -444,6 +446,7 @@ TEST_F(GranularizeRunTest, MonitoringFollowsTheFileUntilStopped) {
   appendFile(slots, "Entry:x|\n|StartTime:32760|EndTime:32800|AppName:P|KeyEntry:y|\n");
   ASSERT_TRUE(waitWhileTimePasses([&] { return clock::NowMicros() > halfWritten + 60 * 1000000; }));
 
+  clock::Set(localTime(day, 33000) * 1000000);
   requestGranularizeStop();
   ASSERT_TRUE(waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   EXPECT_EQ(result.get(), 0);

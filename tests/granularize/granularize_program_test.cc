@@ -134,6 +134,18 @@ TEST_F(GranularizeProgramTest, ExitStatuses) {
   EXPECT_TRUE(fs::exists(folder_ / "trace1"));
 }
 
+// A slot's outside values reach the trace at level 0; their control bytes
+// are written escaped, as the add-ins' log writes them, so that a title
+// holding a terminal sequence neither breaks the line nor acts on a
+// terminal that shows the trace.
+TEST_F(GranularizeProgramTest, TraceEscapesControlBytesOfOutsideValues) {
+  write("slots.out", "|StartTime:100|EndTime:400|AppName:P|KeyEntry:x|WindowText:a\rb\x1b[2Jc\x07" "d|\n");
+  EXPECT_EQ(exitCodeOf({"-v", "0", "slots.out"}), 0);
+  const std::string trace = output("trace1");
+  EXPECT_NE(trace.find("a\\rb\\x1B[2Jc\\x07d"), std::string::npos) << trace;
+  for (const char raw : {'\r', '\x1b', '\x07'}) EXPECT_EQ(trace.find(raw), std::string::npos) << int{raw};
+}
+
 TEST_F(GranularizeProgramTest, AnOutputPathWithALinkOrFifoIsRefusedUntouched) {
   write("slots.out", kSlots);
   for (auto planted : testing_support::kEveryPlanted) {

@@ -62,6 +62,33 @@ TEST_F(ClockTest, FileClockIsSharedThroughTheFile) {
   std::filesystem::remove(path);
 }
 
+// Elapsed time, which timers and sleeps count, goes on with every forward
+// move and stands still through a set-back, in a process's own manual clock
+// and in a clock file shared between processes alike.
+TEST_F(ClockTest, ElapsedTimeIgnoresASetBack) {
+  auto path = std::filesystem::temp_directory_path() / ("tv-clock-elapsed-" + std::to_string(::getpid()));
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "file" : "manual");
+    if (shared) {
+      ASSERT_TRUE(WriteClockFile(path.string(), 1000 * kSecond));
+      UseFile(path.string());
+    } else {
+      UseManual(1000 * kSecond);
+    }
+    EXPECT_EQ(ElapsedMicros(), 1000 * kSecond) << "a fresh clock has elapsed its time";
+    Advance(5 * kSecond);
+    EXPECT_EQ(ElapsedMicros(), 1005 * kSecond);
+    Set(400 * kSecond);  // ten minutes back
+    EXPECT_EQ(Time(), 400);
+    EXPECT_EQ(ElapsedMicros(), 1005 * kSecond);
+    Advance(2 * kSecond);
+    EXPECT_EQ(ElapsedMicros(), 1007 * kSecond);
+    Set(2000 * kSecond);
+    EXPECT_EQ(ElapsedMicros(), 2605 * kSecond);
+  }
+  std::filesystem::remove(path);
+}
+
 TEST_F(ClockTest, ScaledClockRunsFaster) {
   UseScaled(1000.0, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -73,6 +73,26 @@ TEST_F(MessageTest, ManualClockDrivesCoalescedTimer) {
   EXPECT_EQ(Drain().size(), 1u);
 }
 
+// Timers run on elapsed time: a clock set back an hour goes on ticking
+// every period, and a clock set forward gives one coalesced WM_TIMER.
+TEST_F(MessageTest, TimerTicksThroughASetBackOfTheClock) {
+  SetTimer(hwnd_, 1, 1000, nullptr);
+  clock::Advance(kSecond);
+  EXPECT_EQ(Drain().size(), 1u);
+  clock::Set(kStart - 3600 * kSecond);
+  EXPECT_TRUE(Drain().empty()) << "a set-back is no period";
+  for (int second = 1; second <= 3; ++second) {
+    SCOPED_TRACE(second);
+    clock::Advance(kSecond);
+    auto got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(got[0].time, static_cast<DWORD>((kStart - 3600 * kSecond + second * kSecond) / 1000));
+  }
+  clock::Set(kStart + 7200 * kSecond);
+  EXPECT_EQ(Drain().size(), 1u);
+}
+
 TEST_F(MessageTest, PostedMessagesComeBeforeTimer) {
   SetTimer(hwnd_, 1, 1000, nullptr);
   clock::Advance(kSecond);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/win/win32.h"
+#include "tests/platform_win/temp_system_root.h"
 
 namespace {
 
@@ -38,7 +39,45 @@ TEST(KernelMutexTest, IsReentrantForItsOwnerAndExcludesOthers) {
   EXPECT_TRUE(CloseHandle(mutex));
   EXPECT_FALSE(CloseHandle(mutex));
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_FAILED);
-  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "named"), nullptr);
+}
+
+// Two handles of one name stand for two processes: each holds its own lock
+// on the name's file, as every process does.
+TEST(KernelMutexTest, NamedMutexIsSharedAndLeftAbandonedByAHolderThatEnds) {
+  platform::win::testing::TempSystemRoot root;
+  const char kName[] = "Local\\Tracker writer";
+  HANDLE first = CreateMutexA(nullptr, FALSE, kName);
+  HANDLE second = CreateMutexA(nullptr, FALSE, kName);
+  HANDLE unrelated = CreateMutexA(nullptr, FALSE, "Local\\Another");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(unrelated, 0), WAIT_OBJECT_0);
+
+  std::atomic<DWORD> got{0};
+  std::thread waiter([&] {
+    got = WaitForSingleObject(second, INFINITE);
+    ReleaseMutex(second);
+  });
+  EXPECT_TRUE(ReleaseMutex(first));
+  waiter.join();
+  EXPECT_EQ(got.load(), WAIT_OBJECT_0);
+
+  // A holder that ends without releasing (its handle goes with its process).
+  ASSERT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(first));
+  EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(second));
+  EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0) << "a released mutex is not abandoned";
+  EXPECT_TRUE(ReleaseMutex(second));
+
+  EXPECT_EQ(CreateMutexA(nullptr, TRUE, kName), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(CreateMutexA(nullptr, FALSE, std::string(MAX_PATH + 1, 'n').c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+  CloseHandle(second);
+  CloseHandle(unrelated);
 }
 
 TEST(KernelProcessTest, NumbersOfProcessAndThread) {

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
+#include "common/app_type.h"
 #include "tracker/dde_client.h"
 #include "tracker_fixture.h"
 
@@ -114,6 +116,22 @@ TEST_F(AppSpecificTest, EveryApplicationKindYieldsItsKeys) {
     if (c.furnish) c.furnish(window);
     EXPECT_EQ(keysOf(pid, window, c.title), c.keys);
   }
+}
+
+// The import describes the known kinds and no other: each program of the
+// tracker's table gives a kind of its own among them.
+TEST_F(AppSpecificTest, EveryTrackedProgramGivesAKnownKindOfItsOwn) {
+  std::set<int> kinds;
+  DWORD pid = 300;
+  for (const std::string& program : tracker::trackedProgramNames()) {
+    SCOPED_TRACE(program);
+    const HWND window = addProgramWindow(++pid, "C:\\Programs\\" + program, "Frame", "Title");
+    const int kind = std::stoi(keysOf(pid, window, "Title").at("AppType"));
+    EXPECT_GE(kind, app_type::kFirstKnown);
+    EXPECT_LE(kind, app_type::kLastKnown);
+    EXPECT_TRUE(kinds.insert(kind).second) << "kind " << kind << " given twice";
+  }
+  EXPECT_EQ(kinds.size(), static_cast<size_t>(app_type::kLastKnown - app_type::kFirstKnown + 1));
 }
 
 TEST_F(AppSpecificTest, FirefoxWithoutAnAnswerGivesNoAddress) {

@@ -20,7 +20,8 @@ TEST_F(DdeClientTest, AddressFromTheBrowsersReply) {
       {"no browser", false, false, "", ""},
       {"normal", true, false, "\"http://host.example/path\",\"Title\",\"\"", "http://host.example/path"},
       {"empty reply", true, false, "", ""},
-      {"over-long reply", true, false, "\"http://host.example/" + std::string(1100, 'x') + "\"", ""},
+      {"address of 3,029", true, false, "\"http://host.example/" + std::string(3009, 'x') + "\",\"Title\",\"\"",
+       "http://host.example/" + std::string(3009, 'x')},
       {"silent server", true, true, "", ""},
   };
   tracker::ddeInit();

@@ -62,8 +62,10 @@ TEST_F(GranularizerThreadTest, GranulesAppearWhileTheSamplerWrites) {
   }
   EXPECT_GE(granuleRecords(), 2u);
   tracker::flushPendingSlot();
-  tracker::stopGranularizerThread();  // the last pass writes the granule in progress
-  EXPECT_EQ(granuleRecords(), 3u);
+  // The last pass keeps back the granule from 09:10 while its period runs,
+  // for the next start to write whole.
+  tracker::stopGranularizerThread();
+  EXPECT_EQ(granuleRecords(), clk::Time() < utc(2010, 6, 22, 9, 15, 0) ? 2u : 3u);
   const Slot first(linesOf("tracker_granules20100622.out").at(1));
   EXPECT_EQ(first.at("StartTime"), "32400");
   EXPECT_EQ(first.at("AppType"), "2");

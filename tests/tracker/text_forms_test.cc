@@ -95,16 +95,16 @@ TEST(DdeReply, FirstQuotedFieldIsTheAddress) {
       {"no quote", "http://host/", DdeReplyStatus::kNoFirstQuote, ""},
       {"one quote", "\"http://host/", DdeReplyStatus::kNoSecondQuote, ""},
       {"zero byte ends the text", std::string("\"a\0\"b\"", 6), DdeReplyStatus::kNoSecondQuote, ""},
-      {"over-long", "\"" + std::string(1100, 'x') + "\"", DdeReplyStatus::kNoSecondQuote, ""},
-      {"address just fits", "\"" + std::string(1022, 'x') + "\"", DdeReplyStatus::kOk,
-       std::string(1022, 'x')},
+      {"address of 1,022", "\"" + std::string(1022, 'x') + "\"", DdeReplyStatus::kOk, std::string(1022, 'x')},
+      {"address of 1,129", "\"" + std::string(1129, 'x') + "\",\"T\"", DdeReplyStatus::kOk, std::string(1129, 'x')},
+      {"address of 3,029", "\"" + std::string(3029, 'x') + "\"", DdeReplyStatus::kOk, std::string(3029, 'x')},
+      {"cut off without its closing quote", "\"" + std::string(3029, 'x'), DdeReplyStatus::kNoSecondQuote, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DdeReply reply = replyOf(c.bytes);
     EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.url, c.url);
-    EXPECT_LE(reply.text.size(), kDdeReplyLimit);
   }
 }
 

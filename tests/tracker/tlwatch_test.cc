@@ -30,6 +30,13 @@ constexpr char kTrayClass[] = "TallyvaneSysTrayIcon";
 constexpr char kTrayTitle[] = "Tallyvane Activity Tracker";
 constexpr int kWaitMs = 10000;
 
+std::string contentsOf(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // Every case runs in a system root of the usual short path and in one of
 // 200 characters, as deep as users' home and CI folders can be.
 class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<size_t> {
@@ -60,8 +67,37 @@ class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<siz
   static void advance(int seconds) {
     for (int i = 0; i < seconds; ++i) {
       clk::Advance(1000000);
-      sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+      sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
     }
+  }
+
+  // `seconds` of the user typing, a second at a time, each handled.
+  static void type(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      sim::Type(1);
+      advance(1);
+    }
+  }
+
+  // The record lines of a granule file (no header) of granules ending at
+  // or before `end` (seconds of the day): every line of a granule, a
+  // continuation's too, ends where its granule ends.
+  static std::vector<std::string> granulesEndingBy(const std::string& name, int64_t end) {
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(name)) {
+      if (line == "<header></header>") continue;
+      if (Slot(line).getEndTime() <= end) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // What the console granularizer makes of the day's slot file, in full.
+  static std::string consoleGranules(const std::string& slotFile) {
+    const std::string granularize = std::string(TV_BINARY_DIR) + "/granularize/granularize";
+    const std::string command = testing_support::ShellQuoted(granularize) + " -o expected.out " +
+                                testing_support::ShellQuoted(slotFile) + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return "expected.out";
   }
 
   static std::vector<std::string> slotTimes(const std::string& day) {
@@ -154,7 +190,7 @@ TEST_P(TlwatchTest, ShortScenarioWritesItsSlotLines) {
   const pid_t pid = start();
   const HWND tray = trayWindow();
   ASSERT_NE(tray, nullptr);
-  sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   advance(4);
   sim::SetForeground(notepad_);
   advance(3);
@@ -201,12 +237,149 @@ TEST_P(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
   const pid_t pid = start();
   const HWND tray = trayWindow();
   ASSERT_NE(tray, nullptr);
-  sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   advance(8);
   PostMessage(tray, WM_DESTROY, 0, 0);
   EXPECT_EQ(waitForExit(pid, kWaitMs), 0);
   EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"86395-86399"}));
   EXPECT_EQ(slotTimes("20100623"), (std::vector<std::string>{"0-3"}));
+}
+
+// The clock set back ten minutes: sampling goes on every second from the
+// earlier time, as the system's timers run on elapsed time. The slot
+// pending at the set-back is written as sampled, and the next one starts at
+// the new time, also in the same program: folded on, the pending slot would
+// end before it starts and be dropped.
+TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
+  const pid_t pid = start();
+  const HWND tray = trayWindow();
+  ASSERT_NE(tray, nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  advance(20);
+  clk::Set(utc(2010, 6, 22, 8, 50, 30) * 1000000);
+  advance(5);
+  sim::SetForeground(notepad_);
+  advance(5);
+  PostMessage(tray, WM_DESTROY, 0, 0);
+  EXPECT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32430", "31830-31835", "31835-31840"}));
+}
+
+// At its end the tracker writes no granule whose period still runs: an
+// import would take the unfinished one for the whole. The next start writes
+// it whole from the slot file.
+TEST_P(TlwatchTest, EndKeepsBackTheGranuleStillRunning) {
+  const std::string granules = "tracker_granules20100622.out";
+  pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(410);  // to 09:07:00, in the granule from 09:05
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_FALSE(granulesEndingBy(granules, 32700).empty());
+  EXPECT_EQ(granulesEndingBy(granules, 86400), granulesEndingBy(granules, 32700));
+
+  pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(250);  // to 09:11:10
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  const std::string expected = consoleGranules("tracker_slots20100622.out");
+  EXPECT_EQ(granulesEndingBy(granules, 86400), granulesEndingBy(expected, 33000));
+  EXPECT_NE(granulesEndingBy(expected, 33000), granulesEndingBy(expected, 32700));
+}
+
+// The granule kept back at the end of a day's last run is written by the
+// next start, also when that start falls on a later day.
+TEST_P(TlwatchTest, NextDaysStartCompletesTheDayBefore) {
+  pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(410);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  const std::string granules = "tracker_granules20100622.out";
+  ASSERT_EQ(granulesEndingBy(granules, 86400), granulesEndingBy(granules, 32700));
+
+  clk::Set(utc(2010, 6, 23, 9, 0, 0) * 1000000);
+  pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(contentsOf(granules), contentsOf(consoleGranules("tracker_slots20100622.out")));
+}
+
+// A granule whose day is over is written at the end, as at midnight.
+TEST_P(TlwatchTest, EndJustAfterMidnightWritesTheOldDaysLastGranule) {
+  clk::Set(utc(2010, 6, 22, 23, 59, 55) * 1000000);
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(8);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  const std::string expected = consoleGranules("tracker_slots20100622.out");
+  EXPECT_FALSE(granulesEndingBy(expected, 86400).empty());
+  EXPECT_EQ(granulesEndingBy("tracker_granules20100622.out", 86400), granulesEndingBy(expected, 86400));
+}
+
+// A new copy (as the settings dialog starts one) asks the running copy to
+// close and begins writing the day's files only once that copy has ended:
+// the old copy's last pass and the new copy's rewrite of the granule file
+// never meet, and the file holds each granule once, in whole lines.
+TEST_P(TlwatchTest, NewCopyWritesOnlyOnceTheOldOneHasEnded) {
+  const std::string granules = "tracker_granules20100622.out";
+  const pid_t first = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(292);  // the granule to 09:05 has ended; its last pass writes it
+  const pid_t second = start();
+  EXPECT_EQ(waitForExit(first, kWaitMs), 0);
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(250);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(second, kWaitMs), 0);
+
+  const std::string text = contentsOf(granules);
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  for (const std::string& line : linesOf(granules)) {
+    EXPECT_TRUE(line == "<header></header>" || (line.starts_with("<slot>") && line.ends_with("</slot>"))) << line;
+  }
+  EXPECT_EQ(granulesEndingBy(granules, 86400), granulesEndingBy(consoleGranules("tracker_slots20100622.out"), 32700));
+}
+
+// While another copy holds the day's files (here the test, by the mutex
+// every copy holds), a new copy writes nothing: it opens neither the slot
+// file nor the granule file, and shows no tray icon, until that copy ends.
+TEST_P(TlwatchTest, NewCopyWaitsWhileAnotherHoldsTheDaysFiles) {
+  HANDLE holder = CreateMutex(nullptr, FALSE, "Local\\TallyvaneTrackerWriter");
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(WaitForSingleObject(holder, 0), WAIT_OBJECT_0);
+  const pid_t pid = start();
+  const std::regex waiting(".*waiting for the running copy to end before writing");
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  bool waits = false, wrote = false;
+  while (!waits && !wrote && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const std::string& line : linesOf("trace1")) waits = waits || std::regex_match(line, waiting);
+    wrote = std::filesystem::exists("tracker_slots20100622.out") || std::filesystem::exists("tracker_granules20100622.out");
+  }
+  EXPECT_TRUE(waits);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(FindWindowEx(nullptr, nullptr, kTrayClass, kTrayTitle), nullptr);
+
+  // The holder ends without giving the mutex back, as a killed copy does.
+  CloseHandle(holder);
+  const HWND tray = trayWindow();
+  ASSERT_NE(tray, nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  advance(3);
+  PostMessage(tray, WM_DESTROY, 0, 0);
+  EXPECT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32413"}));
 }
 
 TEST_P(TlwatchTest, UnknownOptionShowsTheUsage) {
@@ -226,7 +399,7 @@ TEST_P(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   setUserValue("Crash Key", "WordDocName");
   const pid_t pid = start();
   ASSERT_NE(trayWindow(), nullptr);
-  sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   clk::Advance(1000000);  // the first sample holds the key
   EXPECT_EQ(waitForExit(pid, kWaitMs), 128 + SIGABRT);
   std::string report;
@@ -263,13 +436,6 @@ TEST_P(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   EXPECT_FALSE(IsWindow(relaunched));
 }
 
-std::string contentsOf(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Killed at random moments and started again each time: no slot line written
 // before a kill is lost, a line cut off by a kill stops nothing, and the
 // granule file of the last run holds every granule of the day's slots.
@@ -285,7 +451,7 @@ TEST_P(TlwatchTest, KilledAndRestartedLosesNoLine) {
       if (i % 3 != 0) sim::Type(1);
       if (i % 97 == 0) sim::SetForeground(i % 2 == 0 ? notepad_ : word_);
       clk::Advance(1000000);
-      if (i + 1 < seconds) sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+      if (i + 1 < seconds) sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
     }
     const std::string before = contentsOf(slotFile);
     ::kill(pid, SIGKILL);  // maybe in the middle of the last tick
@@ -295,19 +461,17 @@ TEST_P(TlwatchTest, KilledAndRestartedLosesNoLine) {
     if (kill == 2) std::ofstream(slotFile, std::ios::app | std::ios::binary) << "|StartTime:3";  // a torn line
     pid = start();
     ASSERT_NE(trayWindow(), nullptr);
-    sim::WaitForIdle(clk::NowMicros(), kWaitMs);
+    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   }
   PostMessage(trayWindow(), WM_DESTROY, 0, 0);
   ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
 
-  // The console granularizer over the same slots gives the same granules.
-  const std::string granularize = std::string(TV_BINARY_DIR) + "/granularize/granularize";
-  const std::string command = testing_support::ShellQuoted(granularize) + " -o expected.out " +
-                              testing_support::ShellQuoted(slotFile) + " 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string granules = contentsOf("tracker_granules20100622.out");
-  EXPECT_EQ(granules, contentsOf("expected.out"));
-  EXPECT_GT(std::count(granules.begin(), granules.end(), '\n'), 4);
+  // The console granularizer over the same slots gives the same granules,
+  // but for the one still running at the end, which the tracker keeps back.
+  const int64_t lastEnded = (clk::Time() - utc(2010, 6, 22, 0, 0, 0)) / 300 * 300;
+  const std::vector<std::string> granules = granulesEndingBy("tracker_granules20100622.out", 86400);
+  EXPECT_EQ(granules, granulesEndingBy(consoleGranules(slotFile), lastEnded));
+  EXPECT_GE(granules.size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemRoot, TlwatchTest, ::testing::Values(0, 200),

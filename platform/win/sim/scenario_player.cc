@@ -181,7 +181,7 @@ void Player::ThrowOnProgramsLeftBehind() {
   if (laggards_.empty() || options_.settle_timeout_ms <= 0) return;
   // One more wait: a slow program catches up here, one that follows
   // another clock (or none) never does.
-  const std::vector<DWORD> pending = WaitForIdle(now_ * kMicros, options_.settle_timeout_ms);
+  const std::vector<DWORD> pending = WaitForIdle(clock::ElapsedMicros(), options_.settle_timeout_ms);
   for (DWORD pid : pending) {
     if (std::find(laggards_.begin(), laggards_.end(), pid) == laggards_.end()) continue;
     const std::string path = clock::FilePath();
@@ -205,11 +205,12 @@ void Player::MoveClockTo(int64_t seconds) {
   // A program that lagged once is not waited for again until it catches
   // up by itself, so one stuck program cannot stall every step.
   const std::set<DWORD> skip(laggards_.begin(), laggards_.end());
-  std::vector<DWORD> lagging = WaitForIdle(seconds * kMicros, options_.settle_timeout_ms, skip);
+  const int64_t elapsed = clock::ElapsedMicros();
+  std::vector<DWORD> lagging = WaitForIdle(elapsed, options_.settle_timeout_ms, skip);
   for (DWORD pid : lagging) {
     if (options_.warn) options_.warn("process " + std::to_string(pid) + " did not settle in time");
   }
-  const std::vector<DWORD> pending = WaitForIdle(seconds * kMicros, 0);
+  const std::vector<DWORD> pending = WaitForIdle(elapsed, 0);
   std::erase_if(laggards_, [&](DWORD pid) {
     return std::find(pending.begin(), pending.end(), pid) == pending.end();
   });

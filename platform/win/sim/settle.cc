@@ -35,14 +35,14 @@ HWND WaitForWindow(const std::string& class_name, const std::string& title, int 
   }
 }
 
-std::vector<DWORD> WaitForIdle(int64_t clock_micros, int timeout_ms, const std::set<DWORD>& ignore) {
+std::vector<DWORD> WaitForIdle(int64_t elapsed_micros, int timeout_ms, const std::set<DWORD>& ignore) {
   const auto deadline = Deadline(timeout_ms);
   const DWORD self = static_cast<DWORD>(::getpid());
   for (;;) {
     std::set<DWORD> pending;
     for (const Window& w : Snapshot()->windows) {
       if (w.simulated || w.pid == self || ignore.count(w.pid) || !IsLive(w)) continue;
-      if (IdleSince(w.pid) < clock_micros) pending.insert(w.pid);
+      if (IdleSince(w.pid) < elapsed_micros) pending.insert(w.pid);
     }
     if (pending.empty() || std::chrono::steady_clock::now() >= deadline) {
       return std::vector<DWORD>(pending.begin(), pending.end());

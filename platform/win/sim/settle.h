@@ -1,7 +1,8 @@
 // Waiting, in real time, for the programs on the desktop: for a program's
 // window to appear, and for every program to have handled everything up to
-// the current clock time. Programs report that in their GetMessage when they
-// wait under a manual or file clock (desktop/proc/<pid>.idle), so whoever
+// the clock's current elapsed time (which a set-back of the clock does not
+// take back). Programs report that in their GetMessage when they wait under
+// a manual or file clock (desktop/proc/<pid>.idle), so whoever
 // moves a shared file clock can let each step be handled before the next.
 #pragma once
 
@@ -19,9 +20,10 @@ namespace platform::win::sim {
 HWND WaitForWindow(const std::string& class_name, const std::string& title, int timeout_ms);
 
 // Waits up to `timeout_ms` until every process that owns a window on the
-// desktop (but this one and those in `ignore`) reported idle at clock time
-// `clock_micros` or later. Returns the processes that did not.
-std::vector<DWORD> WaitForIdle(int64_t clock_micros, int timeout_ms,
+// desktop (but this one and those in `ignore`) reported idle at elapsed time
+// `elapsed_micros` (clock::ElapsedMicros) or later. Returns the processes
+// that did not.
+std::vector<DWORD> WaitForIdle(int64_t elapsed_micros, int timeout_ms,
                                const std::set<DWORD>& ignore = {});
 
 }  // namespace platform::win::sim
