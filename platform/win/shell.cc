@@ -84,13 +84,12 @@ std::vector<std::string> Plan(const std::string& file, const char* parameters, b
   std::string lower = LowerAscii(file);
   std::vector<std::string> argv;
   const std::string program_file = EndsWithExe(file) && !IsProgram(file) ? file.substr(0, file.size() - 4) : file;
+  std::string program;
   if (lower == "msiexec" || lower == "msiexec.exe") {
-    std::string program = MsiexecStandIn(missing);
+    program = MsiexecStandIn(missing);
     if (program.empty()) return argv;
-    argv.push_back(program);
   } else if (IsProgram(program_file)) {
-    if (!platform::win::IsTrustedPath(program_file, refused)) return argv;
-    argv.push_back(program_file);
+    program = program_file;
   } else if (EndsWithExe(file)) {
     *missing = true;
     return argv;
@@ -99,6 +98,9 @@ std::vector<std::string> Plan(const std::string& file, const char* parameters, b
     if (!opener.empty()) argv = {opener, file};
     return argv;
   }
+  // The installer service too runs as the caller, as any program does.
+  if (!platform::win::IsTrustedPath(program, refused)) return argv;
+  argv.push_back(program);
   for (std::string& word : SplitAtBlanks(parameters)) argv.push_back(std::move(word));
   return argv;
 }

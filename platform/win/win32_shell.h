@@ -46,12 +46,12 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data);
 //    stand-in: the program named by $TALLYVANE_MSIEXEC when set, else
 //    `msiexec` found as Windows finds a system program: next to the calling
 //    program, in the system-programs folder (SystemProgramsFolder()), then
-//    on PATH; the parameters are split at blanks;
+//    on PATH;
 //  - a file that is an executable program (the name as given, or without a
-//    trailing ".exe") is started with the parameters split at blanks, when
-//    only the user or root can change it and the folders that hold it
-//    (trusted_path.h); otherwise it is told on standard error and
-//    SE_ERR_ACCESSDENIED returned;
+//    trailing ".exe") is started;
+//  either with the parameters split at blanks, when only the user or root
+//  can change the program and the folders that hold it (trusted_path.h);
+//  otherwise it is told on standard error and SE_ERR_ACCESSDENIED returned;
 //  - anything else (documents, addresses) is handed to the opener program
 //    named by $TALLYVANE_OPENER, with the file as its one argument.
 // Returns a value above 32 when a program was started or only the record

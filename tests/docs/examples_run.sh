@@ -92,6 +92,9 @@ for document in "$@"; do
   mkdir -p "$blocks"
   shell="$blocks/all.sh"
   echo 'set -eo pipefail' >"$shell"
+  # Whole before any block is read: awk names a block before it has
+  # written (and closed) the block's file.
+  extract "$source_dir/$document" "$blocks" >"$blocks.list"
   while read -r line kind; do
     case $kind in
       none) fail "$document:$line: a block without an info string (sh, outlook-host, text ...)" ;;
@@ -103,7 +106,7 @@ for document in "$@"; do
         play_session "$document" "$line" "$blocks/block-$line.outlook-host"
         ;;
     esac
-  done < <(extract "$source_dir/$document" "$blocks")
+  done <"$blocks.list"
   if grep -q '^echo' "$shell"; then
     # In a process group of its own: a block stopped half-way may leave a
     # program it started in the background (the tracker), which is ended

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/win/sim/sim.h"
 #include "platform/win/sim/temp_desktop.h"
+#include "platform/win/system_root.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -108,6 +111,47 @@ TEST(DesktopShell, WithoutOpenerCallsAreOnlyRecorded) {
   auto calls = sim::ShellCalls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[1].parameters, " /x {11111111-2222-3333-4444-555555555555}");
+}
+
+// A program that others could have written is not started, the installer
+// service (msiexec) as little as any other; once only its owner can write
+// it, the same call starts it.
+TEST(DesktopShell, ProgramOthersCanWriteIsNotStarted) {
+  sim::TempDesktop desktop;
+  ::unsetenv("TALLYVANE_OPENER");
+  const std::string programs = SystemProgramsFolder();
+  std::filesystem::create_directories(programs);
+  struct Case {
+    const char* what;
+    const char* file;  // empty: the program's own path
+    std::string program;
+    std::function<void()> configure;
+  } cases[] = {
+      {"a program by its path", "", desktop.root() + "/tnetcfg", [] { ::unsetenv("TALLYVANE_MSIEXEC"); }},
+      {"msiexec named by $TALLYVANE_MSIEXEC", "msiexec", desktop.root() + "/recorder",
+       [&] { ::setenv("TALLYVANE_MSIEXEC", (desktop.root() + "/recorder").c_str(), 1); }},
+      {"msiexec in the system-programs folder", "msiexec.exe", programs + "/msiexec",
+       [] { ::unsetenv("TALLYVANE_MSIEXEC"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.configure();
+    const std::string started = c.program + ".started";
+    std::ofstream(c.program) << "#!/bin/sh\ntouch " << started << "\n";
+    const std::string file = *c.file != '\0' ? c.file : c.program;
+
+    ::chmod(c.program.c_str(), 0777);
+    EXPECT_EQ(NumberFromHandle(ShellExecute(nullptr, "open", file.c_str(), "/x", "C:\\", SW_SHOWNORMAL)),
+              static_cast<uintptr_t>(SE_ERR_ACCESSDENIED));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    ::chmod(c.program.c_str(), 0755);
+    EXPECT_GT(NumberFromHandle(ShellExecute(nullptr, "open", file.c_str(), "/x", "C:\\", SW_SHOWNORMAL)), 32u);
+    while (!std::filesystem::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::filesystem::remove(started);
+    std::filesystem::remove(c.program);
+  }
+  ::unsetenv("TALLYVANE_MSIEXEC");
 }
 
 }  // namespace
