@@ -132,3 +132,20 @@ TEST_F(MailsnapEndToEndTest, TheDataFolderRemovedMidSessionIsMadeAgainByEachWrit
 }
 
 }  // namespace
+// The data folder removed just before a report, nothing written in
+// between (the debug log looks for its file once a second): the report's
+// import makes the folder again and the report is made, instead of
+// saying that it could not be made.
+TEST_F(MailsnapEndToEndTest, AReportRightAfterTheDataFolderWasRemovedIsMade) {
+  Play(kMails);
+  const fs::path folder = fs::path(root_) / "tmp" / "Tallyvane";
+  std::ostringstream shown;
+  {
+    InProcessHost host(shown);
+    host.Run("start\nexplorer folder Tallyvane\n");
+    fs::remove_all(folder);
+    host.Run("click \"Create &Reports...\"\ndialog click Command1\noutbox\nquit\n");
+  }
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_NE(shown.str().find("attachment: Tallyvane Monday, March 11, 2024.csv"), std::string::npos) << shown.str();
+}
