@@ -59,6 +59,11 @@ std::string TallyvaneDataHandler::RetiredFile(Date day) const {
   return platform::fso::FileSystemObject().BuildPath(mDataFolder, "tracker_granules(done)" + DayText(day) + ".out");
 }
 
+void TallyvaneDataHandler::TakeDataFolder() {
+  mDataFolder = Required(main_->CommonUtils()).GetDataFolderName();
+  mHistoryPath = platform::fso::FileSystemObject().BuildPath(mDataFolder, Required(main_->Strings()).mHistoryFile);
+}
+
 bool TallyvaneDataHandler::GranuleFileExists(Date day) const {
   return platform::fso::FileSystemObject().FileExists(GranuleFile(day));
 }
@@ -71,10 +76,7 @@ void TallyvaneDataHandler::Initialize(WorkLogHub* main, std::shared_ptr<platform
   ForgetLastItem();
   mBusy = false;
   GuardedSteps steps(log_, mTraceInfo, "");
-  steps.Attempt([&] {
-    mDataFolder = Required(main_->CommonUtils()).GetDataFolderName();
-    mHistoryPath = platform::fso::FileSystemObject().BuildPath(mDataFolder, Required(main_->Strings()).mHistoryFile);
-  });
+  steps.Attempt([&] { TakeDataFolder(); });
   steps.Trace("unloaded?");
   Date today = platform::locale::Today();
   mEarliestDay = today;
@@ -98,6 +100,9 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   shortfall_ = mBusy ? ImportShortfall::kBusy : ImportShortfall::kFailed;
   if (terminated_ || mBusy) return std::nullopt;
   GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
+  // Asked again at each run: a folder removed while Outlook runs is made
+  // again here, and a refused one gives no path, which nothing can hold.
+  steps.Run([&] { TakeDataFolder(); });
   // One import at a time on the data folder, whichever session or profile
   // runs it, from reading the marks to writing them: a day is never read
   // from a mark another import is about to move. The run that finds the

@@ -146,6 +146,9 @@ class TallyvaneDataHandler : public DataHandler {
   void RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks);
   bool WriteMarks(GuardedSteps& steps);
 
+  // The data folder and the import's record in it, the folder made when
+  // missing; "" for a refused folder.
+  void TakeDataFolder();
   std::string GranuleFile(Date day) const;
   std::string RetiredFile(Date day) const;
   bool GranuleFileExists(Date day) const;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "platform/outlook/application.h"
@@ -14,6 +15,7 @@
 #include "platform/outlook/folders.h"
 #include "platform/outlook/name_space.h"
 #include "platform/outlook/views.h"
+#include "tests/addin_shared/in_process_host.h"
 #include "tests/addin_shared/installed_addin_test.h"
 
 namespace {
@@ -350,3 +352,24 @@ TEST_F(ProjectsEndToEndTest, SettingsBackApplyRestartTheTrackerAndRemove) {
 }
 
 }  // namespace
+
+// A settings save refused while the registry cannot be written is told
+// and kept in the dialog; Save pressed again once the registry takes
+// writes stores the edit in the same session.
+TEST_F(ProjectsEndToEndTest, ASettingsSaveRefusedIsStoredAtTheNextSaveOnceTheRegistryTakesWrites) {
+  Play("click \"Se&ttings...\"\ndialog click CancelButton\n");
+  const std::string lock = root_ + "/registry/HKCU.reg.lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
+  std::ostringstream shown;
+  {
+    InProcessHost host(shown);
+    host.Run("start\nclick \"Se&ttings...\"\ndialog pick ProjectComboBox Wish\ndialog type SubjectText wiki\n"
+        "answer ok\ndialog click SaveandCloseButton\n");
+    std::filesystem::remove(lock);
+    host.Run("dialog click SaveandCloseButton\nquit\n");
+  }
+  EXPECT_EQ(Count(shown.str(), "The project settings could not be saved."), 1) << shown.str();
+  EXPECT_NE(ProductText(HKEY_CURRENT_USER, "ProjectXML").find(Piece("Wish", "wiki", '2')), std::string::npos)
+      << ProductText(HKEY_CURRENT_USER, "ProjectXML");
+}

@@ -155,6 +155,8 @@ TEST_F(ReportEndToEndTest, AnActivitysDurationThatIsNoNumberShowsNoMinutes) {
       {"15", "SIZE=2>15&nbsp;", "15"},
       {"abc", "SIZE=2>00&nbsp;", "abc"},
       {"12\\\"", "SIZE=2>00&nbsp;", "12\""},
+      {"99999999999", "SIZE=2>00&nbsp;", "99999999999"},
+      {"", "SIZE=2>30&nbsp;", "30"},
   };
   Play("start\nexplorer folder Tallyvane\n"
        "appointment add subject=Typed start=\"2024-03-11 14:00\" end=\"2024-03-11 14:30\" "

@@ -25,6 +25,12 @@ class ReportImportEndToEndTest : public ReportEndToEndTest {
           << "</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry><WordDocName>Draft " << i
           << ".doc</WordDocName></slot>\n";
     }
+    // The first line of the granule the tracker is still writing: the
+    // import leaves it, and takes every slot before it.
+    const int writing = 9 * 3600 + kTuesdaySlots * 300;
+    day << "<slot><StartTime>" << writing << "</StartTime><EndTime>" << writing + 300
+        << "</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry><WindowText>still written - Notepad</WindowText>"
+           "</slot>\n";
   }
   // The reports of `day` in Sent Items.
   int Sent(const std::string& day) { return Count(Play("dump 'Sent Items'\n"), "Tallyvane Report " + day + ", 2024"); }

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_options.h"
-#include "platform/host/host_session.h"
-#include "platform/host/interpreter.h"
-#include "platform/host/script_parser.h"
+#include "tests/addin_shared/in_process_host.h"
 #include "tests/addin_shared/installed_addin_test.h"
 
 namespace {
@@ -108,16 +105,11 @@ TEST_F(MailsnapEndToEndTest, TheDataFolderRemovedMidSessionIsMadeAgainByEachWrit
   const fs::path folder = fs::path(root_) / "tmp" / "Tallyvane";
   std::ostringstream shown;
   {
-    platform::host::HostSession host(platform::host::HostOptions{}, shown);
-    platform::host::Interpreter interpreter(host);
-    auto run = [&](const std::string& lines) {
-      std::istringstream in(lines);
-      for (const platform::host::ScriptCommand& command : platform::host::ParseScript(in)) interpreter.Run(command);
-    };
-    run("start\nexplorer select Budget\n");
+    InProcessHost host(shown);
+    host.Run("start\nexplorer select Budget\n");
     ASSERT_EQ(Count(Records(), "|OutlookSubject:Budget|"), 1) << Records();
     fs::remove_all(folder);
-    run("clock advance 1m\n"
+    host.Run("clock advance 1m\n"
         "explorer select Lunch\n"
         "explorer folder Tallyvane\n"
         "click \"Create &Reports...\"\n"
@@ -140,3 +132,20 @@ TEST_F(MailsnapEndToEndTest, TheDataFolderRemovedMidSessionIsMadeAgainByEachWrit
 }
 
 }  // namespace
+// The data folder removed just before a report, nothing written in
+// between (the debug log looks for its file once a second): the report's
+// import makes the folder again and the report is made, instead of
+// saying that it could not be made.
+TEST_F(MailsnapEndToEndTest, AReportRightAfterTheDataFolderWasRemovedIsMade) {
+  Play(kMails);
+  const fs::path folder = fs::path(root_) / "tmp" / "Tallyvane";
+  std::ostringstream shown;
+  {
+    InProcessHost host(shown);
+    host.Run("start\nexplorer folder Tallyvane\n");
+    fs::remove_all(folder);
+    host.Run("click \"Create &Reports...\"\ndialog click Command1\noutbox\nquit\n");
+  }
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_NE(shown.str().find("attachment: Tallyvane Monday, March 11, 2024.csv"), std::string::npos) << shown.str();
+}
