@@ -9,6 +9,7 @@
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin/core/activity_copy_mark.h"
 #include "addin/core/tallyvane_strings.h"
+#include "addin/worklog/imported_description.h"
 #include "addin/worklog/tallyvane_work_log.h"
 #include "platform/locale/date_format.h"
 #include "platform/office/automation_error.h"
@@ -97,6 +98,15 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
     return unsaved("times or body not written");
   }
 
+  // An existing item keeps a description the user gave it, as it keeps its
+  // project; one that cannot be read leaves the item unwritten rather than
+  // overwrite the user's text.
+  std::string described = newDescription;
+  if (!newItem) {
+    whole &= steps.Run([&] {
+      if (auto kept = UserDescription(Required(properties.get()))) described = *kept;
+    });
+  }
   // An existing item keeps the project it has; the rules are asked only
   // when their answer is used.
   std::string chosen;
@@ -110,11 +120,11 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
   }
   if (chosen.empty()) {
     chosen = strings.mNoProject;
-    steps.Run([&] { chosen = AcceptedProject(project, CreateSubject("", newApplication, newDescription)); });
+    steps.Run([&] { chosen = AcceptedProject(project, CreateSubject("", newApplication, described)); });
   }
-  whole &= steps.Run([&] { item->SetSubject(CreateSubject(chosen, newApplication, newDescription)); });
+  whole &= steps.Run([&] { item->SetSubject(CreateSubject(chosen, newApplication, described)); });
   whole &= steps.Run([&] { item->SetMileage(chosen); });
-  whole &= steps.Run([&] { item->SetBillingInformation(newDescription); });
+  whole &= steps.Run([&] { item->SetBillingInformation(described); });
 
   steps.SetLabel("add props");
   auto write = [&](const std::string& name, int type, const Variant& value) {
@@ -134,7 +144,8 @@ int32_t TallyvaneWorkLog::UpdateCalendarItem(const AppointmentPtr& item, const s
   write("Day", kOlDateTime, day);
   write("StartTime", kOlText, platform::locale::FormatDate(newStart, "hh:mm"));
   write("Project", kOlText, chosen);
-  write("Description", kOlText, newDescription);
+  write("Description", kOlText, described);
+  whole &= steps.Run([&] { RecordImportedDescription(Required(properties.get()), newDescription); });
   write("People", kOlText, newContacts);
   write("Keyword", kOlText, strings.mSelectAKeyword);
   write("ApplyPast", kOlYesNo, false);

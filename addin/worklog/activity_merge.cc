@@ -5,6 +5,7 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
 #include "addin/core/tallyvane_strings.h"
+#include "addin/worklog/imported_description.h"
 #include "addin/worklog/tallyvane_work_log.h"
 #include "platform/locale/date_format.h"
 #include "platform/outlook/outlook.h"
@@ -58,15 +59,23 @@ bool TallyvaneWorkLog::ExtraCalendarItemInfo(const AppointmentPtr& item, const s
       !steps.Run("value", [&] { if (description) old_description = VariantText(description->Value()); })) {
     return unsaved();
   }
-  const bool first_detail =
-      old_description.rfind(strings.mDescriptionVariousIncluding, 0) != 0 && !HoldsPageAddress(old_description);
+  // A description the user gave the item stays, as at a continuation: the
+  // detail joins the body alone.
+  bool edited = false;
+  if (!steps.Run("edited", [&] { edited = UserDescription(*properties).has_value(); })) return unsaved();
+  const bool first_detail = !edited && old_description.rfind(strings.mDescriptionVariousIncluding, 0) != 0 &&
+                            !HoldsPageAddress(old_description);
   if (first_detail) {
     steps.Trace("replace desc a: " + old_description);
     std::string including = strings.mDescriptionVariousIncluding + newDescription;
     std::string subject_text = CreateSubject("", newApplication, newDescription);
     std::string project_value;
     const bool rewritten =
-        steps.Run([&] { if (description) description->SetValue(including); }) && steps.Run([&] {
+        steps.Run([&] {
+          if (description == nullptr) return;
+          description->SetValue(including);
+          RecordImportedDescription(*properties, including);
+        }) && steps.Run([&] {
           auto people = properties->Item("People");
           if (people == nullptr || newContacts.empty()) return;
           const std::string old_people = VariantText(people->Value());

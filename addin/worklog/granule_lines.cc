@@ -10,6 +10,7 @@
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/whole_number.h"
 #include "addin/core/work_log_filters.h"
+#include "addin/worklog/imported_description.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "platform/fso/text_stream.h"
 #include "platform/locale/clock_change.h"
@@ -265,7 +266,7 @@ std::optional<std::vector<TallyvaneDataHandler::LoggedItem>> TallyvaneDataHandle
         return property ? platform::outlook::VariantText(property->Value()) : "";
       };
       found.push_back({item, item->EntryID(), platform::locale::ToMinutes(item->Start()), text("Type"),
-                       text("Description")});
+                       text("Description"), text(kImportedDescription)});
     }
   });
   if (!read) return std::nullopt;
@@ -363,7 +364,11 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemContinuedBy(con
   WorkLog::AppointmentPtr rewritten;
   for (const LoggedItem& logged : *items) {
     if (logged.application != fields.application) continue;
-    if (logged.description == fields.description) return UseItemEndingAt(logged.item, previous_end);
+    // The user may have changed the description: the import's own text
+    // still tells the item.
+    if (logged.description == fields.description || logged.imported == fields.description) {
+      return UseItemEndingAt(logged.item, previous_end);
+    }
     if (rewritten == nullptr && logged.description.rfind(including, 0) == 0) rewritten = logged.item;
   }
   return UseItemEndingAt(rewritten, previous_end);

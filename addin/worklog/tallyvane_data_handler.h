@@ -114,6 +114,7 @@ class TallyvaneDataHandler : public DataHandler {
     int64_t start;  // minutes
     std::string application;  // its "Type"
     std::string description;
+    std::string imported;  // the description the import last wrote
   };
   // The lookups below answer nothing (nullopt) when a read they rest on
   // failed: "no item" would make a continuation a second item of its

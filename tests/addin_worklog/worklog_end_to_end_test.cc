@@ -342,6 +342,59 @@ INSTANTIATE_TEST_SUITE_P(
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 03:00 | 2024-03-11 03:10"}}),
     [](const testing::TestParamInfo<MomentsCase>& info) { return std::string(info.param.name); });
 
+// The user changes the description of an activity still going on, in its
+// window or in the list, between two imports: the later lines extend the
+// activity and keep the user's text, the subject built from it.
+struct EditCase {
+  const char* name;
+  std::string edit;  // the user's, after the first import
+  std::string first;  // lines of the first import
+  std::string more;  // lines added for the second
+  std::vector<std::string> expected;
+};
+std::ostream& operator<<(std::ostream& out, const EditCase& c) { return out << c.name; }
+
+class EditedDescriptionEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditedDescriptionEndToEndTest, LaterLinesKeepTheUsersDescription) {
+  const EditCase& edit = GetParam();
+  Granules("20240311", StillWritten(edit.first));
+  Play("start\nexplorer folder Tallyvane\n" + edit.edit + "quit\n");
+  Granules("20240311", StillWritten(edit.first + edit.more));
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Items(dump), edit.expected) << dump;
+  // The user's text in the column "Description", between runs of spaces.
+  const bool edited = !edit.edit.empty();
+  EXPECT_EQ(Count(dump, "  Budget memo for Ann  "), edited ? 1 : 0) << dump;
+}
+
+const std::string kAlpha = "\"Microsoft Word, \\\"Alpha.doc\\\"\"";
+const std::string kInWindow = "inspector open " + kAlpha + " folder=Tallyvane\n" +
+                              "inspector edit SubjectBox \"Budget memo for Ann\"\nclick \"&Save and Close1\"\n";
+const std::string kInList = "item set " + kAlpha + " Description \"Budget memo for Ann\" folder=Tallyvane\n";
+const std::string kAlphaLine = ShapeLine(32400, 32700, "", Document("Alpha.doc"));
+const std::string kAlphaGoesOn = ShapeLine(32400, 33000, kContinued, Document("Alpha.doc"));
+const std::vector<std::string> kMemo = {"Microsoft Word, Budget memo for Ann | 2024-03-11 09:00 | 2024-03-11 09:10"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditedDescriptionEndToEndTest,
+    testing::Values(
+        EditCase{"NoEdit", "", kAlphaLine, kAlphaGoesOn,
+                 {"Microsoft Word, \"Alpha.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10"}},
+        EditCase{"InTheWindow", kInWindow, kAlphaLine, kAlphaGoesOn, kMemo},
+        EditCase{"InTheList", kInList, kAlphaLine, kAlphaGoesOn, kMemo},
+        // A detail joins the body and leaves the user's description.
+        EditCase{"ThenADetail", kInWindow, kAlphaLine,
+                 kAlphaGoesOn + ShapeLine(32700, 33000, "<Detail>1</Detail>", Note("n1")), kMemo},
+        // Two activities a granule: the edited one is still told by the
+        // import's own text.
+        EditCase{"BesideAnotherActivity", kInList, kAlphaLine + ShapeLine(32400, 32700, "", Note("todo.txt")),
+                 kAlphaGoesOn + ShapeLine(32400, 33000, kContinued, Note("todo.txt")),
+                 {"Microsoft Word, Budget memo for Ann | 2024-03-11 09:00 | 2024-03-11 09:10",
+                  "Notepad, \"todo.txt\" | 2024-03-11 09:00 | 2024-03-11 09:10"}}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+
 // A day of two and three activities a granule: the same application with
 // two documents in one granule, details after a coarse primary, a
 // continuation whose previous granule lacks its activity, a granule missing
