@@ -108,7 +108,15 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
   // wrote it at its exit before the granule's time was over and writes it
   // again whole at its next start. Otherwise it is undone, as a group
   // stopped halfway: the next run reads it again.
-  if (!result && together_ != nullptr && lastIsWhole) result = !CommitGroup();
+  if (!result && together_ != nullptr) {
+    if (lastIsWhole) {
+      result = !CommitGroup();
+    } else {
+      // Said, since the log showed its lines loaded as any others.
+      steps.Trace("the granule ending at " + std::to_string(read_.group) +
+                  " may not be whole yet: its lines are undone, for a later import");
+    }
+  }
   DropGroup();
   // A failure that comes back every run stops the import here every time:
   // the log says where and why.

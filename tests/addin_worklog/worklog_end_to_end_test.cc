@@ -101,6 +101,9 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   EXPECT_EQ(Count(first, "Microsoft Word, \"Plan.doc\""), 1) << first;
   EXPECT_EQ(Count(first, "Microsoft Word, \"Notes.doc\""), 0) << first;
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
+  // The debug log, which shows its line loaded, says it was undone.
+  EXPECT_NE(Read(Data("WorkLogTrace1.out")).find("the granule ending at 33600 may not be whole yet: its lines are undone"),
+            std::string::npos);
 
   // Appended lines: the next session imports them alone.
   Granules("20240311", Line(kNine + 1200, kNine + 1500, "Notes.doc", "<Continuation>1</Continuation>"), true);
