@@ -2,6 +2,8 @@
 // new activity item, extends the last one, or is listed in its body.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "addin-shared/entry_id.h"
 #include "addin-shared/guarded_steps.h"
@@ -44,6 +46,16 @@ std::optional<int32_t> SecondOfDay(const std::string& text) {
   return std::nullopt;
 }
 
+// A line's end, as the import reads it: null when the line is no whole slot
+// with valid times, which the import passes over.
+std::optional<int32_t> EndOf(const std::optional<SlotFields>& slot) {
+  if (!slot) return std::nullopt;
+  std::optional<int32_t> start = SecondOfDay(slot->Text("StartTime"));
+  std::optional<int32_t> end = SecondOfDay(slot->Text("EndTime"));
+  if (!start || !end || *end < *start) return std::nullopt;
+  return end;
+}
+
 int32_t SecondsBetween(Date from, Date to) { return static_cast<int32_t>(std::llround((to - from) * kSecondsPerDay)); }
 
 std::string Logged(const std::string& line) {
@@ -80,10 +92,13 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
     }) && more;
   };
   std::string header;
-  std::string line;
-  int32_t line_number = 2;  // of the line in hand, the header being the first
-  bool stop = !read_line("ReadLine", header);
-  if (!stop) stop = !read_line("ReadLine", line);
+  std::vector<std::string> lines;
+  if (read_line("ReadLine", header)) {
+    for (std::string line; read_line(lines.empty() ? "ReadLine" : "ReadLine 2", line);) lines.push_back(std::move(line));
+  }
+  // The granule at the end of a file still written may not be whole yet:
+  // its lines wait, unread, for a later run.
+  read_.held = lastIsWhole ? std::numeric_limits<int32_t>::max() : LastMoment(lines, day);
   mLineCount = 1;
   mShownLines = 0;
   if (showProgress) {
@@ -97,27 +112,23 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
   groups_.Clear();
   clock_ = DayClock(platform::locale::ClockChangeOn(day));
   bool result = false;
-  while (!stop) {
+  int32_t line_number = 1;  // of the line in hand, the header being the first
+  for (const std::string& line : lines) {
+    ++line_number;
     result = ParseLine(line, day, mark, progress, showProgress);
     if (result) break;
-    stop = !read_line("ReadLine 2", line);
-    if (!stop) ++line_number;
   }
-  // The group in hand at the file's end is whole only when its file is
-  // finished: the granularizer may be writing its next line, or the tracker
-  // wrote it at its exit before the granule's time was over and writes it
-  // again whole at its next start. Otherwise it is undone, as a group
-  // stopped halfway: the next run reads it again.
-  if (!result && together_ != nullptr) {
-    if (lastIsWhole) {
-      result = !CommitGroup();
-    } else {
-      // Said, since the log showed its lines loaded as any others.
-      steps.Trace("the granule ending at " + std::to_string(read_.group) +
-                  " may not be whole yet: its lines are undone, for a later import");
-    }
-  }
+  // The group in hand at the file's end is whole: a later one follows it,
+  // or its file is finished.
+  if (!result && together_ != nullptr) result = !CommitGroup();
   DropGroup();
+  if (read_.held_lines > 0) {
+    // The granularizer may be writing its next line, or the tracker wrote it
+    // at its exit before the granule's time was over and writes it again
+    // whole at its next start.
+    steps.Trace("the granule ending at " + std::to_string(read_.held) + " may not be whole yet: its " +
+                std::to_string(read_.held_lines) + " lines are left for a later import");
+  }
   // A failure that comes back every run stops the import here every time:
   // the log says where and why.
   if (!read_.stopped_by.empty()) {
@@ -126,6 +137,18 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
   }
   steps.Run("Close", [&] { stream.Close(); });
   return result || read_.stopping;
+}
+
+int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
+  TallyvaneStrings& strings = Required(main_->Strings());
+  DayClock clock(platform::locale::ClockChangeOn(day));
+  int32_t last = -1;
+  for (const std::string& line : lines) {
+    const std::optional<int32_t> end =
+        EndOf(SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)), strings.mUnknownString));
+    if (end) last = std::max(last, clock.Moment(*end));
+  }
+  return last;
 }
 
 bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress,
@@ -140,9 +163,8 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     steps.Trace("no slot: line passed over: " + Logged(line));
     return false;
   }
-  std::optional<int32_t> start = SecondOfDay(slot->Text("StartTime"));
-  std::optional<int32_t> end = SecondOfDay(slot->Text("EndTime"));
-  if (!start || !end || *end < *start) {
+  std::optional<int32_t> end = EndOf(slot);
+  if (!end) {
     steps.Trace("no valid StartTime and EndTime: line passed over: " + Logged(line));
     return false;
   }
@@ -159,6 +181,10 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
   // its time is booked already.
   if (e < read_.group) {
     steps.Trace("line ends before the lines imported: passed over: " + Logged(line));
+    return false;
+  }
+  if (e >= read_.held) {
+    ++read_.held_lines;
     return false;
   }
   // A later end: every line of the group in hand is handled.

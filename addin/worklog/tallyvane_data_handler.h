@@ -86,6 +86,8 @@ class TallyvaneDataHandler : public DataHandler {
   // only when `lastIsWhole` (the file is finished: it is retired next).
   bool ParseFile(platform::fso::TextStream& stream, Date day, int32_t mark, ProgressBarForm& progress,
                  bool showProgress, bool lastIsWhole);
+  // The moment of the last granule of `lines` (-1 without any).
+  int32_t LastMoment(const std::vector<std::string>& lines, Date day);
   bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showProgress);
 
   // The saves of the group in hand, made together: opened at its first
@@ -183,6 +185,10 @@ class TallyvaneDataHandler : public DataHandler {
     // Reading is to stop (cancel, the add-in ends) once the group in hand
     // is finished.
     bool stopping = false;
+    // The moment from which lines wait for a later run (the last granule
+    // of a file still written), and how many waited.
+    int32_t held = 0;
+    int held_lines = 0;
     // The user cancelled at the progress window.
     bool cancelled = false;
     // Why a failure stopped the reading; empty while none did.

@@ -483,19 +483,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // and meetings (3).
                       ReportFault{"TheReportsMeetingsUnread", "fail Items Restrict from=3 times=1\n"},
                       // The import fills in each activity's minutes and
-                      // subject (1 and 2), and those of the line the
-                      // tracker is still writing (3, and 3 and 4), then
-                      // undoes that one; the report reads the first
-                      // activity's minutes for its total (4), its CSV line
-                      // (5) and its detail line (6), its subject for the
-                      // detail line (5); the 31st value read is one of its
+                      // subject (1 and 2); the report reads the first
+                      // activity's minutes for its total (3), its CSV line
+                      // (4) and its detail line (5), its subject for the
+                      // detail line (3); the 22nd value read is one of its
                       // activities' user properties.
                       ReportFault{"AnActivitysMinutesUnreadForItsCsvLine",
-                                  "fail AppointmentItem Duration from=5 times=1\n"},
+                                  "fail AppointmentItem Duration from=4 times=1\n"},
                       ReportFault{"AnActivitysMinutesUnreadForItsDetailLine",
-                                  "fail AppointmentItem Duration from=6 times=1\n"},
-                      ReportFault{"AnActivitysSubjectUnread", "fail AppointmentItem Subject from=5 times=1\n"},
-                      ReportFault{"AnActivitysPropertyUnread", "fail UserProperty Value from=31 times=1\n"}),
+                                  "fail AppointmentItem Duration from=5 times=1\n"},
+                      ReportFault{"AnActivitysSubjectUnread", "fail AppointmentItem Subject from=3 times=1\n"},
+                      ReportFault{"AnActivitysPropertyUnread", "fail UserProperty Value from=22 times=1\n"}),
     FaultName);
 
 // The report from the dialog: one whose data could not all be read is not
@@ -533,14 +531,13 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, DialogReportFaultTest,
     ::testing::Values(ReportFault{"NoFault", ""},
                       // As in the scheduled report: the import reads the
-                      // minutes of each activity and of the line still
-                      // written (1 to 3); the report then the first one's
-                      // for its total (4), its CSV line (5) and its detail
-                      // line (6); the 31st value read is one of its
-                      // activities' user properties.
+                      // minutes of each activity (1 and 2); the report then
+                      // the first one's for its total (3), its CSV line (4)
+                      // and its detail line (5); the 22nd value read is one
+                      // of its activities' user properties.
                       ReportFault{"AnActivitysMinutesUnreadForItsDetailLine",
-                                  "fail AppointmentItem Duration from=6 times=1\n"},
-                      ReportFault{"AnActivitysPropertyUnread", "fail UserProperty Value from=31 times=1\n"},
+                                  "fail AppointmentItem Duration from=5 times=1\n"},
+                      ReportFault{"AnActivitysPropertyUnread", "fail UserProperty Value from=22 times=1\n"},
                       // The report looks up its day's activities (2) and
                       // meetings (3).
                       ReportFault{"TheReportsActivitiesUnread", "fail Items Restrict from=2 times=1\n"},

@@ -101,8 +101,7 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   EXPECT_EQ(Count(first, "Microsoft Word, \"Plan.doc\""), 1) << first;
   EXPECT_EQ(Count(first, "Microsoft Word, \"Notes.doc\""), 0) << first;
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
-  // The debug log, which shows its line loaded, says it was undone.
-  EXPECT_NE(Read(Data("WorkLogTrace1.out")).find("the granule ending at 33600 may not be whole yet: its lines are undone"),
+  EXPECT_NE(Read(Data("WorkLogTrace1.out")).find("the granule ending at 33600 may not be whole yet: its 1 lines are left"),
             std::string::npos);
 
   // Appended lines: the next session imports them alone.
@@ -541,6 +540,27 @@ TEST_F(WorkLogEndToEndTest, BrowserPagesShowTheQuotedTitleThenTheAddress) {
   EXPECT_EQ(Count(dump, "including:"), 0) << dump;
 }
 
+// The day's last granule, which may not be whole yet, is left whole to a
+// later import: nothing of it reaches the store, nor the project's rules
+// (a document's activity booked to a project teaches it the document).
+TEST_F(WorkLogEndToEndTest, TheLastGranuleLeavesNoTraceUntilItIsTaken) {
+  SetProductText(HKEY_CURRENT_USER, "ProjectXML",
+                 "<project><name>Apollo</name><subjrules></subjrules><peoplerules></peoplerules><notsubjrules>"
+                 "</notsubjrules><precedence>2</precedence></project>|");
+  constexpr int kNine = 9 * 3600;
+  Granules("20240311", Line(kNine, kNine + 300, "Plan.doc") +
+                           Line(kNine + 300, kNine + 600, "Budget.doc", "<Project>Apollo</Project>"));
+  const std::string first = EnterAndDump();
+  EXPECT_EQ(Count(first, "Budget.doc"), 0) << first;
+  EXPECT_EQ(Count(ProductText(HKEY_CURRENT_USER, "ProjectXML"), "Budget.doc"), 0);
+
+  SetDay(1);
+  Granules("20240312", "");
+  const std::string taken = EnterAndDump();
+  EXPECT_EQ(Count(taken, "[Apollo] Microsoft Word, \"Budget.doc\""), 1) << taken;
+  EXPECT_EQ(Count(ProductText(HKEY_CURRENT_USER, "ProjectXML"), "Budget.doc"), 1);
+}
+
 // A day worked until midnight: its last granule, two lines and a detail,
 // ends at 86400. Entering the log the next morning takes that granule once
 // the next day's file exists (until then the tracker may still be writing
@@ -736,7 +756,7 @@ TEST_F(WorkLogEndToEndTest, APowerLossNeverLeavesTheBookkeepingAheadOfTheStore) 
   ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_32700");
   Granules("20240311", Line(kNine + 600, kNine + 900, "Sums.doc") + Line(kNine + 900, kNine + 1200, "Tail.doc"), true);
 
-  // Three groups' saves (the last one undone: not whole yet), the marks'
+  // Two groups' saves (the last group, not whole yet, waits), the marks'
   // record, and the settled record begun after the file was replaced.
   const std::string synced = root_ + "/synced.txt";
   ::setenv("LD_PRELOAD", SYNCED_SIZES_PATH, 1);
@@ -745,7 +765,7 @@ TEST_F(WorkLogEndToEndTest, APowerLossNeverLeavesTheBookkeepingAheadOfTheStore) 
   const std::string asan_options = asan != nullptr ? asan : "";
   ::setenv("ASAN_OPTIONS", (asan_options + ":verify_asan_link_order=0").c_str(), 1);
   int code = 0;
-  Play("start\nfail MAPIFolder SaveTogether exit from=5\nexplorer folder Tallyvane\nquit\n", &code);
+  Play("start\nfail MAPIFolder SaveTogether exit from=4\nexplorer folder Tallyvane\nquit\n", &code);
   ::unsetenv("LD_PRELOAD");
   ::unsetenv("TV_SYNCED_SIZES");
   ::setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
