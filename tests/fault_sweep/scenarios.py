@@ -68,43 +68,49 @@ CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc
 # (kind, member, k) with what it shows. An entry goes once its mend lands,
 # its run moving to the scenario's `mended`.
 AWAITING_MENDS = {
-    "project_box_and_set_project": {
-        ("Hive", "Write", 4): "a failed write of ProjectXML is not told and the value is lost",
-    },
-    "activity_window_closed_with_yes": {
-        ("File", "Close", 1): "a failed write leaves its temporary file in the data folder",
-    },
-    "settings_from_an_explorer": {
-        ("Hive", "Rename", 4): "a failed write of ProjectXML is not told and the value is lost",
-    },
     "scheduled_daily_report": {
         ("MailItem", "Save", 1): "a report sent as the program ended keeps the older Last Sent",
         ("MailItem", "Send", 1): "a report sent as the program ended keeps the older Last Sent",
     },
-    "settings_saved_then_cancelled": {
-        ("Hive", "Open", 7): "a failed write of ProjectXML is not told and the value is lost",
+    "report_from_the_dialog": {
+        ("Hive", "Rename", 4): "a report setting that cannot be stored is not told and the value is lost",
+    },
+    "project_box_on_several_activities": {
+        ("Explorer", "CurrentFolder", 6): "a registry value of the start-up is left unwritten",
+    },
+    "settings_applied_to_past_days": {
+        ("MAPIFolder", "Items", 4): "the stored keyword rules differ from the clean run's",
     },
     "scheduled_report_after_a_busy_import": {
-        ("MAPIFolder", "ReadRecord", 1): "a report sent with other text than the clean run's",
         ("MailItem", "HTMLBody", 2): "a report sent with other text than the clean run's",
+        ("AppointmentItem", "BillingInformation", 20): "a report sent with other text than the clean run's",
+        ("AppointmentItem", "Start", 41): "a report sent with other text than the clean run's",
+        ("MailItem", "UserProperties", 2): "a report sent with other text than the clean run's",
     },
     "scheduled_report_after_a_cancelled_import": {
         ("Application", "GetNamespace", 13): "a report sent with other text than the clean run's",
-        ("Items", "Restrict", 6): "a report sent with other text than the clean run's",
+        ("Application", "CreateItem", 2): "a report sent with other text than the clean run's",
+        ("Items", "Sort", 4): "a report sent with other text than the clean run's",
     },
     "mail_capture": {
-        ("MailItem", "Recipients", 1): "a record written from a value that could not be read",
         ("MailItem", "Subject", 1): "a record written from a value that could not be read",
         ("MailItem", "Subject", 2): "a record written from a value that could not be read",
         ("MailItem", "Subject", 3): "a record written from a value that could not be read",
-        ("Recipient", "Name", 1): "a record written from a value that could not be read",
-        ("Recipients", "Count", 1): "a record written from a value that could not be read",
-        ("Recipients", "Item", 1): "a record written from a value that could not be read",
     },
-    "mail_capture_several_windows_and_recipients": {
-        ("MailItem", "Recipients", 7): "a record written from a value that could not be read",
-        ("Recipients", "Count", 9): "a record written from a value that could not be read",
-    },
+}
+
+# Runs whose faults were marked open above and are mended now: they stay in
+# the short form, which must hold them.
+MENDED = {
+    "project_box_and_set_project": (("Hive", "Write", 4),),
+    "activity_window_closed_with_yes": (("File", "Close", 1),),
+    "settings_from_an_explorer": (("Hive", "Rename", 4),),
+    "settings_saved_then_cancelled": (("Hive", "Open", 7),),
+    "scheduled_report_after_a_busy_import": (("MAPIFolder", "ReadRecord", 1),),
+    "scheduled_report_after_a_cancelled_import": (("Items", "Restrict", 6),),
+    "mail_capture": (("MailItem", "Recipients", 1), ("Recipient", "Name", 1), ("Recipients", "Count", 1),
+                     ("Recipients", "Item", 1)),
+    "mail_capture_several_windows_and_recipients": (("MailItem", "Recipients", 7), ("Recipients", "Count", 9)),
 }
 
 
@@ -127,6 +133,7 @@ class Scenario:
 
     def __post_init__(self):
         self.known = {**AWAITING_MENDS.get(self.name, {}), **self.known}
+        self.mended = tuple(self.mended) + MENDED.get(self.name, ())
 
     def named_calls(self, member):
         """The calls of `member` the table names (known faults, mended ones)."""
