@@ -635,7 +635,8 @@ def main():
     parser.add_argument("--list", action="store_true", help="print the runs without playing them")
     args = parser.parse_args()
     build = Build(os.path.abspath(args.build))
-    table = [s for s in scenarios.TABLE if not args.only or s.name == args.only]
+    table = [s for s in scenarios.TABLE
+             if (s.name == args.only if args.only else args.long or not s.long_only)]
     if not table:
         parser.error(f"no scenario {args.only}")
     work = args.keep or tempfile.mkdtemp(prefix="tv-fault-sweep-")

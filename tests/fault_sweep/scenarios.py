@@ -130,6 +130,9 @@ class Scenario:
     exit_form: bool = False
     known: dict = dataclasses.field(default_factory=dict)
     mended: tuple = ()
+    # Swept in the long form only: its clean run's calls vary from one
+    # machine to the next, so a spread of them would not be the same runs.
+    long_only: bool = False
 
     def __post_init__(self):
         self.known = {**AWAITING_MENDS.get(self.name, {}), **self.known}
@@ -154,6 +157,7 @@ def report_due_after_an_interrupted_import(name, interruption, next_day):
                  "clock advance 1d\n" + next_day),
         checks="outbox\n" + ABOUT_1,
         after=NEXT_DAY,
+        long_only=True,
     )
 
 
