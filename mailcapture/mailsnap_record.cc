@@ -19,6 +19,7 @@ namespace {
 
 constexpr char kPopupSeen[] = "disabling the dump plugin from now on because a popup has been seen";
 constexpr char kCrLf[] = "\r\n";
+constexpr char kSubjectUnread[] = "subject not read: mail not recorded";
 
 // The probe's labels, padded as the log has always shown them.
 std::string Padded(std::string label, size_t width) {
@@ -50,12 +51,21 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
       include_folder = false;
     }
   });
+  // The subject is the granularizer's key to the record, so it is never
+  // written blank for want of a read: a failed read is tried once more, and
+  // a subject read neither time leaves this view unrecorded.
   std::string subject;
-  steps.Run([&] {
-    std::string raw = Required(item.get()).Subject();
-    steps.Trace("Convert subject back");
-    subject = platform::locale::ThroughCodePage(raw);
-  });
+  auto read_subject = [&] {
+    return steps.Run([&] {
+      std::string raw = Required(item.get()).Subject();
+      steps.Trace("Convert subject back");
+      subject = platform::locale::ThroughCodePage(raw);
+    });
+  };
+  if (!read_subject() && !read_subject()) {
+    steps.Trace(kSubjectUnread);
+    return;
+  }
   steps.Run([&] {
     steps.Trace("StartMailView, folder: " + Required(folder.get()).Name() + " subject: " + subject +
                 " Mail To: " + tolist + " Mail CC: " + cclist);

@@ -92,11 +92,6 @@ AWAITING_MENDS = {
         ("Application", "CreateItem", 2): "a report sent with other text than the clean run's",
         ("Items", "Sort", 4): "a report sent with other text than the clean run's",
     },
-    "mail_capture": {
-        ("MailItem", "Subject", 1): "a record written from a value that could not be read",
-        ("MailItem", "Subject", 2): "a record written from a value that could not be read",
-        ("MailItem", "Subject", 3): "a record written from a value that could not be read",
-    },
 }
 
 # Runs whose faults were marked open above and are mended now: they stay in
@@ -109,7 +104,8 @@ MENDED = {
     "scheduled_report_after_a_busy_import": (("MAPIFolder", "ReadRecord", 1),),
     "scheduled_report_after_a_cancelled_import": (("Items", "Restrict", 6),),
     "mail_capture": (("MailItem", "Recipients", 1), ("Recipient", "Name", 1), ("Recipients", "Count", 1),
-                     ("Recipients", "Item", 1)),
+                     ("Recipients", "Item", 1), ("MailItem", "Subject", 1), ("MailItem", "Subject", 2),
+                     ("MailItem", "Subject", 3)),
     "mail_capture_several_windows_and_recipients": (("MailItem", "Recipients", 7), ("Recipients", "Count", 9)),
 }
 

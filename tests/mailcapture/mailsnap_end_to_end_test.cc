@@ -96,6 +96,29 @@ TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
   }
 }
 
+// A subject is never written blank for want of a read: the granularizer
+// matches the records by subject, so a blank one would pair the view with
+// nothing or with another blank. One failed read is read again and the view
+// recorded as in the clean session; a subject read neither time leaves the
+// view unrecorded, and the later views are recorded as in the clean session.
+TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectThatWasNotRead) {
+  Play(kMails);
+  const std::vector<std::string> clean = Lines(RecordsUnder("", kReading));
+  ASSERT_EQ(clean.size(), 3u);
+  // Each of the session's three views reads the subject once when it can.
+  for (int view = 1; view <= 3; ++view) {
+    for (int failures : {1, 2}) {
+      const std::string fault = "fail MailItem Subject from=" + std::to_string(view) +
+                                " times=" + std::to_string(failures) + "\n";
+      SCOPED_TRACE(fault);
+      std::vector<std::string> expected = clean;
+      if (failures == 2) expected.erase(expected.begin() + (view - 1));
+      EXPECT_EQ(Lines(RecordsUnder(fault, kReading)), expected);
+      EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), "subject not read: mail not recorded"), failures - 1);
+    }
+  }
+}
+
 // The data folder removed between two views of one session: Mailsnap's
 // record file, both add-ins' debug logs and the report's CSV file make it
 // again, the owner's only, at their next write. The host is played in this
