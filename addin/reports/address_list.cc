@@ -28,7 +28,7 @@ std::vector<std::string> AddressesOf(const std::string& text) {
     if (c == '"' && !bracketed) quoted = !quoted;
     if (!quoted && c == '<') bracketed = true;
     if (!quoted && c == '>') bracketed = false;
-    if (c == ';' && !quoted && !bracketed) {
+    if ((c == ';' || c == ',') && !quoted && !bracketed) {
       take();
       continue;
     }

@@ -1,13 +1,15 @@
 // A report's address setting as recipients: the registry may hold several
 // addresses, written as the mail program's address line writes them,
-// "Ann <a@b.org>; c@d.org". Each becomes a recipient of its own; as one,
-// the whole text would be one address that no reader takes.
+// "Ann <a@b.org>; c@d.org", or as a mail's header does, "a@b.org, c@d.org".
+// Each becomes a recipient of its own; as one, the whole text would be one
+// address that no reader takes.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The addresses of `text`, split at each ";" outside a quoted name and an
-// address's "<...>", each without the blanks around it; empty pieces are
-// left out. A text without ";" is one address.
+// The addresses of `text`, split at each ";" or "," outside a quoted name
+// ("Doe, Ann" <a@b.org>) and an address's "<...>", each without the blanks
+// around it; empty pieces are left out. A text without either is one
+// address.
 std::vector<std::string> AddressesOf(const std::string& text);

@@ -15,17 +15,24 @@ namespace fs = std::filesystem;
 using ReportMailEndToEndTest = ReportEndToEndTest;
 
 // The daily report's address setting holds one address or several, as the
-// mail program writes an address line: the mail goes to each, and a strict
-// reader of the mail file reads each.
+// mail program writes an address line or a mail's header does: the mail
+// goes to each, and a strict reader of the mail file reads each.
 TEST_F(ReportMailEndToEndTest, TheDailyReportGoesToEachAddressOfItsSetting) {
   const struct {
     const char* setting;
-    const char* to;  // as the strict reader shows the mail's To line
+    const char* to;          // as the strict reader shows the mail's To line
+    const char* recipients;  // as the mail item holds them
   } cases[] = {
-      {"boss@example.com", "to: boss@example.com"},
-      {"a@b.org; c@d.org", "to: a@b.org, c@d.org"},
-      {"Ann <a@b.org>; Cid <c@d.org>", "to: Ann <a@b.org>, Cid <c@d.org>"},
-      {"\"Lee; Ann\" <a@b.org>;c@d.org;", "to: Lee; Ann <a@b.org>, c@d.org"},
+      {"boss@example.com", "to: boss@example.com", "to boss@example.com"},
+      {"a@b.org; c@d.org", "to: a@b.org, c@d.org", "to a@b.org; to c@d.org"},
+      {"Ann <a@b.org>; Cid <c@d.org>", "to: Ann <a@b.org>, Cid <c@d.org>", "to a@b.org (Ann); to c@d.org (Cid)"},
+      {"\"Lee; Ann\" <a@b.org>;c@d.org;", "to: Lee; Ann <a@b.org>, c@d.org", "to a@b.org (Lee; Ann); to c@d.org"},
+      // Commas, as a mail's header separates its addresses; never inside a
+      // quoted name or an address's brackets.
+      {"a@b.org, c@d.org", "to: a@b.org, c@d.org", "to a@b.org; to c@d.org"},
+      {"Ann <a@b.org>, Cid <c@d.org>", "to: Ann <a@b.org>, Cid <c@d.org>", "to a@b.org (Ann); to c@d.org (Cid)"},
+      {"\"Doe, Ann\" <a@b.org>,c@d.org; e@f.org", "to: Doe, Ann <a@b.org>, c@d.org, e@f.org",
+       "to a@b.org (Doe, Ann); to c@d.org; to e@f.org"},
   };
   Play(std::string(kTwoMails) + "start\nquit\n");
   for (const auto& c : cases) {
@@ -35,6 +42,7 @@ TEST_F(ReportMailEndToEndTest, TheDailyReportGoesToEachAddressOfItsSetting) {
     fs::remove_all(SentFiles());
     const std::string output = Play(std::string("start\n") + kTwoSelections + "outbox\nquit\n");
     EXPECT_EQ(Count(output, "sent \"Tallyvane Report"), 1) << output;
+    EXPECT_EQ(Count(output, std::string("  recipients: ") + c.recipients + "\n"), 1) << output;
     const std::vector<std::string> mails = Files(SentFiles(), ".eml");
     ASSERT_EQ(mails.size(), 1u) << output;
     std::string shown;
