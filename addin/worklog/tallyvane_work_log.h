@@ -112,10 +112,15 @@ class TallyvaneWorkLog : public WorkLog {
   void RefreshListView(GuardedSteps& steps, const FolderPtr& folder);
   // Records the e-mail guard after Outlook refused a guarded read.
   void NoteGuardRefusal(GuardedSteps& steps, const std::string& what);
+  // What one publication of the activity form came to.
+  struct FormPublication {
+    std::string message_class;  // the template's form class; "" when unread
+    bool stored = false;        // published into the personal registry
+    std::string refusal;        // why it was not stored, when the store refused it
+  };
   // Publishes the form of the template at `path` through an item made in
-  // `folder`, and closes that item: the published class, "" when a call on
-  // the way failed.
-  std::string PublishForm(GuardedSteps& steps, const FolderPtr& folder, const std::string& path);
+  // `folder`, and closes that item.
+  FormPublication PublishForm(GuardedSteps& steps, const FolderPtr& folder, const std::string& path);
   // The project to store: `project` when it is a valid name, else the
   // rules' answer for the subject text.
   std::string AcceptedProject(const std::string& project, const std::string& subjectText);

@@ -9,6 +9,7 @@
 #include "platform/fso/file_system_object.h"
 #include "platform/outlook/outlook.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/tell_once.h"
 #include "platform/xml/dom_document.h"
 
 using platform::outlook::kOlCalendarView;
@@ -213,7 +214,9 @@ void TallyvaneWorkLog::UpdateCalView() {
   view->Save();
 }
 
-std::string TallyvaneWorkLog::PublishForm(GuardedSteps& steps, const FolderPtr& folder, const std::string& path) {
+TallyvaneWorkLog::FormPublication TallyvaneWorkLog::PublishForm(GuardedSteps& steps, const FolderPtr& folder,
+                                                                const std::string& path) {
+  FormPublication form;
   std::shared_ptr<platform::outlook::Item> item;
   steps.Run("CreateItemfromTemplate", [&] {
     item = app_->CreateItemFromTemplate(path, folder);
@@ -221,20 +224,21 @@ std::string TallyvaneWorkLog::PublishForm(GuardedSteps& steps, const FolderPtr& 
   });
   std::shared_ptr<platform::outlook::FormDescription> description;
   steps.Run("assign FD", [&] { description = Required(item.get()).FormDescription(); });
-  bool published = steps.Run("init FD", [&] {
+  form.stored = steps.Run("init FD", [&] {
     Required(description.get()).SetDisplayName("Activity");
     description->PublishForm(kOlPersonalRegistry);
   });
-  std::string message_class;
-  published = steps.Run([&] {
-    message_class = Required(description.get()).MessageClass();
+  if (!form.stored) form.refusal = steps.failure().description;
+  steps.Run([&] {
+    std::string message_class = Required(description.get()).MessageClass();
     steps.Trace("form description: " + message_class);
     steps.Trace("LoadForms Loaded Form: " + std::to_string(description->Class()));
-  }) && published;
+    form.message_class = std::move(message_class);
+  });
   steps.Run([&] {
     if (item != nullptr) item->Close(kOlDiscard);
   });
-  return published ? message_class : "";
+  return form;
 }
 
 void TallyvaneWorkLog::LoadForms() {
@@ -248,17 +252,25 @@ void TallyvaneWorkLog::LoadForms() {
     steps.Trace("Load form");
     path = Required(main_->Utils()).GetPathToInstallFile(strings.mFormName);
   });
-  std::string published = PublishForm(steps, folder, path);
+  FormPublication form = PublishForm(steps, folder, path);
   // One failed call is no form out of sync: it is published once more.
-  if (published.empty()) {
+  if (!form.stored || form.message_class.empty()) {
     steps.Trace("form not published: once more");
-    published = PublishForm(steps, folder, path);
+    form = PublishForm(steps, folder, path);
   }
-  // A template that is missing or of another class publishes nothing the
-  // import can use; the user is told, and the import stops at its first
-  // line without losing anything.
-  if (published != strings.mFormClass) {
+  if (form.message_class != strings.mFormClass) {
+    // A template that is missing or of another class publishes nothing the
+    // import can use; the user is told, and the import stops at its first
+    // line without losing anything.
     steps.Run([&] { platform::ui::MsgBox("Form not in sync. cannot run"); });
+  } else if (!form.stored) {
+    // The template is the right one and only storing it failed (a full
+    // disk, say): the form as an earlier start stored it stays in use.
+    // Told on standard error as well, since the debug log may sit on the
+    // same full disk.
+    const std::string why = "the activity form could not be stored: " + form.refusal;
+    steps.Trace(why);
+    platform::win::TellOnce("Tallyvane: " + why);
   }
   steps.Run([&] {
     mLogItems = folder->Items();

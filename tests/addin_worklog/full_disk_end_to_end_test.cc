@@ -1,7 +1,7 @@
-// The import on a full disk, in the host: the profile's store and the data
-// folder on a small file system of their own (a tmpfs mounted in a mount
-// namespace of the session's own, so nothing outside it sees the mount).
-// Skipped where such a mount is not allowed.
+// The start and the import on a full disk, in the host: the profile's store
+// and the data folder on a small file system of their own (a tmpfs mounted
+// in a mount namespace of the session's own, so nothing outside it sees the
+// mount). Skipped where such a mount is not allowed.
 #include <unistd.h>
 
 #include <filesystem>
@@ -61,6 +61,14 @@ class FullDiskEndToEndTest : public InstalledAddInTest {
     std::ofstream(root_ + "/disk.sh") << script;
     ASSERT_EQ(std::system((Unshare() + " sh " + ShellQuoted(root_ + "/disk.sh")).c_str()), 0);
   }
+
+  // The day's four activities, each once, in a dump of the work log.
+  static void ExpectTheDayOnce(const std::string& dump) {
+    for (const char* activity :
+         {"Microsoft Excel, ", "Microsoft Word, ", "Mozilla Firefox, ", "Microsoft Outlook (reading), "}) {
+      EXPECT_EQ(Count(dump, std::string("\n") + activity), 1) << activity << "\n" << dump;
+    }
+  }
 };
 
 // With 48 to 192 KB free the import stops part way: the user is told why,
@@ -79,12 +87,48 @@ TEST_F(FullDiskEndToEndTest, AnImportThatRunsOutOfRoomSaysWhyAndLosesNothing) {
     EXPECT_EQ(Count(small, "Tallyvane: the import stopped: "), 1) << small;
     EXPECT_NE(small.find("database or disk is full"), std::string::npos) << small;
     EXPECT_EQ(Count(Read(root_ + "/small.files"), ".tmp"), 0) << Read(root_ + "/small.files");
-    const std::string after = Read(root_ + "/after.out");
-    for (const char* activity :
-         {"Microsoft Excel, ", "Microsoft Word, ", "Mozilla Firefox, ", "Microsoft Outlook (reading), "}) {
-      EXPECT_EQ(Count(after, std::string("\n") + activity), 1) << activity << "\n" << after;
-    }
+    ExpectTheDayOnce(Read(root_ + "/after.out"));
   }
+}
+
+// With about 32 KB free the start cannot store the activity form: the
+// template is the right one, so the start says that, and why, instead of
+// calling the form out of sync; the form an earlier start stored stays in
+// use, and the next session, with room again, completes the day.
+TEST_F(FullDiskEndToEndTest, AFormThatCannotBeStoredAtTheStartIsToldAsSuch) {
+  if (!CanMount()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  Play("start\nquit\n");
+  PrepareTheWindowsDay();
+  for (int free_kb : {32, 40}) {
+    SCOPED_TRACE(std::to_string(free_kb) + " KB free");
+    PlayOnASmallDisk(free_kb, "start\nexplorer folder Tallyvane\nquit\n",
+                     "start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n");
+    const std::string small = Read(root_ + "/small.out");
+    EXPECT_EQ(Read(root_ + "/small.code"), "0\n") << small;
+    EXPECT_EQ(Count(small, "Form not in sync"), 0) << small;
+    EXPECT_EQ(Count(small, "Tallyvane: the activity form could not be stored: "), 1) << small;
+    EXPECT_EQ(Count(Read(root_ + "/small.files"), ".tmp"), 0) << Read(root_ + "/small.files");
+    ExpectTheDayOnce(Read(root_ + "/after.out"));
+  }
+}
+
+// The same refusal where no small disk can be mounted: the store's answer to
+// both tries of the start's publication, as a full disk gives it. The debug
+// log, here on a disk with room, says it too, and the import runs on the
+// form the first start stored.
+TEST_F(FullDiskEndToEndTest, AFormRefusedByAFullStoreIsNotCalledOutOfSync) {
+  Play("start\nquit\n");
+  PrepareTheWindowsDay();
+  const std::string out = Play(
+      "fail FormDescription PublishForm description=\"Store.step: database or disk is full\" times=2\n"
+      "start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n");
+  EXPECT_EQ(Count(out, "Form not in sync"), 0) << out;
+  EXPECT_EQ(Count(out, "Tallyvane: the activity form could not be stored: Store.step: database or disk is full"), 1)
+      << out;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")),
+                  "the activity form could not be stored: Store.step: database or disk is full"),
+            1);
+  ExpectTheDayOnce(out);
 }
 
 }  // namespace
