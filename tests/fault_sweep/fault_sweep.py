@@ -18,9 +18,10 @@ out.
 
   fault_sweep.py BUILD [--long] [--jobs N] [--only SCENARIO] [--keep DIR]
 
-BUILD is a build folder (outlook-host, the installer and both add-ins in
-it). The short form fails every member at its first call and a spread of
-later ones; --long fails every (member, k). The exit status is 0 when every
+BUILD is a configured build folder; the programs the sweep runs and
+installs are built in it first, so that they are the checkout's. The short
+form fails every member at its first call and a spread of later ones;
+--long fails every (member, k). The exit status is 0 when every
 run held, 1 when a run did not (each is printed with the lines that
 reproduce it), 2 for a bad command line or a scenario whose clean run fails.
 """
@@ -51,8 +52,22 @@ SESSION_TIMEOUT = 120
 STRIDE = 12
 
 
+# The programs a sweep runs, and those its installation copies from the
+# build folder (each one the folder holds).
+PROGRAMS = ("outlook-host", "tallyvane-setup", "msiexec", "reg", "Tallyvane", "Mailsnap", "tlwatch",
+            "tlwatch-relaunch", "granularize", "uninstaller")
+
+
 class Build:
-    def __init__(self, folder):
+    def __init__(self, folder, jobs):
+        # Brought up to date with the checkout first: a build folder left
+        # behind it holds an older add-in, whose calls are not the checkout's,
+        # so its counts and its spread of runs would differ from another
+        # checkout's of the same commit.
+        made = subprocess.run(["cmake", "--build", folder, "-j", str(jobs), "--target", *PROGRAMS],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if made.returncode != 0:
+            raise SystemExit(f"fault_sweep: the programs in {folder} cannot be brought up to date:\n{made.stdout}")
         self.host = os.path.join(folder, "platform/host/outlook-host")
         self.setup = os.path.join(folder, "platform/setup/tallyvane-setup")
         self.reg = os.path.join(folder, "platform/win/tools/reg/reg")
@@ -634,7 +649,7 @@ def main():
     parser.add_argument("--keep", help="work in this folder and keep it")
     parser.add_argument("--list", action="store_true", help="print the runs without playing them")
     args = parser.parse_args()
-    build = Build(os.path.abspath(args.build))
+    build = Build(os.path.abspath(args.build), args.jobs)
     table = [s for s in scenarios.TABLE
              if (s.name == args.only if args.only else args.long or not s.long_only)]
     if not table:
