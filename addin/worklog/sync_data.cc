@@ -1,7 +1,10 @@
 // The import driver: which days are pending, their marks in the
 // bookkeeping file, and the retirement of a past day's granule file.
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
@@ -11,6 +14,7 @@
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/work_log_filters.h"
 #include "addin/worklog/tallyvane_data_handler.h"
+#include "addin/worklog/tracker_at_rest.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_change.h"
 #include "platform/locale/clock_dates.h"
@@ -175,6 +179,13 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     if (!exists[i]) continue;
     bool past = d < today;
     int32_t day = DayNumber(d);
+    const bool finished = past && later_file_exists(i);
+    // Until a later day has a file, a past day's file is written only by a
+    // tracker that still runs: with none running, its last granule is
+    // whole, though the file stays pending for the granule a tracker that
+    // ended kept back and writes at its next start.
+    std::optional<TrackerAtRest> at_rest;
+    if (past && !finished) at_rest.emplace();
     std::shared_ptr<platform::fso::TextStream> stream;
     if (!steps.Run([&] { stream = fso.OpenTextFile(GranuleFile(d), platform::fso::ForReading); })) {
       complete = false;
@@ -193,8 +204,11 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     read_ = DayRead();
     read_.day = day;
     read_.group = mark;
-    const bool finished = past && later_file_exists(i);
-    bool incomplete = ParseFile(*stream, d, mark, progress, true, finished);
+    const std::vector<std::string> lines = ReadLines(*stream);
+    const bool last_whole = finished || (at_rest && at_rest->held());
+    if (at_rest && at_rest->held()) steps.Trace("no tracker writes " + GranuleFile(d) + ": its last granule is whole");
+    at_rest.reset();
+    bool incomplete = ParseFile(lines, d, mark, progress, true, last_whole);
     if (incomplete) complete = false;
 
     bool retired = false;

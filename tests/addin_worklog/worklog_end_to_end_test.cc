@@ -19,6 +19,7 @@
 #include "platform/outlook/sqlite_db.h"
 #include "platform/win/folder_lock.h"
 #include "tests/addin_shared/installed_addin_test.h"
+#include "tests/support/running_tracker.h"
 
 namespace {
 
@@ -562,9 +563,10 @@ TEST_F(WorkLogEndToEndTest, TheLastGranuleLeavesNoTraceUntilItIsTaken) {
 }
 
 // A day worked until midnight: its last granule, two lines and a detail,
-// ends at 86400. Entering the log the next morning takes that granule once
-// the next day's file exists (until then the tracker may still be writing
-// it), and entering again adds nothing of that day.
+// ends at 86400. While the tracker that ran over midnight has not moved on
+// to the next day's file, it may still be writing that granule: entering
+// the log takes it once the next day's file exists, and entering again adds
+// nothing of that day.
 TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
   constexpr int kLast = 86400 - 300;
   Granules("20240311", Line(kLast - 300, kLast, "Late.doc") +
@@ -575,11 +577,16 @@ TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
                            "<slot><StartTime>" + std::to_string(kLast) + "</StartTime><EndTime>86400</EndTime>"
                            "<AppType>3</AppType><ExcelDocName>Sums.xls</ExcelDocName><Detail>1</Detail></slot>\n");
   SetDay(1);
-  std::string first = EnterAndDump();
-  EXPECT_EQ(Count(first, "Microsoft Word, \"Late.doc\"  2024-03-11 23:50  2024-03-11 23:55"), 1) << first;
-  EXPECT_EQ(Count(first, "Notepad, "), 0) << first;
-  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86100");
-  EXPECT_EQ(EnterAndDump(), first);
+  std::string first;
+  {
+    testing_support::RunningTracker tracker;
+    ASSERT_TRUE(tracker.held());
+    first = EnterAndDump();
+    EXPECT_EQ(Count(first, "Microsoft Word, \"Late.doc\"  2024-03-11 23:50  2024-03-11 23:55"), 1) << first;
+    EXPECT_EQ(Count(first, "Notepad, "), 0) << first;
+    EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86100");
+    EXPECT_EQ(EnterAndDump(), first);
+  }
 
   // The next day's file retires the day, its last granule taken; then
   // nothing of it again.
