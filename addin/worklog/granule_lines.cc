@@ -143,14 +143,29 @@ bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date
   return result || read_.stopping;
 }
 
-int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
+std::vector<int32_t> TallyvaneDataHandler::LineEnds(const std::vector<std::string>& lines) {
   TallyvaneStrings& strings = Required(main_->Strings());
-  DayClock clock(platform::locale::ClockChangeOn(day));
-  int32_t last = -1;
+  std::vector<int32_t> ends;
   for (const std::string& line : lines) {
     const std::optional<int32_t> end =
         EndOf(SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)), strings.mUnknownString));
-    if (end) last = std::max(last, clock.Moment(*end));
+    if (end) ends.push_back(*end);
+  }
+  return ends;
+}
+
+int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
+  DayClock clock(platform::locale::ClockChangeOn(day));
+  int32_t last = -1;
+  for (int32_t end : LineEnds(lines)) last = std::max(last, clock.Moment(end));
+  return last;
+}
+
+int32_t TallyvaneDataHandler::FirstPassEnd(const std::vector<std::string>& lines, Date day) {
+  DayClock clock(platform::locale::ClockChangeOn(day));
+  int32_t last = -1;
+  for (int32_t end : LineEnds(lines)) {
+    if (clock.Moment(end) == end) last = std::max(last, end);
   }
   return last;
 }

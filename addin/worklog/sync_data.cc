@@ -265,6 +265,9 @@ namespace {
 // that wrote it started from.
 std::string MarksRecord(const std::string& history) { return history; }
 std::string ReadRecordName(const std::string& history) { return history + " as read"; }
+// The marks text this build wrote, whose marks are moments: a text that
+// differs from it was written when marks were times of the day.
+std::string MomentsRecordName(const std::string& history) { return history + " in moments"; }
 
 }  // namespace
 
@@ -288,19 +291,23 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
   // file as it found it: the store's record says how far it got. A file
   // that changed since (another profile's import, a cleaner) goes first.
   const std::string& name = Required(main_->Strings()).mHistoryFile;
-  std::optional<std::string> recorded, recorded_from;
+  std::optional<std::string> recorded, recorded_from, in_moments;
   if (!steps.Run("read the store's record", [&] {
         recorded = platform::outlook::ReadRecord(*log_folder_, MarksRecord(name));
         recorded_from = platform::outlook::ReadRecord(*log_folder_, ReadRecordName(name));
+        in_moments = platform::outlook::ReadRecord(*log_folder_, MomentsRecordName(name));
       })) {
     steps.Trace("the store's record cannot be read: import skipped");
     return std::nullopt;
   }
+  const auto as_moments = [&](const std::string& kept, const ImportMarks& marks) {
+    return in_moments == kept ? std::optional<ImportMarks>(marks) : MomentsOfOldMarks(steps, marks);
+  };
   read_text_ = text;
   if (recorded && recorded_from && *recorded_from == text && *recorded != text) {
     if (std::optional<ImportMarks> marks = ImportMarks::Parse(*recorded)) {
       steps.Trace("the store's record is ahead of the bookkeeping: " + *recorded);
-      return marks;
+      return as_moments(*recorded, *marks);
     }
   }
   // A cleaner may have emptied the data folder: the work log still holds
@@ -309,7 +316,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Trace("bookkeeping missing or empty: marks rebuilt from the work log");
     return RebuildMarks(steps, pending);
   }
-  if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return marks;
+  if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return as_moments(text, *marks);
 
   std::string aside = mHistoryPath + ".malformed-" + FormatDate(platform::locale::Now(), "yyyymmddhhnnss");
   steps.Trace("malformed bookkeeping, kept as " + aside + ": " + text);
@@ -363,6 +370,7 @@ void TallyvaneDataHandler::RecordMarks(platform::outlook::SavedTogether& togethe
   const std::string& name = Required(main_->Strings()).mHistoryFile;
   together.Record(MarksRecord(name), marks.Text());
   together.Record(ReadRecordName(name), read_text_);
+  together.Record(MomentsRecordName(name), marks.Text());
 }
 
 bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {

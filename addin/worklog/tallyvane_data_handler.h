@@ -92,8 +92,13 @@ class TallyvaneDataHandler : public DataHandler {
   // later granules.
   bool ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark, ProgressBarForm& progress,
                  bool showProgress, bool lastIsWhole);
+  // The ends of the whole slots of `lines`, in file order.
+  std::vector<int32_t> LineEnds(const std::vector<std::string>& lines);
   // The moment of the last granule of `lines` (-1 without any).
   int32_t LastMoment(const std::vector<std::string>& lines, Date day);
+  // The latest end among the lines of `day` before its clock went back
+  // (-1 without any).
+  int32_t FirstPassEnd(const std::vector<std::string>& lines, Date day);
   bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showProgress);
 
   // The saves of the group in hand, made together: opened at its first
@@ -152,6 +157,10 @@ class TallyvaneDataHandler : public DataHandler {
   // file's atomic replacement at the run's end.
   std::optional<ImportMarks> ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending);
   std::optional<ImportMarks> RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending);
+  // Marks kept as times of the day (old_marks.cc), as moments; null when a
+  // day's file, needed to place a mark in the hour shown twice, cannot be
+  // read.
+  std::optional<ImportMarks> MomentsOfOldMarks(GuardedSteps& steps, const ImportMarks& marks);
   void RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks);
   bool WriteMarks(GuardedSteps& steps);
 
