@@ -265,8 +265,10 @@ namespace {
 // that wrote it started from.
 std::string MarksRecord(const std::string& history) { return history; }
 std::string ReadRecordName(const std::string& history) { return history + " as read"; }
-// The marks text this build wrote, whose marks are moments: a text that
-// differs from it was written when marks were times of the day.
+// The marks text as moments, recorded by every import that keeps marks as
+// moments. A store without it has only met bookkeeping written when marks
+// were times of the day; once it has it, every import of the machine (each
+// profile runs the same add-in) writes moments.
 std::string MomentsRecordName(const std::string& history) { return history + " in moments"; }
 
 }  // namespace
@@ -300,14 +302,14 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Trace("the store's record cannot be read: import skipped");
     return std::nullopt;
   }
-  const auto as_moments = [&](const std::string& kept, const ImportMarks& marks) {
-    return in_moments == kept ? std::optional<ImportMarks>(marks) : MomentsOfOldMarks(steps, marks);
+  const auto as_moments = [&](const ImportMarks& marks) {
+    return in_moments ? std::optional<ImportMarks>(marks) : MomentsOfOldMarks(steps, marks);
   };
   read_text_ = text;
   if (recorded && recorded_from && *recorded_from == text && *recorded != text) {
     if (std::optional<ImportMarks> marks = ImportMarks::Parse(*recorded)) {
       steps.Trace("the store's record is ahead of the bookkeeping: " + *recorded);
-      return as_moments(*recorded, *marks);
+      return as_moments(*marks);
     }
   }
   // A cleaner may have emptied the data folder: the work log still holds
@@ -316,7 +318,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Trace("bookkeeping missing or empty: marks rebuilt from the work log");
     return RebuildMarks(steps, pending);
   }
-  if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return as_moments(text, *marks);
+  if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return as_moments(*marks);
 
   std::string aside = mHistoryPath + ".malformed-" + FormatDate(platform::locale::Now(), "yyyymmddhhnnss");
   steps.Trace("malformed bookkeeping, kept as " + aside + ": " + text);
