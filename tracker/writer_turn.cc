@@ -1,6 +1,7 @@
 #include "tracker/writer_turn.h"
 
 #include "common/trace.h"
+#include "common/tracker_writer_mutex.h"
 #include "common/winutils.h"
 #include "tracker/tray_state.h"
 
@@ -9,7 +10,6 @@ TV_VERSION_RECORD(writer_turn_cc)
 namespace tracker {
 namespace {
 
-constexpr char kWriterMutexName[] = "Local\\TallyvaneTrackerWriter";
 constexpr DWORD kAskAgainMs = 1000;
 
 bool taken(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED; }
@@ -18,7 +18,7 @@ bool taken(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
 
 HANDLE waitForWriterTurn() {
   TRACE_FUNCTION("[tracker]", "waitForWriterTurn");
-  const HANDLE mutex = CreateMutex(nullptr, FALSE, kWriterMutexName);
+  const HANDLE mutex = CreateMutex(nullptr, FALSE, kTrackerWriterMutexName);
   if (mutex == nullptr) {
     TRACE(3, "cannot open the writers' mutex, rc=" << GetLastError() << "; going on without it");
     return nullptr;

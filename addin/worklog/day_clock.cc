@@ -17,3 +17,10 @@ int32_t DayClock::Moment(int32_t end) {
 }
 
 int32_t DayClock::MomentOf(int32_t end) const { return back_ != 0 && end > at_ ? end + back_ : end; }
+
+bool DayClock::ShownTwice(int32_t end) const { return back_ != 0 && end > at_ - back_ && end <= at_; }
+
+int32_t DayClock::MomentOfTimeOfDay(int32_t mark, int32_t first_pass_end) const {
+  if (ShownTwice(mark)) return mark <= first_pass_end ? mark : mark + back_;
+  return MomentOf(mark);
+}

@@ -24,6 +24,16 @@ class DayClock {
   // The moment of a time of the day read on its own (an activity's end):
   // within the hour shown twice, its first pass.
   int32_t MomentOf(int32_t end) const;
+  // Whether a time of the day falls in the hour shown twice, which a time
+  // alone leaves open.
+  bool ShownTwice(int32_t end) const;
+  // The moment of a mark kept as a time of the day, as the bookkeeping held
+  // marks before they were moments; `first_pass_end` is the latest end of
+  // the day's lines before the clock went back (-1 without any). Lines were
+  // taken in file order, each only when it ended after the mark, so a mark
+  // in the hour shown twice was reached in its second pass exactly when it
+  // lies beyond the first pass's last end.
+  int32_t MomentOfTimeOfDay(int32_t mark, int32_t first_pass_end) const;
 
  private:
   // The second the clock went back at, and by how many seconds; 0 without.

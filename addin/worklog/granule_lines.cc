@@ -78,9 +78,7 @@ std::optional<std::string> KeptBody(std::optional<std::string> body, const std::
 
 }  // namespace
 
-bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day, int32_t mark,
-                                     ProgressBarForm& progress, bool showProgress, bool lastIsWhole) {
-  GuardedSteps steps(log_, mTraceInfo, "ParseFile error ", " ", mStepLabel);
+std::vector<std::string> TallyvaneDataHandler::ReadLines(platform::fso::TextStream& stream) {
   GuardedSteps reads(log_, mTraceInfo, "File error ", " ", mStepLabel);
   // The next line into `into`; false at the file's end, which ends every
   // file and is no failure, or when the read failed (logged).
@@ -96,6 +94,13 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
   if (read_line("ReadLine", header)) {
     for (std::string line; read_line(lines.empty() ? "ReadLine" : "ReadLine 2", line);) lines.push_back(std::move(line));
   }
+  reads.Run("Close", [&] { stream.Close(); });
+  return lines;
+}
+
+bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark,
+                                     ProgressBarForm& progress, bool showProgress, bool lastIsWhole) {
+  GuardedSteps steps(log_, mTraceInfo, "ParseFile error ", " ", mStepLabel);
   // The granule at the end of a file still written may not be whole yet:
   // its lines wait, unread, for a later run.
   read_.held = lastIsWhole ? std::numeric_limits<int32_t>::max() : LastMoment(lines, day);
@@ -119,7 +124,7 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
     if (result) break;
   }
   // The group in hand at the file's end is whole: a later one follows it,
-  // or its file is finished.
+  // or nothing can write its file but later granules.
   if (!result && together_ != nullptr) result = !CommitGroup();
   DropGroup();
   if (read_.held_lines > 0) {
@@ -135,18 +140,32 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
     steps.Trace("import stopped at line " + std::to_string(line_number) + " of " + GranuleFile(day) + ": " +
                 read_.stopped_by + "; the next import reads on from the day's mark");
   }
-  steps.Run("Close", [&] { stream.Close(); });
   return result || read_.stopping;
 }
 
-int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
+std::vector<int32_t> TallyvaneDataHandler::LineEnds(const std::vector<std::string>& lines) {
   TallyvaneStrings& strings = Required(main_->Strings());
-  DayClock clock(platform::locale::ClockChangeOn(day));
-  int32_t last = -1;
+  std::vector<int32_t> ends;
   for (const std::string& line : lines) {
     const std::optional<int32_t> end =
         EndOf(SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)), strings.mUnknownString));
-    if (end) last = std::max(last, clock.Moment(*end));
+    if (end) ends.push_back(*end);
+  }
+  return ends;
+}
+
+int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
+  DayClock clock(platform::locale::ClockChangeOn(day));
+  int32_t last = -1;
+  for (int32_t end : LineEnds(lines)) last = std::max(last, clock.Moment(end));
+  return last;
+}
+
+int32_t TallyvaneDataHandler::FirstPassEnd(const std::vector<std::string>& lines, Date day) {
+  DayClock clock(platform::locale::ClockChangeOn(day));
+  int32_t last = -1;
+  for (int32_t end : LineEnds(lines)) {
+    if (clock.Moment(end) == end) last = std::max(last, end);
   }
   return last;
 }

@@ -1,7 +1,10 @@
 // The import driver: which days are pending, their marks in the
 // bookkeeping file, and the retirement of a past day's granule file.
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
@@ -11,6 +14,7 @@
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/work_log_filters.h"
 #include "addin/worklog/tallyvane_data_handler.h"
+#include "addin/worklog/tracker_at_rest.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_change.h"
 #include "platform/locale/clock_dates.h"
@@ -175,6 +179,13 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     if (!exists[i]) continue;
     bool past = d < today;
     int32_t day = DayNumber(d);
+    const bool finished = past && later_file_exists(i);
+    // Until a later day has a file, a past day's file is written only by a
+    // tracker that still runs: with none running, its last granule is
+    // whole, though the file stays pending for the granule a tracker that
+    // ended kept back and writes at its next start.
+    std::optional<TrackerAtRest> at_rest;
+    if (past && !finished) at_rest.emplace();
     std::shared_ptr<platform::fso::TextStream> stream;
     if (!steps.Run([&] { stream = fso.OpenTextFile(GranuleFile(d), platform::fso::ForReading); })) {
       complete = false;
@@ -193,8 +204,11 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     read_ = DayRead();
     read_.day = day;
     read_.group = mark;
-    const bool finished = past && later_file_exists(i);
-    bool incomplete = ParseFile(*stream, d, mark, progress, true, finished);
+    const std::vector<std::string> lines = ReadLines(*stream);
+    const bool last_whole = finished || (at_rest && at_rest->held());
+    if (at_rest && at_rest->held()) steps.Trace("no tracker writes " + GranuleFile(d) + ": its last granule is whole");
+    at_rest.reset();
+    bool incomplete = ParseFile(lines, d, mark, progress, true, last_whole);
     if (incomplete) complete = false;
 
     bool retired = false;
@@ -251,6 +265,11 @@ namespace {
 // that wrote it started from.
 std::string MarksRecord(const std::string& history) { return history; }
 std::string ReadRecordName(const std::string& history) { return history + " as read"; }
+// The marks text as moments, recorded by every import that keeps marks as
+// moments. A store without it has only met bookkeeping written when marks
+// were times of the day; once it has it, every import of the machine (each
+// profile runs the same add-in) writes moments.
+std::string MomentsRecordName(const std::string& history) { return history + " in moments"; }
 
 }  // namespace
 
@@ -274,19 +293,23 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
   // file as it found it: the store's record says how far it got. A file
   // that changed since (another profile's import, a cleaner) goes first.
   const std::string& name = Required(main_->Strings()).mHistoryFile;
-  std::optional<std::string> recorded, recorded_from;
+  std::optional<std::string> recorded, recorded_from, in_moments;
   if (!steps.Run("read the store's record", [&] {
         recorded = platform::outlook::ReadRecord(*log_folder_, MarksRecord(name));
         recorded_from = platform::outlook::ReadRecord(*log_folder_, ReadRecordName(name));
+        in_moments = platform::outlook::ReadRecord(*log_folder_, MomentsRecordName(name));
       })) {
     steps.Trace("the store's record cannot be read: import skipped");
     return std::nullopt;
   }
+  const auto as_moments = [&](const ImportMarks& marks) {
+    return in_moments ? std::optional<ImportMarks>(marks) : MomentsOfOldMarks(steps, marks);
+  };
   read_text_ = text;
   if (recorded && recorded_from && *recorded_from == text && *recorded != text) {
     if (std::optional<ImportMarks> marks = ImportMarks::Parse(*recorded)) {
       steps.Trace("the store's record is ahead of the bookkeeping: " + *recorded);
-      return marks;
+      return as_moments(*marks);
     }
   }
   // A cleaner may have emptied the data folder: the work log still holds
@@ -295,7 +318,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Trace("bookkeeping missing or empty: marks rebuilt from the work log");
     return RebuildMarks(steps, pending);
   }
-  if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return marks;
+  if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return as_moments(*marks);
 
   std::string aside = mHistoryPath + ".malformed-" + FormatDate(platform::locale::Now(), "yyyymmddhhnnss");
   steps.Trace("malformed bookkeeping, kept as " + aside + ": " + text);
@@ -349,6 +372,7 @@ void TallyvaneDataHandler::RecordMarks(platform::outlook::SavedTogether& togethe
   const std::string& name = Required(main_->Strings()).mHistoryFile;
   together.Record(MarksRecord(name), marks.Text());
   together.Record(ReadRecordName(name), read_text_);
+  together.Record(MomentsRecordName(name), marks.Text());
 }
 
 bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {

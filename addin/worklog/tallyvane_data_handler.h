@@ -10,8 +10,10 @@
 // its details) form a group, saved together with the marks it reaches in
 // the store's record: the store holds a group whole or not at all, and
 // knows how far the import got. A group is taken once a line of a later
-// one follows it, or at the end of a file that is retired: the last group
-// of a file still written may not be whole yet. The bookkeeping file is replaced once, at
+// one follows it, or at the end of a past day's file that no tracker can
+// still write but for later granules (a later day has a file, or no tracker
+// runs: tracker_at_rest.h): the last group of a file still written may not
+// be whole yet. The bookkeeping file is replaced once, at
 // the run's end; a run that finds it as the last run found it, while the
 // store's record went further, goes by the record. So whenever a run is
 // killed, nothing is imported twice or lost.
@@ -80,14 +82,23 @@ class TallyvaneDataHandler : public DataHandler {
   std::string mTraceInfo;
 
  private:
-  // Reads one open granule file from `mark` on; true when reading stopped
-  // early (cancelled, an item could not be made, the marks could not be
-  // written, the handler ended). The granule at the file's end is taken
-  // only when `lastIsWhole` (the file is finished: it is retired next).
-  bool ParseFile(platform::fso::TextStream& stream, Date day, int32_t mark, ProgressBarForm& progress,
+  // The lines of an open granule file after its header, read at once (a
+  // read that fails ends them, logged); closes the file.
+  std::vector<std::string> ReadLines(platform::fso::TextStream& stream);
+  // Imports a granule file's `lines` from `mark` on; true when reading
+  // stopped early (cancelled, an item could not be made, the marks could
+  // not be written, the handler ended). The granule at the file's end is
+  // taken only when `lastIsWhole`: nothing can write the file any more but
+  // later granules.
+  bool ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark, ProgressBarForm& progress,
                  bool showProgress, bool lastIsWhole);
+  // The ends of the whole slots of `lines`, in file order.
+  std::vector<int32_t> LineEnds(const std::vector<std::string>& lines);
   // The moment of the last granule of `lines` (-1 without any).
   int32_t LastMoment(const std::vector<std::string>& lines, Date day);
+  // The latest end among the lines of `day` before its clock went back
+  // (-1 without any).
+  int32_t FirstPassEnd(const std::vector<std::string>& lines, Date day);
   bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showProgress);
 
   // The saves of the group in hand, made together: opened at its first
@@ -146,6 +157,10 @@ class TallyvaneDataHandler : public DataHandler {
   // file's atomic replacement at the run's end.
   std::optional<ImportMarks> ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending);
   std::optional<ImportMarks> RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending);
+  // Marks kept as times of the day (old_marks.cc), as moments; null when a
+  // day's file, needed to place a mark in the hour shown twice, cannot be
+  // read.
+  std::optional<ImportMarks> MomentsOfOldMarks(GuardedSteps& steps, const ImportMarks& marks);
   void RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks);
   bool WriteMarks(GuardedSteps& steps);
 

@@ -42,18 +42,21 @@ class ReportEndToEndTest : public InstalledAddInTest {
       const std::filesystem::path target = std::filesystem::path(root_) / "install" / entry.path().filename();
       if (entry.is_regular_file() && !std::filesystem::exists(target)) std::filesystem::copy_file(entry.path(), target);
     }
-    // The tracked day: a document, then a spreadsheet.
+    // The first line of the granule the tracker is still writing: the
+    // import leaves it to a later run.
     std::ofstream(Data("tracker_granules20240311.out"))
-        << "<header></header>\n"
-        << "<slot><StartTime>32400</StartTime><EndTime>34200</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry>"
-           "<WordDocName>Plan, \"final\".doc</WordDocName></slot>\n"
-        << "<slot><StartTime>36000</StartTime><EndTime>37200</EndTime><AppType>3</AppType><KeyEntry>1</KeyEntry>"
-           "<ExcelDocName>Costs.xls</ExcelDocName></slot>\n"
-        // The first line of the granule the tracker is still writing: the
-        // import leaves it to a later run.
+        << kTrackedDay
         << "<slot><StartTime>37200</StartTime><EndTime>37500</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
            "<WindowText>still written - Notepad</WindowText></slot>\n";
   }
+
+  // The tracked day: a document, then a spreadsheet.
+  static constexpr const char* kTrackedDay =
+      "<header></header>\n"
+      "<slot><StartTime>32400</StartTime><EndTime>34200</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry>"
+      "<WordDocName>Plan, \"final\".doc</WordDocName></slot>\n"
+      "<slot><StartTime>36000</StartTime><EndTime>37200</EndTime><AppType>3</AppType><KeyEntry>1</KeyEntry>"
+      "<ExcelDocName>Costs.xls</ExcelDocName></slot>\n";
 
   // The files of `folder` whose names end in `suffix`.
   static std::vector<std::string> Files(const std::filesystem::path& folder, const std::string& suffix) {
@@ -73,10 +76,16 @@ class ReportEndToEndTest : public InstalledAddInTest {
     SetProductText(HKEY_CURRENT_USER, "Daily Report Email Address", "boss@example.com");
     SetProductText(HKEY_CURRENT_USER, "Daily Report Last Sent", last_sent);
   }
-  // On Tuesday 12 March, with Monday's daily report due and no period
-  // recorded yet.
-  void MondaysReportDue() {
+  // On Tuesday 12 March. The tracker ended with Monday, keeping back the
+  // granule it was writing (its slots wait for its next start): Monday's
+  // file ends with a whole granule, which no tracker writes any more.
+  void OnTuesday() {
+    std::ofstream(Data("tracker_granules20240311.out")) << kTrackedDay;
     SetDay(1);
+  }
+  // On Tuesday, with Monday's daily report due and no period recorded yet.
+  void MondaysReportDue() {
+    OnTuesday();
     DailyReportsTo("3/11/2024");
     SetProductText(HKEY_CURRENT_USER, "Daily Report Period Sent", "");
   }

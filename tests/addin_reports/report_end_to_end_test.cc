@@ -324,7 +324,7 @@ TEST_F(ReportEndToEndTest, ASwitchedOffAndOnScheduleSendsEachPeriodOnce) {
 // The scheduled pass reports as the stored settings say, also when they
 // were stored by the same OK that switched the schedule on.
 TEST_F(ReportEndToEndTest, TheScheduledPassUsesTheStoredReportSettings) {
-  SetDay(1);
+  OnTuesday();
   const std::string dialog = Play(std::string(kTwoMails) + "start\n" +
                                   "click \"Create &Reports...\"\n"
                                   "dialog pick SingleReportTypeCombo Project\n"

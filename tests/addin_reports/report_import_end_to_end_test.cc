@@ -63,8 +63,10 @@ TEST_P(ScheduledImportTest, TheDailyReportsGoOutInTheSameSession) {
   for (const char* day : {"Monday, March 11", "Tuesday, March 12", "Wednesday, March 13"}) {
     EXPECT_EQ(Sent(day), 1) << day;
   }
-  // Tuesday's report holds the whole day: the header and its granules.
-  EXPECT_EQ(ReadCsv(Read(saved + "/Tallyvane Tuesday, March 12, 2024.csv")).size(), kTuesdaySlots + 1u);
+  // Tuesday's report holds the whole day: the header, its granules and the
+  // note, on Wednesday a whole granule, since no tracker writes Tuesday's
+  // file any more.
+  EXPECT_EQ(ReadCsv(Read(saved + "/Tallyvane Tuesday, March 12, 2024.csv")).size(), kTuesdaySlots + 2u);
   const std::string log = Read(Data("WorkLogTrace1.out"));
   EXPECT_EQ(Count(log, "until the next session"), 0) << log;
   EXPECT_EQ(Count(log, "reports stay due until a pass whose import is complete: the import was cancelled"),

@@ -47,4 +47,31 @@ TEST(DayClockTest, ATimeReadOnItsOwnIsInTheFirstPassOfTheHourShownTwice) {
   EXPECT_EQ(DayClock().MomentOf(43200), 43200);
 }
 
+// A mark kept as a time of the day: the hour shown twice runs from just
+// after 10:00 to 11:00 itself, the end of its first pass; its marks are
+// placed by the first pass's last end.
+TEST(DayClockTest, AMarkKeptAsATimeOfDayIsPlacedByTheFirstPassLastEnd) {
+  const DayClock back(ClockChange{39600, -3600});
+  const struct {
+    const char* name;
+    int32_t mark;
+    int32_t first_pass_end;
+    int32_t moment;
+  } cases[] = {
+      {"before the hour", 36000, -1, 36000},
+      {"within the first pass", 36300, 36600, 36300},
+      {"at the first pass's last end", 36600, 36600, 36600},
+      {"beyond the first pass", 36900, 36600, 40500},
+      {"the first pass's end at 11:00", 39600, 39600, 39600},
+      {"11:00 reached in the second pass only", 39600, 36600, 43200},
+      {"after the hour", 39900, 39600, 43500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(back.MomentOfTimeOfDay(c.mark, c.first_pass_end), c.moment);
+  }
+  EXPECT_EQ(DayClock().MomentOfTimeOfDay(39900, -1), 39900);
+  EXPECT_EQ(DayClock(ClockChange{7200, 3600}).MomentOfTimeOfDay(11100, -1), 11100);
+}
+
 }  // namespace

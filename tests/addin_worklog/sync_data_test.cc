@@ -10,6 +10,7 @@
 #include "platform/ui/screen.h"
 #include "tests/addin_worklog/work_log_fixture.h"
 #include "tests/support/planted_path.h"
+#include "tests/support/running_tracker.h"
 
 namespace {
 
@@ -68,7 +69,12 @@ TEST_F(SyncDataTest, PastDaysAreRetiredOnlyOnceALaterDayHasAFile) {
   WriteGranules(sunday, {Word(kNine, kNine + 300, "Sun.doc")});
   WriteFile(DataFile("TallyvaneHistory.out"), "|20240309_00000|20240310_00010|20240101_00100");
   Restart();  // the start finds the oldest pending day
-  EXPECT_EQ(import->SyncData(0), 2);
+  {
+    // A tracker running since Sunday, which has not moved on to today yet.
+    testing_support::RunningTracker tracker;
+    ASSERT_TRUE(tracker.held());
+    EXPECT_EQ(import->SyncData(0), 2);
+  }
   // Saturday has a later file and is retired; Sunday waits for a later
   // day, and so does its last granule, which the tracker may still write.
   EXPECT_FALSE(fs::exists(GranuleFile(saturday)));
@@ -77,13 +83,22 @@ TEST_F(SyncDataTest, PastDaysAreRetiredOnlyOnceALaterDayHasAFile) {
   EXPECT_EQ(History(), "20240310_00010|20240101_00100");
   EXPECT_EQ(LogItems().size(), 1u);
 
-  // Today's file appears: Sunday is read again from its mark and retired,
-  // and the complete run leaves today's entry alone.
+  // With no tracker left, Sunday's last granule is whole: it is taken, and
+  // Sunday stays pending for a granule its tracker kept back.
+  EXPECT_EQ(import->SyncData(0), 1);
+  EXPECT_TRUE(fs::exists(GranuleFile(sunday)));
+  EXPECT_EQ(History(), "20240310_32700|20240101_00100");
+  EXPECT_EQ(LogItems().size(), 2u);
+
+  // Today's file appears, after the tracker that started today wrote a
+  // granule it kept back into Sunday's file: Sunday is read again from its
+  // mark and retired, and the complete run leaves today's entry alone.
+  WriteGranules(sunday, {Word(kNine + 600, kNine + 900, "Kept.doc")}, true);
   WriteGranules(today(), {Word(kNine, kNine + 300, "Mon.doc")});
   EXPECT_EQ(import->SyncData(0), 1);
   EXPECT_FALSE(fs::exists(GranuleFile(sunday)));
   EXPECT_EQ(History(), "20240311_32700");
-  EXPECT_EQ(LogItems().size(), 3u);
+  EXPECT_EQ(LogItems().size(), 4u);
 }
 
 TEST_F(SyncDataTest, ReadsAtMostTheKeptDaysAfterTheClockJumps) {

@@ -19,6 +19,7 @@
 #include "platform/outlook/sqlite_db.h"
 #include "platform/win/folder_lock.h"
 #include "tests/addin_shared/installed_addin_test.h"
+#include "tests/support/running_tracker.h"
 
 namespace {
 
@@ -344,6 +345,74 @@ INSTANTIATE_TEST_SUITE_P(
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 03:00 | 2024-03-11 03:10"}}),
     [](const testing::TestParamInfo<MomentsCase>& info) { return std::string(info.param.name); });
 
+// A bookkeeping file written when marks were times of the day, met on the
+// day summer time ended (at 11:00, back to 10:00): the store holds what that
+// build took of the day's file, in file order, each line only when it ended
+// after the mark. The import goes on from there: nothing of the store again,
+// nothing after the mark passed over. (Lines of the hour shown twice ending
+// at or before the mark that build held were never taken: they stay out.)
+struct OldMarkCase {
+  const char* name;
+  std::string taken;  // the lines that build took, as they reach the store
+  std::string day;    // the day's file
+  const char* mark;   // that build's bookkeeping
+  std::vector<std::string> expected;
+};
+std::ostream& operator<<(std::ostream& out, const OldMarkCase& c) { return out << c.name; }
+
+class OldMarkEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<OldMarkCase> {};
+
+TEST_P(OldMarkEndToEndTest, TheRepeatedHourIsNeitherLostNorBookedTwice) {
+  const OldMarkCase& c = GetParam();
+  ::setenv("TZ", "XST-1XDT,M10.1.0/2,M3.2.1/11", 1);
+  SetDay(1);
+  Granules("20240311", c.taken);
+  EnterAndDump();
+  // The store and its file as that build left them.
+  Granules("20240311", c.day);
+  std::ofstream(Data("TallyvaneHistory.out")) << c.mark;
+  {
+    platform::outlook::Database store(root_ + "/profiles/Default/store.sqlite");
+    store.Exec("DELETE FROM records WHERE name = 'TallyvaneHistory.out in moments'");
+    auto& record = store.Prepare("UPDATE records SET value = ?1 WHERE name LIKE 'TallyvaneHistory.out%'");
+    record.Bind(1, std::string_view(c.mark)).Run();
+  }
+  EXPECT_EQ(Items(EnterAndDump()), c.expected);
+}
+
+const std::string kWordFrom0955 = ShapeLine(35700, 36000, "", kPlan) + ShapeLine(35700, 36300, kContinued, kPlan) +
+                                  ShapeLine(35700, 36600, kContinued, kPlan);
+const std::string kSheetShownTwice =
+    ShapeLine(36000, 36300, "", Sheet("X.xls")) + ShapeLine(36000, 36600, kContinued, Sheet("X.xls"));
+
+INSTANTIATE_TEST_SUITE_P(
+    OldMarks, OldMarkEndToEndTest,
+    testing::Values(
+        // The mark in the first pass of the hour: Word to 10:10 was taken.
+        OldMarkCase{"InTheFirstPass", kWordFrom0955,
+                    kWordFrom0955 + ShapeLine(35700, 36900, kContinued, kPlan) + kSheetShownTwice, "20240311_36600",
+                    {"Microsoft Excel, \"X.xls\" | 2024-03-11 10:00 | 2024-03-11 10:10",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:55 | 2024-03-11 10:15"}},
+        // The first pass ended at 10:10; the mark in the second pass, past
+        // it: the note from 10:10 was taken.
+        OldMarkCase{"InTheSecondPass", kWordFrom0955 + ShapeLine(36600, 36900, "", Note("n1")),
+                    kWordFrom0955 + kSheetShownTwice + ShapeLine(36600, 36900, "", Note("n1")) +
+                        ShapeLine(36600, 37200, kContinued, Note("n1")),
+                    "20240311_36900",
+                    {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:55 | 2024-03-11 10:10",
+                     "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:20"}},
+        // The mark after the hour: the note from 11:00, the second time.
+        OldMarkCase{"AfterTheHour",
+                    ShapeLine(39000, 39300, "", kPlan) + ShapeLine(39000, 39600, kContinued, kPlan) +
+                        ShapeLine(39600, 39900, "", Note("n1")),
+                    ShapeLine(39000, 39300, "", kPlan) + ShapeLine(39000, 39600, kContinued, kPlan) +
+                        ShapeLine(36000, 36300, "", Sheet("X.xls")) + ShapeLine(39600, 39900, "", Note("n1")) +
+                        ShapeLine(39600, 40200, kContinued, Note("n1")),
+                    "20240311_39900",
+                    {"Microsoft Word, \"Plan.doc\" | 2024-03-11 10:50 | 2024-03-11 11:00",
+                     "Notepad, \"n1\" | 2024-03-11 11:00 | 2024-03-11 11:10"}}),
+    [](const testing::TestParamInfo<OldMarkCase>& info) { return std::string(info.param.name); });
+
 // The user changes the description of an activity still going on, in its
 // window or in the list, between two imports: the later lines extend the
 // activity and keep the user's text, the subject built from it.
@@ -562,9 +631,10 @@ TEST_F(WorkLogEndToEndTest, TheLastGranuleLeavesNoTraceUntilItIsTaken) {
 }
 
 // A day worked until midnight: its last granule, two lines and a detail,
-// ends at 86400. Entering the log the next morning takes that granule once
-// the next day's file exists (until then the tracker may still be writing
-// it), and entering again adds nothing of that day.
+// ends at 86400. While the tracker that ran over midnight has not moved on
+// to the next day's file, it may still be writing that granule: entering
+// the log takes it once the next day's file exists, and entering again adds
+// nothing of that day.
 TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
   constexpr int kLast = 86400 - 300;
   Granules("20240311", Line(kLast - 300, kLast, "Late.doc") +
@@ -575,11 +645,16 @@ TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
                            "<slot><StartTime>" + std::to_string(kLast) + "</StartTime><EndTime>86400</EndTime>"
                            "<AppType>3</AppType><ExcelDocName>Sums.xls</ExcelDocName><Detail>1</Detail></slot>\n");
   SetDay(1);
-  std::string first = EnterAndDump();
-  EXPECT_EQ(Count(first, "Microsoft Word, \"Late.doc\"  2024-03-11 23:50  2024-03-11 23:55"), 1) << first;
-  EXPECT_EQ(Count(first, "Notepad, "), 0) << first;
-  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86100");
-  EXPECT_EQ(EnterAndDump(), first);
+  std::string first;
+  {
+    testing_support::RunningTracker tracker;
+    ASSERT_TRUE(tracker.held());
+    first = EnterAndDump();
+    EXPECT_EQ(Count(first, "Microsoft Word, \"Late.doc\"  2024-03-11 23:50  2024-03-11 23:55"), 1) << first;
+    EXPECT_EQ(Count(first, "Notepad, "), 0) << first;
+    EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_86100");
+    EXPECT_EQ(EnterAndDump(), first);
+  }
 
   // The next day's file retires the day, its last granule taken; then
   // nothing of it again.
