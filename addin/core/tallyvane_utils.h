@@ -70,7 +70,8 @@ class TallyvaneUtils {
                         const std::string& key = "", HKEY area = HKEY_CURRENT_USER);
   void DeleteRegistryValue(const std::string& value, const std::string& key = "",
                            HKEY area = HKEY_CURRENT_USER);
-  void SetBoolRegistryValue(const std::string& value, bool strvalue, const std::string& key = "",
+  // Stores "true" or "false"; the same result as SetRegistryValue.
+  bool SetBoolRegistryValue(const std::string& value, bool strvalue, const std::string& key = "",
                             HKEY area = HKEY_CURRENT_USER);
 
   // Outlook's calendar options: the work day's start and end in minutes

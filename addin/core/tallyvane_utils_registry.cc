@@ -11,6 +11,12 @@ const std::string& KeyOrProductKey(const std::string& key) {
   return key.empty() ? product_key : key;
 }
 
+// A refused write returns the registry's status rather than raising; it
+// must still leave a line, and the caller must learn of it.
+void RequireWritten(LSTATUS status) {
+  if (status != ERROR_SUCCESS) throw step_error::InvalidArgument("registry error " + std::to_string(status));
+}
+
 }  // namespace
 
 RegistryData TallyvaneUtils::GetRegistryValue(const std::string& value, const std::string& key,
@@ -41,12 +47,7 @@ bool TallyvaneUtils::SetRegistryValue(const std::string& value, const std::strin
   steps.Trace("SetRegistryValue: " + value + " to " + strvalue);
   bool stored = false;
   steps.Run([&] {
-    // A refused write returns the registry's status rather than raising;
-    // it must still leave a line, and the caller must learn of it.
-    LSTATUS status = RegistryWriteString(area, KeyOrProductKey(key), value, strvalue);
-    if (status != ERROR_SUCCESS) {
-      throw step_error::InvalidArgument("registry error " + std::to_string(status));
-    }
+    RequireWritten(RegistryWriteString(area, KeyOrProductKey(key), value, strvalue));
     stored = true;
   });
   return stored;
@@ -59,11 +60,14 @@ void TallyvaneUtils::DeleteRegistryValue(const std::string& value, const std::st
   steps.Run([&] { RegistryDeleteValue(area, KeyOrProductKey(key), value); });
 }
 
-void TallyvaneUtils::SetBoolRegistryValue(const std::string& value, bool strvalue,
+bool TallyvaneUtils::SetBoolRegistryValue(const std::string& value, bool strvalue,
                                           const std::string& key, HKEY area) {
   GuardedSteps steps(log_, mTraceInfo, "SetBoolRegistryValue error ", " ", label_);
   steps.Trace("SetBoolRegistryValue: " + value + " to " + (strvalue ? "True" : "False"));
+  bool stored = false;
   steps.Run([&] {
-    RegistryWriteString(area, KeyOrProductKey(key), value, strvalue ? "true" : "false");
+    RequireWritten(RegistryWriteString(area, KeyOrProductKey(key), value, strvalue ? "true" : "false"));
+    stored = true;
   });
+  return stored;
 }

@@ -48,11 +48,12 @@ class Report {
 
   // The report dialog's settings, each stored in the registry first.
   // Switching a schedule on makes its last-sent day yesterday; switching it
-  // off stores "" as its address.
-  virtual void DailyReportSettings(bool reportOn, const std::string& email) = 0;
-  virtual void WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) = 0;
-  virtual void SetSchedReportType(int32_t report) = 0;
-  virtual void SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) = 0;
+  // off stores "" as its address. Each is false when the registry refused
+  // a value it writes: the setting is in force for the session only.
+  virtual bool DailyReportSettings(bool reportOn, const std::string& email) = 0;
+  virtual bool WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) = 0;
+  virtual bool SetSchedReportType(int32_t report) = 0;
+  virtual bool SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) = 0;
 
   // The hub's report operations, done here: the report put into a mail and
   // sent to `emailTo` (shown when it is empty or the security guard is in

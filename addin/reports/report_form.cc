@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kContext = "ReportForm";
 constexpr const char* kReportTypeValue = "Report Type";
 constexpr int kNoWeekday = 8;
+constexpr char kNotSaved[] = "The report settings could not be saved.";
 
 template <typename T>
 std::shared_ptr<T> Place(std::shared_ptr<T> control, int left, int top, int width, int height) {
@@ -233,30 +234,44 @@ void ReportForm::AcceptReportForm() {
     }
   }
   const bool guarded = hub.mSecurityPopups;
+  // Every setting is written whatever the ones before it gave.
+  bool stored = true;
+  const auto store = [&](const auto& write) {
+    bool done = false;
+    steps.Run([&] { done = write(); });
+    stored = stored && done;
+  };
   if (ticked(*DailyCheck)) {
     if (!guarded && !utils->IsValidEmail(DailyEmail->Text())) {
       platform::ui::MsgBox(strings->mErrorInvalidEmail);
       return;
     }
-    steps.Run([&] { report->DailyReportSettings(true, DailyEmail->Text()); });
+    store([&] { return report->DailyReportSettings(true, DailyEmail->Text()); });
   } else {
-    steps.Run([&] { report->DailyReportSettings(false, ""); });
+    store([&] { return report->DailyReportSettings(false, ""); });
   }
   if (weekly) {
     if (!guarded && !utils->IsValidEmail(WeeklyEmail->Text())) {
       platform::ui::MsgBox(strings->mErrorInvalidEmail);
       return;
     }
-    steps.Run([&] { report->WeeklyReportSettings(true, WeeklyEmail->Text(), weekday); });
+    store([&] { return report->WeeklyReportSettings(true, WeeklyEmail->Text(), weekday); });
   } else {
-    steps.Run([&] { report->WeeklyReportSettings(false, "", 1); });
+    store([&] { return report->WeeklyReportSettings(false, "", 1); });
   }
-  Hide();
   const int32_t single_type = TypeOfText(SingleReportTypeCombo->Text());
   const bool html = ticked(*HTMLOption), work_days = ticked(*WorkDayOnly), all_day = ticked(*includealldaycheck);
-  steps.Run([&] { report->SetReportFlags(work_days, html, all_day); });
-  steps.Run([&] { utils->SetRegistryValue(kReportTypeValue, std::to_string(single_type)); });
-  steps.Run([&] { report->SetSchedReportType(TypeOfText(ReportTypeCombo->Text())); });
+  store([&] { return report->SetReportFlags(work_days, html, all_day); });
+  store([&] { return utils->SetRegistryValue(kReportTypeValue, std::to_string(single_type)); });
+  store([&] { return report->SetSchedReportType(TypeOfText(ReportTypeCombo->Text())); });
+  if (!stored) {
+    // The settings stay in force, unstored, until Outlook closes. An OK
+    // that only saves leaves the dialog open on the edits for another try;
+    // a report asked for is still made from them.
+    platform::ui::MsgBox(kNotSaved);
+    if (!one_off) return;
+  }
+  Hide();
   if (!one_off) return;
   steps.Run([&] { hub.GoToTasklog(false); });
   steps.Run([&] { hub.CreateReport(from, to, single_type, true, true, html, work_days, "", all_day); });

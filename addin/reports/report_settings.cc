@@ -124,57 +124,72 @@ void TallyvaneReport::Terminate() {
   // progress dialog still removes its unfinished CSV file with it.
 }
 
-void TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& email) {
+bool TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& email) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "DailyReportSettings ", ":", mStepLabel);
   steps.Trace("Daily settings");
   mStepLabel.clear();
+  bool stored = true;
   if (reportOn && !mSendDaily) {
     ForgetPeriodsSent("Daily", Yesterday());
-    SetLastSentDaily(Yesterday());
+    stored = StoreLastSent("SetLastSentDaily ", kDailyLastSent, Yesterday(), mLastSentDaily);
   }
   const std::string address = reportOn ? email : "";
   steps.Trace("Set reg");
-  steps.Run([&] { Required(Required(mMain).Utils()).SetRegistryValue(kDailyAddress, address); });
+  bool address_stored = false;
+  steps.Run([&] { address_stored = Required(Required(mMain).Utils()).SetRegistryValue(kDailyAddress, address); });
   steps.Trace("reg set");
   mSendDailyTo = address;
   mSendDaily = reportOn;
+  return stored && address_stored;
 }
 
-void TallyvaneReport::WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) {
+bool TallyvaneReport::WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "WeeklyReportSettings ", ":", mStepLabel);
   mStepLabel.clear();
+  bool stored = true;
   if (reportOn && !mSendWeekly) {
     // Last week began at most 13 days ago.
     ForgetPeriodsSent("Weekly", platform::locale::AddDays(platform::locale::Today(), -13));
-    SetLastSentWeekly(Yesterday());
+    stored = StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, Yesterday(), mLastSentWeekly);
   }
   mSendWeeklyTo = reportOn ? email : "";
   mSendWeeklyDay = day;
+  bool values_stored = false;
   steps.Run([&] {
     TallyvaneUtils& utils = Required(Required(mMain).Utils());
-    utils.SetRegistryValue(kWeeklyAddress, mSendWeeklyTo);
-    utils.SetRegistryValue(kWeeklyDay, std::to_string(day));
+    // Both written whatever the first gives, as they always were.
+    const bool address_stored = utils.SetRegistryValue(kWeeklyAddress, mSendWeeklyTo);
+    values_stored = utils.SetRegistryValue(kWeeklyDay, std::to_string(day)) && address_stored;
   });
   mSendWeekly = reportOn;
+  return stored && values_stored;
 }
 
-void TallyvaneReport::SetSchedReportType(int32_t report) {
+bool TallyvaneReport::SetSchedReportType(int32_t report) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "SetSchedReportType ", ":", mStepLabel);
   mStepLabel.clear();
-  steps.Run([&] { Required(Required(mMain).Utils()).SetRegistryValue(kScheduledType, std::to_string(report)); });
+  bool stored = false;
+  steps.Run([&] {
+    stored = Required(Required(mMain).Utils()).SetRegistryValue(kScheduledType, std::to_string(report));
+  });
   mScheduledReportType = report;
+  return stored;
 }
 
-void TallyvaneReport::SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) {
+bool TallyvaneReport::SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) {
   GuardedSteps steps(mDebugLog, mTraceInfo, "SetReportFlags ", ":", mStepLabel);
   mStepLabel.clear();
+  bool stored = true;
   const auto store = [&](const char* value, bool on, bool& member) {
-    steps.Run([&] { Required(Required(mMain).Utils()).SetBoolRegistryValue(value, on); });
+    bool flag_stored = false;
+    steps.Run([&] { flag_stored = Required(Required(mMain).Utils()).SetBoolRegistryValue(value, on); });
     member = on;
+    stored = stored && flag_stored;
   };
   store(kWorkdayOnly, WorkWeek, mWorkWeekOnly);
   store(kInHTML, HTMLonly, mHTMLEmail);
   store(kAllDayMeetings, includeAllDay, mIncludeAllDayMeetings);
+  return stored;
 }
 
 void TallyvaneReport::ForgetPeriodsSent(const std::string& schedule, Date oldestKept) {
@@ -199,12 +214,14 @@ void TallyvaneReport::SetLastSentWeekly(Date day) {
   StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, day, mLastSentWeekly);
 }
 
-void TallyvaneReport::StoreLastSent(const char* operation, const char* value, Date day, Date& member) {
+bool TallyvaneReport::StoreLastSent(const char* operation, const char* value, Date day, Date& member) {
   GuardedSteps steps(mDebugLog, mTraceInfo, operation, ":", mStepLabel);
   mStepLabel.clear();
+  bool stored = false;
   steps.Run([&] {
-    Required(Required(mMain).Utils())
-        .SetRegistryValue(value, platform::locale::FormatDate(day, platform::locale::DateForm::kShortDate));
+    stored = Required(Required(mMain).Utils())
+                 .SetRegistryValue(value, platform::locale::FormatDate(day, platform::locale::DateForm::kShortDate));
   });
   member = day;
+  return stored;
 }

@@ -46,10 +46,10 @@ class TallyvaneReport : public Report {
   void Initialize(ReportHub* main, std::shared_ptr<platform::outlook::Application> AppObject,
                   LogSink* LogObj) override;
   void Terminate() override;
-  void DailyReportSettings(bool reportOn, const std::string& email) override;
-  void WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) override;
-  void SetSchedReportType(int32_t report) override;
-  void SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) override;
+  bool DailyReportSettings(bool reportOn, const std::string& email) override;
+  bool WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) override;
+  bool SetSchedReportType(int32_t report) override;
+  bool SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) override;
   void SetLastSentDaily(Date day) override;
   void SetLastSentWeekly(Date day) override;
 
@@ -221,7 +221,8 @@ class TallyvaneReport : public Report {
   // it could not be read: a report's figures never take that for "none".
   std::string Attribute(const std::string& name, platform::outlook::AppointmentItem& item);
   std::shared_ptr<platform::outlook::Application> Outlook();
-  void StoreLastSent(const char* operation, const char* value, Date day, Date& member);
+  // `member` takes `day` even when the registry refuses it (false).
+  bool StoreLastSent(const char* operation, const char* value, Date day, Date& member);
   // Forgets the period records of `schedule` older than `oldestKept`.
   void ForgetPeriodsSent(const std::string& schedule, Date oldestKept);
 

@@ -239,10 +239,10 @@ class ReportDouble : public Report {
   std::string CreateReport(Date, Date, int32_t, bool, bool, std::string&, bool, bool, bool) override { return ""; }
   void SetLastSentDaily(Date) override {}
   void SetLastSentWeekly(Date) override {}
-  void DailyReportSettings(bool, const std::string&) override {}
-  void WeeklyReportSettings(bool, const std::string&, int32_t) override {}
-  void SetSchedReportType(int32_t) override {}
-  void SetReportFlags(bool, bool, bool) override {}
+  bool DailyReportSettings(bool, const std::string&) override { return true; }
+  bool WeeklyReportSettings(bool, const std::string&, int32_t) override { return true; }
+  bool SetSchedReportType(int32_t) override { return true; }
+  bool SetReportFlags(bool, bool, bool) override { return true; }
   void CreateReport(Date, Date, int32_t, bool, bool, bool, bool, const std::string&, bool) override {
     j_.Note("Report.CreateReport");
   }

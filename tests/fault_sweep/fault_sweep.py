@@ -423,14 +423,35 @@ def lines_left_as(scenario, run, exit_line):
     return sorted({0, *range(line - 1, min(line + 1, count) + 1 if held else line + 1)})
 
 
-def whole_faults(got, states, ended):
+# What an assignment tells of the activities it could not change.
+LEFT_AS_THEY_WERE = "They were left as they were"
+
+
+def xml_text(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def without_rules_of_unassigned(got, state, line):
+    """The registry line `line` less the keyword rules that `state` learned
+    from activities `got` holds unassigned: a document's activity given a
+    project teaches its project the quoted subject, and one that the user
+    was told was left as it was teaches nothing."""
+    unassigned = [subject for subject in set(got["subjects"]) if subject not in state["subjects"]]
+    for subject in unassigned:
+        rule = xml_text(f'"{subject}"')
+        line = line.replace("," + rule, "").replace(rule + ",", "").replace(rule, "")
+    return line
+
+
+def whole_faults(got, states, ended, left_unassigned=False):
     """What `got` holds that none of `states` (outcomes of the clean run
     after some line) left so: an item or a registry value neither as one of
-    them left it nor missing where one of them had none; Mailsnap's records
-    other than one state's with at most one left out (the one record a
-    failed call or write may cost, never a wrong or a doubled one); a
-    temporary file left in the data folder by a process not `ended` (one
-    ended cannot remove its own)."""
+    them left it nor missing where one of them had none (the keyword rules
+    learned from activities the run told it `left_unassigned` aside);
+    Mailsnap's records other than one state's with at most one left out
+    (the one record a failed call or write may cost, never a wrong or a
+    doubled one); a temporary file left in the data folder by a process not
+    `ended` (one ended cannot remove its own)."""
     faults = []
     for key in sorted(set(got["items"]).union(*(s["items"] for s in states)), key=repr):
         group = got["items"].get(key, [])
@@ -438,7 +459,12 @@ def whole_faults(got, states, ended):
         if len(group) not in {len(o) for o in options} or any(all(item not in o for o in options) for item in group):
             faults.append(f"item {key} is {describe_item(group, options[-1])}")
     for key in sorted(set(got["values"]).union(*(s["values"] for s in states))):
-        if got["values"].get(key) not in [s["values"].get(key) for s in states]:
+        value = got["values"].get(key)
+        if left_unassigned and value is not None and any(
+                s["values"].get(key) is not None and value == without_rules_of_unassigned(got, s, s["values"][key])
+                for s in states):
+            continue
+        if value not in [s["values"].get(key) for s in states]:
             faults.append(f"registry value {key[1]} is {got['values'].get(key)} for {states[-1]['values'].get(key)}")
     if not any(is_subsequence(got["records"], s["records"]) and len(s["records"]) - len(got["records"]) <= 1
                for s in states):
@@ -519,7 +545,7 @@ def check(counted, run, root, after, exit_line, checks_from):
     elif whole_faults(got, [clean], exit_form):
         # Only now are the states of the lines the run may have stopped at
         # played: most runs leave all as the clean run does.
-        faults += whole_faults(got, states_left_as(counted, run, exit_line), exit_form)
+        faults += whole_faults(got, states_left_as(counted, run, exit_line), exit_form, LEFT_AS_THEY_WERE in text)
     # The reports go out whole or not at all: as the clean run sent them,
     # or as it did when stopped at a line the run may have stopped at.
     sent = reports_faults(got, clean, displayed)

@@ -34,6 +34,8 @@ ABOUT_1 = 'click "&About Tallyvane" window=explorer:1\ndialog click OK\n'
 ABOUT_2 = ABOUT_1 + 'click "&About Tallyvane" window=explorer:2\ndialog click OK\n'
 # The next start: the work log entered (what is left to import comes in).
 NEXT_START = "start\nexplorer folder Tallyvane\nquit\n"
+# The same, the work log then shown as a list.
+NEXT_START_LISTED = "start\nexplorer folder Tallyvane\nclick \"View Activities in a &List\"\nquit\n"
 WORD = '"Microsoft Word, \\"Quarterly report.doc\\""'
 WIKI = '"Mozilla Firefox, \\"Project wiki\\" (https://wiki.example.com/apollo/Plan)"'
 # The day imported, no activity given a project yet.
@@ -72,15 +74,6 @@ AWAITING_MENDS = {
         ("MailItem", "Save", 1): "a report sent as the program ended keeps the older Last Sent",
         ("MailItem", "Send", 1): "a report sent as the program ended keeps the older Last Sent",
     },
-    "report_from_the_dialog": {
-        ("Hive", "Rename", 4): "a report setting that cannot be stored is not told and the value is lost",
-    },
-    "project_box_on_several_activities": {
-        ("Explorer", "CurrentFolder", 6): "a registry value of the start-up is left unwritten",
-    },
-    "settings_applied_to_past_days": {
-        ("MAPIFolder", "Items", 4): "the stored keyword rules differ from the clean run's",
-    },
     "scheduled_report_after_a_busy_import": {
         ("MailItem", "HTMLBody", 2): "a report sent with other text than the clean run's",
         ("AppointmentItem", "BillingInformation", 20): "a report sent with other text than the clean run's",
@@ -100,6 +93,9 @@ MENDED = {
     "project_box_and_set_project": (("Hive", "Write", 4),),
     "activity_window_closed_with_yes": (("File", "Close", 1),),
     "settings_from_an_explorer": (("Hive", "Rename", 4),),
+    "report_from_the_dialog": (("Hive", "Rename", 4),),
+    "project_box_on_several_activities": (("Explorer", "CurrentFolder", 6),),
+    "settings_applied_to_past_days": (("MAPIFolder", "Items", 4),),
     "settings_saved_then_cancelled": (("Hive", "Open", 7),),
     "scheduled_report_after_a_busy_import": (("MAPIFolder", "ReadRecord", 1),),
     "scheduled_report_after_a_cancelled_import": (("Items", "Restrict", 6),),
@@ -382,6 +378,10 @@ TABLE = [
         session=(f"start\nexplorer folder Tallyvane\nexplorer select {WORD} {WIKI} {EXCEL}\n"
                  "pick \"&Project: \" Gemini\n"),
         checks=ABOUT_1,
+        # The list view the box passes through to show the new subjects
+        # runs the work log's one-off migration; a run whose explorer could
+        # not be read there leaves it due for the next list view.
+        after=NEXT_START_LISTED,
     ),
     Scenario(
         name="project_box_on_meetings",

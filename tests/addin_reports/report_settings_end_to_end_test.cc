@@ -1,0 +1,75 @@
+// The report dialog's settings in a session whose registry refuses every
+// write (its hive's lock cannot be taken): the user is told, and what the
+// user typed is neither stored nor silently dropped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/addin_reports/report_end_to_end_fixture.h"
+#include "tests/addin_shared/in_process_host.h"
+
+namespace {
+
+constexpr const char* kNotSaved = "The report settings could not be saved.";
+
+class ReportSettingsEndToEndTest : public ReportEndToEndTest {
+ protected:
+  // The start-up's own values written first, so that only the dialog's
+  // writes meet the refusing registry.
+  void RefuseRegistryWrites() {
+    Play("start\nquit\n");
+    lock_ = root_ + "/registry/HKCU.reg.lock";
+    std::filesystem::remove(lock_);
+    std::filesystem::create_directory(lock_);
+  }
+  void AcceptRegistryWrites() { std::filesystem::remove(lock_); }
+
+  std::string lock_;
+};
+
+// An OK that only saves the daily report's address keeps the dialog open
+// on it; OK pressed again once the registry takes writes stores it.
+TEST_F(ReportSettingsEndToEndTest, ASaveThatCannotBeStoredIsToldAndTheDialogKeepsTheEdit) {
+  RefuseRegistryWrites();
+  std::ostringstream shown;
+  {
+    InProcessHost host(shown);
+    host.Run("start\n"
+             "click \"Create &Reports...\"\n"
+             "dialog tick OneOffCheck off\n"
+             "dialog tick DailyCheck on\n"
+             "dialog type DailyEmail boss@example.com\n"
+             "answer ok\n"
+             "dialog click Command1\n"
+             "dialog show\n");
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Email Address"), "(missing)");
+    AcceptRegistryWrites();
+    host.Run("dialog click Command1\nquit\n");
+  }
+  EXPECT_EQ(Count(shown.str(), kNotSaved), 1) << shown.str();
+  EXPECT_NE(shown.str().find("TextBox DailyEmail \"boss@example.com\""), std::string::npos) << shown.str();
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Email Address"), "boss@example.com");
+}
+
+// A report asked for is made all the same, from the settings the dialog
+// holds; the user learns that they were not stored.
+TEST_F(ReportSettingsEndToEndTest, AReportAskedForIsMadeWhenItsSettingsCannotBeStored) {
+  RefuseRegistryWrites();
+  const std::string refused = Play(
+      "start\n"
+      "explorer folder Tallyvane\n"
+      "click \"Create &Reports...\"\n"
+      "dialog pick SingleReportTypeCombo Project\n"
+      "answer ok\n"
+      "dialog click Command1\n"
+      "outbox\n"
+      "quit\n");
+  AcceptRegistryWrites();
+  EXPECT_EQ(Count(refused, kNotSaved), 1) << refused;
+  EXPECT_EQ(Count(refused, "displayed \"Tallyvane Report (By Project) Monday, March 11, 2024\""), 1) << refused;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Report Type"), "(missing)");
+}
+
+}  // namespace
