@@ -110,7 +110,7 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
   // Each read starts its granules afresh: a continuation of the group at
   // the mark finds its item in the work log, as after a restart.
   groups_.Clear();
-  clock_ = DayClock(platform::locale::ClockChangeOn(day));
+  clock_ = DayClock(platform::locale::ClockChangeOn(day), main_->mGranuleSize * 60);
   bool result = false;
   int32_t line_number = 1;  // of the line in hand, the header being the first
   for (const std::string& line : lines) {
@@ -141,7 +141,7 @@ bool TallyvaneDataHandler::ParseFile(platform::fso::TextStream& stream, Date day
 
 int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
   TallyvaneStrings& strings = Required(main_->Strings());
-  DayClock clock(platform::locale::ClockChangeOn(day));
+  DayClock clock(platform::locale::ClockChangeOn(day), main_->mGranuleSize * 60);
   int32_t last = -1;
   for (const std::string& line : lines) {
     const std::optional<int32_t> end =
@@ -173,14 +173,6 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
   // stored with its mark: a line ending at or before it is imported.
   if (e <= mark) {
     steps.SetLabel(".text");
-    return false;
-  }
-  // The lines of a file follow each other in time. One ending before what
-  // this run took already was not written after it: a tracker that went on
-  // writing a day's file another one had begun afresh, or a clock set back;
-  // its time is booked already.
-  if (e < read_.group) {
-    steps.Trace("line ends before the lines imported: passed over: " + Logged(line));
     return false;
   }
   if (e >= read_.held) {
