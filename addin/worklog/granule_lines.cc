@@ -367,10 +367,15 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::UseItemEndingAt(con
 
 std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemContinuedBy(const ActivityFields& fields,
                                                                             Date previous_end) {
-  // With one activity a granule, the item ending where the line expects is
-  // the one it continues.
+  // With one activity a granule, the item that granule's line made or
+  // extended is the one it continues; for want of one, the item ending
+  // where the line expects. Not the first item ending then: after the
+  // clock was set back, another activity's item may end at the same time.
   if (const GranuleGroups::Group* previous = groups_.PreviousEndingAt(previous_end)) {
-    if (previous->primaries.size() <= 1) return LastItemEndingAt(previous_end);
+    if (previous->primaries.size() <= 1) {
+      const bool made = !previous->primaries.empty() && previous->primaries.front().item != nullptr;
+      return made ? UseItemEndingAt(previous->primaries.front().item, previous_end) : LastItemEndingAt(previous_end);
+    }
     const GranuleGroups::Primary* primary = groups_.PrimaryContinuedBy(*previous, fields);
     return UseItemEndingAt(primary != nullptr ? primary->item : nullptr, previous_end);
   }

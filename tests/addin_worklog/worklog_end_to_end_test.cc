@@ -304,6 +304,13 @@ const std::string kClockSetBack = ShapeLine(32400, 32700, "", kPlan) + ShapeLine
                                   ShapeLine(32400, 32700, "", Sheet("X.xls")) +
                                   ShapeLine(32400, 33000, kContinued, Sheet("X.xls")) +
                                   ShapeLine(33000, 33300, "", Note("n1"));
+// The clock set back at 09:10 to 09:00: Word, then Excel, each for the
+// granule to 09:05; Excel is continued beside a note, and Word's item ends
+// where Excel's does.
+const std::string kContinuedAfterSetBack =
+    ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32700, 33000, "", Note("n2")) +
+    ShapeLine(32400, 32700, "", Sheet("X.xls")) + ShapeLine(32700, 33000, "", Note("n1")) +
+    ShapeLine(32400, 33000, kContinued, Sheet("X.xls"));
 // Summer time starts at 02:00, on to 03:00.
 const std::string kHourSkipped = ShapeLine(6600, 6900, "", kPlan) + ShapeLine(6600, 7200, kContinued, kPlan) +
                                  ShapeLine(6600, 11100, kContinued, kPlan) + ShapeLine(6600, 11400, kContinued, kPlan) +
@@ -352,6 +359,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
                      "Notepad, \"n1\" | 2024-03-11 09:10 | 2024-03-11 09:15"}},
+        MomentsCase{"ContinuedAfterASetBack", "UTC", kContinuedAfterSetBack, EveryLine(kContinuedAfterSetBack, 60),
+                    {"Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:05",
+                     "Notepad, \"n1\" | 2024-03-11 09:05 | 2024-03-11 09:10",
+                     "Notepad, \"n2\" | 2024-03-11 09:05 | 2024-03-11 09:10"}},
         MomentsCase{"SummerTimeStarts", "XST-1XDT,M3.2.1/2,M10.1.0/3", kHourSkipped, EveryLine(kHourSkipped),
                     {"Microsoft Excel, \"X.xls\" | 2024-03-11 03:10 | 2024-03-11 03:15",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 01:50 | 2024-03-11 02:00",
