@@ -85,6 +85,7 @@ class Granulator {
     Granulator& granulator;
     ~HandOverAtExit() { granulator.handOverRecords(); }
   };
+  bool timeWentBack() const;
   void stepBack();
 
   SlotList& list_;

@@ -206,7 +206,7 @@ bool Granulator::advance() {
     phase_ = Phase::kFolding;
     g_ = granuleStart(S_, G_);
     TRACE(1, "Start with first of " << list_.size() << " slots, " << S_ << " rounded down to " << g_);
-  } else if (cursor_ != list_.end() && S_ < P_) {
+  } else if (cursor_ != list_.end() && timeWentBack()) {
     stepBack();
   }
 
@@ -228,7 +228,7 @@ bool Granulator::advance() {
     P_ = S_;
     ++cursor_;
     passSlotsWithoutStart();
-    if (cursor_ != list_.end() && S_ < P_) stepBack();
+    if (cursor_ != list_.end() && timeWentBack()) stepBack();
   }
   if (phase_ != Phase::kSeekingFirst) list_.erase(list_.begin(), keep_);
   lastSeen_ = list_.empty() ? list_.end() : std::prev(list_.end());
@@ -287,6 +287,13 @@ bool Granulator::fold(Slot& s) {
   }
   return done;
 }
+
+// Slots follow each other in time, so a slot that starts before the one
+// before it, or inside a granule already written, was sampled after the
+// clock went back. Its time is folded anew from its own granule on: passed
+// over, it would be lost here, while the tracker, whose pass may begin
+// with that slot, writes it.
+bool Granulator::timeWentBack() const { return S_ < P_ || S_ < g_; }
 
 void Granulator::stepBack() {
   TRACE_AS("[granularize]", "granularize", 3, "slot time gone back from " << P_ << " to " << S_);

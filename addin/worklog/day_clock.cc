@@ -1,6 +1,6 @@
 #include "addin/worklog/day_clock.h"
 
-DayClock::DayClock(std::optional<platform::locale::ClockChange> change) {
+DayClock::DayClock(std::optional<platform::locale::ClockChange> change, int32_t granule) : granule_(granule) {
   if (change && change->shift < 0) {
     at_ = change->at;
     back_ = -change->shift;
@@ -13,7 +13,10 @@ int32_t DayClock::Moment(int32_t end) {
     changed_ = end > at_ || (last_ > repeated_from && end > repeated_from && end < last_);
   }
   last_ = end;
-  return changed_ ? end + back_ : end;
+  const int32_t moment = changed_ ? end + back_ : end;
+  if (moment + set_back_ < last_moment_) set_back_ = last_moment_ + granule_ - moment;
+  last_moment_ = moment + set_back_;
+  return last_moment_;
 }
 
 int32_t DayClock::MomentOf(int32_t end) const { return back_ != 0 && end > at_ ? end + back_ : end; }

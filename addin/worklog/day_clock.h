@@ -6,6 +6,13 @@
 // grow with the time they were written, and the import's marks are moments.
 // A day without the change back has moments equal to the times of day (an
 // hour skipped forward leaves them in order as they are).
+//
+// The user may set the clock back too, by any amount: the tracker then
+// writes the lines sampled after it, with earlier times, after the others.
+// A line whose moment would go back starts such a stretch: from it on the
+// moments are moved on so that its granule begins where the lines before
+// it ended. Times of day would put those lines behind what was imported
+// already, and they were never imported.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +22,13 @@
 
 class DayClock {
  public:
-  explicit DayClock(std::optional<platform::locale::ClockChange> change = std::nullopt);
+  // `granule`: the granule's length in seconds.
+  explicit DayClock(std::optional<platform::locale::ClockChange> change = std::nullopt, int32_t granule = 300);
 
   // The moment of the next line of the file, read in order, that ends at
   // `end`. A line past the hour shown twice, or one going back into that
-  // hour from within it, is after the change.
+  // hour from within it, is after the change; a line going back otherwise
+  // follows the clock set back.
   int32_t Moment(int32_t end);
   // The moment of a time of the day read on its own (an activity's end):
   // within the hour shown twice, its first pass.
@@ -41,4 +50,9 @@ class DayClock {
   int32_t back_ = 0;
   bool changed_ = false;
   int32_t last_ = -1;
+  // How far the stretches after the clock was set back are moved on, and
+  // the last moment given.
+  int32_t granule_ = 300;
+  int32_t set_back_ = 0;
+  int32_t last_moment_ = -1;
 };

@@ -115,7 +115,7 @@ bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date
   // Each read starts its granules afresh: a continuation of the group at
   // the mark finds its item in the work log, as after a restart.
   groups_.Clear();
-  clock_ = DayClock(platform::locale::ClockChangeOn(day));
+  clock_ = DayClock(platform::locale::ClockChangeOn(day), main_->mGranuleSize * 60);
   bool result = false;
   int32_t line_number = 1;  // of the line in hand, the header being the first
   for (const std::string& line : lines) {
@@ -155,14 +155,14 @@ std::vector<int32_t> TallyvaneDataHandler::LineEnds(const std::vector<std::strin
 }
 
 int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
-  DayClock clock(platform::locale::ClockChangeOn(day));
+  DayClock clock(platform::locale::ClockChangeOn(day), main_->mGranuleSize * 60);
   int32_t last = -1;
   for (int32_t end : LineEnds(lines)) last = std::max(last, clock.Moment(end));
   return last;
 }
 
 int32_t TallyvaneDataHandler::FirstPassEnd(const std::vector<std::string>& lines, Date day) {
-  DayClock clock(platform::locale::ClockChangeOn(day));
+  DayClock clock(platform::locale::ClockChangeOn(day), main_->mGranuleSize * 60);
   int32_t last = -1;
   for (int32_t end : LineEnds(lines)) {
     if (clock.Moment(end) == end) last = std::max(last, end);
@@ -192,14 +192,6 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
   // stored with its mark: a line ending at or before it is imported.
   if (e <= mark) {
     steps.SetLabel(".text");
-    return false;
-  }
-  // The lines of a file follow each other in time. One ending before what
-  // this run took already was not written after it: a tracker that went on
-  // writing a day's file another one had begun afresh, or a clock set back;
-  // its time is booked already.
-  if (e < read_.group) {
-    steps.Trace("line ends before the lines imported: passed over: " + Logged(line));
     return false;
   }
   if (e >= read_.held) {
@@ -394,10 +386,15 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::UseItemEndingAt(con
 
 std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemContinuedBy(const ActivityFields& fields,
                                                                             Date previous_end) {
-  // With one activity a granule, the item ending where the line expects is
-  // the one it continues.
+  // With one activity a granule, the item that granule's line made or
+  // extended is the one it continues; for want of one, the item ending
+  // where the line expects. Not the first item ending then: after the
+  // clock was set back, another activity's item may end at the same time.
   if (const GranuleGroups::Group* previous = groups_.PreviousEndingAt(previous_end)) {
-    if (previous->primaries.size() <= 1) return LastItemEndingAt(previous_end);
+    if (previous->primaries.size() <= 1) {
+      const bool made = !previous->primaries.empty() && previous->primaries.front().item != nullptr;
+      return made ? UseItemEndingAt(previous->primaries.front().item, previous_end) : LastItemEndingAt(previous_end);
+    }
     const GranuleGroups::Primary* primary = groups_.PrimaryContinuedBy(*previous, fields);
     return UseItemEndingAt(primary != nullptr ? primary->item : nullptr, previous_end);
   }

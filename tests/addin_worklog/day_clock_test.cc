@@ -25,8 +25,16 @@ TEST(DayClockTest, LinesOfTheHourShownTwiceComeAfterItsFirstPass) {
       // lines keep their order.
       {"second pass only", back, {34200, 36300, 39600, 39900}, {34200, 36300, 39600, 43500}},
       {"past the change at once", back, {30000, 43200}, {30000, 46800}},
-      // Before the hour shown twice, a line going back is no change.
-      {"going back before the hour", back, {30000, 29700, 36300}, {30000, 29700, 36300}},
+      // Before the hour shown twice, a line going back is no change of the
+      // hour but the clock set back: it follows the lines before it.
+      {"going back before the hour", back, {30000, 29700, 36300}, {30000, 30300, 36900}},
+      // The clock set back by the user, once or twice (granules of 300
+      // seconds): each stretch starts a granule after the lines before it
+      // ended, and a line of the same end as the last stays with it.
+      {"clock set back", std::nullopt, {32700, 33000, 32700, 33000, 33300}, {32700, 33000, 33300, 33600, 33900}},
+      {"set back twice", std::nullopt, {33000, 32700, 33000, 32400, 32400}, {33000, 33300, 33600, 33900, 33900}},
+      {"same end again", std::nullopt, {33000, 33000, 33300}, {33000, 33000, 33300}},
+      {"set back after the hour shown twice", back, {39600, 36300, 36000}, {39600, 39900, 40200}},
       // An hour that does not exist leaves the times in order.
       {"clock forward", ClockChange{7200, 3600}, {6900, 7200, 11100}, {6900, 7200, 11100}},
   };

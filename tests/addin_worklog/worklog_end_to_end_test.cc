@@ -282,7 +282,10 @@ const std::string kTwoActivities = ShapeLine(32400, 32700, "", kPlan) + ShapeLin
                                    ShapeLine(32400, 33000, kContinued, Sheet("X.xls"));
 // Excel from 09:40, continued by a tracker started again, while the one
 // before it wrote its last granule at its old place in the file: after NUL
-// bytes, over the end of a line, and as a whole line.
+// bytes, over the end of a line, and as a whole line. (The tracker no longer
+// lets two copies write a day's files.) The broken lines are passed over;
+// the whole one reads as lines after a clock set back, whose earlier times
+// are no sign that they were imported: it is taken, in every import alike.
 std::string TwoTrackers() {
   std::string lines = ShapeLine(34800, 35100, "", Sheet("Beta.xls"));
   for (int end = 35400; end <= 37200; end += 300) lines += ShapeLine(34800, end, kContinued, Sheet("Beta.xls"));
@@ -296,6 +299,19 @@ const std::string kHourShownTwice = ShapeLine(32400, 39300, "", kPlan) + ShapeLi
                                     ShapeLine(36000, 36300, "", Sheet("X.xls")) +
                                     ShapeLine(36000, 36600, kContinued, Sheet("X.xls")) +
                                     ShapeLine(36600, 36900, "", Note("n1"));
+// The clock set back at 09:10 to 09:00: Word, then Excel over the same ten
+// minutes of the clock, then Notepad.
+const std::string kClockSetBack = ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32400, 33000, kContinued, kPlan) +
+                                  ShapeLine(32400, 32700, "", Sheet("X.xls")) +
+                                  ShapeLine(32400, 33000, kContinued, Sheet("X.xls")) +
+                                  ShapeLine(33000, 33300, "", Note("n1"));
+// The clock set back at 09:10 to 09:00: Word, then Excel, each for the
+// granule to 09:05; Excel is continued beside a note, and Word's item ends
+// where Excel's does.
+const std::string kContinuedAfterSetBack =
+    ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32700, 33000, "", Note("n2")) +
+    ShapeLine(32400, 32700, "", Sheet("X.xls")) + ShapeLine(32700, 33000, "", Note("n1")) +
+    ShapeLine(32400, 33000, kContinued, Sheet("X.xls"));
 // Summer time starts at 02:00, on to 03:00.
 const std::string kHourSkipped = ShapeLine(6600, 6900, "", kPlan) + ShapeLine(6600, 7200, kContinued, kPlan) +
                                  ShapeLine(6600, 11100, kContinued, kPlan) + ShapeLine(6600, 11400, kContinued, kPlan) +
@@ -329,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10"}},
         MomentsCase{"TwoTrackersWroteTheFile", "UTC", TwoTrackers(), EveryLine(TwoTrackers()),
-                    {"Microsoft Excel, \"Beta.xls\" | 2024-03-11 09:40 | 2024-03-11 10:25"}},
+                    {"Microsoft Excel, \"Beta.xls\" | 2024-03-11 09:40 | 2024-03-11 10:25",
+                     "Microsoft Word, \"Alpha.doc\" | 2024-03-11 10:10 | 2024-03-11 10:15"}},
         MomentsCase{"SummerTimeEnds", "XST-1XDT,M10.1.0/2,M3.2.1/11", kHourShownTwice, EveryLine(kHourShownTwice),
                     {"Microsoft Excel, \"X.xls\" | 2024-03-11 10:00 | 2024-03-11 10:10",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 11:00",
@@ -339,6 +356,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "Microsoft Outlook (writing), \"" + std::string(1 << 20, 'S') +
                          "\" - ann@example.com | 2024-03-11 09:10 | 2024-03-11 09:15",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:15 | 2024-03-11 09:20"}},
+        MomentsCase{"ClockSetBack", "UTC", kClockSetBack, EveryLine(kClockSetBack, 60),
+                    {"Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                     "Notepad, \"n1\" | 2024-03-11 09:10 | 2024-03-11 09:15"}},
+        MomentsCase{"ContinuedAfterASetBack", "UTC", kContinuedAfterSetBack, EveryLine(kContinuedAfterSetBack, 60),
+                    {"Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:05",
+                     "Notepad, \"n1\" | 2024-03-11 09:05 | 2024-03-11 09:10",
+                     "Notepad, \"n2\" | 2024-03-11 09:05 | 2024-03-11 09:10"}},
         MomentsCase{"SummerTimeStarts", "XST-1XDT,M3.2.1/2,M10.1.0/3", kHourSkipped, EveryLine(kHourSkipped),
                     {"Microsoft Excel, \"X.xls\" | 2024-03-11 03:10 | 2024-03-11 03:15",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 01:50 | 2024-03-11 02:00",

@@ -265,6 +265,35 @@ TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
   EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32430", "31830-31835", "31835-31840"}));
 }
 
+// The clock set back half a minute on a granule's end, once that granule is
+// written: the half minute sampled again is written as a granule of its
+// own, and the start's rewrite of the day (the console granularizer here)
+// writes the same granules. An import may have taken either file.
+TEST_P(TlwatchTest, GranuleWrittenAgainAfterASetBackIsKeptByTheRewrite) {
+  const std::string granules = "tracker_granules20100622.out";
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(290);  // to 09:05:00, the granule's end
+  clk::Set(utc(2010, 6, 22, 9, 4, 30) * 1000000);
+  sim::SetForeground(notepad_);
+  type(15);  // past a pass's time, before the clock reaches 09:05 again
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (granulesEndingBy(granules, 32700).empty() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(granulesEndingBy(granules, 32700).empty()) << "no pass wrote the granule to 09:05";
+  type(25);  // to 09:05:10
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+
+  const std::vector<std::string> written = granulesEndingBy(granules, 32700);
+  EXPECT_EQ(written, granulesEndingBy(consoleGranules("tracker_slots20100622.out"), 32700));
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(Slot(written[0]).at("AppType"), "2");
+  EXPECT_EQ(Slot(written[1]).at("AppType"), "8");
+}
+
 // At its end the tracker writes no granule whose period still runs: an
 // import would take the unfinished one for the whole. The next start writes
 // it whole from the slot file.
