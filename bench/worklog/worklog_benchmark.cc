@@ -71,12 +71,27 @@ TempRoot& Root() {
   return root;
 }
 
+// The hub as a session has it: the debug log is buffered while the import
+// asks for it, where the test hub only notes the request.
+class SessionHub : public FakeWorkLogHub {
+ public:
+  SessionHub(std::shared_ptr<platform::outlook::Application> app, TallyvaneDebugLog& log)
+      : FakeWorkLogHub(std::move(app)), log_(log) {}
+  void SetBufferedTrace(bool buffer) override {
+    FakeWorkLogHub::SetBufferedTrace(buffer);
+    log_.SetBufferedTrace(buffer);
+  }
+
+ private:
+  TallyvaneDebugLog& log_;
+};
+
 // One add-in over one profile: hub, work log and import, started as the
 // hub starts them.
 struct AddIn {
   explicit AddIn(const std::string& profile) {
     app = platform::outlook::Application::Open(profile);
-    hub = std::make_unique<FakeWorkLogHub>(app);
+    hub = std::make_unique<SessionHub>(app, log);
     for (int p = 0; p < 30; ++p) {
       hub->projects["Project " + std::to_string(p)] = {"doc" + std::to_string(p) + ".", "site" + std::to_string(p),
                                                        "\"mail " + std::to_string(p) + "\""};

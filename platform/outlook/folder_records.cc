@@ -3,7 +3,9 @@
 namespace platform::outlook {
 
 std::optional<FolderRecord> FolderRecords::Load(Database& db, int64_t id) {
-  if (db.InTransaction()) return LoadFolder(db, id);
+  // A read transaction may see an older state than the latest commit,
+  // which the kept records were checked against.
+  if (db.InTransaction() && !db.InWriteTransaction()) return LoadFolder(db, id);
   std::optional<CommitMark> mark = db.LatestCommit();
   if (!mark) {
     records_.clear();
@@ -24,7 +26,9 @@ std::optional<FolderRecord> FolderRecords::Load(Database& db, int64_t id) {
   }
   if (auto kept = records_.find(id); kept != records_.end()) return kept->second;
   std::optional<FolderRecord> record = LoadFolder(db, id);
-  if (record) records_.emplace(id, *record);
+  // What a write transaction reads may be undone with it: kept only once
+  // committed.
+  if (record && !db.InTransaction()) records_.emplace(id, *record);
   return record;
 }
 

@@ -17,8 +17,11 @@ namespace platform::outlook {
 class FolderRecords {
  public:
   // The folder's record as the store holds it, or none for a folder that
-  // no longer exists. Inside a transaction the store is read: its writes
-  // are not committed yet and may be undone.
+  // no longer exists. A write transaction stands on the latest commit and
+  // nothing else commits until it ends, so the kept records hold inside it
+  // until it writes a folder (Forget); what it reads from the store is not
+  // kept, since it may be undone. Inside a read transaction the store is
+  // read: it may stand on an older commit.
   std::optional<FolderRecord> Load(Database& db, int64_t id);
   // REQUIRES: called by whatever changes a stored folder's record.
   void Forget() { records_.clear(); }

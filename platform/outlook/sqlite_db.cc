@@ -186,6 +186,8 @@ Statement& Database::Prepare(const char* sql) {
 
 bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+bool Database::InWriteTransaction() const { return sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE; }
+
 int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 int64_t Database::OwnChanges() const { return sqlite3_total_changes64(db_); }

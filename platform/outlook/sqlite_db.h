@@ -86,6 +86,9 @@ class Database {
   int64_t LastInsertId() const;
   // True inside an open transaction of this connection.
   bool InTransaction() const;
+  // True once that transaction holds the write lock: it stands on the
+  // latest commit, and no other connection commits until it ends.
+  bool InWriteTransaction() const;
 
   // Rows this connection has written since it opened; other connections'
   // commits are not counted (seeing those takes a read of the store).

@@ -12,6 +12,7 @@
 #include "platform/outlook/error.h"
 #include "platform/outlook/folders.h"
 #include "platform/outlook/recurrence_pattern.h"
+#include "platform/outlook/saved_together.h"
 #include "platform/outlook/user_properties.h"
 #include "platform/outlook/views.h"
 #include "tests/platform_outlook/outlook_fixture.h"
@@ -236,6 +237,37 @@ TEST_F(StoreTest, ManyCommitsLeaveTheWalNearTheCheckpointThreshold) {
   // SQLite's default threshold of 1000 pages of 4 KiB, each with its frame
   // header, and room for the commit that passed it.
   EXPECT_LT(st.st_size, 1100 * (4096 + 24));
+}
+
+// Inside saves made together the session goes on using the folders'
+// records it keeps: each read shows what another connection committed
+// before the saves began, and what the saves themselves changed, which a
+// dropped group takes back with it.
+TEST_F(StoreTest, InsideSavesMadeTogetherAFolderReadsAsTheStoreHoldsIt) {
+  auto log = calendar_->Folders()->Add("Log");
+  EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Calendar\\Log");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(StorePath().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE folders SET name = 'Diary' WHERE name = 'Calendar'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  {
+    SavedTogether together(*calendar_);
+    EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Diary\\Log");
+    log->SetName("Work Log");
+    EXPECT_EQ(log->Name(), "Work Log");
+    EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Diary\\Work Log");
+  }
+  EXPECT_EQ(log->Name(), "Log");
+  {
+    SavedTogether together(*calendar_);
+    log->SetName("Work Log");
+    EXPECT_EQ(log->Name(), "Work Log");
+    together.Commit();
+  }
+  EXPECT_EQ(log->FolderPath(), "\\\\Personal Folders\\Diary\\Work Log");
+  Reopen();
+  EXPECT_EQ(calendar_->Folders()->Item("Work Log")->FolderPath(), "\\\\Personal Folders\\Diary\\Work Log");
 }
 
 TEST_F(StoreTest, AnUnreadableStoreRaisesOnIdsFoldersAndItems) {
