@@ -19,18 +19,19 @@ TEST(FilterGrammarTest, ReadsTheFormsTheAddInsWrite) {
     const char* text;
     std::vector<FilterTerm> terms;
   } good[] = {
-      {"[ReminderPlaySound] = True", {{FilterColumn::kReminderPlaySound, FilterOp::kEqual, 1}}},
-      {"[IsRecurring] = TRUE", {{FilterColumn::kIsRecurring, FilterOp::kEqual, 1}}},
-      {"[isrecurring]=false", {{FilterColumn::kIsRecurring, FilterOp::kEqual, 0}}},
-      {"[End] = \"1/5/2009 9:00 AM\"", {{FilterColumn::kEnd, FilterOp::kEqual, nine}}},
+      {"[ReminderPlaySound] = True", {{FilterColumn::kReminderPlaySound, FilterOp::kEqual, 1, "", ""}}},
+      {"[IsRecurring] = TRUE", {{FilterColumn::kIsRecurring, FilterOp::kEqual, 1, "", ""}}},
+      {"[isrecurring]=false", {{FilterColumn::kIsRecurring, FilterOp::kEqual, 0, "", ""}}},
+      {"[End] = \"1/5/2009 9:00 AM\"", {{FilterColumn::kEnd, FilterOp::kEqual, nine, "", ""}}},
       {"[Start] >= \"1/5/2009 12:00 AM\" and [Start] <= \"1/5/2009 11:59 PM\"",
-       {{FilterColumn::kStart, FilterOp::kGreaterOrEqual, nine - 9 * 60},
-        {FilterColumn::kStart, FilterOp::kLessOrEqual, nine + 14 * 60 + 59}}},
+       {{FilterColumn::kStart, FilterOp::kGreaterOrEqual, nine - 9 * 60, "", ""},
+        {FilterColumn::kStart, FilterOp::kLessOrEqual, nine + 14 * 60 + 59, "", ""}}},
       {"[End] > \"1/5/2009 9:00 AM\" AND [Start] < '1/5/2009 9:00:59 AM'",  // seconds dropped
-       {{FilterColumn::kEnd, FilterOp::kGreater, nine}, {FilterColumn::kStart, FilterOp::kLess, nine}}},
+       {{FilterColumn::kEnd, FilterOp::kGreater, nine, "", ""}, {FilterColumn::kStart, FilterOp::kLess, nine, "", ""}}},
       {"[Copied From] = \"00000001\"", {{FilterColumn::kUserProperty, FilterOp::kEqual, 0, "Copied From", "00000001"}}},
       {"[End] > \"1/5/2009 9:00 AM\" and [Note]='say \"hi\"'",
-       {{FilterColumn::kEnd, FilterOp::kGreater, nine}, {FilterColumn::kUserProperty, FilterOp::kEqual, 0, "Note", "say \"hi\""}}},
+       {{FilterColumn::kEnd, FilterOp::kGreater, nine, "", ""},
+        {FilterColumn::kUserProperty, FilterOp::kEqual, 0, "Note", "say \"hi\""}}},
   };
   for (const auto& c : good) {
     SCOPED_TRACE(c.text);
