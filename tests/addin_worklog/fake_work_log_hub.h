@@ -141,10 +141,13 @@ class FakeWorkLogHub : public FakeCoreServices<WorkLogHub> {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
   }
+  // The subject is folded once, as the project manager does, so that a
+  // benchmark on this hub does not count work the product never does.
   static bool Matches(const std::vector<std::string>& keywords, const std::string& subject) {
+    const std::string folded = Lower(subject);
     for (std::string keyword : keywords) {
       if (keyword.size() >= 2 && keyword.front() == '"') keyword = keyword.substr(1, keyword.size() - 2);
-      if (!keyword.empty() && Lower(subject).find(Lower(keyword)) != std::string::npos) return true;
+      if (!keyword.empty() && folded.find(Lower(keyword)) != std::string::npos) return true;
     }
     return false;
   }
