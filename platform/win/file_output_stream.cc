@@ -1,5 +1,7 @@
 #include "platform/win/file_output_stream.h"
 
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace platform::win {
@@ -13,6 +15,23 @@ FileOutputStream::Buffer::int_type FileOutputStream::Buffer::overflow(int_type c
     pbump(1);
   }
   return traits_type::not_eof(c);
+}
+
+// A block is never cut where the buffer happens to fill: a batch of lines
+// written at once reaches the file whole, so that neither a reader of the
+// growing file nor a process killed between two writes leaves part of a
+// line at its end.
+std::streamsize FileOutputStream::Buffer::xsputn(const char* s, std::streamsize n) {
+  if (n <= epptr() - pptr()) {
+    std::memcpy(pptr(), s, static_cast<size_t>(n));
+    pbump(static_cast<int>(n));
+    return n;
+  }
+  std::string joined(pbase(), static_cast<size_t>(pptr() - pbase()));
+  const std::string_view block = joined.empty() ? std::string_view(s, static_cast<size_t>(n))
+                                                : std::string_view(joined.append(s, static_cast<size_t>(n)));
+  setp(bytes.data(), bytes.data() + bytes.size());
+  return file.IsOpen() && file.WriteAll(block) ? n : 0;
 }
 
 int FileOutputStream::Buffer::sync() {

@@ -1,6 +1,8 @@
 // An output stream into a file opened by WritableFile's rules (no link
 // followed, only a regular file of the user's). What is written goes out
-// at each flush and whenever the buffer fills.
+// at each flush and whenever the buffer fills; a block written at once that
+// does not fit the buffer goes out in one write, with what was buffered
+// before it.
 #pragma once
 
 #include <array>
@@ -29,6 +31,7 @@ class FileOutputStream : public std::ostream {
   struct Buffer : std::streambuf {
     Buffer();
     int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
 
     WritableFile file;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "common/trace.h"
 #include "common/utils.h"
 #include "platform/win/clock.h"
+#include "platform/win/write_faults.h"
 #include "tests/common/test_folder.h"
 #include "tests/support/hostile_input.h"
 
@@ -422,6 +424,52 @@ TEST_F(GranularizeRunTest, ASecondRunDoesTheSameJob) {
   ASSERT_EQ(run({"-o", "again2.out", "again_slots.out", "ignored"}), 0);
   EXPECT_EQ(readFile("again1.out"), readFile("again2.out"));
   EXPECT_NE(readFile("again1.out").find("<Duration>250</Duration>"), std::string::npos);
+}
+
+// A day whose granules outgrow the output's buffer, its writes stopped
+// from any one call on (a full disk, or the tracker killed between them):
+// the file holds what a whole run writes up to a line's end, never part of
+// a line whose rest an import would not find again.
+TEST_F(GranularizeRunTest, AWriteStoppedMidDayLeavesOnlyWholeLines) {
+  std::string slots;
+  const std::string title(1500, 't');
+  for (int start = 0; start < 12 * 3600; start += 60) {
+    slots += "|StartTime:" + std::to_string(start) + "|EndTime:" + std::to_string(start + 60) +
+             "|AppName:APP" + std::to_string(start / 60 % 3) + "|KeyEntry:x|WindowText:" + title +
+             std::to_string(start) + "|\n";
+  }
+  writeFile("long_day_slots.out", slots);
+  // Every write call of the run, on any file, is counted; from `stopped` on
+  // each is refused.
+  int writes = 0;
+  const auto writesStoppedFrom = [&writes](int stopped) {
+    writes = 0;
+    platform::win::SetWriteCheck([&writes, stopped](std::string_view kind, std::string_view member) {
+      platform::win::WriteCheckAnswer answer;
+      if (kind == "File" && member == "Write" && ++writes >= stopped) answer.error = ENOSPC;
+      return answer;
+    });
+  };
+  writesStoppedFrom(std::numeric_limits<int>::max());
+  ASSERT_EQ(run({"-o", "long_day_whole.out", "long_day_slots.out"}), 0);
+  platform::win::SetWriteCheck(nullptr);
+  const std::string whole = readFile("long_day_whole.out");
+  ASSERT_GT(whole.size(), 2u * 65536);
+
+  bool stoppedMidDay = false;
+  for (int stopped = 1, calls = writes; stopped <= calls; ++stopped) {
+    SCOPED_TRACE("writes refused from call " + std::to_string(stopped));
+    previousPrimaries().clear();
+    writesStoppedFrom(stopped);
+    run({"-o", "long_day_stopped.out", "long_day_slots.out"});
+    platform::win::SetWriteCheck(nullptr);
+    const std::string written = readFile("long_day_stopped.out");
+    EXPECT_EQ(whole.substr(0, written.size()), written);
+    if (written.empty()) continue;
+    EXPECT_EQ(written.back(), '\n');
+    stoppedMidDay |= written.size() > 65536 && written.size() < whole.size();
+  }
+  EXPECT_TRUE(stoppedMidDay);
 }
 
 // A monitoring run follows its slot file as it grows, a line written in two
