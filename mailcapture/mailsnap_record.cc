@@ -20,6 +20,7 @@ namespace {
 constexpr char kPopupSeen[] = "disabling the dump plugin from now on because a popup has been seen";
 constexpr char kCrLf[] = "\r\n";
 constexpr char kSubjectUnread[] = "subject not read: mail not recorded";
+constexpr char kSenderUnread[] = "sender not read: mail not recorded";
 
 // The probe's labels, padded as the log has always shown them.
 std::string Padded(std::string label, size_t width) {
@@ -87,20 +88,31 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
   });
   probe([&] { steps.Trace(Padded("Mail EntryID:", 28) + Required(item.get()).EntryID()); });
 
+  // The sender is never guessed either: the name in the place of an address
+  // that could not be read would be another value than the mail's. A read
+  // the guard refused stays empty, as it would at every try; any other
+  // failed read is tried once more, and a sender read neither time leaves
+  // this view unrecorded.
+  std::string address;
+  std::string name;
+  const auto read_or_refused = [&](const std::function<void()>& read) {
+    return steps.Attempt(read) || steps.failure().number == outlook::kErrorGuardRefused;
+  };
+  const auto read_sender = [&] {
+    address.clear();
+    name.clear();
+    return read_or_refused([&] { address = Required(item.get()).SenderEmailAddress(); }) &&
+           (address.find('@') != std::string::npos ||
+            read_or_refused([&] { name = Required(item.get()).SenderName(); }));
+  };
+  if (!read_sender() && !read_sender()) {
+    steps.Trace(kSenderUnread);
+    return;
+  }
+  const std::string sender = RecordSender(address, name);
   // One clock reading gives StartTime and the file's day, so a record built
   // in a day's last second goes into that day's file.
   const platform::locale::Date instant = platform::locale::Now();
-  std::string address;
-  std::string name;
-  try {
-    address = Required(item.get()).SenderEmailAddress();
-  } catch (...) {
-  }
-  try {
-    if (address.find('@') == std::string::npos) name = Required(item.get()).SenderName();
-  } catch (...) {
-  }
-  const std::string sender = RecordSender(address, name);
 
   std::string record = "|StartTime:" + std::to_string(SecondsOfDay(instant));
   if (include_folder) {

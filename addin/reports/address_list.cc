@@ -28,7 +28,11 @@ std::vector<std::string> AddressesOf(const std::string& text) {
     if (c == '"' && !bracketed) quoted = !quoted;
     if (!quoted && c == '<') bracketed = true;
     if (!quoted && c == '>') bracketed = false;
-    if ((c == ';' || c == ',') && !quoted && !bracketed) {
+    // A comma after a name that has no address yet is the name's own, as
+    // the mail program writes "Doe, Ann <a@b.org>" unquoted.
+    const bool separates =
+        c == ';' || (c == ',' && (piece.find('@') != std::string::npos || Trimmed(piece).empty()));
+    if (separates && !quoted && !bracketed) {
       take();
       continue;
     }

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// The addresses of `text`, split at each ";" or "," outside a quoted name
-// ("Doe, Ann" <a@b.org>) and an address's "<...>", each without the blanks
-// around it; empty pieces are left out. A text without either is one
-// address.
+// The addresses of `text`, split at each ";" outside a quoted name
+// ("Lee; Ann" <a@b.org>) and an address's "<...>", and at each such ","
+// but one that follows a name whose address is still to come (Doe, Ann
+// <a@b.org>), each without the blanks around it; empty pieces are left
+// out. A text without a separator is one address.
 std::vector<std::string> AddressesOf(const std::string& text);

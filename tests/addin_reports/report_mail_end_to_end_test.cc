@@ -33,6 +33,13 @@ TEST_F(ReportMailEndToEndTest, TheDailyReportGoesToEachAddressOfItsSetting) {
       {"Ann <a@b.org>, Cid <c@d.org>", "to: Ann <a@b.org>, Cid <c@d.org>", "to a@b.org (Ann); to c@d.org (Cid)"},
       {"\"Doe, Ann\" <a@b.org>,c@d.org; e@f.org", "to: Doe, Ann <a@b.org>, c@d.org, e@f.org",
        "to a@b.org (Doe, Ann); to c@d.org; to e@f.org"},
+      // A name as the mail program writes it, its comma unquoted: the comma
+      // is the name's, and the address is read whole.
+      {"Doe, Ann <a@b.org>; Cid <c@d.org>", "to: Doe, Ann <a@b.org>, Cid <c@d.org>",
+       "to a@b.org (Doe, Ann); to c@d.org (Cid)"},
+      {"Doe, Ann <a@b.org>, c@d.org", "to: Doe, Ann <a@b.org>, c@d.org", "to a@b.org (Doe, Ann); to c@d.org"},
+      // Empty pieces between and after commas are left out.
+      {"a@b.org,,c@d.org,", "to: a@b.org, c@d.org", "to a@b.org; to c@d.org"},
   };
   Play(std::string(kTwoMails) + "start\nquit\n");
   for (const auto& c : cases) {

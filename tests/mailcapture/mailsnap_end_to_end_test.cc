@@ -98,23 +98,37 @@ TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
 
 // A subject is never written blank for want of a read: the granularizer
 // matches the records by subject, so a blank one would pair the view with
-// nothing or with another blank. One failed read is read again and the view
-// recorded as in the clean session; a subject read neither time leaves the
-// view unrecorded, and the later views are recorded as in the clean session.
-TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectThatWasNotRead) {
+// nothing or with another blank. Nor is a sender guessed: the sender's name
+// in the place of an address not read would be another value than the
+// mail's, one a project's people rule does not know. One failed read is
+// read again and the view recorded as in the clean session; a value read
+// neither time leaves the view unrecorded, and the later views are recorded
+// as in the clean session.
+TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectOrSenderThatWasNotRead) {
   Play(kMails);
   const std::vector<std::string> clean = Lines(RecordsUnder("", kReading));
   ASSERT_EQ(clean.size(), 3u);
-  // Each of the session's three views reads the subject once when it can.
-  for (int view = 1; view <= 3; ++view) {
-    for (int failures : {1, 2}) {
-      const std::string fault = "fail MailItem Subject from=" + std::to_string(view) +
-                                " times=" + std::to_string(failures) + "\n";
-      SCOPED_TRACE(fault);
-      std::vector<std::string> expected = clean;
-      if (failures == 2) expected.erase(expected.begin() + (view - 1));
-      EXPECT_EQ(Lines(RecordsUnder(fault, kReading)), expected);
-      EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), "subject not read: mail not recorded"), failures - 1);
+  const struct {
+    const char* member;
+    int calls_per_view;  // the record's read is the view's last one of the member
+    const char* unread;
+  } reads[] = {
+      {"MailItem Subject", 1, "subject not read: mail not recorded"},
+      // The guard's probe reads the address first.
+      {"MailItem SenderEmailAddress", 2, "sender not read: mail not recorded"},
+  };
+  for (const auto& read : reads) {
+    for (int view = 1; view <= 3; ++view) {
+      for (int failures : {1, 2}) {
+        const std::string fault = std::string("fail ") + read.member + " from=" +
+                                  std::to_string(view * read.calls_per_view) + " times=" +
+                                  std::to_string(failures) + "\n";
+        SCOPED_TRACE(fault);
+        std::vector<std::string> expected = clean;
+        if (failures == 2) expected.erase(expected.begin() + (view - 1));
+        EXPECT_EQ(Lines(RecordsUnder(fault, kReading)), expected);
+        EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), read.unread), failures - 1);
+      }
     }
   }
 }
