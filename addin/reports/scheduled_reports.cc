@@ -1,10 +1,11 @@
 // TallyvaneReport: the daily and weekly report mails that are due, each
 // period sent once: oldest first, each recorded before and after its
 // send, so that neither a restart nor a crash between sending and
-// recording sends a period twice. A period whose import the user cancelled
-// or found another import under way stays due for the next pass; one whose
-// day could not be imported, whose marks could not be stored, or whose mail
-// could be neither sent, shown nor kept in Drafts, for the next session.
+// recording sends a period twice. A period whose import did not bring the
+// work log up to date (cancelled, another import under way, or failed)
+// stays due for the next pass whose import is complete; one whose marks
+// could not be stored, or whose mail could be neither sent, shown nor kept
+// in Drafts, for the next session.
 #include <vector>
 
 #include "addin-shared/guarded_steps.h"
@@ -32,9 +33,9 @@ constexpr int kSentItemsFolder = 5;
 void TallyvaneReport::CreateScheduledReports() {
   if (mMain == nullptr || mMain->Terminated()) return;
   if (!mSendDaily && !mSendWeekly) return;
-  // What is due stays due while an import or a report runs, and after an
-  // import that failed, a mail that went nowhere or a period mark that
-  // could not be stored, until the next session.
+  // What is due stays due while an import or a report runs, and after a
+  // mail that went nowhere or a period mark that could not be stored, until
+  // the next session.
   if (mMain->mLongRun != LongRun::kNone || scheduled_reports_deferred_) return;
   const Date today = loc::Today();
   if (mSendDaily && !SendDailyReports(today)) return;
@@ -118,14 +119,12 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
 bool TallyvaneReport::ImportBefore(const std::string& schedule, int32_t days) {
   if (mMain->SyncData(days, false)) return true;
   // A report of a day not imported would go out short, looking complete.
-  GuardedSteps steps(mDebugLog, kHubContext, "");
-  const ImportShortfall shortfall = mMain->LastImportShortfall();
-  if (shortfall != ImportShortfall::kFailed) {
-    steps.Trace(schedule + " reports stay due until a pass whose import is complete: " + ShortfallText(shortfall));
-    return false;
-  }
-  steps.Trace(schedule + " reports stay due until the next session: " + ShortfallText(shortfall));
-  scheduled_reports_deferred_ = true;
+  // An import that failed is tried again at the next pass, as after a
+  // cancel: held for the session, the reports would not go out at all
+  // while Outlook stays open.
+  GuardedSteps(mDebugLog, kHubContext, "")
+      .Trace(schedule + " reports stay due until a pass whose import is complete: " +
+             ShortfallText(mMain->LastImportShortfall()));
   return false;
 }
 

@@ -97,15 +97,18 @@ INSTANTIATE_TEST_SUITE_P(NextSessions, CrashAfterSendTest,
 
 // The mark of its period, by which a next session finds a mail sent before
 // a crash, cannot be written: the report is not sent without it, and goes
-// out once in the next session, not a second time after the crash.
+// out once in the next session, not a second time after the crash. Monday
+// is imported on Monday, so that Tuesday's import adds no item whose
+// properties the failed call would hit instead.
 TEST_F(ReportEndToEndTest, AReportWithoutItsPeriodMarkIsNotSentSoACrashSendsNothingTwice) {
-  Play(std::string(kTwoMails) + "start\nquit\n");
+  Play(std::string(kTwoMails) + "start\nexplorer folder Tallyvane\nquit\n");
   MondaysReportDue();
   int code = 0;
   const std::string first =
       Play("fail UserProperties Add times=1\nfail MailItem Send exit\nstart\n" + std::string(kTwoSelections) + "quit\n",
            &code);
   EXPECT_EQ(code, 0) << first;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "report not made: its subject, body or period could not be set"), 1);
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "");
   Play(std::string("start\n") + kTwoSelections + "quit\n");
   EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "Tallyvane Report Monday, March 11, 2024"), 1);
@@ -449,11 +452,13 @@ TEST_F(ReportEndToEndTest, AShownReportThatCannotSayWhereItGoesStaysDue) {
 
 // Monday's day not imported before Tuesday's first session: the scheduled
 // pass imports it first, then the report imports again and reads the day.
-// A day that could not be imported, or read, is neither sent nor recorded:
-// the period stays due and goes out whole, once, in the next session.
+// A day whose report could not read it is neither sent nor recorded: the
+// period stays due and goes out whole, once, in the next session. (One
+// whose import failed goes out at the session's next pass: the import
+// tests show it.)
 class ScheduledReportFaultTest : public ReportEndToEndTest, public ::testing::WithParamInterface<ReportFault> {};
 
-TEST_P(ScheduledReportFaultTest, ADayNotImportedOrReadIsNotSentAndGoesOutNextSession) {
+TEST_P(ScheduledReportFaultTest, ADayNotReadIsNotSentAndGoesOutNextSession) {
   Play(std::string(kTwoMails) + "start\nquit\n");
   MondaysReportDue();
   const bool faulty = *GetParam().fault != '\0';
@@ -477,10 +482,9 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ScheduledReportFaultTest,
     ::testing::Values(ReportFault{"NoFault", ""},
                       // Without bookkeeping the import's first step is to
-                      // look up the day's activities to rebuild its marks.
-                      ReportFault{"TheImportUnread", "fail Items Restrict times=1\n"},
-                      // The report then looks up its day's activities (2)
-                      // and meetings (3).
+                      // look up the day's activities to rebuild its marks
+                      // (1); the report then looks up its day's activities
+                      // (2) and meetings (3).
                       ReportFault{"TheReportsMeetingsUnread", "fail Items Restrict from=3 times=1\n"},
                       // The import fills in each activity's minutes and
                       // subject (1 and 2); the report reads the first
