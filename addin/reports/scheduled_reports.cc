@@ -42,13 +42,13 @@ void TallyvaneReport::CreateScheduledReports() {
   if (mSendWeekly) SendWeeklyReports(today);
 }
 
-std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& schedule) {
+TallyvaneReport::PeriodsSent TallyvaneReport::LastPeriodSent(const std::string& schedule) {
   std::string label;
   GuardedSteps steps(mDebugLog, kHubContext, "Showreportform", ":", label);
   TallyvaneUtils* utils = nullptr;
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
-  if (utils == nullptr) return std::nullopt;
-  std::optional<Date> sent = ParsePeriod(RegistryDataText(utils->GetRegistryValue(SentPeriodValue(schedule))));
+  if (utils == nullptr) return {};
+  PeriodsSent sent{ParsePeriod(RegistryDataText(utils->GetRegistryValue(SentPeriodValue(schedule))))};
   const std::string pending_text = RegistryDataText(utils->GetRegistryValue(PendingPeriodValue(schedule)));
   if (pending_text.empty()) return sent;
   const std::optional<Date> pending = ParsePeriod(pending_text);
@@ -61,8 +61,9 @@ std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& sche
     return sent;
   } else if (*found) {
     steps.Trace(schedule + " report of " + pending_text + " found in Sent Items");
-    if (!sent || *sent < *pending) {
-      sent = pending;
+    sent.found_pending = true;
+    if (!sent.last || *sent.last < *pending) {
+      sent.last = pending;
       utils->SetRegistryValue(SentPeriodValue(schedule), pending_text);
     }
   }
@@ -129,9 +130,12 @@ bool TallyvaneReport::ImportBefore(const std::string& schedule, int32_t days) {
 }
 
 bool TallyvaneReport::SendDailyReports(Date today) {
-  const std::optional<Date> sent = LastPeriodSent("Daily");
+  const PeriodsSent sent = LastPeriodSent("Daily");
   if (scheduled_reports_deferred_) return false;
-  const Date first = sent ? loc::AddDays(*sent, 1) : mLastSentDaily;
+  const Date first = sent.last ? loc::AddDays(*sent.last, 1) : mLastSentDaily;
+  // A period found sent after its pass ended unrecorded gets the last-sent
+  // day that pass would have stored after it.
+  if (sent.found_pending) SetLastSentDaily(first);
   if (first >= today) return true;
   if (!ImportBefore("Daily", 2)) return false;
   for (Date day = first; day < today; day = loc::AddDays(day, 1)) {
@@ -142,13 +146,19 @@ bool TallyvaneReport::SendDailyReports(Date today) {
 }
 
 bool TallyvaneReport::SendWeeklyReports(Date today) {
-  const std::optional<Date> sent = LastPeriodSent("Weekly");
+  const PeriodsSent sent = LastPeriodSent("Weekly");
   if (scheduled_reports_deferred_) return false;
   // The last week sent was reported on its next weekly day at the earliest.
-  const Date last_sent = sent ? loc::AddDays(*sent, 7) : mLastSentWeekly;
+  const Date last_sent = sent.last ? loc::AddDays(*sent.last, 7) : mLastSentWeekly;
   const int64_t m = loc::DiffDays(last_sent, today);
   const int64_t d = (loc::Weekday(today) - mSendWeeklyDay + 7) % 7;
-  if (d >= m) return true;
+  if (d >= m) {
+    // A week found sent after its pass ended unrecorded completes that
+    // pass, when no later week is due: the last-sent day is stored as the
+    // pass would have stored it.
+    if (sent.found_pending) SetLastSentWeekly(today);
+    return true;
+  }
   if (!ImportBefore("Weekly", static_cast<int32_t>(d + 7))) return false;
   std::vector<Date> weeks;
   if (d + 7 < m) weeks.push_back(loc::AddDays(today, -d - 14));

@@ -206,10 +206,16 @@ class TallyvaneReport : public Report {
   // work log could not be brought up to date: the pass ends, and what is
   // due waits for the next pass whose import is complete.
   bool ImportBefore(const std::string& schedule, int32_t days);
-  // The last period of `schedule` known sent, after settling a pending one.
-  // A pending period whose mail cannot be looked for stays pending, and the
-  // pass is deferred: sent again, it might reach the reader twice.
-  std::optional<Date> LastPeriodSent(const std::string& schedule);
+  // The last period of `schedule` known sent, after settling a pending one,
+  // and whether that one was found in Sent Items: the pass that sent it
+  // ended before it could record it. A pending period whose mail cannot be
+  // looked for stays pending, and the pass is deferred: sent again, it
+  // might reach the reader twice.
+  struct PeriodsSent {
+    std::optional<Date> last;
+    bool found_pending = false;
+  };
+  PeriodsSent LastPeriodSent(const std::string& schedule);
   // Whether a mail of the period is in Sent Items; nullopt when they cannot
   // be read.
   std::optional<bool> PeriodInSentItems(const std::string& periodKey);

@@ -68,10 +68,6 @@ CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc
 # (kind, member, k) with what it shows. An entry goes once its mend lands,
 # its run moving to the scenario's `mended`.
 AWAITING_MENDS = {
-    "scheduled_daily_report": {
-        ("MailItem", "Save", 1): "a report sent as the program ended keeps the older Last Sent",
-        ("MailItem", "Send", 1): "a report sent as the program ended keeps the older Last Sent",
-    },
     "report_from_the_dialog": {
         ("Hive", "Rename", 4): "a report setting that cannot be stored is not told and the value is lost",
     },
@@ -103,6 +99,9 @@ AWAITING_MENDS = {
 # the short form, which must hold them.
 MENDED = {
     "project_box_and_set_project": (("Hive", "Write", 4),),
+    # A report sent as the program ended, found in Sent Items by the next
+    # session, which stores its last-sent day as the ended pass would have.
+    "scheduled_daily_report": (("MailItem", "Save", 1), ("MailItem", "Send", 1)),
     "activity_window_closed_with_yes": (("File", "Close", 1),),
     "settings_from_an_explorer": (("Hive", "Rename", 4),),
     "settings_saved_then_cancelled": (("Hive", "Open", 7),),
