@@ -77,17 +77,6 @@ AWAITING_MENDS = {
     "settings_applied_to_past_days": {
         ("MAPIFolder", "Items", 4): "the stored keyword rules differ from the clean run's",
     },
-    "scheduled_report_after_a_busy_import": {
-        ("MailItem", "HTMLBody", 2): "a report sent with other text than the clean run's",
-        ("AppointmentItem", "BillingInformation", 20): "a report sent with other text than the clean run's",
-        ("AppointmentItem", "Start", 41): "a report sent with other text than the clean run's",
-        ("MailItem", "UserProperties", 2): "a report sent with other text than the clean run's",
-    },
-    "scheduled_report_after_a_cancelled_import": {
-        ("Application", "GetNamespace", 13): "a report sent with other text than the clean run's",
-        ("Application", "CreateItem", 2): "a report sent with other text than the clean run's",
-        ("Items", "Sort", 4): "a report sent with other text than the clean run's",
-    },
     "mail_capture": {
         ("MailItem", "Subject", 1): "a record written from a value that could not be read",
         ("MailItem", "Subject", 2): "a record written from a value that could not be read",
@@ -105,8 +94,13 @@ MENDED = {
     "activity_window_closed_with_yes": (("File", "Close", 1),),
     "settings_from_an_explorer": (("Hive", "Rename", 4),),
     "settings_saved_then_cancelled": (("Hive", "Open", 7),),
-    "scheduled_report_after_a_busy_import": (("MAPIFolder", "ReadRecord", 1),),
-    "scheduled_report_after_a_cancelled_import": (("Items", "Restrict", 6),),
+    # The report that stayed due goes out later with the same figures, its
+    # bars in other colours (see the sweep's BAR_COLOUR).
+    "scheduled_report_after_a_busy_import": (("MAPIFolder", "ReadRecord", 1), ("MailItem", "HTMLBody", 2),
+                                             ("AppointmentItem", "BillingInformation", 20),
+                                             ("AppointmentItem", "Start", 41), ("MailItem", "UserProperties", 2)),
+    "scheduled_report_after_a_cancelled_import": (("Items", "Restrict", 6), ("Application", "GetNamespace", 13),
+                                                  ("Application", "CreateItem", 2), ("Items", "Sort", 4)),
     "mail_capture": (("MailItem", "Recipients", 1), ("Recipient", "Name", 1), ("Recipients", "Count", 1),
                      ("Recipients", "Item", 1)),
     "mail_capture_several_windows_and_recipients": (("MailItem", "Recipients", 7), ("Recipients", "Count", 9)),
