@@ -108,7 +108,13 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
                  mIncludeAllDayMeetings, PeriodKey(schedule, first));
   const bool handled =
       outcome == MailOutcome::kSent || outcome == MailOutcome::kShown || outcome == MailOutcome::kSaved;
-  if (handled) utils->SetRegistryValue(SentPeriodValue(schedule), PeriodText(first));
+  if (handled && !utils->SetRegistryValue(SentPeriodValue(schedule), PeriodText(first))) {
+    // Its pending mark stays, so that the next pass finds the mail in Sent
+    // Items rather than send the period again; this pass ends before a
+    // later period's mark takes its place.
+    steps.Trace(schedule + " report of " + PeriodText(first) + " sent but not recorded: it stays pending");
+    return false;
+  }
   utils->DeleteRegistryValue(PendingPeriodValue(schedule));
   if (outcome == MailOutcome::kFailed) {
     steps.Trace(schedule + " report of " + PeriodText(first) + " stays due until the next session");
