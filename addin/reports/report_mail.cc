@@ -110,19 +110,19 @@ TallyvaneReport::MailOutcome TallyvaneReport::MailReport(Date startDate, Date en
     steps.Trace("no report now: an import or another report is under way");
     return MailOutcome::kNotMade;
   }
-  // Figures short of a day that could not be imported would reach the
-  // reader looking complete.
-  if (shortfall == ImportShortfall::kFailed) {
-    steps.Trace("report not made: " + ShortfallText(*shortfall));
-    return MailOutcome::kFailed;
-  }
-  // A scheduled report waits for a pass whose import is complete. The one
-  // the user asked for comes from the work log as it stands: a cancel is
-  // the user's choice, and another import under way is no failed read.
+  // A scheduled report waits for a pass whose import is complete.
   const bool scheduled = !periodKey.empty();
   if (shortfall && scheduled) {
     steps.Trace("report not made now: " + ShortfallText(*shortfall));
     return *shortfall == ImportShortfall::kCancelled ? MailOutcome::kCancelled : MailOutcome::kNotMade;
+  }
+  // Figures short of a day that could not be imported would reach the
+  // reader looking complete. The report the user asked for otherwise comes
+  // from the work log as it stands: a cancel is the user's choice, and
+  // another import under way is no failed read.
+  if (shortfall == ImportShortfall::kFailed) {
+    steps.Trace("report not made: " + ShortfallText(*shortfall));
+    return MailOutcome::kFailed;
   }
   if (shortfall) steps.Trace("report made from the work log as it stands: " + ShortfallText(*shortfall));
   LongRunMark mark(hub, LongRun::kReport);

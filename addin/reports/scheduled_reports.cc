@@ -1,10 +1,11 @@
 // TallyvaneReport: the daily and weekly report mails that are due, each
 // period sent once: oldest first, each recorded before and after its
 // send, so that neither a restart nor a crash between sending and
-// recording sends a period twice. A period whose import the user cancelled
-// or found another import under way stays due for the next pass; one whose
-// day could not be imported, whose marks could not be stored, or whose mail
-// could be neither sent, shown nor kept in Drafts, for the next session.
+// recording sends a period twice. A period whose import did not bring the
+// work log up to date (cancelled, another import under way, or failed)
+// stays due for the next pass whose import is complete; one whose marks
+// could not be stored, or whose mail could be neither sent, shown nor kept
+// in Drafts, for the next session.
 #include <vector>
 
 #include "addin-shared/guarded_steps.h"
@@ -32,22 +33,22 @@ constexpr int kSentItemsFolder = 5;
 void TallyvaneReport::CreateScheduledReports() {
   if (mMain == nullptr || mMain->Terminated()) return;
   if (!mSendDaily && !mSendWeekly) return;
-  // What is due stays due while an import or a report runs, and after an
-  // import that failed, a mail that went nowhere or a period mark that
-  // could not be stored, until the next session.
+  // What is due stays due while an import or a report runs, and after a
+  // mail that went nowhere or a period mark that could not be stored, until
+  // the next session.
   if (mMain->mLongRun != LongRun::kNone || scheduled_reports_deferred_) return;
   const Date today = loc::Today();
   if (mSendDaily && !SendDailyReports(today)) return;
   if (mSendWeekly) SendWeeklyReports(today);
 }
 
-std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& schedule) {
+TallyvaneReport::PeriodsSent TallyvaneReport::LastPeriodSent(const std::string& schedule) {
   std::string label;
   GuardedSteps steps(mDebugLog, kHubContext, "Showreportform", ":", label);
   TallyvaneUtils* utils = nullptr;
   steps.Run([&] { utils = &Required(Required(mMain).Utils()); });
-  if (utils == nullptr) return std::nullopt;
-  std::optional<Date> sent = ParsePeriod(RegistryDataText(utils->GetRegistryValue(SentPeriodValue(schedule))));
+  if (utils == nullptr) return {};
+  PeriodsSent sent{ParsePeriod(RegistryDataText(utils->GetRegistryValue(SentPeriodValue(schedule))))};
   const std::string pending_text = RegistryDataText(utils->GetRegistryValue(PendingPeriodValue(schedule)));
   if (pending_text.empty()) return sent;
   const std::optional<Date> pending = ParsePeriod(pending_text);
@@ -60,8 +61,9 @@ std::optional<loc::Date> TallyvaneReport::LastPeriodSent(const std::string& sche
     return sent;
   } else if (*found) {
     steps.Trace(schedule + " report of " + pending_text + " found in Sent Items");
-    if (!sent || *sent < *pending) {
-      sent = pending;
+    sent.found_pending = true;
+    if (!sent.last || *sent.last < *pending) {
+      sent.last = pending;
       utils->SetRegistryValue(SentPeriodValue(schedule), pending_text);
     }
   }
@@ -106,7 +108,13 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
                  mIncludeAllDayMeetings, PeriodKey(schedule, first));
   const bool handled =
       outcome == MailOutcome::kSent || outcome == MailOutcome::kShown || outcome == MailOutcome::kSaved;
-  if (handled) utils->SetRegistryValue(SentPeriodValue(schedule), PeriodText(first));
+  if (handled && !utils->SetRegistryValue(SentPeriodValue(schedule), PeriodText(first))) {
+    // Its pending mark stays, so that the next pass finds the mail in Sent
+    // Items rather than send the period again; this pass ends before a
+    // later period's mark takes its place.
+    steps.Trace(schedule + " report of " + PeriodText(first) + " sent but not recorded: it stays pending");
+    return false;
+  }
   utils->DeleteRegistryValue(PendingPeriodValue(schedule));
   if (outcome == MailOutcome::kFailed) {
     steps.Trace(schedule + " report of " + PeriodText(first) + " stays due until the next session");
@@ -118,21 +126,22 @@ bool TallyvaneReport::SendPeriod(const std::string& schedule, Date first, Date l
 bool TallyvaneReport::ImportBefore(const std::string& schedule, int32_t days) {
   if (mMain->SyncData(days, false)) return true;
   // A report of a day not imported would go out short, looking complete.
-  GuardedSteps steps(mDebugLog, kHubContext, "");
-  const ImportShortfall shortfall = mMain->LastImportShortfall();
-  if (shortfall != ImportShortfall::kFailed) {
-    steps.Trace(schedule + " reports stay due until a pass whose import is complete: " + ShortfallText(shortfall));
-    return false;
-  }
-  steps.Trace(schedule + " reports stay due until the next session: " + ShortfallText(shortfall));
-  scheduled_reports_deferred_ = true;
+  // An import that failed is tried again at the next pass, as after a
+  // cancel: held for the session, the reports would not go out at all
+  // while Outlook stays open.
+  GuardedSteps(mDebugLog, kHubContext, "")
+      .Trace(schedule + " reports stay due until a pass whose import is complete: " +
+             ShortfallText(mMain->LastImportShortfall()));
   return false;
 }
 
 bool TallyvaneReport::SendDailyReports(Date today) {
-  const std::optional<Date> sent = LastPeriodSent("Daily");
+  const PeriodsSent sent = LastPeriodSent("Daily");
   if (scheduled_reports_deferred_) return false;
-  const Date first = sent ? loc::AddDays(*sent, 1) : mLastSentDaily;
+  const Date first = sent.last ? loc::AddDays(*sent.last, 1) : mLastSentDaily;
+  // A period found sent after its pass ended unrecorded gets the last-sent
+  // day that pass would have stored after it.
+  if (sent.found_pending) SetLastSentDaily(first);
   if (first >= today) return true;
   if (!ImportBefore("Daily", 2)) return false;
   for (Date day = first; day < today; day = loc::AddDays(day, 1)) {
@@ -143,13 +152,19 @@ bool TallyvaneReport::SendDailyReports(Date today) {
 }
 
 bool TallyvaneReport::SendWeeklyReports(Date today) {
-  const std::optional<Date> sent = LastPeriodSent("Weekly");
+  const PeriodsSent sent = LastPeriodSent("Weekly");
   if (scheduled_reports_deferred_) return false;
   // The last week sent was reported on its next weekly day at the earliest.
-  const Date last_sent = sent ? loc::AddDays(*sent, 7) : mLastSentWeekly;
+  const Date last_sent = sent.last ? loc::AddDays(*sent.last, 7) : mLastSentWeekly;
   const int64_t m = loc::DiffDays(last_sent, today);
   const int64_t d = (loc::Weekday(today) - mSendWeeklyDay + 7) % 7;
-  if (d >= m) return true;
+  if (d >= m) {
+    // A week found sent after its pass ended unrecorded completes that
+    // pass, when no later week is due: the last-sent day is stored as the
+    // pass would have stored it.
+    if (sent.found_pending) SetLastSentWeekly(today);
+    return true;
+  }
   if (!ImportBefore("Weekly", static_cast<int32_t>(d + 7))) return false;
   std::vector<Date> weeks;
   if (d + 7 < m) weeks.push_back(loc::AddDays(today, -d - 14));

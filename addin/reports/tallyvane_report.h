@@ -134,8 +134,10 @@ class TallyvaneReport : public Report {
   };
   // How a report mail ended: sent; shown to the user; kept in Drafts when
   // it could be neither sent nor shown; cancelled by the user or the hub's
-  // end; not made because another long run was under way; failed: no mail
-  // could be created, or it could be neither sent, shown nor saved.
+  // end; not made because another long run was under way or, for a
+  // scheduled report, its import did not bring the work log up to date;
+  // failed: no mail could be created, or it could be neither sent, shown
+  // nor saved.
   enum class MailOutcome { kSent, kShown, kSaved, kCancelled, kNotMade, kFailed };
 
   // Day gathering (report_day_gathering.cc): the folder's items within the
@@ -201,14 +203,19 @@ class TallyvaneReport : public Report {
   bool SendWeeklyReports(Date today);
   bool SendPeriod(const std::string& schedule, Date first, Date last, const std::string& emailTo);
   // Imports what is pending before the `schedule` reports; false when the
-  // work log could not be brought up to date: the pass is deferred to the
-  // next session after a failure, to the next pass after a cancel or while
-  // another import runs.
+  // work log could not be brought up to date: the pass ends, and what is
+  // due waits for the next pass whose import is complete.
   bool ImportBefore(const std::string& schedule, int32_t days);
-  // The last period of `schedule` known sent, after settling a pending one.
-  // A pending period whose mail cannot be looked for stays pending, and the
-  // pass is deferred: sent again, it might reach the reader twice.
-  std::optional<Date> LastPeriodSent(const std::string& schedule);
+  // The last period of `schedule` known sent, after settling a pending one,
+  // and whether that one was found in Sent Items: the pass that sent it
+  // ended before it could record it. A pending period whose mail cannot be
+  // looked for stays pending, and the pass is deferred: sent again, it
+  // might reach the reader twice.
+  struct PeriodsSent {
+    std::optional<Date> last;
+    bool found_pending = false;
+  };
+  PeriodsSent LastPeriodSent(const std::string& schedule);
   // Whether a mail of the period is in Sent Items; nullopt when they cannot
   // be read.
   std::optional<bool> PeriodInSentItems(const std::string& periodKey);

@@ -95,17 +95,67 @@ INSTANTIATE_TEST_SUITE_P(NextSessions, CrashAfterSendTest,
                                          NextSession{"SentItemsUnreadOnce", "fail Items Count times=1\n", 2}),
                          [](const testing::TestParamInfo<NextSession>& info) { return info.param.name; });
 
+// On Tuesday the only report due of a schedule goes out, and the host ends
+// right after its Send returned. The next session finds the mail in Sent
+// Items and stores what the pass would have stored after it: the period
+// and the last-sent day. Nothing is sent again.
+struct OnlyReportDue {
+  const char* schedule;
+  std::vector<std::pair<const char*, const char*>> settings;
+  const char* period;
+  const char* last_sent_before;
+};
+std::ostream& operator<<(std::ostream& out, const OnlyReportDue& o) { return out << o.schedule; }
+
+class CrashAfterTheOnlySendTest : public ReportEndToEndTest, public testing::WithParamInterface<OnlyReportDue> {};
+
+TEST_P(CrashAfterTheOnlySendTest, TheNextSessionStoresTheLastSentDayAsThePassWould) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  SetDay(1);
+  for (const auto& [name, value] : GetParam().settings) SetProductText(HKEY_CURRENT_USER, name, value);
+  const std::string schedule = GetParam().schedule;
+  int code = 0;
+  const std::string crashed = Play("fail MailItem Send exit\nstart\n" + std::string(kTwoSelections) + "quit\n", &code);
+  ASSERT_EQ(code, kExitedByRule) << crashed;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, (schedule + " Report Last Sent").c_str()), GetParam().last_sent_before);
+
+  const std::string next = Play(std::string("start\n") + kTwoSelections + "quit\n", &code);
+  EXPECT_EQ(code, 0) << next;
+  EXPECT_EQ(Count(next, "sent \""), 0) << next;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, (schedule + " Report Period Sent").c_str()), GetParam().period);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, (schedule + " Report Last Sent").c_str()), "3/12/2024");
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, (schedule + " Report Pending").c_str()), "(missing)");
+  EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "\nTallyvane Report "), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, CrashAfterTheOnlySendTest,
+    testing::Values(OnlyReportDue{"Daily",
+                                  {{"Daily Report Email Address", "boss@example.com"},
+                                   {"Daily Report Last Sent", "3/11/2024"}},
+                                  "2024-03-11", "3/11/2024"},
+                    // Monday's report of last week, due since Monday.
+                    OnlyReportDue{"Weekly",
+                                  {{"Weekly Report Email Address", "boss@example.com"},
+                                   {"Weekly Report Email Day", "2"},
+                                   {"Weekly Report Last Sent", "3/4/2024"}},
+                                  "2024-03-04", "3/4/2024"}),
+    [](const testing::TestParamInfo<OnlyReportDue>& info) { return info.param.schedule; });
+
 // The mark of its period, by which a next session finds a mail sent before
 // a crash, cannot be written: the report is not sent without it, and goes
-// out once in the next session, not a second time after the crash.
+// out once in the next session, not a second time after the crash. Monday
+// is imported on Monday, so that Tuesday's import adds no item whose
+// properties the failed call would hit instead.
 TEST_F(ReportEndToEndTest, AReportWithoutItsPeriodMarkIsNotSentSoACrashSendsNothingTwice) {
-  Play(std::string(kTwoMails) + "start\nquit\n");
+  Play(std::string(kTwoMails) + "start\nexplorer folder Tallyvane\nquit\n");
   MondaysReportDue();
   int code = 0;
   const std::string first =
       Play("fail UserProperties Add times=1\nfail MailItem Send exit\nstart\n" + std::string(kTwoSelections) + "quit\n",
            &code);
   EXPECT_EQ(code, 0) << first;
+  EXPECT_EQ(Count(Read(Data("WorkLogTrace1.out")), "report not made: its subject, body or period could not be set"), 1);
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "");
   Play(std::string("start\n") + kTwoSelections + "quit\n");
   EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "Tallyvane Report Monday, March 11, 2024"), 1);
@@ -449,11 +499,13 @@ TEST_F(ReportEndToEndTest, AShownReportThatCannotSayWhereItGoesStaysDue) {
 
 // Monday's day not imported before Tuesday's first session: the scheduled
 // pass imports it first, then the report imports again and reads the day.
-// A day that could not be imported, or read, is neither sent nor recorded:
-// the period stays due and goes out whole, once, in the next session.
+// A day whose report could not read it is neither sent nor recorded: the
+// period stays due and goes out whole, once, in the next session. (One
+// whose import failed goes out at the session's next pass: the import
+// tests show it.)
 class ScheduledReportFaultTest : public ReportEndToEndTest, public ::testing::WithParamInterface<ReportFault> {};
 
-TEST_P(ScheduledReportFaultTest, ADayNotImportedOrReadIsNotSentAndGoesOutNextSession) {
+TEST_P(ScheduledReportFaultTest, ADayNotReadIsNotSentAndGoesOutNextSession) {
   Play(std::string(kTwoMails) + "start\nquit\n");
   MondaysReportDue();
   const bool faulty = *GetParam().fault != '\0';
@@ -477,10 +529,9 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ScheduledReportFaultTest,
     ::testing::Values(ReportFault{"NoFault", ""},
                       // Without bookkeeping the import's first step is to
-                      // look up the day's activities to rebuild its marks.
-                      ReportFault{"TheImportUnread", "fail Items Restrict times=1\n"},
-                      // The report then looks up its day's activities (2)
-                      // and meetings (3).
+                      // look up the day's activities to rebuild its marks
+                      // (1); the report then looks up its day's activities
+                      // (2) and meetings (3).
                       ReportFault{"TheReportsMeetingsUnread", "fail Items Restrict from=3 times=1\n"},
                       // The import fills in each activity's minutes and
                       // subject (1 and 2); the report reads the first

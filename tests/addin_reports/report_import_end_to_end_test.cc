@@ -1,6 +1,7 @@
 // Reports and the import before them, in the host. A scheduled report
-// whose import was cancelled, or found another import under way, stays due
-// for the next pass of the same session and goes out once, whole; the
+// whose import was cancelled, found another import under way, or failed,
+// stays due for the next pass of the same session and goes out once, whole;
+// the
 // report the user asks for comes from the work log as it stands after a
 // cancel, and waits while an import runs.
 #include <string>
@@ -36,10 +37,14 @@ class ReportImportEndToEndTest : public ReportEndToEndTest {
   int Sent(const std::string& day) { return Count(Play("dump 'Sent Items'\n"), "Tallyvane Report " + day + ", 2024"); }
 };
 
-// What happens at the first pump of the scheduled pass's import.
+// What happens to the import of the session's first scheduled pass, and
+// why the pass leaves the reports due, as its log line says ("" when the
+// pass ends without a word: a mail's event that comes while the import
+// runs finds it under way).
 struct AtTheImport {
   const char* name;
   const char* rule;
+  const char* why;
 };
 std::ostream& operator<<(std::ostream& out, const AtTheImport& a) { return out << a.name; }
 
@@ -48,9 +53,9 @@ class ScheduledImportTest : public ReportImportEndToEndTest, public testing::Wit
 // On Wednesday, Monday's and Tuesday's daily reports are due and Tuesday's
 // day is not imported yet. A mail arriving during the scheduled pass's
 // import finds the import under way and leaves the reports to the pass
-// under way; a cancel there ends the pass, and the next selection's pass
-// imports whole. Either way each day goes out once in the session, and so
-// does Wednesday's a day later.
+// under way; a cancel there, or an import that fails, ends the pass, and
+// the next selection's pass imports whole. Either way each day goes out
+// once in the session, and so does Wednesday's a day later.
 TEST_P(ScheduledImportTest, TheDailyReportsGoOutInTheSameSession) {
   SetProductText(HKEY_CURRENT_USER, "Daily Report Email Address", "boss@example.com");
   SetProductText(HKEY_CURRENT_USER, "Daily Report Last Sent", "3/11/2024");
@@ -69,15 +74,23 @@ TEST_P(ScheduledImportTest, TheDailyReportsGoOutInTheSameSession) {
   EXPECT_EQ(ReadCsv(Read(saved + "/Tallyvane Tuesday, March 12, 2024.csv")).size(), kTuesdaySlots + 2u);
   const std::string log = Read(Data("WorkLogTrace1.out"));
   EXPECT_EQ(Count(log, "until the next session"), 0) << log;
-  EXPECT_EQ(Count(log, "reports stay due until a pass whose import is complete: the import was cancelled"),
-            std::string(GetParam().name) == "Cancelled" ? 1 : 0) << log;
+  const std::string held = "reports stay due until a pass whose import is complete: ";
+  const int passes_held = *GetParam().why == '\0' ? 0 : 1;
+  EXPECT_EQ(Count(log, held), passes_held) << log;
+  EXPECT_EQ(Count(log, held + GetParam().why), passes_held) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Imports, ScheduledImportTest,
     testing::Values(AtTheImport{"AMailArrives",
-                                "at ProgressBarForm 1 mail deliver subject=Three from=ann@example.com to=me@example.com\n"},
-                    AtTheImport{"Cancelled", "at ProgressBarForm 1 dialog click LoadCancel\n"}),
+                                "at ProgressBarForm 1 mail deliver subject=Three from=ann@example.com to=me@example.com\n",
+                                ""},
+                    AtTheImport{"Cancelled", "at ProgressBarForm 1 dialog click LoadCancel\n",
+                                "the import was cancelled"},
+                    // Without bookkeeping the import's first step is to
+                    // look up the days' activities to rebuild its marks.
+                    AtTheImport{"Failed", "fail Items Restrict times=1\n",
+                                "the work log could not be brought up to date"}),
     [](const testing::TestParamInfo<AtTheImport>& info) { return info.param.name; });
 
 // The report the user asks for on Tuesday, Tuesday's day not imported

@@ -79,4 +79,26 @@ TEST_F(ReportMailEndToEndTest, AReportWhosePendingMarkCannotBeStoredIsNotSentTwi
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
 }
 
+// The record of a daily report just sent cannot be written (one registry
+// write fails), the record of Sunday's report before it: the next
+// selection's pass finds Monday's mail in Sent Items and records it,
+// instead of sending Monday again.
+TEST_F(ReportMailEndToEndTest, AReportWhoseRecordCannotBeStoredIsNotSentTwice) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  MondaysReportDue();
+  SetProductText(HKEY_CURRENT_USER, "Daily Report Period Sent", "2024-03-10");
+  const std::string session = Play(std::string("fail Hive Rename from=6 times=1\nstart\n") + kTwoSelections +
+                                   "explorer select One\noutbox\nquit\n");
+  EXPECT_EQ(Count(session, "sent \"Tallyvane Report"), 1) << session;
+  const std::string log = Read(Data("WorkLogTrace1.out"));
+  // The sixth write of the session is the record, written again by the
+  // next pass.
+  EXPECT_EQ(Count(log, "SetRegistryValue: Daily Report Period Sent to 2024-03-11"), 2) << log;
+  EXPECT_EQ(Count(Play("dump 'Sent Items'\n"), "Tallyvane Report Monday, March 11, 2024"), 1);
+  EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Last Sent"), "3/12/2024");
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Pending"), "(missing)");
+}
+
 }  // namespace

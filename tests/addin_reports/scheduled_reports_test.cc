@@ -279,30 +279,22 @@ TEST_F(ScheduledReportsTest, ACancelledReportStaysDueAndEndsThePass) {
   EXPECT_EQ(Sent().size(), 3u);
 }
 
-// An import the user cancelled, or that found another import under way,
-// leaves the reports due for the next pass; one that failed, for the next
-// session.
-TEST_F(ScheduledReportsTest, AnImportNotDoneDefersThePassByWhyItWasNotDone) {
-  const struct {
-    ImportShortfall shortfall;
-    bool sent_in_the_session;
-  } cases[] = {
-      {ImportShortfall::kCancelled, true},
-      {ImportShortfall::kBusy, true},
-      {ImportShortfall::kFailed, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.shortfall));
+// An import the user cancelled, that found another import under way, or
+// that failed, leaves the reports due for the next pass, which sends them
+// once its import is complete.
+TEST_F(ScheduledReportsTest, AnImportNotDoneLeavesTheReportsToTheNextPass) {
+  for (ImportShortfall shortfall : {ImportShortfall::kCancelled, ImportShortfall::kBusy, ImportShortfall::kFailed}) {
+    SCOPED_TRACE(static_cast<int>(shortfall));
     Store("Daily Report Period Sent", "");
     Daily("1/4/2009");
     const size_t before = Sent().size();
     hub_.sync_fails = true;
-    hub_.shortfall = c.shortfall;
+    hub_.shortfall = shortfall;
     report_.CreateScheduledReports();
     EXPECT_EQ(Sent().size(), before);
     hub_.sync_fails = false;
     report_.CreateScheduledReports();
-    EXPECT_EQ(Sent().size(), before + (c.sent_in_the_session ? 1 : 0));
+    EXPECT_EQ(Sent().size(), before + 1);
     EXPECT_EQ(Stored("Daily Report Pending"), "");
   }
 }

@@ -245,6 +245,11 @@ RECORDS = re.compile(r"^tracker_email\d{8}\.out$")
 # A temporary file of the scripting file system (GetTempName), or of a
 # writer that moves a new file into place.
 TEMPORARY = re.compile(r"^(rad\w+\.tmp|\..*)$")
+# The colour of a report's summary bar: it continues from the bars of the
+# reports made before it since the add-in started, so a report that goes
+# out in a later pass or session than the clean run's (it stayed due after
+# a failure) has the same figures in other colours.
+BAR_COLOUR = re.compile(r'(<div class="bar" style="[^"]*background:)#[0-9A-Fa-f]{6}')
 
 
 def whole_items(store):
@@ -284,10 +289,10 @@ def product_values(hive_text):
 def outcome(root):
     """What a session leaves that the user or a third party relies on: the
     work log's activities, every item whole, the mails sent or kept in
-    Drafts (a report kept there counts as delivered), the product's
-    registry values (the report periods recorded among them), the report
-    the session saved from the mail it showed, Mailsnap's records and the
-    files in the data folder."""
+    Drafts (a report kept there counts as delivered; its bars' colours are
+    left out), the product's registry values (the report periods recorded
+    among them), the report the session saved from the mail it showed,
+    Mailsnap's records and the files in the data folder."""
     store = sqlite3.connect(os.path.join(root, "profiles/Default/store.sqlite"))
     activities = sorted(store.execute(
         "SELECT i.start_min, i.end_min FROM items i JOIN folders f ON f.id = i.folder_id "
@@ -295,7 +300,7 @@ def outcome(root):
     subjects = sorted(subject for subject, in store.execute(
         "SELECT i.subject FROM items i JOIN folders f ON f.id = i.folder_id WHERE f.name = 'Tallyvane'"))
     mails = sorted(
-        (subject, folder, body, html, tuple(store.execute(
+        (subject, folder, body, html and BAR_COLOUR.sub(r"\1#", html), tuple(store.execute(
             "SELECT address FROM recipients WHERE item_id = ? ORDER BY position", (item,)).fetchall()),
          tuple(store.execute("SELECT file_name, data FROM attachments WHERE item_id = ? ORDER BY position",
                              (item,)).fetchall()))

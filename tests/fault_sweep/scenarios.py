@@ -69,36 +69,28 @@ CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc
 # The runs whose faults are known and not mended yet, by scenario: each
 # (kind, member, k) with what it shows. An entry goes once its mend lands,
 # its run moving to the scenario's `mended`.
-AWAITING_MENDS = {
-    "scheduled_daily_report": {
-        ("MailItem", "Save", 1): "a report sent as the program ended keeps the older Last Sent",
-        ("MailItem", "Send", 1): "a report sent as the program ended keeps the older Last Sent",
-    },
-    "scheduled_report_after_a_busy_import": {
-        ("MailItem", "HTMLBody", 2): "a report sent with other text than the clean run's",
-        ("AppointmentItem", "BillingInformation", 20): "a report sent with other text than the clean run's",
-        ("AppointmentItem", "Start", 41): "a report sent with other text than the clean run's",
-        ("MailItem", "UserProperties", 2): "a report sent with other text than the clean run's",
-    },
-    "scheduled_report_after_a_cancelled_import": {
-        ("Application", "GetNamespace", 13): "a report sent with other text than the clean run's",
-        ("Application", "CreateItem", 2): "a report sent with other text than the clean run's",
-        ("Items", "Sort", 4): "a report sent with other text than the clean run's",
-    },
-}
+AWAITING_MENDS = {}
 
 # Runs whose faults were marked open above and are mended now: they stay in
 # the short form, which must hold them.
 MENDED = {
     "project_box_and_set_project": (("Hive", "Write", 4),),
+    # A report sent as the program ended, found in Sent Items by the next
+    # session, which stores its last-sent day as the ended pass would have.
+    "scheduled_daily_report": (("MailItem", "Save", 1), ("MailItem", "Send", 1)),
     "activity_window_closed_with_yes": (("File", "Close", 1),),
     "settings_from_an_explorer": (("Hive", "Rename", 4),),
     "report_from_the_dialog": (("Hive", "Rename", 4),),
     "project_box_on_several_activities": (("Explorer", "CurrentFolder", 6),),
     "settings_applied_to_past_days": (("MAPIFolder", "Items", 4),),
     "settings_saved_then_cancelled": (("Hive", "Open", 7),),
-    "scheduled_report_after_a_busy_import": (("MAPIFolder", "ReadRecord", 1),),
-    "scheduled_report_after_a_cancelled_import": (("Items", "Restrict", 6),),
+    # The report that stayed due goes out later with the same figures, its
+    # bars in other colours (see the sweep's BAR_COLOUR).
+    "scheduled_report_after_a_busy_import": (("MAPIFolder", "ReadRecord", 1), ("MailItem", "HTMLBody", 2),
+                                             ("AppointmentItem", "BillingInformation", 20),
+                                             ("AppointmentItem", "Start", 41), ("MailItem", "UserProperties", 2)),
+    "scheduled_report_after_a_cancelled_import": (("Items", "Restrict", 6), ("Application", "GetNamespace", 13),
+                                                  ("Application", "CreateItem", 2), ("Items", "Sort", 4)),
     "mail_capture": (("MailItem", "Recipients", 1), ("Recipient", "Name", 1), ("Recipients", "Count", 1),
                      ("Recipients", "Item", 1), ("MailItem", "Subject", 1), ("MailItem", "Subject", 2),
                      ("MailItem", "Subject", 3)),
