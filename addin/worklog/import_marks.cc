@@ -7,8 +7,11 @@ namespace {
 
 constexpr size_t kEntryLength = 14;  // yyyymmdd, "_", five digits
 // A line may end at midnight itself: the granularizer clips a granule to
-// the day's end, which is an hour later on a day the clock goes back.
-constexpr int32_t kLastMark = 90000;
+// the day's end, which is an hour later on a day the clock goes back. The
+// lines after a clock set back follow those before it (DayClock), so a
+// day's moments may go past that end: a mark holds what its five digits
+// can, lest the lines beyond it be taken again at every import.
+constexpr int32_t kLastMark = 99999;
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -15,7 +15,7 @@ class ImportMarks {
  public:
   struct Entry {
     int32_t day;   // yyyymmdd
-    int32_t mark;  // 0..90000
+    int32_t mark;  // 0..99999
   };
 
   // The marks of a bookkeeping text; null when it holds anything but

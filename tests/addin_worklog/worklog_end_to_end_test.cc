@@ -312,6 +312,15 @@ const std::string kContinuedAfterSetBack =
     ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32700, 33000, "", Note("n2")) +
     ShapeLine(32400, 32700, "", Sheet("X.xls")) + ShapeLine(32700, 33000, "", Note("n1")) +
     ShapeLine(32400, 33000, kContinued, Sheet("X.xls"));
+// Summer time ends at 11:00, back to 10:00, and the clock is set back at
+// 23:40 to 22:40: Word to 23:40, then Excel to 23:05 and two notes, whose
+// lines follow the day's end by more than the hour shown twice.
+std::string SetBackLateOnTheDaySummerTimeEnds() {
+  std::string lines = ShapeLine(84600, 84900, "", kPlan) + ShapeLine(84600, 85200, kContinued, kPlan) +
+                      ShapeLine(81600, 81900, "", Sheet("X.xls"));
+  for (int end = 82200; end <= 83100; end += 300) lines += ShapeLine(81600, end, kContinued, Sheet("X.xls"));
+  return lines + ShapeLine(83100, 83400, "", Note("n1")) + ShapeLine(83400, 83700, "", Note("n2"));
+}
 // Summer time starts at 02:00, on to 03:00.
 const std::string kHourSkipped = ShapeLine(6600, 6900, "", kPlan) + ShapeLine(6600, 7200, kContinued, kPlan) +
                                  ShapeLine(6600, 11100, kContinued, kPlan) + ShapeLine(6600, 11400, kContinued, kPlan) +
@@ -365,6 +374,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:05",
                      "Notepad, \"n1\" | 2024-03-11 09:05 | 2024-03-11 09:10",
                      "Notepad, \"n2\" | 2024-03-11 09:05 | 2024-03-11 09:10"}},
+        MomentsCase{"SetBackLateOnTheDaySummerTimeEnds", "XST-1XDT,M10.1.0/2,M3.2.1/11",
+                    SetBackLateOnTheDaySummerTimeEnds(), EveryLine(SetBackLateOnTheDaySummerTimeEnds()),
+                    {"Microsoft Excel, \"X.xls\" | 2024-03-11 22:40 | 2024-03-11 23:05",
+                     "Microsoft Word, \"Plan.doc\" | 2024-03-11 23:30 | 2024-03-11 23:40",
+                     "Notepad, \"n1\" | 2024-03-11 23:05 | 2024-03-11 23:10",
+                     "Notepad, \"n2\" | 2024-03-11 23:10 | 2024-03-11 23:15"}},
         MomentsCase{"SummerTimeStarts", "XST-1XDT,M3.2.1/2,M10.1.0/3", kHourSkipped, EveryLine(kHourSkipped),
                     {"Microsoft Excel, \"X.xls\" | 2024-03-11 03:10 | 2024-03-11 03:15",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 01:50 | 2024-03-11 02:00",
@@ -713,7 +728,7 @@ TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
   } cases[] = {
       {"deleted", nullptr, "bookkeeping missing or empty"},
       {"emptied", "", "bookkeeping missing or empty"},
-      {"a mark past the longest day's end", "20240311_90001", "malformed bookkeeping"},
+      {"a mark past what a mark holds", "20240311_100000", "malformed bookkeeping"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
