@@ -92,6 +92,8 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   // report's name, which replaces whatever lay there.
   std::string temporary_path, final_path;
   std::shared_ptr<platform::fso::TextStream> csv;
+  // A file whose header did not go in whole is not the report's CSV file.
+  bool csv_headed = false;
   csv_refusal_.clear();
   if (createCSVFile) {
     csvFilePath.clear();
@@ -110,6 +112,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
         }
       }
       csv->WriteLine(Strings().mReportCSVHeader);
+      csv_headed = true;
     });
   }
 
@@ -151,7 +154,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   if (csv) {
     steps.Run([&] {
       csv->Close();
-      csv_complete = !cancelled && acc.complete;
+      csv_complete = csv_headed && !cancelled && acc.complete;
     });
     csv.reset();
   }

@@ -129,9 +129,12 @@ bool TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& emai
   steps.Trace("Daily settings");
   mStepLabel.clear();
   bool stored = true;
-  if (reportOn && !mSendDaily) {
-    ForgetPeriodsSent("Daily", Yesterday());
-    stored = StoreLastSent("SetLastSentDaily ", kDailyLastSent, Yesterday(), mLastSentDaily);
+  // A schedule switched on counts from yesterday; one left on whose day
+  // in force the registry refused writes that day again.
+  if (reportOn && (!mSendDaily || daily_last_sent_refused_)) {
+    if (!mSendDaily) ForgetPeriodsSent("Daily", Yesterday());
+    stored = StoreLastSent("SetLastSentDaily ", kDailyLastSent, mSendDaily ? mLastSentDaily : Yesterday(),
+                           mLastSentDaily, daily_last_sent_refused_);
   }
   const std::string address = reportOn ? email : "";
   steps.Trace("Set reg");
@@ -147,10 +150,11 @@ bool TallyvaneReport::WeeklyReportSettings(bool reportOn, const std::string& ema
   GuardedSteps steps(mDebugLog, mTraceInfo, "WeeklyReportSettings ", ":", mStepLabel);
   mStepLabel.clear();
   bool stored = true;
-  if (reportOn && !mSendWeekly) {
-    // Last week began at most 13 days ago.
-    ForgetPeriodsSent("Weekly", platform::locale::AddDays(platform::locale::Today(), -13));
-    stored = StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, Yesterday(), mLastSentWeekly);
+  // As the daily schedule's. Last week began at most 13 days ago.
+  if (reportOn && (!mSendWeekly || weekly_last_sent_refused_)) {
+    if (!mSendWeekly) ForgetPeriodsSent("Weekly", platform::locale::AddDays(platform::locale::Today(), -13));
+    stored = StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, mSendWeekly ? mLastSentWeekly : Yesterday(),
+                           mLastSentWeekly, weekly_last_sent_refused_);
   }
   mSendWeeklyTo = reportOn ? email : "";
   mSendWeeklyDay = day;
@@ -207,14 +211,15 @@ void TallyvaneReport::ForgetPeriodsSent(const std::string& schedule, Date oldest
 }
 
 void TallyvaneReport::SetLastSentDaily(Date day) {
-  StoreLastSent("SetLastSentDaily ", kDailyLastSent, day, mLastSentDaily);
+  StoreLastSent("SetLastSentDaily ", kDailyLastSent, day, mLastSentDaily, daily_last_sent_refused_);
 }
 
 void TallyvaneReport::SetLastSentWeekly(Date day) {
-  StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, day, mLastSentWeekly);
+  StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, day, mLastSentWeekly, weekly_last_sent_refused_);
 }
 
-bool TallyvaneReport::StoreLastSent(const char* operation, const char* value, Date day, Date& member) {
+bool TallyvaneReport::StoreLastSent(const char* operation, const char* value, Date day, Date& member,
+                                    bool& refused) {
   GuardedSteps steps(mDebugLog, mTraceInfo, operation, ":", mStepLabel);
   mStepLabel.clear();
   bool stored = false;
@@ -223,5 +228,6 @@ bool TallyvaneReport::StoreLastSent(const char* operation, const char* value, Da
                  .SetRegistryValue(value, platform::locale::FormatDate(day, platform::locale::DateForm::kShortDate));
   });
   member = day;
+  refused = !stored;
   return stored;
 }

@@ -228,8 +228,9 @@ class TallyvaneReport : public Report {
   // it could not be read: a report's figures never take that for "none".
   std::string Attribute(const std::string& name, platform::outlook::AppointmentItem& item);
   std::shared_ptr<platform::outlook::Application> Outlook();
-  // `member` takes `day` even when the registry refuses it (false).
-  bool StoreLastSent(const char* operation, const char* value, Date day, Date& member);
+  // `member` takes `day` even when the registry refuses it (false);
+  // `refused` tells whether the registry now holds another day.
+  bool StoreLastSent(const char* operation, const char* value, Date day, Date& member, bool& refused);
   // Forgets the period records of `schedule` older than `oldestKept`.
   void ForgetPeriodsSent(const std::string& schedule, Date oldestKept);
 
@@ -245,4 +246,10 @@ class TallyvaneReport : public Report {
   // shown nor saved): what is due waits for the next session rather than
   // failing at every event.
   bool scheduled_reports_deferred_ = false;
+  // The last-sent day in force was refused by the registry, which still
+  // holds an older one (perhaps of a schedule switched off long ago): the
+  // next save of the schedule writes it again, or the next session would
+  // report every day since that older one.
+  bool daily_last_sent_refused_ = false;
+  bool weekly_last_sent_refused_ = false;
 };

@@ -72,4 +72,48 @@ TEST_F(ReportSettingsEndToEndTest, AReportAskedForIsMadeWhenItsSettingsCannotBeS
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Report Type"), "(missing)");
 }
 
+// A schedule switched on again while the registry still holds the
+// last-sent day of an earlier one (2 February): the refused OK leaves the
+// schedule on for the session, and the OK that stores it must store
+// yesterday as its last-sent day too, or the next session (Tuesday)
+// reports every period since that older day.
+struct SwitchOn {
+  const char* name;
+  const char* last_sent_value;
+  const char* dialog;  // the schedule's lines, before the OK
+  int reports_next_session;
+};
+std::ostream& operator<<(std::ostream& out, const SwitchOn& s) { return out << s.name; }
+
+class SwitchOnTest : public ReportSettingsEndToEndTest, public testing::WithParamInterface<SwitchOn> {};
+
+TEST_P(SwitchOnTest, ASwitchOnStoredAtTheSecondOkCountsFromYesterday) {
+  SetProductText(HKEY_CURRENT_USER, GetParam().last_sent_value, "2/1/2024");
+  RefuseRegistryWrites();
+  std::ostringstream shown;
+  {
+    InProcessHost host(shown);
+    host.Run(std::string("start\nclick \"Create &Reports...\"\ndialog tick OneOffCheck off\n") + GetParam().dialog +
+             "answer ok\ndialog click Command1\n");
+    AcceptRegistryWrites();
+    host.Run("dialog click Command1\nquit\n");
+  }
+  EXPECT_EQ(Count(shown.str(), kNotSaved), 1) << shown.str();
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, GetParam().last_sent_value), "3/10/2024");
+  OnTuesday();
+  const std::string next = Play(std::string(kTwoMails) + "start\n" + kTwoSelections + "quit\n");
+  EXPECT_EQ(SentReports(), GetParam().reports_next_session) << next;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, SwitchOnTest,
+    testing::Values(
+        // Sunday's and Monday's.
+        SwitchOn{"Daily", "Daily Report Last Sent", "dialog tick DailyCheck on\ndialog type DailyEmail boss@example.com\n",
+                 2},
+        // Sunday's week has not ended since Sunday.
+        SwitchOn{"Weekly", "Weekly Report Last Sent",
+                 "dialog tick WeeklyCheck on\ndialog type WeeklyEmail boss@example.com\n", 0}),
+    [](const testing::TestParamInfo<SwitchOn>& info) { return std::string(info.param.name); });
+
 }  // namespace

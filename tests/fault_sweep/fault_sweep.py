@@ -436,23 +436,28 @@ def xml_text(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
 
 
-def without_rules_of_unassigned(got, state, line):
-    """The registry line `line` less the keyword rules that `state` learned
+def without_rules_of_unassigned(got, state, before, key):
+    """The registry value `key` of `state` less the keyword rules it learned
     from activities `got` holds unassigned: a document's activity given a
     project teaches its project the quoted subject, and one that the user
-    was told was left as it was teaches nothing."""
-    unassigned = [subject for subject in set(got["subjects"]) if subject not in state["subjects"]]
-    for subject in unassigned:
+    was told was left as it was teaches nothing. A rule held `before` the
+    session (typed by the user or learned earlier) is no such rule, nor is
+    one of a subject that `got` holds assigned on another activity."""
+    line, held = state["values"][key], before["values"].get(key) or ""
+    assigned = {subject.split("] ", 1)[1] for subject in got["subjects"] if subject.startswith("[") and "] " in subject}
+    for subject in set(got["subjects"]) - set(state["subjects"]) - assigned:
         rule = xml_text(f'"{subject}"')
-        line = line.replace("," + rule, "").replace(rule + ",", "").replace(rule, "")
+        if rule not in held:
+            line = line.replace("," + rule, "").replace(rule + ",", "").replace(rule, "")
     return line
 
 
-def whole_faults(got, states, ended, left_unassigned=False):
+def whole_faults(got, states, ended, before=None):
     """What `got` holds that none of `states` (outcomes of the clean run
     after some line) left so: an item or a registry value neither as one of
     them left it nor missing where one of them had none (the keyword rules
-    learned from activities the run told it `left_unassigned` aside);
+    learned in the session from activities the run told it left unassigned
+    aside, when `before`, the state before the session, is given);
     Mailsnap's records other than one state's with at most one left out
     (the one record a failed call or write may cost, never a wrong or a
     doubled one); a temporary file left in the data folder by a process not
@@ -465,8 +470,8 @@ def whole_faults(got, states, ended, left_unassigned=False):
             faults.append(f"item {key} is {describe_item(group, options[-1])}")
     for key in sorted(set(got["values"]).union(*(s["values"] for s in states))):
         value = got["values"].get(key)
-        if left_unassigned and value is not None and any(
-                s["values"].get(key) is not None and value == without_rules_of_unassigned(got, s, s["values"][key])
+        if before is not None and value is not None and any(
+                s["values"].get(key) is not None and value == without_rules_of_unassigned(got, s, before, key)
                 for s in states):
             continue
         if value not in [s["values"].get(key) for s in states]:
@@ -550,7 +555,8 @@ def check(counted, run, root, after, exit_line, checks_from):
     elif whole_faults(got, [clean], exit_form):
         # Only now are the states of the lines the run may have stopped at
         # played: most runs leave all as the clean run does.
-        faults += whole_faults(got, states_left_as(counted, run, exit_line), exit_form, LEFT_AS_THEY_WERE in text)
+        before = counted.state_after(0) if LEFT_AS_THEY_WERE in text else None
+        faults += whole_faults(got, states_left_as(counted, run, exit_line), exit_form, before)
     # The reports go out whole or not at all: as the clean run sent them,
     # or as it did when stopped at a line the run may have stopped at.
     sent = reports_faults(got, clean, displayed)

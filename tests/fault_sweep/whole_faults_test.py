@@ -1,0 +1,47 @@
+"""The sweep's comparison of a faulted run with the clean run's states: a
+keyword rule missing from the registry is accepted only when the session
+would have learned it from an activity the run left unassigned."""
+import os
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fault_sweep  # noqa: E402
+
+KEY = ("[HKEY_CURRENT_USER\\Software\\hollowMeridian\\Tallyvane]", '"ProjectXML"')
+WORD, WIKI = 'Microsoft Word, "Plan.doc"', 'Mozilla Firefox, "Wiki"'
+
+
+def rules(*subjects):
+    """The registry line of Gemini with the keyword rules of `subjects`."""
+    held = ",".join(fault_sweep.xml_text(f'"{subject}"') for subject in subjects)
+    return f'"ProjectXML"="<project><name>Gemini</name><subjrules>{held}</subjrules></project>|"'
+
+
+def outcome(subjects, line):
+    return {"items": {}, "subjects": sorted(subjects), "values": {KEY: line}, "records": [], "files": []}
+
+
+class RulesOfUnassignedActivities(unittest.TestCase):
+    def test_cases(self):
+        # Both activities given Gemini in the clean run, which learned both rules.
+        clean = outcome(["[Gemini] " + WORD, "[Gemini] " + WIKI], rules(WORD, WIKI))
+        cases = [
+            # (what, rules held before the session, the run's subjects, its line, faults expected)
+            ("Word left as it was, its rule unlearned", [], [WORD, "[Gemini] " + WIKI], rules(WIKI), False),
+            ("Word left, Wiki's rule lost too", [], [WORD, "[Gemini] " + WIKI], rules(), True),
+            ("Word left, its rule typed by the user before and lost", [WORD], [WORD, "[Gemini] " + WIKI],
+             rules(WIKI), True),
+            ("one Word left, another Word assigned, their rule lost", [],
+             [WORD, "[Gemini] " + WORD, "[Gemini] " + WIKI], rules(WIKI), True),
+        ]
+        for what, held, subjects, line, faulty in cases:
+            with self.subTest(what):
+                before = outcome([], rules(*held))
+                faults = fault_sweep.whole_faults(outcome(subjects, line), [clean], False, before)
+                self.assertEqual(bool(faults), faulty, faults)
+
+
+if __name__ == "__main__":
+    unittest.main()
