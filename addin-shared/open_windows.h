@@ -16,6 +16,7 @@ class Application;
 bool KnownToShowNoWindow(platform::outlook::Application& application);
 
 // Runs `read` in a step, and once more when it fails: a read that fails
-// says nothing of the windows, and one failed call must not leave an open
-// window unwatched. False when both failed (each logged).
+// says nothing of what the mail program holds, and one failed call must not
+// leave an open window unwatched or an item's property taken for none.
+// False when both failed (each logged).
 bool ReadAgainOnFailure(GuardedSteps& steps, FunctionRef<void()> read);

@@ -4,6 +4,7 @@
 // projects.
 #include "addin-shared/entry_id.h"
 #include "addin-shared/guarded_steps.h"
+#include "addin-shared/open_windows.h"
 #include "addin-shared/step_error.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/worklog/tallyvane_work_log.h"
@@ -39,11 +40,17 @@ void TallyvaneWorkLog::HandleProjectSetorChange(const AppointmentPtr& item, cons
   if (project == strings.mNoProject) return;
   GuardedSteps steps(log_, mTraceInfo, "HandleProjectSetorChange error ", ":", mStepLabel);
   std::string application, description, companies;
-  steps.Run("set properties", [&] {
+  // The item is written already: a read that fails here once would leave
+  // its document's rule unlearned for good, so it is read once more.
+  steps.SetLabel("set properties");
+  const bool read = ReadAgainOnFailure(steps, [&] {
+    application.clear();
+    description.clear();
     auto properties = item->UserProperties();
     if (auto type = properties->Item("Type")) application = VariantText(type->Value());
     if (auto desc = properties->Item("Description")) description = VariantText(desc->Value());
   });
+  if (!read) steps.Trace("application and description not read: no rule learned");
   steps.Trace("check if app matches");
   steps.Run([&] { companies = item->Companies(); });
   if (companies == project) return;

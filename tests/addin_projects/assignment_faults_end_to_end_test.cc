@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/addin_shared/installed_addin_test.h"
+#include "tests/addin_shared/product_values.h"
 
 namespace {
 
@@ -196,6 +197,28 @@ TEST_P(AssignmentFaultsTest, EveryItemIsWrittenWholeOrNotAtAllAndTheUserIsTold) 
     }
   }
   std::cout << s.name << ": " << runs << " runs\n";
+}
+
+// The rule a named document's activity teaches its new project is learned
+// though one read of the activity's properties fails: the item is written
+// already, and the rule would otherwise be lost without a word.
+TEST_P(AssignmentFaultsTest, ARuleIsLearnedThoughOneReadOfTheActivityFails) {
+  const Scenario& s = GetParam();
+  if (std::string(s.name) != "ThreeActivities") GTEST_SKIP() << "only activities teach rules";
+  int code = 0;
+  const std::string clean = Session("calls\n", s.act + "calls\n", &code);
+  ASSERT_EQ(code, 0) << clean;
+  const std::string learned = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+  ASSERT_NE(learned.find("Budget 2024.xls"), std::string::npos) << learned;  // the control
+  for (const char* call : {"UserProperty Value", "UserProperties Item", "AppointmentItem UserProperties"}) {
+    for (int k = 1; k <= CallsBetween(clean)[call]; ++k) {
+      const std::string fault = std::string("fail ") + call + " from=" + std::to_string(k) + " times=1\n";
+      SCOPED_TRACE(fault);
+      const std::string output = Session(fault, s.act, &code);
+      if (output.find(kNotChanged) != std::string::npos) continue;  // an item left as it was teaches nothing
+      EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), learned) << output;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AssignmentFaultsTest, ::testing::ValuesIn(Scenarios()),
