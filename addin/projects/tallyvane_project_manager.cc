@@ -25,6 +25,9 @@ void TallyvaneProjectManager::Initialize(ProjectsHub* main, std::shared_ptr<plat
 }
 
 void TallyvaneProjectManager::Terminate() {
+  // Projects and rules the registry refused are kept for the next write:
+  // the session's end is the last one.
+  if (!terminated_ && unstored_) FlushProjects();
   namespace_.reset();
   log_ = nullptr;
   main_ = nullptr;
