@@ -109,11 +109,13 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
           if (n == kTemporaryNameTries) throw;
         }
       }
-      csv->WriteLine(Strings().mReportCSVHeader);
     });
   }
 
   Accumulators acc;
+  // A file without its header, or with a header cut short, is no whole
+  // report: it counts as a line that could not be written.
+  if (csv) acc.Read(steps, [&] { csv->WriteLine(Strings().mReportCSVHeader); });
   Gathering how;
   Grouping grouping;
   acc.Read(steps, [&] { grouping = GroupingOf(reportType, Strings()); });

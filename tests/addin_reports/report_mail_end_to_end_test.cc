@@ -101,4 +101,35 @@ TEST_F(ReportMailEndToEndTest, AReportWhoseRecordCannotBeStoredIsNotSentTwice) {
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Pending"), "(missing)");
 }
 
+// Each file write of a session about the CSV's making fails in turn, its
+// header's among them: the daily report goes out with the whole file or
+// not at all, never with a file short of its header or of a line; one that
+// did not go out stays due and the next session sends it once, whole.
+TEST_F(ReportMailEndToEndTest, AReportGoesOnlyWithItsWholeCSV) {
+  constexpr const char* kWholeCSV = "attachment: Tallyvane Monday, March 11, 2024.csv (292 bytes)";
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  int held = 0;
+  for (int write = 100; write <= 140; ++write) {
+    SCOPED_TRACE("file write " + std::to_string(write));
+    // The same start each time: the debug logs' length decides how many
+    // writes come before the CSV's.
+    for (const std::string& log : Files(Data(""), ".out")) {
+      if (log.starts_with("WorkLogTrace")) fs::remove(Data(log));
+    }
+    MondaysReportDue();
+    fs::remove_all(SentFiles());
+    const std::string failed = Play("fail File Write from=" + std::to_string(write) + " times=1\nstart\n" +
+                                    kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Count(failed, "attachment: "), Count(failed, kWholeCSV)) << failed;
+    if (Count(failed, "sent \"Tallyvane Report") == 1) continue;
+    ++held;
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "");
+    const std::string next = Play(std::string("start\n") + kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Count(next, "sent \"Tallyvane Report Monday, March 11, 2024\""), 1) << next;
+    EXPECT_EQ(Count(next, kWholeCSV), 1) << next;
+    EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u);
+  }
+  EXPECT_GT(held, 0);
+}
+
 }  // namespace
