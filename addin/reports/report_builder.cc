@@ -92,8 +92,6 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   // report's name, which replaces whatever lay there.
   std::string temporary_path, final_path;
   std::shared_ptr<platform::fso::TextStream> csv;
-  // A file whose header did not go in whole is not the report's CSV file.
-  bool csv_headed = false;
   csv_refusal_.clear();
   if (createCSVFile) {
     csvFilePath.clear();
@@ -111,12 +109,13 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
           if (n == kTemporaryNameTries) throw;
         }
       }
-      csv->WriteLine(Strings().mReportCSVHeader);
-      csv_headed = true;
     });
   }
 
   Accumulators acc;
+  // A file without its header, or with a header cut short, is no whole
+  // report: it counts as a line that could not be written.
+  if (csv) acc.Read(steps, [&] { csv->WriteLine(Strings().mReportCSVHeader); });
   Gathering how;
   Grouping grouping;
   acc.Read(steps, [&] { grouping = GroupingOf(reportType, Strings()); });
@@ -154,7 +153,7 @@ std::string TallyvaneReport::BuildReport(Date startDate, Date enddate, int32_t r
   if (csv) {
     steps.Run([&] {
       csv->Close();
-      csv_complete = csv_headed && !cancelled && acc.complete;
+      csv_complete = !cancelled && acc.complete;
     });
     csv.reset();
   }

@@ -1,6 +1,7 @@
 // The report's CSV file on a disk that refuses a write of its header: the
-// report is shown without the file, never with a file that lacks its
-// header or runs it into the first line.
+// user is told the report could not be made, as after a line that could
+// not be written; never is it shown with a file that lacks its header or
+// runs it into the first line.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -20,8 +21,7 @@ namespace {
 // header's text, 2 its line end.
 class CsvHeaderRefusedTest : public ReportEndToEndTest, public testing::WithParamInterface<int> {};
 
-TEST_P(CsvHeaderRefusedTest, TheReportIsShownWithoutItsCsvFile) {
-  const std::string saved = root_ + "/saved";
+TEST_P(CsvHeaderRefusedTest, TheReportIsNotMadeWithAFileWithoutItsHeader) {
   bool record_in_place = false;
   int csv_writes = -1;
   std::ostringstream shown;
@@ -36,12 +36,11 @@ TEST_P(CsvHeaderRefusedTest, TheReportIsShownWithoutItsCsvFile) {
       const bool refused = member == "Write" && csv_writes >= 0 && ++csv_writes == GetParam();
       return platform::win::WriteCheckAnswer{refused ? ENOSPC : 0, nullptr};
     });
-    host.Run("dialog click Command1\noutbox save '" + saved + "'\nquit\n");
+    host.Run("answer ok\ndialog click Command1\nquit\n");
   }
   EXPECT_GE(csv_writes, GetParam()) << "the CSV file was never written";
-  EXPECT_EQ(Files(saved, ".html"), std::vector<std::string>{"Tallyvane Report (By Project) Monday, March 11, 2024.html"})
-      << shown.str();
-  EXPECT_EQ(Files(saved, ".csv"), std::vector<std::string>{}) << shown.str();
+  EXPECT_NE(shown.str().find("The report could not be made. Please try again."), std::string::npos) << shown.str();
+  EXPECT_EQ(Files(platform::win::DataFolder(), ".csv"), std::vector<std::string>{});
   EXPECT_EQ(Files(platform::win::DataFolder(), ".tmp"), std::vector<std::string>{});
 }
 

@@ -12,7 +12,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using ReportMailEndToEndTest = ReportEndToEndTest;
+class ReportMailEndToEndTest : public ReportEndToEndTest {
+ protected:
+  // The same start for each session of a sweep over file writes: the
+  // debug logs' length decides how many writes come before the CSV's.
+  void ForgetTheDebugLogs() {
+    for (const std::string& log : Files(Data(""), ".out")) {
+      if (log.starts_with("WorkLogTrace")) fs::remove(Data(log));
+    }
+  }
+};
 
 // The daily report's address setting holds one address or several, as the
 // mail program writes an address line or a mail's header does: the mail
@@ -99,6 +108,53 @@ TEST_F(ReportMailEndToEndTest, AReportWhoseRecordCannotBeStoredIsNotSentTwice) {
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Last Sent"), "3/12/2024");
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Pending"), "(missing)");
+}
+
+constexpr const char* kWholeCSV = "attachment: Tallyvane Monday, March 11, 2024.csv (292 bytes)";
+
+// Each file write of a session about the CSV's making fails in turn, its
+// header's among them: the daily report goes out with the whole file or
+// not at all, never with a file short of its header or of a line; one that
+// did not go out stays due and the next session sends it once, whole.
+TEST_F(ReportMailEndToEndTest, AReportGoesOnlyWithItsWholeCSV) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  int held = 0;
+  for (int write = 100; write <= 140; ++write) {
+    SCOPED_TRACE("file write " + std::to_string(write));
+    ForgetTheDebugLogs();
+    MondaysReportDue();
+    fs::remove_all(SentFiles());
+    const std::string failed = Play("fail File Write from=" + std::to_string(write) + " times=1\nstart\n" +
+                                    kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Count(failed, "attachment: "), Count(failed, kWholeCSV)) << failed;
+    if (Count(failed, "sent \"Tallyvane Report") == 1) continue;
+    ++held;
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "");
+    const std::string next = Play(std::string("start\n") + kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Count(next, "sent \"Tallyvane Report Monday, March 11, 2024\""), 1) << next;
+    EXPECT_EQ(Count(next, kWholeCSV), 1) << next;
+    EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u);
+  }
+  EXPECT_GT(held, 0);
+}
+
+// The same for the report the user asks for: it is shown with the whole
+// file, or the user is told it could not be made.
+TEST_F(ReportMailEndToEndTest, AReportAskedForIsShownOnlyWithItsWholeCSV) {
+  const std::string report =
+      "click \"Create &Reports...\"\ndialog pick SingleReportTypeCombo Project\ndialog click Command1\noutbox\n";
+  int told = 0;
+  for (int write = 130; write <= 150; ++write) {
+    SCOPED_TRACE("file write " + std::to_string(write));
+    ForgetTheDebugLogs();
+    const std::string output = Play("fail File Write from=" + std::to_string(write) +
+                                    " times=1\nstart\nexplorer folder Tallyvane\nanswer ok\n" + report + "quit\n");
+    EXPECT_EQ(Count(output, "attachment: "), Count(output, kWholeCSV)) << output;
+    const int not_made = Count(output, "The report could not be made. Please try again. -> OK");
+    EXPECT_EQ(Count(output, "displayed \"Tallyvane Report") + not_made, 1) << output;
+    told += not_made;
+  }
+  EXPECT_GT(told, 0);
 }
 
 }  // namespace
