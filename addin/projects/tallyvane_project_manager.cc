@@ -25,9 +25,6 @@ void TallyvaneProjectManager::Initialize(ProjectsHub* main, std::shared_ptr<plat
 }
 
 void TallyvaneProjectManager::Terminate() {
-  // Projects and rules the registry refused are kept for the next write:
-  // the session's end is the last one.
-  if (!terminated_ && unstored_) FlushProjects();
   namespace_.reset();
   log_ = nullptr;
   main_ = nullptr;

@@ -200,10 +200,9 @@ TEST_P(AssignmentFaultsTest, EveryItemIsWrittenWholeOrNotAtAllAndTheUserIsTold) 
 }
 
 // The rule a named document's activity teaches its new project is learned
-// and stored though one read of the activity's properties or one write of
-// the registry fails: the item is written already, and the rule would
-// otherwise be lost without a word.
-TEST_P(AssignmentFaultsTest, ARuleIsLearnedThoughOneReadOrWriteFails) {
+// though one read of the activity's properties fails: the item is written
+// already, and the rule would otherwise be lost without a word.
+TEST_P(AssignmentFaultsTest, ARuleIsLearnedThoughOneReadOfTheActivityFails) {
   const Scenario& s = GetParam();
   if (std::string(s.name) != "ThreeActivities") GTEST_SKIP() << "only activities teach rules";
   int code = 0;
@@ -211,8 +210,7 @@ TEST_P(AssignmentFaultsTest, ARuleIsLearnedThoughOneReadOrWriteFails) {
   ASSERT_EQ(code, 0) << clean;
   const std::string learned = ProductText(HKEY_CURRENT_USER, "ProjectXML");
   ASSERT_NE(learned.find("Budget 2024.xls"), std::string::npos) << learned;  // the control
-  for (const char* call : {"UserProperty Value", "UserProperties Item", "AppointmentItem UserProperties", "Hive Open",
-                           "Hive Write", "Hive Sync", "Hive Close", "Hive Rename"}) {
+  for (const char* call : {"UserProperty Value", "UserProperties Item", "AppointmentItem UserProperties"}) {
     for (int k = 1; k <= CallsBetween(clean)[call]; ++k) {
       const std::string fault = std::string("fail ") + call + " from=" + std::to_string(k) + " times=1\n";
       SCOPED_TRACE(fault);
