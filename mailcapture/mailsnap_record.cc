@@ -2,6 +2,7 @@
 // test, the recipient lists, the stop after Outlook's e-mail security guard
 // has refused a call, and appending the line to the day's file.
 #include "addin-shared/guarded_steps.h"
+#include "addin-shared/open_windows.h"
 #include "addin-shared/step_error.h"
 #include "mailcapture/email_view_record.h"
 #include "mailcapture/mailsnap_main.h"
@@ -56,14 +57,11 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
   // written blank for want of a read: a failed read is tried once more, and
   // a subject read neither time leaves this view unrecorded.
   std::string subject;
-  auto read_subject = [&] {
-    return steps.Run([&] {
-      std::string raw = Required(item.get()).Subject();
-      steps.Trace("Convert subject back");
-      subject = platform::locale::ThroughCodePage(raw);
-    });
-  };
-  if (!read_subject() && !read_subject()) {
+  if (!ReadAgainOnFailure(steps, [&] {
+        std::string raw = Required(item.get()).Subject();
+        steps.Trace("Convert subject back");
+        subject = platform::locale::ThroughCodePage(raw);
+      })) {
     steps.Trace(kSubjectUnread);
     return;
   }
