@@ -1,5 +1,7 @@
-// The granule import in process, over a store of its own and a project
-// store of 30 projects, with the baselines measured in the same run:
+// The granule import in process, over a store of its own and the project
+// manager a session has, over 30 projects stored in the registry as each
+// repetition starts (so each learns its rules afresh), with the baselines
+// measured in the same run:
 //  - a typical day (150 granules) and the worst day (288 granules with two
 //    details each) into an empty work log; targets 100 ms and 200 ms; the
 //    worst day also at three primary lines a granule, as "Slots Per
@@ -30,6 +32,7 @@
 #include "addin-shared/tallyvane_common_utils.h"
 #include "addin-shared/tallyvane_debug_log.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
+#include "addin/projects/project_store_text.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "addin/worklog/tallyvane_work_log.h"
 #include "bench/ratio_reporter.h"
@@ -41,6 +44,7 @@
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/session.h"
 #include "platform/win/system_root.h"
+#include "tests/addin_projects/fake_projects_hub.h"
 #include "tests/addin_worklog/fake_work_log_hub.h"
 
 namespace {
@@ -71,19 +75,60 @@ TempRoot& Root() {
   return root;
 }
 
-// The hub as a session has it: the debug log is buffered while the import
-// asks for it, where the test hub only notes the request.
+// The 30 projects of every import, each with a keyword of a document
+// of the day, stored as the settings dialog stores them.
+void StoreProjects() {
+  std::string xml, list;
+  for (int p = 0; p < 30; ++p) {
+    const std::string n = std::to_string(p);
+    xml += ProjectElement({"Project " + n, "doc" + n + ".,site" + n + ",\"mail " + n + "\"", "", "", "2", false}) + "|";
+    list += (p > 0 ? "|" : "") + ("Project " + n);
+  }
+  RegistryWriteString(HKEY_CURRENT_USER, kProductKey, "ProjectXML", xml);
+  RegistryWriteString(HKEY_CURRENT_USER, kProductKey, "Project List", list);
+}
+
+// The hub as a session has it: its project forwarders ask the project
+// manager, loaded from the registry, which stores each rule the import
+// learns; and the debug log is buffered while the import asks for it.
+// The test hub keeps its projects in a map and only notes the request.
 class SessionHub : public FakeWorkLogHub {
  public:
   SessionHub(std::shared_ptr<platform::outlook::Application> app, TallyvaneDebugLog& log)
-      : FakeWorkLogHub(std::move(app)), log_(log) {}
+      : FakeWorkLogHub(std::move(app)), log_(log) {
+    manager().Initialize(&projects_, nullptr, nullptr, &log_);
+    manager().InitProjects();
+  }
   void SetBufferedTrace(bool buffer) override {
     FakeWorkLogHub::SetBufferedTrace(buffer);
     log_.SetBufferedTrace(buffer);
   }
+  std::string WhatProject(const std::string& subject, const std::string& people) override {
+    return manager().WhatProject(subject, people);
+  }
+  bool IsProject(const std::string& project, const std::string& subject, const std::string& people) override {
+    return manager().IsProject(project, subject, people);
+  }
+  std::optional<std::string> UpdateorAddProject(const std::string& project, const std::string& subRule,
+                                                const std::string& notSubRule, const std::string& peopleRule,
+                                                const std::string& precedence, bool bcmbillable,
+                                                bool addOnly) override {
+    return manager().UpdateorAddProject(project, subRule, notSubRule, peopleRule, precedence, bcmbillable, addOnly);
+  }
+  bool UpdateorAddProjectRule(const std::string& project, const std::string& rule,
+                              const std::string& people) override {
+    return manager().UpdateorAddProjectRule(project, rule, people);
+  }
+  bool GetProjectBillableRule(const std::string& project) override {
+    return manager().GetProjectBillableRule(project);
+  }
+  std::string GetProjectSubRule(const std::string& project) override { return manager().GetProjectSubRule(project); }
+  std::string ValidateProject(const std::string& project) override { return manager().ValidateProject(project); }
 
  private:
+  TallyvaneProjectManager& manager() { return projects_.manager; }
   TallyvaneDebugLog& log_;
+  FakeProjectsHub projects_;
 };
 
 // One add-in over one profile: hub, work log and import, started as the
@@ -91,17 +136,14 @@ class SessionHub : public FakeWorkLogHub {
 struct AddIn {
   explicit AddIn(const std::string& profile) {
     app = platform::outlook::Application::Open(profile);
-    hub = std::make_unique<SessionHub>(app, log);
-    for (int p = 0; p < 30; ++p) {
-      hub->projects["Project " + std::to_string(p)] = {"doc" + std::to_string(p) + ".", "site" + std::to_string(p),
-                                                       "\"mail " + std::to_string(p) + "\""};
-    }
-    hub->work_log = &work_log;
-    auto ns = app->GetNamespace("MAPI");
     // The debug log a session writes, in the data folder.
     utils.Initialize(&log, "Tallyvane", app->Version());
     log.Initialize(&utils, "2.1", "WorkLogTrace1.out", "WorkLogTrace2.out", 0);
     log.Start();
+    StoreProjects();
+    hub = std::make_unique<SessionHub>(app, log);
+    hub->work_log = &work_log;
+    auto ns = app->GetNamespace("MAPI");
     work_log.Initialize(hub.get(), app, ns, &log);
     import.Initialize(hub.get(), app, ns, &log);
     work_log.TallyvaneWorkLog_CreateWorkLog(true);
@@ -242,7 +284,7 @@ class BareStore {
     BindItem(item_, document, "", start, end, "\"" + document + "\"");
     Run(item_);
     const int64_t id = sqlite3_last_insert_rowid(db_);
-    WriteProperties(id, start, "\"" + document + "\"");
+    WriteProperties(id, start, document);
     return id;
   }
   // The item's row written again, and its Description property with it
@@ -271,7 +313,9 @@ class BareStore {
   // Every column as the import's activity items have them.
   void BindItem(sqlite3_stmt* s, const std::string& document, const std::string& body, int64_t start, int64_t end,
                 const std::string& description) {
-    const std::string subject = "Microsoft Word, \"" + document + "\"";
+    const std::string project = ProjectOf(document);
+    const std::string subject =
+        (project == "No Project" ? "" : "[" + project + "] ") + "Microsoft Word, \"" + document + "\"";
     int i = 0;
     auto text = [&](const std::string& v) { sqlite3_bind_text(s, ++i, v.c_str(), -1, SQLITE_TRANSIENT); };
     auto number = [&](int64_t v) { sqlite3_bind_int64(s, ++i, v); };
@@ -284,7 +328,7 @@ class BareStore {
     number(start);
     number(end);
     for (int flag = 0; flag < 4; ++flag) number(0);
-    text("No Project");
+    text(project);
     text(description);
     for (int empty = 0; empty < 4; ++empty) text("");
     real(949998.0);
@@ -294,7 +338,8 @@ class BareStore {
     real(0.0);
     real(950362.0);
   }
-  void WriteProperties(int64_t id, int64_t start, const std::string& description) {
+  void WriteProperties(int64_t id, int64_t start, const std::string& document) {
+    const std::string description = "\"" + document + "\"";
     const std::string at = std::to_string(start / 60 % 24) + ":" + std::to_string(start % 60);
     const struct {
       const char* name;
@@ -304,7 +349,7 @@ class BareStore {
     } properties[] = {{"Type", 1, "Microsoft Word", 0},
                       {"Day", 5, "", 45362.0},
                       {"StartTime", 1, at, 0},
-                      {"Project", 1, "No Project", 0},
+                      {"Project", 1, ProjectOf(document), 0},
                       {"Description", 1, description, 0},
                       {"People", 1, "", 0},
                       {"Keyword", 1, "<word or phrase to match an activity to this project>", 0},
@@ -324,6 +369,13 @@ class BareStore {
       }
       Run(property_);
     }
+  }
+
+  // The project the import finds for a document: the stored project whose
+  // keyword "docN." the document's name holds.
+  static std::string ProjectOf(const std::string& document) {
+    const int n = std::stoi(document.substr(3));
+    return n < 30 ? "Project " + std::to_string(n) : "No Project";
   }
 
   sqlite3* db_ = nullptr;
