@@ -345,10 +345,11 @@ std::optional<bool> TallyvaneDataHandler::EndsInLog(const WorkLog::AppointmentPt
   const bool read = steps.Run([&] {
     if (platform::locale::ToMinutes(item->End()) != platform::locale::ToMinutes(end)) return;
     const std::string parent = item->Parent()->EntryID();
-    // The work log's own id is never empty: empty is an id not read.
-    const std::string work_log = main_->GetCalendarID();
-    work_log_read = !work_log.empty();
-    usable = SameEntryID(parent, work_log);
+    // The work log's own id is never empty: empty is an id not read, which
+    // is read again at the next use.
+    if (work_log_id_.empty()) work_log_id_ = main_->GetCalendarID();
+    work_log_read = !work_log_id_.empty();
+    usable = SameEntryID(parent, work_log_id_);
   });
   if (!read || !work_log_read) return std::nullopt;
   return usable;

@@ -122,6 +122,7 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   // The run keeps the folder it saves into and whose store holds its
   // record, also when the add-in ends meanwhile.
   log_folder_ = nullptr;
+  work_log_id_.clear();
   if (!steps.Run("the work log", [&] { log_folder_ = main_->GetWorkLog(); }) || log_folder_ == nullptr) {
     steps.Trace("the work log cannot be had: nothing imported");
     return std::nullopt;

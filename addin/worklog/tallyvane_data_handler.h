@@ -187,10 +187,12 @@ class TallyvaneDataHandler : public DataHandler {
   std::string mDataFolder;
   Date mEarliestDay = 0;
 
-  // The run in progress: the work log's folder, its marks, the bookkeeping
+  // The run in progress: the work log's folder and its id (read at its
+  // first use in a run, "" until then), its marks, the bookkeeping
   // text it started from (what the store's record is ahead of), the saves
   // of the group in hand (open while there is one) and the day being read.
   std::shared_ptr<platform::outlook::MAPIFolder> log_folder_;
+  std::string work_log_id_;
   ImportMarks marks_;
   std::string read_text_;
   std::unique_ptr<platform::outlook::SavedTogether> together_;

@@ -116,13 +116,24 @@ class FakeWorkLogHub : public FakeCoreServices<WorkLogHub> {
                                  newBody);
   }
   std::shared_ptr<platform::outlook::MAPIFolder> GetWorkLog() override { return Log_().GetSyncedWorkLog(false); }
-  std::string GetCalendarID() override { return Log_().GetCalendarID(); }
+  // Counted; a read told to fail gives "", as the hub's forwarder gives
+  // for a call that failed.
+  std::string GetCalendarID() override {
+    ++calendar_id_reads;
+    if (failing_calendar_id_reads > 0) {
+      --failing_calendar_id_reads;
+      return "";
+    }
+    return Log_().GetCalendarID();
+  }
 
   HostCalls calls;
   WorkLog* work_log = nullptr;
   bool buffered = false;
   int migrations = 0;
   int rule_questions = 0;
+  int calendar_id_reads = 0;
+  int failing_calendar_id_reads = 0;
   std::set<std::string> open_ids;
   std::map<std::string, std::vector<std::string>> projects;
   std::vector<std::string> sent_rules;

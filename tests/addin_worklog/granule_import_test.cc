@@ -159,6 +159,30 @@ TEST_F(GranuleImportTest, GranulesOfSeveralActivities) {
   for (const auto& c : cases) ExpectRows(c.name, c.lines, c.rows);
 }
 
+// Each continuation and detail checks that its item still lies in the
+// work log; the work log's own id is read for that once a run, and read
+// again after a read that failed.
+TEST_F(GranuleImportTest, TheWorkLogIsIdentifiedOnceARun) {
+  const std::string budget = "<AppType>3</AppType><ExcelDocName>Budget.xls</ExcelDocName>" + Detailed();
+  WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc"), Word(kNine + 300, kNine + 600, "A.doc", Continued()),
+                          Line(kNine + 300, kNine + 600, budget),
+                          Word(kNine + 600, kNine + 900, "A.doc", Continued())});
+  import->SyncData(0);
+  EXPECT_EQ(hub->calendar_id_reads, 1);
+  // The read fails at the next run's first continuation: the run stops
+  // before it, and the next one reads the id again and extends the item.
+  WriteGranules(today(), {Word(kNine + 900, kNine + 1200, "A.doc", Continued()),
+                          Word(kNine + 1200, kNine + 1500, "A.doc", Continued())},
+                true);
+  hub->failing_calendar_id_reads = 1;
+  EXPECT_EQ(import->SyncData(0), std::nullopt);
+  EXPECT_EQ(History(), "20240311_33300");
+  EXPECT_EQ(hub->calendar_id_reads, 2);
+  import->SyncData(0);
+  EXPECT_EQ(hub->calendar_id_reads, 3);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"Microsoft Word, \"A.doc\"", "09:00", "09:25", "No Project"}}));
+}
+
 TEST_F(GranuleImportTest, AnOverlappingLineStartsAtTheMark) {
   WriteGranules(today(), {Word(kNine, kNine + 300, "A.doc")});
   import->SyncData(0);

@@ -182,12 +182,14 @@ TABLE = [
         checks=ABOUT_1,
         exit_form=True,
         # The end and folder of the item a continuation extends, read to
-        # tell it: unread, they split the activity in two. Its properties,
-        # written in part, left its description behind the last detail. Its
-        # body, unread, was taken for none, and the granule's detail was left
-        # out of it while the import moved on.
-        mended=(("AppointmentItem", "End", 6), ("AppointmentItem", "Parent", 2), ("MAPIFolder", "EntryID", 28),
-                ("MAPIFolder", "EntryID", 29), ("AppointmentItem", "UserProperties", 36),
+        # tell it, and the work log's own id they are told against, read
+        # once a run at the first item so told (here a detail's): unread,
+        # they split the activity in two. Its properties, written in part,
+        # left its description behind the last detail. Its body, unread, was
+        # taken for none, and the granule's detail was left out of it while
+        # the import moved on.
+        mended=(("AppointmentItem", "End", 6), ("AppointmentItem", "Parent", 2), ("MAPIFolder", "EntryID", 20),
+                ("MAPIFolder", "EntryID", 21), ("AppointmentItem", "UserProperties", 36),
                 ("UserProperties", "Item", 215), ("UserProperty", "Value", 244),
                 ("AppointmentItem", "Body", 2), ("AppointmentItem", "Body", 6), ("AppointmentItem", "Body", 9),
                 ("AppointmentItem", "Body", 12), ("AppointmentItem", "Body", 15), ("AppointmentItem", "Body", 19),
