@@ -1,11 +1,12 @@
 // The granule import in process, over a store of its own and the project
 // manager a session has, over 30 projects stored in the registry as each
-// repetition starts (so each learns its rules afresh), with the baselines
-// measured in the same run:
+// repetition starts (so each learns its rules afresh, one registry write a
+// rule), with the baselines measured in the same run:
 //  - a typical day (150 granules) and the worst day (288 granules with two
 //    details each) into an empty work log; targets 100 ms and 200 ms; the
 //    worst day also at three primary lines a granule, as "Slots Per
-//    Granule" 3 writes it; each with the debug log a session writes,
+//    Granule" 3 writes it, and once more after a session that learned its
+//    rules already; each with the debug log a session writes,
 //    beside the same rows written straight into a store of the same
 //    schema, grouped as the import commits them (see BareDay); target
 //    1.5x;
@@ -140,7 +141,6 @@ struct AddIn {
     utils.Initialize(&log, "Tallyvane", app->Version());
     log.Initialize(&utils, "2.1", "WorkLogTrace1.out", "WorkLogTrace2.out", 0);
     log.Start();
-    StoreProjects();
     hub = std::make_unique<SessionHub>(app, log);
     hub->work_log = &work_log;
     auto ns = app->GetNamespace("MAPI");
@@ -208,16 +208,29 @@ std::string FreshProfile(const std::string& name) {
   return name + "_" + std::to_string(count++);
 }
 
-void ImportDay(benchmark::State& state, int granules, int details, int lines = 1) {
+// The day's granule file holding `text`, never imported.
+void WriteDay(const std::string& text) {
+  fs::remove(platform::win::JoinPath(platform::win::DataFolder(), "TallyvaneHistory.out"));
+  std::ofstream(GranuleFile(platform::locale::Today()), std::ios::binary) << text;
+}
+
+// `rules_learned`: the day was imported once before, into another profile,
+// so the rules of its documents are in the registry already.
+void ImportDay(benchmark::State& state, int granules, int details, int lines = 1, bool rules_learned = false) {
   Root();
   platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
   std::string text = DayText(granules, details, lines);
+  const std::string name = "Day" + std::to_string(granules) + "_" + std::to_string(lines);
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove(platform::win::JoinPath(platform::win::DataFolder(), "TallyvaneHistory.out"));
-    std::ofstream(GranuleFile(platform::locale::Today()), std::ios::binary) << text;
+    StoreProjects();
+    if (rules_learned) {
+      WriteDay(text);
+      AddIn(FreshProfile(name + "_before")).import.SyncData(0);
+    }
+    WriteDay(text);
     {
-      AddIn addin(FreshProfile("Day" + std::to_string(granules) + "_" + std::to_string(lines)));
+      AddIn addin(FreshProfile(name));
       state.ResumeTiming();
       addin.import.SyncData(0);
       state.PauseTiming();
@@ -450,6 +463,7 @@ void BM_TypicalDay(benchmark::State& state) { ImportDay(state, 150, 0); }
 void BM_BaselineTypicalDay(benchmark::State& state) { BareDay(state, 150, 0); }
 void BM_WorstDay(benchmark::State& state) { ImportDay(state, 288, 2); }
 void BM_BaselineWorstDay(benchmark::State& state) { BareDay(state, 288, 2); }
+void BM_WorstDayRulesLearned(benchmark::State& state) { ImportDay(state, 288, 2, 1, true); }
 void BM_WorstDayThreeLinesAGranule(benchmark::State& state) { ImportDay(state, 288, 2, 3); }
 void BM_BaselineWorstDayThreeLinesAGranule(benchmark::State& state) { BareDay(state, 288, 2, 3); }
 
@@ -457,6 +471,7 @@ void BM_NothingNew(benchmark::State& state) {
   Root();
   platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
   std::ofstream(GranuleFile(platform::locale::Today()), std::ios::binary) << DayText(288, 2);
+  StoreProjects();
   AddIn addin(FreshProfile("NothingNew"));
   addin.import.SyncData(0);
   for (auto _ : state) addin.import.SyncData(0);
@@ -466,6 +481,7 @@ BENCHMARK(BM_NothingNew)->Iterations(20)->Unit(benchmark::kMillisecond);
 void BM_CreateItem(benchmark::State& state) {
   Root();
   platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
+  StoreProjects();
   AddIn addin(FreshProfile("Create"));
   Date day = platform::locale::Today();
   int i = 0;
@@ -520,6 +536,7 @@ void BM_ResidentSize(benchmark::State& state) {
     std::ofstream(GranuleFile(today), std::ios::binary) << "<header></header>\n";
   };
   for (auto _ : state) {
+    StoreProjects();
     AddIn addin("Resident");
     write_days(60, 56);
     TallyvaneDataHandler first;
@@ -546,12 +563,15 @@ int main(int argc, char** argv) {
   Day("BM_BaselineTypicalDay", BM_BaselineTypicalDay);
   Day("BM_WorstDay", BM_WorstDay);
   Day("BM_BaselineWorstDay", BM_BaselineWorstDay);
+  Day("BM_WorstDayRulesLearned", BM_WorstDayRulesLearned);
   Day("BM_WorstDayThreeLinesAGranule", BM_WorstDayThreeLinesAGranule);
   Day("BM_BaselineWorstDayThreeLinesAGranule", BM_BaselineWorstDayThreeLinesAGranule);
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("Typical day (medians)", "BM_TypicalDay_median", "BM_BaselineTypicalDay_median",
                         "100 ms, 1.5x");
     reporter.PrintRatio("Worst day", "BM_WorstDay_median", "BM_BaselineWorstDay_median", "200 ms, 1.5x");
+    reporter.PrintRatio("Worst day, its rules learned before", "BM_WorstDayRulesLearned_median",
+                        "BM_BaselineWorstDay_median", "200 ms, 1.5x");
     reporter.PrintRatio("Worst day at three lines a granule", "BM_WorstDayThreeLinesAGranule_median",
                         "BM_BaselineWorstDayThreeLinesAGranule_median", "200 ms");
     reporter.PrintRatio("Create one activity item", "BM_CreateItem_median", "BM_BaselineCreateItem_median", "1.5x");
