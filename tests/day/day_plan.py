@@ -241,6 +241,14 @@ def expected_items(worked):
     return sorted(f"{a.subject} | {local_minute(s)} | {local_minute(e)}" for a, s, e in items)
 
 
+def morning_after(day):
+    """06:00 UTC of the day after the latest day the clock reached: the
+    moment of the day's final import."""
+    latest = max(date_of(seconds) for seconds, _ in day.entries)
+    year, month, date = map(int, latest.split("-"))
+    return utc((year, month, date), 6) + 86400
+
+
 def local_minute(seconds):
     t = time.gmtime(seconds)
     return "%04d-%02d-%02d %02d:%02d" % t[:5]

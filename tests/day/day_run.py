@@ -172,17 +172,18 @@ class Run:
 
     # The work log.
 
-    def session(self, script, first_line=""):
+    def session(self, script, first_line="", clock=None):
         path = os.path.join(self.folder, "session.txt")
         with open(path, "w") as f:
             f.write(first_line + script)
-        return self.program(self.build.host, "--script", path, ok=(0, 3) if first_line else (0,))
+        return self.program(self.build.host, "--script", path, ok=(0, 3) if first_line else (0,), clock=clock)
 
-    def enter_work_log(self, first_line=""):
-        """An import: the user enters the work log. Its dump, or None when
-        the program was ended in the middle."""
+    def enter_work_log(self, first_line="", clock=None):
+        """An import: the user enters the work log (at the day's clock, or
+        at `clock`). Its dump, or None when the program was ended in the
+        middle."""
         self.count("imports")
-        done = self.session(IMPORT_SCRIPT, first_line)
+        done = self.session(IMPORT_SCRIPT, first_line, clock)
         if done.returncode == 3:
             self.count("imports killed")
             return None

@@ -8,7 +8,8 @@ For each seed, day_plan.plan makes a day; it is played in two system roots:
 - the perturbed run: the day with every stop, imports among them;
 - the reference run: the same day with only the events that change what is
   recorded (the tracker restarted or killed, a setting changed, each with
-  the import a change of setting makes), entered once at the end.
+  the import a change of setting makes), entered once the morning after,
+  with the tracker ended.
 
 Then, in a third root, the perturbed run's own slot file folded once by the
 console granularize and entered once (when no setting changed, which would
@@ -75,7 +76,9 @@ def play_day(build, day, folder, perturbed):
                 do_event(run, event, rng, perturbed)
         run.play(first, len(day.entries))
         run.quit_tracker()
-        return run.enter_work_log(), run
+        # The morning after, with no tracker running, the day's last granule
+        # is whole: the import takes it, as the folded recording does.
+        return run.enter_work_log(clock=f"manual:{day_plan.morning_after(day)}"), run
     except RunFailed as e:
         raise RunFailed("\n".join([str(e), "events:"] + [f"  {line}" for line in run.log])) from None
     finally:
@@ -125,7 +128,7 @@ def folded_once(build, day, run, folder):
         fresh.set_value("Granule Size", str(run.granule))
         fresh.set_value("Slots Per Granule", str(run.slots))
         with open(fresh.clock, "w") as f:
-            f.write(str(day.entries[-1][0] * 1000000))
+            f.write(str(day_plan.morning_after(day) * 1000000))
         for name in os.listdir(run.data):
             if name.startswith("tracker_email"):
                 shutil.copy(os.path.join(run.data, name), fresh.data)
