@@ -6,6 +6,7 @@ A run plays the day's scenario piece by piece; at each of the day's stops it
 does that stop's events. Every wait is for a condition: a window, a
 program's end, the player's settled clock.
 """
+import datetime
 import os
 import re
 import shutil
@@ -233,15 +234,20 @@ class Run:
 
     def granule_lines(self):
         """(start, end, line) of the primary lines of the granule files: the
-        lines that name an activity of their own."""
+        lines that name an activity of their own, their times local
+        datetimes on the day of their file."""
         lines = []
         for name in sorted(os.listdir(self.data)):
-            if name.startswith("tracker_granules"):
-                with open(os.path.join(self.data, name), errors="replace") as f:
-                    for line in f:
-                        times = re.match(r"<slot><StartTime>(\d+)</StartTime><EndTime>(\d+)</EndTime>", line)
-                        if times and "<Detail>1</Detail>" not in line:
-                            lines.append((int(times.group(1)), int(times.group(2)), line.strip()))
+            day = re.fullmatch(r"tracker_granules(?:\(done\))?(\d{8})\.out", name)
+            if day is None:
+                continue
+            midnight = datetime.datetime.strptime(day.group(1), "%Y%m%d")
+            with open(os.path.join(self.data, name), errors="replace") as f:
+                for line in f:
+                    times = re.match(r"<slot><StartTime>(\d+)</StartTime><EndTime>(\d+)</EndTime>", line)
+                    if times and "<Detail>1</Detail>" not in line:
+                        lines.append((midnight + datetime.timedelta(seconds=int(times.group(1))),
+                                      midnight + datetime.timedelta(seconds=int(times.group(2))), line.strip()))
         return lines
 
     def check_whole_lines(self):

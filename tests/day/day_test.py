@@ -27,6 +27,7 @@ line.
 """
 import argparse
 import concurrent.futures
+import datetime
 import os
 import random
 import shutil
@@ -144,20 +145,19 @@ def folded_once(build, day, run, folder):
 
 
 def uncovered(lines, items):
-    """The activities of granule lines (`(start, end, text)`, seconds after
-    local midnight) that no item of the work log spans."""
+    """The activities of granule lines (`(start, end, text)`, local
+    datetimes) that no item of the work log spans."""
     spans = []
     for item in items:
         start, end = item.split(" | ")[1:3]
-        spans.append((minutes_of_day(start) * 60, minutes_of_day(end) * 60))
-    return [f"  no item spans the granule line {day_plan.stamp(start)}-{day_plan.stamp(end)}: {text[:300]}"
+        spans.append((item_time(start), item_time(end)))
+    return [f"  no item spans the granule line {start:%Y-%m-%d %H:%M:%S}-{end:%H:%M:%S}: {text[:300]}"
             for start, end, text in lines
             if not any(s <= start and end <= e for s, e in spans)]
 
 
-def minutes_of_day(text):
-    hours, minutes = text.split(" ")[1].split(":")
-    return int(hours) * 60 + int(minutes)
+def item_time(text):
+    return datetime.datetime.strptime(text, "%Y-%m-%d %H:%M")
 
 
 def differences(name, got, wanted):
