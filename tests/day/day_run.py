@@ -165,6 +165,21 @@ class Run:
             f.write(day_plan.scenario_text(self.day, first, last))
         return path
 
+    def next_morning(self):
+        """The clock moved on to the morning after the day, and the tracker
+        started and ended there, as the user's next day begins: its start
+        writes the granule that its end the night before kept back, and the
+        new day's file it makes lets an import retire the day's."""
+        last, morning = self.day.entries[-1][0], day_plan.morning_after(self.day)
+        path = os.path.join(self.folder, "morning.scn")
+        with open(path, "w") as f:
+            f.write(f"day {day_plan.date_of(last)}\n"
+                    f"{day_plan.stamp(last)} clock {day_plan.date_of(morning)} {day_plan.stamp(morning)}\n")
+        self.program(self.build.scenario, "play", path, "--clock-file", self.clock, "--settle-ms",
+                     str(PROGRAM_TIMEOUT * 1000), zone="UTC")
+        self.start_tracker()
+        self.quit_tracker()
+
     def play(self, first, last):
         """Plays entries [first, last): the scenario's times are UTC, the
         programs live in the day's zone."""
@@ -173,18 +188,17 @@ class Run:
 
     # The work log.
 
-    def session(self, script, first_line="", clock=None):
+    def session(self, script, first_line=""):
         path = os.path.join(self.folder, "session.txt")
         with open(path, "w") as f:
             f.write(first_line + script)
-        return self.program(self.build.host, "--script", path, ok=(0, 3) if first_line else (0,), clock=clock)
+        return self.program(self.build.host, "--script", path, ok=(0, 3) if first_line else (0,))
 
-    def enter_work_log(self, first_line="", clock=None):
-        """An import: the user enters the work log (at the day's clock, or
-        at `clock`). Its dump, or None when the program was ended in the
-        middle."""
+    def enter_work_log(self, first_line=""):
+        """An import: the user enters the work log. Its dump, or None when
+        the program was ended in the middle."""
         self.count("imports")
-        done = self.session(IMPORT_SCRIPT, first_line, clock)
+        done = self.session(IMPORT_SCRIPT, first_line)
         if done.returncode == 3:
             self.count("imports killed")
             return None

@@ -9,7 +9,7 @@ For each seed, day_plan.plan makes a day; it is played in two system roots:
 - the reference run: the same day with only the events that change what is
   recorded (the tracker restarted or killed, a setting changed, each with
   the import a change of setting makes), entered once the morning after,
-  with the tracker ended.
+  once the tracker started there has ended.
 
 Then, in a third root, the perturbed run's own slot file folded once by the
 console granularize and entered once (when no setting changed, which would
@@ -77,9 +77,8 @@ def play_day(build, day, folder, perturbed):
                 do_event(run, event, rng, perturbed)
         run.play(first, len(day.entries))
         run.quit_tracker()
-        # The morning after, with no tracker running, the day's last granule
-        # is whole: the import takes it, as the folded recording does.
-        return run.enter_work_log(clock=f"manual:{day_plan.morning_after(day)}"), run
+        run.next_morning()
+        return run.enter_work_log(), run
     except RunFailed as e:
         raise RunFailed("\n".join([str(e), "events:"] + [f"  {line}" for line in run.log])) from None
     finally:
