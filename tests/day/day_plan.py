@@ -30,6 +30,7 @@ Kinds (what a day may hold beyond activities and its last import):
   detail    short switches inside a granule and idle stretches
   mail      mails read in Outlook's reading pane, recorded by Mailsnap (one
             now and then to some thousand recipients)
+  midnight  a day whose work goes on past midnight
 """
 import calendar
 import math
@@ -37,7 +38,7 @@ import random
 import time
 
 KINDS = ("import", "cut", "hostkill", "restart", "relaunch", "kill", "slots", "period", "setback", "dst", "detail",
-         "mail")
+         "mail", "midnight")
 # Events of the day itself: in the reference run as in the perturbed one.
 DAY_EVENTS = ("restart", "relaunch", "kill", "slots", "period", "mail")
 IMPORTS = ("import", "cut", "hostkill")
@@ -46,6 +47,7 @@ IMPORTS = ("import", "cut", "hostkill")
 # Sunday of October, so that both changes fall in working hours.
 SUMMER_ZONE = "XST-1XDT,M3.5.0/10,M10.5.0/11"
 MONDAY = (2024, 3, 11)
+TUESDAY = (2024, 3, 12)
 SPRING_SUNDAY = (2024, 3, 31)   # 10:00 local becomes 11:00
 AUTUMN_SUNDAY = (2024, 10, 27)  # 11:00 local (summer) becomes 10:00 again
 
@@ -230,15 +232,27 @@ def mail_activity(rng, number):
 def expected_items(worked):
     """The items of a simple day from its (activity, start, seconds)
     stretches: one for each run of one activity, from its first second to
-    its last; after the clock was set back, the stretches overlap the ones
-    before."""
+    its last, within its day (a day's granules are items of their own);
+    after the clock was set back, the stretches overlap the ones before."""
     items = []
     for activity, start, seconds in worked:
-        if items and items[-1][0] is activity and items[-1][2] == start:
-            items[-1][2] = start + seconds
-        else:
-            items.append([activity, start, start + seconds])
+        end = start + seconds
+        while start < end:
+            piece_end = min(end, start - start % 86400 + 86400)
+            if items and items[-1][0] is activity and items[-1][2] == start and start % 86400:
+                items[-1][2] = piece_end
+            else:
+                items.append([activity, start, piece_end])
+            start = piece_end
     return sorted(f"{a.subject} | {local_minute(s)} | {local_minute(e)}" for a, s, e in items)
+
+
+def morning_after(day):
+    """06:00 UTC of the day after the latest day the clock reached: the
+    moment of the day's final import."""
+    latest = max(date_of(seconds) for seconds, _ in day.entries)
+    year, month, date = map(int, latest.split("-"))
+    return utc((year, month, date), 6) + 86400
 
 
 def local_minute(seconds):
@@ -268,6 +282,10 @@ def plan(seed, kinds, minutes=40):
         change = utc(SPRING_SUNDAY if spring else AUTUMN_SUNDAY, 9)
         start = change - minutes * 30 // granule * granule
         day.notes.append("summer time starts" if spring else "summer time ends")
+    elif "midnight" in kinds and rng.random() < 0.7:
+        # Midnight in the middle of the work.
+        start = utc(TUESDAY, 0) - minutes * 30 // granule * granule
+        day.notes.append("past midnight")
     # The desktop is set up the second before the work starts on a granule
     # bound.
     timeline = Timeline(start - 1, rng)
@@ -291,7 +309,11 @@ def plan(seed, kinds, minutes=40):
         timeline.work(activity, seconds, gap, quiet)
     timeline.add(["idle"])
     day.entries = timeline.entries
-    if simple_stretches(kinds) and day.zone == "UTC":
+    # A mail's record is kept with the day it was read on: read on past
+    # midnight, the next day's item has no sender, which the items written
+    # from the activities do not show.
+    mail_past_midnight = any(a.mail and date_of(s) != date_of(s + n - 1) for a, s, n in worked)
+    if simple_stretches(kinds) and day.zone == "UTC" and not mail_past_midnight:
         day.expected = expected_items(worked)
     day.stops = stops_plan(rng, day, kinds)
     return day

@@ -6,6 +6,7 @@ A run plays the day's scenario piece by piece; at each of the day's stops it
 does that stop's events. Every wait is for a condition: a window, a
 program's end, the player's settled clock.
 """
+import datetime
 import os
 import re
 import shutil
@@ -164,6 +165,21 @@ class Run:
             f.write(day_plan.scenario_text(self.day, first, last))
         return path
 
+    def next_morning(self):
+        """The clock moved on to the morning after the day, and the tracker
+        started and ended there, as the user's next day begins: its start
+        writes the granule that its end the night before kept back, and the
+        new day's file it makes lets an import retire the day's."""
+        last, morning = self.day.entries[-1][0], day_plan.morning_after(self.day)
+        path = os.path.join(self.folder, "morning.scn")
+        with open(path, "w") as f:
+            f.write(f"day {day_plan.date_of(last)}\n"
+                    f"{day_plan.stamp(last)} clock {day_plan.date_of(morning)} {day_plan.stamp(morning)}\n")
+        self.program(self.build.scenario, "play", path, "--clock-file", self.clock, "--settle-ms",
+                     str(PROGRAM_TIMEOUT * 1000), zone="UTC")
+        self.start_tracker()
+        self.quit_tracker()
+
     def play(self, first, last):
         """Plays entries [first, last): the scenario's times are UTC, the
         programs live in the day's zone."""
@@ -232,15 +248,20 @@ class Run:
 
     def granule_lines(self):
         """(start, end, line) of the primary lines of the granule files: the
-        lines that name an activity of their own."""
+        lines that name an activity of their own, their times local
+        datetimes on the day of their file."""
         lines = []
         for name in sorted(os.listdir(self.data)):
-            if name.startswith("tracker_granules"):
-                with open(os.path.join(self.data, name), errors="replace") as f:
-                    for line in f:
-                        times = re.match(r"<slot><StartTime>(\d+)</StartTime><EndTime>(\d+)</EndTime>", line)
-                        if times and "<Detail>1</Detail>" not in line:
-                            lines.append((int(times.group(1)), int(times.group(2)), line.strip()))
+            day = re.fullmatch(r"tracker_granules(?:\(done\))?(\d{8})\.out", name)
+            if day is None:
+                continue
+            midnight = datetime.datetime.strptime(day.group(1), "%Y%m%d")
+            with open(os.path.join(self.data, name), errors="replace") as f:
+                for line in f:
+                    times = re.match(r"<slot><StartTime>(\d+)</StartTime><EndTime>(\d+)</EndTime>", line)
+                    if times and "<Detail>1</Detail>" not in line:
+                        lines.append((midnight + datetime.timedelta(seconds=int(times.group(1))),
+                                      midnight + datetime.timedelta(seconds=int(times.group(2))), line.strip()))
         return lines
 
     def check_whole_lines(self):

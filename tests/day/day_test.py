@@ -8,7 +8,8 @@ For each seed, day_plan.plan makes a day; it is played in two system roots:
 - the perturbed run: the day with every stop, imports among them;
 - the reference run: the same day with only the events that change what is
   recorded (the tracker restarted or killed, a setting changed, each with
-  the import a change of setting makes), entered once at the end.
+  the import a change of setting makes), entered once the morning after,
+  once the tracker started there has ended.
 
 Then, in a third root, the perturbed run's own slot file folded once by the
 console granularize and entered once (when no setting changed, which would
@@ -26,6 +27,7 @@ line.
 """
 import argparse
 import concurrent.futures
+import datetime
 import os
 import random
 import shutil
@@ -75,6 +77,7 @@ def play_day(build, day, folder, perturbed):
                 do_event(run, event, rng, perturbed)
         run.play(first, len(day.entries))
         run.quit_tracker()
+        run.next_morning()
         return run.enter_work_log(), run
     except RunFailed as e:
         raise RunFailed("\n".join([str(e), "events:"] + [f"  {line}" for line in run.log])) from None
@@ -125,7 +128,7 @@ def folded_once(build, day, run, folder):
         fresh.set_value("Granule Size", str(run.granule))
         fresh.set_value("Slots Per Granule", str(run.slots))
         with open(fresh.clock, "w") as f:
-            f.write(str(day.entries[-1][0] * 1000000))
+            f.write(str(day_plan.morning_after(day) * 1000000))
         for name in os.listdir(run.data):
             if name.startswith("tracker_email"):
                 shutil.copy(os.path.join(run.data, name), fresh.data)
@@ -141,20 +144,19 @@ def folded_once(build, day, run, folder):
 
 
 def uncovered(lines, items):
-    """The activities of granule lines (`(start, end, text)`, seconds after
-    local midnight) that no item of the work log spans."""
+    """The activities of granule lines (`(start, end, text)`, local
+    datetimes) that no item of the work log spans."""
     spans = []
     for item in items:
         start, end = item.split(" | ")[1:3]
-        spans.append((minutes_of_day(start) * 60, minutes_of_day(end) * 60))
-    return [f"  no item spans the granule line {day_plan.stamp(start)}-{day_plan.stamp(end)}: {text[:300]}"
+        spans.append((item_time(start), item_time(end)))
+    return [f"  no item spans the granule line {start:%Y-%m-%d %H:%M:%S}-{end:%H:%M:%S}: {text[:300]}"
             for start, end, text in lines
             if not any(s <= start and end <= e for s, e in spans)]
 
 
-def minutes_of_day(text):
-    hours, minutes = text.split(" ")[1].split(":")
-    return int(hours) * 60 + int(minutes)
+def item_time(text):
+    return datetime.datetime.strptime(text, "%Y-%m-%d %H:%M")
 
 
 def differences(name, got, wanted):
