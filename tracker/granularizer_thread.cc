@@ -8,7 +8,7 @@
 #include "common/granularize.h"
 #include "common/trace.h"
 #include "platform/win/clock.h"
-#include "tracker/earlier_day.h"
+#include "tracker/kept_back_granules.h"
 #include "tracker/registry_settings.h"
 
 TV_VERSION_RECORD(granularizer_thread_cc)
@@ -57,6 +57,7 @@ unsigned granularize_starter(void*) {
   TRACE_FUNCTION("[tracker]", "granularize_starter");
   readGranularizerTuning(traceFunction_);
   completeEarlierDay();
+  completeLaterDays();
   const char* const argv[] = {"granularize", "-f", "10", "-o", "tracker_granules%d.out", nullptr};
   TRACE(2, "in new thread for granularize functionality, options " << argv[1] << " " << argv[2] << " "
                                                                     << argv[3] << " " << argv[4]);

@@ -340,6 +340,31 @@ TEST_P(TlwatchTest, NextDaysStartCompletesTheDayBefore) {
   EXPECT_EQ(contentsOf(granules), contentsOf(consoleGranules("tracker_slots20100622.out")));
 }
 
+// The clock set back from just after midnight into the day before: the start
+// then falls on the earlier day, and still writes the granule that the copy
+// before kept back in the later day's file.
+TEST_P(TlwatchTest, StartAfterASetBackAcrossMidnightCompletesTheLaterDay) {
+  clk::Set(utc(2010, 6, 23, 0, 0, 10) * 1000000);
+  pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(120);  // to 00:02:10, in the day's first granule
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  const std::string granules = "tracker_granules20100623.out";
+  ASSERT_TRUE(granulesEndingBy(granules, 86400).empty());
+
+  clk::Set(utc(2010, 6, 22, 23, 40, 0) * 1000000);
+  pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  const std::string expected = consoleGranules("tracker_slots20100623.out");
+  EXPECT_FALSE(granulesEndingBy(expected, 300).empty());
+  EXPECT_EQ(contentsOf(granules), contentsOf(expected));
+}
+
 // A granule whose day is over is written at the end, as at midnight.
 TEST_P(TlwatchTest, EndJustAfterMidnightWritesTheOldDaysLastGranule) {
   clk::Set(utc(2010, 6, 22, 23, 59, 55) * 1000000);
