@@ -123,7 +123,10 @@ class Slot : public SlotMap {
   static bool checkMatch(const SlotPtr& a, const SlotPtr& b, const std::string& key);
   // Gives every slot holding `key` the keys of the latest extra that starts
   // at or before the slot's end, when that extra has the same value of key.
-  // Both lists in time order; the extras are not changed.
+  // Both lists in the order they were written, which is time order but
+  // where the clock went back: each run of slots between two set-backs is
+  // lined up alone, with the extras written before the next run began. The
+  // extras are not changed.
   static void addExtraInfo(SlotList& slots, const SlotList& extras, const std::string& key);
   // Takes every key of the extra but its times.
   void giveExtraInfo(const Slot& extra);

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Mails read on both sides of a clock set back, then the tracker started
+again, whose granularizer writes the day's granules anew from the whole slot
+file and Mailsnap's record: each mail's item must still name its sender.
+
+One short day is played through tlwatch, with the mails read through
+outlook-host and Mailsnap: a mail read, the clock set back, two more mails
+picked at times of day before and during the first one's reading, and the
+tracker restarted after them. The work log entered once at the end must
+equal the one of the same day recorded without the restart, and the items
+written from the day's activities.
+
+  mail_setback_test.py BUILD
+
+The exit status is 0 when the day held, 1 when it did not.
+"""
+import os
+import random
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import day_plan  # noqa: E402
+from day_run import Build  # noqa: E402
+from day_test import differences, play_day  # noqa: E402
+
+WORD, _, _, NOTEPAD, FIREFOX = day_plan.ACTIVITIES
+GRANULE = 120  # seconds: a short day
+
+
+def mail(subject):
+    return day_plan.Activity(day_plan.INBOX.handle, day_plan.INBOX.window,
+                             f'Microsoft Outlook (reading), "{subject}" (Inbox Folder) - ann@example.com',
+                             (f'window 0x2007 text="{subject}"',), (subject, 2))
+
+
+def the_day(restart):
+    """Word, a mail, the clock set back two granules, a mail picked before
+    the first one's time of day, another picked at that time, Notepad and
+    Firefox, a granule each; with `restart`, the tracker restarted as
+    Notepad comes to the front. Firefox fills the day's last granule, which
+    the import leaves while a tracker may still write it: its items are
+    not compared."""
+    day = day_plan.Day(seed=0)
+    day.granule = GRANULE
+    start = day_plan.utc(day_plan.MONDAY, 9, 30)
+    timeline = day_plan.Timeline(start - 1, random.Random(0))
+    timeline.add(day_plan.desktop_setup())
+    worked, stops = [], {}
+    for activity, granules in ((WORD, 1), (mail("Budget review 1"), 1), (None, 2), (mail("Quarter plan 2"), 1),
+                               (mail("Team lunch on Friday 3"), 1), (NOTEPAD, 1), (FIREFOX, 1)):
+        if activity is None:
+            timeline.set_back(granules * GRANULE)
+            continue
+        if activity.mail:
+            # Picked in the Inbox a second after it shows.
+            stops[len(timeline.entries) + 1] = [("mail",) + activity.mail]
+        elif activity is NOTEPAD and restart:
+            stops[len(timeline.entries)] = [("restart",)]
+        if activity is not FIREFOX:
+            worked.append((activity, timeline.now, granules * GRANULE))
+        timeline.work(activity, granules * GRANULE, 2)
+    timeline.add(["idle"])
+    day.entries = timeline.entries
+    day.stops = [day_plan.Stop(i, stops[i]) for i in sorted(stops)]
+    day.expected = day_plan.expected_items(worked)
+    return day
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.split("\n\n")[-2])
+        return 2
+    build = Build(sys.argv[1])
+    folder = tempfile.mkdtemp(prefix="tv-mail-setback-")
+    try:
+        # Played as the day's own events alone: no import before the end.
+        restarted, _ = play_day(build, the_day(restart=True), os.path.join(folder, "restarted"), False)
+        recorded, _ = play_day(build, the_day(restart=False), os.path.join(folder, "recorded"), False)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    problems = differences("the day recorded without the restart", restarted, recorded)
+    compared = [" | ".join(i.split(" | ")[:3]) for i in restarted if not i.startswith(FIREFOX.subject)]
+    problems += differences("the items written from the day", compared, the_day(restart=False).expected)
+    if problems:
+        print("\n".join(["work log:"] + [f"  {i}" for i in restarted] + problems))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
