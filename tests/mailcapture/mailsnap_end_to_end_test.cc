@@ -100,11 +100,12 @@ TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
 // matches the records by subject, so a blank one would pair the view with
 // nothing or with another blank. Nor is a sender guessed: the sender's name
 // in the place of an address not read would be another value than the
-// mail's, one a project's people rule does not know. One failed read is
-// read again and the view recorded as in the clean session; a value read
-// neither time leaves the view unrecorded, and the later views are recorded
-// as in the clean session.
-TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectOrSenderThatWasNotRead) {
+// mail's, one a project's people rule does not know. Nor is a line cut
+// short after its folder for want of the identifier, which would leave it
+// without its subject. One failed read is read again and the view recorded
+// as in the clean session; a value read neither time leaves the view
+// unrecorded, and the later views are recorded as in the clean session.
+TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectSenderOrIdentifierThatWasNotRead) {
   Play(kMails);
   const std::vector<std::string> clean = Lines(RecordsUnder("", kReading));
   ASSERT_EQ(clean.size(), 3u);
@@ -116,6 +117,8 @@ TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectOrSenderThatWasNot
       {"MailItem Subject", 1, "subject not read: mail not recorded"},
       // The guard's probe reads the address first.
       {"MailItem SenderEmailAddress", 2, "sender not read: mail not recorded"},
+      // The guard's probe reads the identifier first.
+      {"MailItem EntryID", 2, "identifier not read: mail not recorded"},
   };
   for (const auto& read : reads) {
     for (int view = 1; view <= 3; ++view) {
