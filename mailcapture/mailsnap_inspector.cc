@@ -1,6 +1,7 @@
 #include "mailcapture/mailsnap_inspector.h"
 
 #include "addin-shared/guarded_steps.h"
+#include "addin-shared/open_windows.h"
 #include "addin-shared/step_error.h"
 #include "mailcapture/host_entry.h"
 #include "mailcapture/mailsnap_main.h"
@@ -33,9 +34,13 @@ void MailsnapInspector::Initialize(LogSink* applog, MailsnapMain* main,
     });
     close_ = mInspector->OnClose.Subscribe([this] { EnterFromHost(calls_, [this] { mInspector_Close(); }); });
   });
+  // The mail is what tells of the window's later changes: a failed read of
+  // it is tried once more, lest one failed call leave them all unrecorded.
   // An item that is not a mail leaves the mail unset.
+  std::shared_ptr<outlook::Item> item;
+  if (!ReadAgainOnFailure(steps, [&] { item = Required(mInspector.get()).CurrentItem(); })) return;
   steps.Run([&] {
-    mMailItem = outlook::AsMailItem(Required(mInspector.get()).CurrentItem());
+    mMailItem = outlook::AsMailItem(item);
     if (!mMailItem) throw step_error::TypeMismatch();
     write_ = mMailItem->OnWrite.Subscribe([this](bool& cancel) {
       EnterFromHost(calls_, [&] { mMailItem_Write(cancel); });
@@ -88,13 +93,19 @@ void MailsnapInspector::RecordMail(const std::string& first_line, const char* fa
     steps.Trace(MailsnapMain::kRecipientsUnread);
     return;
   }
-  // A Parent that is not a folder, among other failures, leaves the mail
+  // The mail and its folder are read once more when a read fails; a Parent
+  // that is not a folder, or a read that fails twice, leaves the mail
   // unrecorded.
-  steps.Run([&] {
-    auto mail = outlook::AsMailItem(Required(mInspector.get()).CurrentItem());
-    if (!mail) throw step_error::TypeMismatch();
-    Required(mMain).StartMailView(mail->Parent(), mail, to_list_, cc_list_);
-  });
+  std::shared_ptr<outlook::MailItem> mail;
+  std::shared_ptr<outlook::MAPIFolder> folder;
+  if (!ReadAgainOnFailure(steps, [&] {
+        mail = outlook::AsMailItem(Required(mInspector.get()).CurrentItem());
+        if (!mail) throw step_error::TypeMismatch();
+        folder = mail->Parent();
+      })) {
+    return;
+  }
+  steps.Run([&] { Required(mMain).StartMailView(folder, mail, to_list_, cc_list_); });
 }
 
 void MailsnapInspector::mInspector_Activate() { RecordMail("Inspector activated", "Activate error "); }

@@ -22,6 +22,7 @@ constexpr char kPopupSeen[] = "disabling the dump plugin from now on because a p
 constexpr char kCrLf[] = "\r\n";
 constexpr char kSubjectUnread[] = "subject not read: mail not recorded";
 constexpr char kSenderUnread[] = "sender not read: mail not recorded";
+constexpr char kEntryIdUnread[] = "identifier not read: mail not recorded";
 
 // The probe's labels, padded as the log has always shown them.
 std::string Padded(std::string label, size_t width) {
@@ -117,13 +118,20 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
     // A folder whose name cannot be read leaves the pair out.
     steps.Run([&] { record += "|OutlookFolder:" + RecordValue(Required(folder.get()).Name()); });
   }
-  // An identifier that cannot be read drops the rest of the line.
-  steps.Run([&] {
-    std::string entry_id = Required(item.get()).EntryID();
+  // The identifier holds the rest of the line: without it the line would
+  // end here, with no subject for the granularizer to match. A failed read
+  // is tried once more, and an identifier read neither time leaves this
+  // view unrecorded. A read the guard refused still gives that short line,
+  // as it has always done.
+  std::string entry_id;
+  if (ReadAgainOnFailure(steps, [&] { entry_id = Required(item.get()).EntryID(); })) {
     record += "|OutlookTo:" + RecordValue(tolist) + "|OutlookCc:" + RecordValue(cclist) +
               "|OutlookFrom:" + RecordValue(sender) + "|OutlookSubject:" + CleanField(subject) +
               "|OutlookEntryID:" + RecordValue(entry_id) + "|";
-  });
+  } else if (steps.failure().number != outlook::kErrorGuardRefused) {
+    steps.Trace(kEntryIdUnread);
+    return;
+  }
 
   // The whole line, its second included, is the key: only a repeat within
   // one second is dropped, whichever window built it.

@@ -3,6 +3,7 @@
 // program and with its data folder removed while it runs. A faulted
 // session's records are compared with those of the same session run clean.
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,11 +49,17 @@ class MailsnapEndToEndTest : public InstalledAddInTest {
     return lines;
   }
   // The records of `session` played with `fault` first, from an empty
-  // record file and log.
-  std::string RecordsUnder(const std::string& fault, const std::string& session) {
+  // record file and log. With `refused`, a step of the session that the
+  // program could not carry out, its own call failed, is told there.
+  std::string RecordsUnder(const std::string& fault, const std::string& session, bool* refused = nullptr) {
     fs::remove(Data("tracker_email20240311.out"));
     fs::remove(Data("MailsnapLog1.out"));
-    Play(fault + session);
+    int code = 0;
+    const std::string shown = Play(fault + session, refused != nullptr ? &code : nullptr);
+    if (refused != nullptr) {
+      *refused = code != 0;
+      EXPECT_TRUE(code == 0 || shown.find(": injected failure (error 440)") != std::string::npos) << shown;
+    }
     return Records();
   }
 };
@@ -100,11 +107,12 @@ TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
 // matches the records by subject, so a blank one would pair the view with
 // nothing or with another blank. Nor is a sender guessed: the sender's name
 // in the place of an address not read would be another value than the
-// mail's, one a project's people rule does not know. One failed read is
-// read again and the view recorded as in the clean session; a value read
-// neither time leaves the view unrecorded, and the later views are recorded
-// as in the clean session.
-TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectOrSenderThatWasNotRead) {
+// mail's, one a project's people rule does not know. Nor is a line cut
+// short after its folder for want of the identifier, which would leave it
+// without its subject. One failed read is read again and the view recorded
+// as in the clean session; a value read neither time leaves the view
+// unrecorded, and the later views are recorded as in the clean session.
+TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectSenderOrIdentifierThatWasNotRead) {
   Play(kMails);
   const std::vector<std::string> clean = Lines(RecordsUnder("", kReading));
   ASSERT_EQ(clean.size(), 3u);
@@ -116,6 +124,8 @@ TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectOrSenderThatWasNot
       {"MailItem Subject", 1, "subject not read: mail not recorded"},
       // The guard's probe reads the address first.
       {"MailItem SenderEmailAddress", 2, "sender not read: mail not recorded"},
+      // The guard's probe reads the identifier first.
+      {"MailItem EntryID", 2, "identifier not read: mail not recorded"},
   };
   for (const auto& read : reads) {
     for (int view = 1; view <= 3; ++view) {
@@ -129,6 +139,35 @@ TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectOrSenderThatWasNot
         EXPECT_EQ(Lines(RecordsUnder(fault, kReading)), expected);
         EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), read.unread), failures - 1);
       }
+    }
+  }
+}
+
+// A mail window's item is read as the window opens, by the program and by
+// each add-in, and again with its folder at each change: one failed read
+// among them is read again, so the window's changes, edits a minute and two
+// minutes later among them, are recorded as in the clean session.
+TEST_F(MailsnapEndToEndTest, OneFailedReadOfAMailWindowsItemLeavesItsLaterChangesRecorded) {
+  Play(kMails);
+  const std::string session = "start\ninspector open Budget folder=Inbox\n"
+                              "clock advance 1m\ninspector edit Body \"Figures attached\"\n"
+                              "clock advance 1m\ninspector edit Subject \"Budget for April\"\n"
+                              "inspector close 1\n";
+  const std::string clean = RecordsUnder("", session + "quit\n");
+  ASSERT_EQ(Count(clean, "|StartTime:64860|"), 1) << clean;
+  ASSERT_EQ(Count(clean, "|OutlookSubject:Budget for April|"), 1) << clean;
+  const std::string calls = Play(session + "calls\nquit\n");
+  for (const char* member : {"Inspector CurrentItem", "MailItem Parent"}) {
+    std::smatch reads;
+    ASSERT_TRUE(std::regex_search(calls, reads, std::regex(std::string("call ") + member + " (\\d+)"))) << calls;
+    for (int call = 1; call <= std::stoi(reads[1]); ++call) {
+      const std::string fault = std::string("fail ") + member + " from=" + std::to_string(call) + " times=1\n";
+      SCOPED_TRACE(fault);
+      bool refused = false;
+      const std::string records = RecordsUnder(fault, session + "quit\n", &refused);
+      // The program's own read for an edit: the user's edit was not made.
+      if (refused) continue;
+      EXPECT_EQ(records, clean) << Read(Data("MailsnapLog1.out"));
     }
   }
 }
