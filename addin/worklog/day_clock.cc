@@ -1,20 +1,24 @@
 #include "addin/worklog/day_clock.h"
 
-DayClock::DayClock(std::optional<platform::locale::ClockChange> change, int32_t granule) : granule_(granule) {
+#include <algorithm>
+
+DayClock::DayClock(std::optional<platform::locale::ClockChange> change) {
   if (change && change->shift < 0) {
     at_ = change->at;
     back_ = -change->shift;
   }
 }
 
-int32_t DayClock::Moment(int32_t end) {
+int32_t DayClock::Moment(int32_t start, int32_t end) {
   if (back_ != 0 && !changed_) {
     const int32_t repeated_from = at_ - back_;
     changed_ = end > at_ || (last_ > repeated_from && end > repeated_from && end < last_);
   }
   last_ = end;
   const int32_t moment = changed_ ? end + back_ : end;
-  if (moment + set_back_ < last_moment_) set_back_ = last_moment_ + granule_ - moment;
+  // A line of no length still comes after the lines before it: at their
+  // moment it would count as imported with them.
+  if (moment + set_back_ < last_moment_) set_back_ = last_moment_ + std::max(end - start, 1) - moment;
   last_moment_ = moment + set_back_;
   return last_moment_;
 }

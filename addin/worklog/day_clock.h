@@ -10,9 +10,12 @@
 // The user may set the clock back too, by any amount: the tracker then
 // writes the lines sampled after it, with earlier times, after the others.
 // A line whose moment would go back starts such a stretch: from it on the
-// moments are moved on so that its granule begins where the lines before
-// it ended. Times of day would put those lines behind what was imported
-// already, and they were never imported.
+// moments are moved on so that the line begins where the lines before it
+// ended. Times of day would put those lines behind what was imported
+// already, and they were never imported. The stretch moves by its first
+// line's own length, not by the granule setting: the setting may change
+// between two imports of the same lines, and both must give them the same
+// moments.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +23,21 @@
 
 #include "platform/locale/clock_change.h"
 
+// A granule line's start and end, in seconds after local midnight.
+struct LineTimes {
+  int32_t start;
+  int32_t end;
+};
+
 class DayClock {
  public:
-  // `granule`: the granule's length in seconds.
-  explicit DayClock(std::optional<platform::locale::ClockChange> change = std::nullopt, int32_t granule = 300);
+  explicit DayClock(std::optional<platform::locale::ClockChange> change = std::nullopt);
 
-  // The moment of the next line of the file, read in order, that ends at
-  // `end`. A line past the hour shown twice, or one going back into that
-  // hour from within it, is after the change; a line going back otherwise
-  // follows the clock set back.
-  int32_t Moment(int32_t end);
+  // The moment of the next line of the file, read in order, that runs from
+  // `start` to `end`. A line past the hour shown twice, or one going back
+  // into that hour from within it, is after the change; a line going back
+  // otherwise follows the clock set back.
+  int32_t Moment(int32_t start, int32_t end);
   // The moment of a time of the day read on its own (an activity's end):
   // within the hour shown twice, its first pass.
   int32_t MomentOf(int32_t end) const;
@@ -52,7 +60,6 @@ class DayClock {
   int32_t last_ = -1;
   // How far the stretches after the clock was set back are moved on, and
   // the last moment given.
-  int32_t granule_ = 300;
   int32_t set_back_ = 0;
   int32_t last_moment_ = -1;
 };

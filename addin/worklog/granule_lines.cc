@@ -46,14 +46,14 @@ std::optional<int32_t> SecondOfDay(const std::string& text) {
   return std::nullopt;
 }
 
-// A line's end, as the import reads it: null when the line is no whole slot
-// with valid times, which the import passes over.
-std::optional<int32_t> EndOf(const std::optional<SlotFields>& slot) {
+// A line's times, as the import reads them: null when the line is no whole
+// slot with valid times, which the import passes over.
+std::optional<LineTimes> TimesOf(const std::optional<SlotFields>& slot) {
   if (!slot) return std::nullopt;
   std::optional<int32_t> start = SecondOfDay(slot->Text("StartTime"));
   std::optional<int32_t> end = SecondOfDay(slot->Text("EndTime"));
   if (!start || !end || *end < *start) return std::nullopt;
-  return end;
+  return LineTimes{*start, *end};
 }
 
 int32_t SecondsBetween(Date from, Date to) { return static_cast<int32_t>(std::llround((to - from) * kSecondsPerDay)); }
@@ -115,7 +115,7 @@ bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date
   // Each read starts its granules afresh: a continuation of the group at
   // the mark finds its item in the work log, as after a restart.
   groups_.Clear();
-  clock_ = DayClock(platform::locale::ClockChangeOn(day), main_->mGranuleSize * 60);
+  clock_ = DayClock(platform::locale::ClockChangeOn(day));
   bool result = false;
   int32_t line_number = 1;  // of the line in hand, the header being the first
   for (const std::string& line : lines) {
@@ -143,29 +143,29 @@ bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date
   return result || read_.stopping;
 }
 
-std::vector<int32_t> TallyvaneDataHandler::LineEnds(const std::vector<std::string>& lines) {
+std::vector<LineTimes> TallyvaneDataHandler::WholeLineTimes(const std::vector<std::string>& lines) {
   TallyvaneStrings& strings = Required(main_->Strings());
-  std::vector<int32_t> ends;
+  std::vector<LineTimes> times;
   for (const std::string& line : lines) {
-    const std::optional<int32_t> end =
-        EndOf(SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)), strings.mUnknownString));
-    if (end) ends.push_back(*end);
+    const std::optional<LineTimes> line_times =
+        TimesOf(SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)), strings.mUnknownString));
+    if (line_times) times.push_back(*line_times);
   }
-  return ends;
+  return times;
 }
 
 int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
-  DayClock clock(platform::locale::ClockChangeOn(day), main_->mGranuleSize * 60);
+  DayClock clock(platform::locale::ClockChangeOn(day));
   int32_t last = -1;
-  for (int32_t end : LineEnds(lines)) last = std::max(last, clock.Moment(end));
+  for (const LineTimes& line : WholeLineTimes(lines)) last = std::max(last, clock.Moment(line.start, line.end));
   return last;
 }
 
 int32_t TallyvaneDataHandler::FirstPassEnd(const std::vector<std::string>& lines, Date day) {
-  DayClock clock(platform::locale::ClockChangeOn(day), main_->mGranuleSize * 60);
+  DayClock clock(platform::locale::ClockChangeOn(day));
   int32_t last = -1;
-  for (int32_t end : LineEnds(lines)) {
-    if (clock.Moment(end) == end) last = std::max(last, end);
+  for (const LineTimes& line : WholeLineTimes(lines)) {
+    if (clock.Moment(line.start, line.end) == line.end) last = std::max(last, line.end);
   }
   return last;
 }
@@ -182,12 +182,12 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     steps.Trace("no slot: line passed over: " + Logged(line));
     return false;
   }
-  std::optional<int32_t> end = EndOf(slot);
-  if (!end) {
+  std::optional<LineTimes> times = TimesOf(slot);
+  if (!times) {
     steps.Trace("no valid StartTime and EndTime: line passed over: " + Logged(line));
     return false;
   }
-  const int32_t e = clock_.Moment(*end);
+  const int32_t e = clock_.Moment(times->start, times->end);
   // The mark passes only whole groups of lines sharing an end, each
   // stored with its mark: a line ending at or before it is imported.
   if (e <= mark) {

@@ -92,8 +92,8 @@ class TallyvaneDataHandler : public DataHandler {
   // later granules.
   bool ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark, ProgressBarForm& progress,
                  bool showProgress, bool lastIsWhole);
-  // The ends of the whole slots of `lines`, in file order.
-  std::vector<int32_t> LineEnds(const std::vector<std::string>& lines);
+  // The times of the whole slots of `lines`, in file order.
+  std::vector<LineTimes> WholeLineTimes(const std::vector<std::string>& lines);
   // The moment of the last granule of `lines` (-1 without any).
   int32_t LastMoment(const std::vector<std::string>& lines, Date day);
   // The latest end among the lines of `day` before its clock went back

@@ -28,9 +28,9 @@ TEST(DayClockTest, LinesOfTheHourShownTwiceComeAfterItsFirstPass) {
       // Before the hour shown twice, a line going back is no change of the
       // hour but the clock set back: it follows the lines before it.
       {"going back before the hour", back, {30000, 29700, 36300}, {30000, 30300, 36900}},
-      // The clock set back by the user, once or twice (granules of 300
-      // seconds): each stretch starts a granule after the lines before it
-      // ended, and a line of the same end as the last stays with it.
+      // The clock set back by the user, once or twice (lines of 300
+      // seconds): each stretch starts where the lines before it ended, and
+      // a line of the same end as the last stays with it.
       {"clock set back", std::nullopt, {32700, 33000, 32700, 33000, 33300}, {32700, 33000, 33300, 33600, 33900}},
       {"set back twice", std::nullopt, {33000, 32700, 33000, 32400, 32400}, {33000, 33300, 33600, 33900, 33900}},
       {"same end again", std::nullopt, {33000, 33000, 33300}, {33000, 33000, 33300}},
@@ -42,7 +42,31 @@ TEST(DayClockTest, LinesOfTheHourShownTwiceComeAfterItsFirstPass) {
     SCOPED_TRACE(c.name);
     DayClock clock(c.change);
     std::vector<int32_t> moments;
-    for (int32_t end : c.ends) moments.push_back(clock.Moment(end));
+    for (int32_t end : c.ends) moments.push_back(clock.Moment(end - 300, end));
+    EXPECT_EQ(moments, c.moments);
+  }
+}
+
+// Whatever granule the tracker wrote them in, or the setting says when they
+// are read: the stretch's first line begins where the lines before it
+// ended, and the lines after it keep their distances.
+TEST(DayClockTest, AStretchAfterASetBackIsMovedOnByItsFirstLinesLength) {
+  const struct {
+    const char* name;
+    std::vector<LineTimes> lines;
+    std::vector<int32_t> moments;
+  } cases[] = {
+      {"granules of six minutes", {{32040, 32400}, {32400, 32760}, {32040, 32400}, {32400, 32760}},
+       {32400, 32760, 33120, 33480}},
+      {"a first line begun within its granule", {{32400, 32700}, {32700, 33000}, {32580, 32700}, {32700, 33000}},
+       {32700, 33000, 33120, 33420}},
+      {"a first line of no length", {{32400, 33000}, {32700, 32700}, {32700, 33000}}, {33000, 33001, 33301}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DayClock clock;
+    std::vector<int32_t> moments;
+    for (const LineTimes& line : c.lines) moments.push_back(clock.Moment(line.start, line.end));
     EXPECT_EQ(moments, c.moments);
   }
 }

@@ -386,6 +386,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 03:00 | 2024-03-11 03:10"}}),
     [](const testing::TestParamInfo<MomentsCase>& info) { return std::string(info.param.name); });
 
+// The clock set back at 09:10 to 09:00 while the tracker wrote granules of
+// five minutes; one import reads Excel's first two granules, then the
+// tracking period becomes six minutes and the next import reads the rest:
+// the lines after the set back keep their places, none is taken twice.
+TEST_F(WorkLogEndToEndTest, ATrackingPeriodChangedBetweenImportsMovesNoLine) {
+  const std::string read_first = ShapeLine(32400, 32700, "", kPlan) + ShapeLine(32400, 33000, kContinued, kPlan) +
+                                 ShapeLine(32400, 32700, "", Sheet("X.xls")) +
+                                 ShapeLine(32400, 33000, kContinued, Sheet("X.xls"));
+  Granules("20240311", StillWritten(read_first));
+  EnterAndDump();
+  SetProductText(HKEY_CURRENT_USER, "Granule Size", "360");
+  Granules("20240311", StillWritten(read_first + ShapeLine(33000, 33300, "", Note("n1"))));
+  EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{
+                                       "Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                                       "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
+                                       "Notepad, \"n1\" | 2024-03-11 09:10 | 2024-03-11 09:15"}));
+}
+
 // A bookkeeping file written when marks were times of the day, met on the
 // day summer time ended (at 11:00, back to 10:00): the store holds what that
 // build took of the day's file, in file order, each line only when it ended
