@@ -262,10 +262,8 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
 
 namespace {
 
-// The store's record of the marks, and of the bookkeeping text the run
-// that wrote it started from.
+// The store's record of the marks, written with every group it holds.
 std::string MarksRecord(const std::string& history) { return history; }
-std::string ReadRecordName(const std::string& history) { return history + " as read"; }
 // The marks text as moments, recorded by every import that keeps marks as
 // moments. A store without it has only met bookkeeping written when marks
 // were times of the day; once it has it, every import of the machine (each
@@ -290,14 +288,10 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Run([&] { stream->Close(); });
     steps.Trace("history: " + text);
   }
-  // A run killed after storing groups, before replacing the file, left the
-  // file as it found it: the store's record says how far it got. A file
-  // that changed since (another profile's import, a cleaner) goes first.
   const std::string& name = Required(main_->Strings()).mHistoryFile;
-  std::optional<std::string> recorded, recorded_from, in_moments;
+  std::optional<std::string> recorded, in_moments;
   if (!steps.Run("read the store's record", [&] {
         recorded = platform::outlook::ReadRecord(*log_folder_, MarksRecord(name));
-        recorded_from = platform::outlook::ReadRecord(*log_folder_, ReadRecordName(name));
         in_moments = platform::outlook::ReadRecord(*log_folder_, MomentsRecordName(name));
       })) {
     steps.Trace("the store's record cannot be read: import skipped");
@@ -306,20 +300,38 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
   const auto as_moments = [&](const ImportMarks& marks) {
     return in_moments ? std::optional<ImportMarks>(marks) : MomentsOfOldMarks(steps, marks);
   };
-  read_text_ = text;
-  if (recorded && recorded_from && *recorded_from == text && *recorded != text) {
-    if (std::optional<ImportMarks> marks = ImportMarks::Parse(*recorded)) {
-      steps.Trace("the store's record is ahead of the bookkeeping: " + *recorded);
-      return as_moments(*marks);
-    }
+  // The store holds each group together with the marks it reached: its
+  // record says how far the import got, whatever became of the file since
+  // (a run killed before replacing it, a replacement that failed, an older
+  // copy put back).
+  std::optional<ImportMarks> record;
+  if (std::optional<ImportMarks> parsed = recorded ? ImportMarks::Parse(*recorded) : std::nullopt) {
+    record = as_moments(*parsed);
+    if (!record) return std::nullopt;
   }
-  // A cleaner may have emptied the data folder: the work log still holds
-  // what was imported of the pending days.
   if (text.empty()) {
+    // A cleaner may have emptied the data folder: the work log still holds
+    // what was imported of the pending days.
     steps.Trace("bookkeeping missing or empty: marks rebuilt from the work log");
-    return RebuildMarks(steps, pending);
+    return RebuildMarks(steps, pending, record);
   }
-  if (std::optional<ImportMarks> marks = ImportMarks::Parse(text)) return as_moments(*marks);
+  if (std::optional<ImportMarks> parsed = ImportMarks::Parse(text)) {
+    std::optional<ImportMarks> marks = as_moments(*parsed);
+    if (!marks) return std::nullopt;
+    // A pending day's mark is never behind the store's: lines the store
+    // holds are not imported again.
+    bool raised = false;
+    for (Date day : pending) {
+      const int32_t number = DayNumber(day);
+      const std::optional<int32_t> stored = record ? record->Find(number) : std::nullopt;
+      if (stored && *stored > marks->Find(number).value_or(-1)) {
+        marks->Set(number, *stored);
+        raised = true;
+      }
+    }
+    if (raised) steps.Trace("the store's record is ahead of the bookkeeping: " + marks->Text());
+    return marks;
+  }
 
   std::string aside = mHistoryPath + ".malformed-" + FormatDate(platform::locale::Now(), "yyyymmddhhnnss");
   steps.Trace("malformed bookkeeping, kept as " + aside + ": " + text);
@@ -327,25 +339,27 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Trace("could not keep the malformed bookkeeping aside: import skipped");
     return std::nullopt;
   }
-  read_text_.clear();
-  return RebuildMarks(steps, pending);
+  return RebuildMarks(steps, pending, record);
 }
 
-std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps,
-                                                            const std::vector<Date>& pending) {
+std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending,
+                                                            const std::optional<ImportMarks>& record) {
   // Each pending day's mark becomes the latest end among that day's
   // imported activity items, so that the lines up to it count as imported
   // (the store holds their group whole); a day without such items is read
-  // from its start. A work log that could not be read to the end gives no
-  // marks at all: a mark too early would import its day twice.
+  // from its start. Ends alone fall short where the clock was set back:
+  // the lines after it end earlier than the ones before. So the store's
+  // record takes the mark on to the last line it passes whose item the
+  // work log still holds; lines of items deleted since, or of a day's file
+  // begun anew, are read again as without it. A work log or file that
+  // could not be read gives no marks at all: a mark too early would import
+  // its day twice.
   ImportMarks marks;
-  bool read = true;
   for (Date day : pending) {
+    std::set<int64_t> ends;  // minutes
+    bool read = true;
     read &= steps.Run("rebuild marks", [&] {
       auto items = log_folder_->Items()->Restrict(DayFilter(day));
-      int64_t midnight = platform::locale::ToMinutes(day);
-      int32_t number = DayNumber(day);
-      const DayClock clock(platform::locale::ClockChangeOn(day));
       for (int i = 1; i <= items->Count(); ++i) {
         auto item = platform::outlook::AsAppointmentItem(items->Item(i));
         if (item == nullptr) continue;
@@ -354,25 +368,59 @@ std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& step
           // made in the log has no application, and its end would pass over
           // lines that were never imported.
           auto type = item->UserProperties()->Item("Type");
-          if (type == nullptr || platform::outlook::VariantText(type->Value()).empty()) return;
-          int32_t mark = ClampMark(clock.MomentOf(static_cast<int32_t>((platform::locale::ToMinutes(item->End()) - midnight) * 60)));
-          if (marks.Find(number).value_or(-1) < mark) marks.Set(number, mark);
+          if (type != nullptr && !platform::outlook::VariantText(type->Value()).empty()) {
+            ends.insert(platform::locale::ToMinutes(item->End()));
+          }
         });
       }
     });
-  }
-  if (!read) {
-    steps.Trace("the work log could not be read to rebuild the marks: import skipped");
-    return std::nullopt;
+    if (!read) {
+      steps.Trace("the work log could not be read to rebuild the marks: import skipped");
+      return std::nullopt;
+    }
+    const int32_t number = DayNumber(day);
+    int32_t mark = -1;
+    if (!ends.empty()) {
+      const int64_t midnight = platform::locale::ToMinutes(day);
+      const DayClock clock(platform::locale::ClockChangeOn(day));
+      mark = ClampMark(clock.MomentOf(static_cast<int32_t>((*ends.rbegin() - midnight) * 60)));
+    }
+    const std::optional<int32_t> stored = record ? record->Find(number) : std::nullopt;
+    if (stored && *stored > mark) {
+      const std::optional<int32_t> held = LastMomentHeld(steps, day, *stored, ends);
+      if (!held) {
+        steps.Trace("the granule file could not be read to rebuild its mark: import skipped");
+        return std::nullopt;
+      }
+      mark = std::max(mark, *held);
+    }
+    if (mark >= 0) marks.Set(number, mark);
   }
   steps.Trace("marks rebuilt from the work log: " + marks.Text());
   return marks;
 }
 
+std::optional<int32_t> TallyvaneDataHandler::LastMomentHeld(GuardedSteps& steps, Date day, int32_t mark,
+                                                            const std::set<int64_t>& ends) {
+  platform::fso::FileSystemObject fso;
+  std::shared_ptr<platform::fso::TextStream> stream;
+  if (!steps.Run("read a day to rebuild its mark",
+                 [&] { stream = fso.OpenTextFile(GranuleFile(day), platform::fso::ForReading); })) {
+    return std::nullopt;
+  }
+  DayClock clock(platform::locale::ClockChangeOn(day));
+  int32_t held = -1;
+  for (const LineTimes& line : WholeLineTimes(ReadLines(*stream))) {
+    const int32_t moment = clock.Moment(line.start, line.end);
+    if (moment > mark) break;
+    if (ends.count(platform::locale::ToMinutes(platform::locale::AddSeconds(day, line.end))) != 0) held = moment;
+  }
+  return held;
+}
+
 void TallyvaneDataHandler::RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks) {
   const std::string& name = Required(main_->Strings()).mHistoryFile;
   together.Record(MarksRecord(name), marks.Text());
-  together.Record(ReadRecordName(name), read_text_);
   together.Record(MomentsRecordName(name), marks.Text());
 }
 
@@ -421,8 +469,5 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
     if (created) steps.Run("remove the temporary file", [&] { fso.DeleteFile(temporary, true); });
     return false;
   }
-  // The file holds the marks now: the record is no longer ahead of it.
-  read_text_ = marks_.Text();
-  steps.Run("settle the store's record", record_marks);
   return true;
 }

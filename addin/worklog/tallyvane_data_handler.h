@@ -14,9 +14,10 @@
 // still write but for later granules (a later day has a file, or no tracker
 // runs: tracker_at_rest.h): the last group of a file still written may not
 // be whole yet. The bookkeeping file is replaced once, at
-// the run's end; a run that finds it as the last run found it, while the
-// store's record went further, goes by the record. So whenever a run is
-// killed, nothing is imported twice or lost.
+// the run's end; a day's mark in it that is behind the store's record
+// (the run killed before the file was replaced, or its replacement
+// failed) goes by the record. So whenever a run is killed, nothing is
+// imported twice or lost.
 //
 // Every step is guarded and logged under "TLDataHandler"; nothing is
 // raised. Outlook's thread only; a run that an event enters again returns
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,13 +152,18 @@ class TallyvaneDataHandler : public DataHandler {
   bool RememberLastItem(WorkLog::AppointmentPtr item);
   void ForgetLastItem();
 
-  // Bookkeeping: reading (the store's record when it is ahead of the
-  // file; a missing or empty file, or a malformed text, which is kept
-  // aside, gives marks rebuilt from the work log for the pending days; null
-  // when they cannot be had), the record written with a group, and the
-  // file's atomic replacement at the run's end.
+  // Bookkeeping: reading (no pending day's mark behind the store's record;
+  // a missing or empty file, or a malformed text, which is kept aside,
+  // gives marks rebuilt from the work log for the pending days; null when
+  // they cannot be had), the record written with a group, and the file's
+  // atomic replacement at the run's end.
   std::optional<ImportMarks> ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending);
-  std::optional<ImportMarks> RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending);
+  std::optional<ImportMarks> RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending,
+                                          const std::optional<ImportMarks>& record);
+  // The moment of the last line of `day`'s file that `mark` passes and
+  // that ends with an item of the work log (`ends`, in minutes), -1 for
+  // none; null when the file cannot be read.
+  std::optional<int32_t> LastMomentHeld(GuardedSteps& steps, Date day, int32_t mark, const std::set<int64_t>& ends);
   // Marks kept as times of the day (old_marks.cc), as moments; null when a
   // day's file, needed to place a mark in the hour shown twice, cannot be
   // read.
@@ -188,13 +195,11 @@ class TallyvaneDataHandler : public DataHandler {
   Date mEarliestDay = 0;
 
   // The run in progress: the work log's folder and its id (read at its
-  // first use in a run, "" until then), its marks, the bookkeeping
-  // text it started from (what the store's record is ahead of), the saves
-  // of the group in hand (open while there is one) and the day being read.
+  // first use in a run, "" until then), its marks, the saves of the group
+  // in hand (open while there is one) and the day being read.
   std::shared_ptr<platform::outlook::MAPIFolder> log_folder_;
   std::string work_log_id_;
   ImportMarks marks_;
-  std::string read_text_;
   std::unique_ptr<platform::outlook::SavedTogether> together_;
   struct DayRead {
     int32_t day = 0;     // yyyymmdd

@@ -285,7 +285,7 @@ class BareStore {
   void Commit() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
   // The import's bookkeeping records of a group ending at `group_end`.
   void Record(int64_t group_end) {
-    for (const char* name : {"TallyvaneHistory.out", "TallyvaneHistory.out as read"}) {
+    for (const char* name : {"TallyvaneHistory.out", "TallyvaneHistory.out in moments"}) {
       sqlite3_bind_text(record_, 1, name, -1, SQLITE_STATIC);
       sqlite3_bind_text(record_, 2, ("20240311_" + std::to_string(group_end)).c_str(), -1, SQLITE_TRANSIENT);
       Run(record_);

@@ -39,6 +39,8 @@ class WorkLogEndToEndTest : public InstalledAddInTest {
   }
 
   std::string EnterAndDump() { return Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"); }
+  // The import's bookkeeping file gone, as a user or a crash may leave it.
+  void ForgetImports() { fs::remove(Data("TallyvaneHistory.out")); }
 
   // `lines` followed by the first line of a granule at 10:00, which the
   // tracker is still writing: the import leaves it to a later run, and
@@ -728,9 +730,10 @@ TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
   EXPECT_EQ(EnterAndDump(), third);
 }
 
-// The bookkeeping file is lost (a cleaner deleted or emptied it) or spoilt
-// while the day's file is pending: the marks come back from the work log,
-// nothing is imported twice, and lines added later are imported alone.
+// The bookkeeping file is lost (a cleaner deleted or emptied it), spoilt,
+// or an older copy is put back while the day's file is pending: the marks
+// come back from the work log and the store's record, nothing is imported
+// twice, and lines added later are imported alone.
 TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
   constexpr int kNine = 9 * 3600;
   const std::string lines = Line(kNine, kNine + 300, "Plan.doc") +
@@ -747,6 +750,7 @@ TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
       {"deleted", nullptr, "bookkeeping missing or empty"},
       {"emptied", "", "bookkeeping missing or empty"},
       {"a mark past what a mark holds", "20240311_100000", "malformed bookkeeping"},
+      {"an older copy put back", "20240311_32700", "the store's record is ahead of the bookkeeping"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -758,7 +762,7 @@ TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
     ASSERT_EQ(Count(imported, "Microsoft Word, \"Plan.doc\""), 1) << imported;
     ASSERT_EQ(Count(imported, "Notepad, \"todo.txt\""), 1) << imported;
     if (c.text == nullptr) {
-      fs::remove(Data("TallyvaneHistory.out"));
+      ForgetImports();
     } else {
       std::ofstream(Data("TallyvaneHistory.out"), std::ios::trunc) << c.text;
     }
@@ -773,6 +777,25 @@ TEST_F(WorkLogEndToEndTest, ALostBookkeepingImportsNothingTwice) {
     EXPECT_EQ(Count(later, "Notepad, \"todo.txt\""), 1) << later;
     EXPECT_EQ(Count(later, "Microsoft Word, \"Notes\xEF\xBF\xBDv2.doc\""), 1) << later;
   }
+}
+
+// The bookkeeping lost after the clock was set back at 09:10 to 09:00: the
+// lines after the set back end earlier than those before it, so the work
+// log's ends alone would take Excel's second granule and the note again.
+// With the day's items deleted as well, the day is imported afresh, once.
+TEST_F(WorkLogEndToEndTest, ALostBookkeepingAfterAClockSetBackBooksNothingTwice) {
+  Granules("20240311", StillWritten(kClockSetBack));
+  const std::vector<std::string> once = Items(EnterAndDump());
+  ASSERT_EQ(once.size(), 3u);
+  ForgetImports();
+  EXPECT_EQ(Items(EnterAndDump()), once);
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33900");
+
+  Play("start\nitem delete \"Microsoft Word, \\\"Plan.doc\\\"\" folder=Tallyvane\n"
+       "item delete \"Microsoft Excel, \\\"X.xls\\\"\" folder=Tallyvane\n"
+       "item delete \"Notepad, \\\"n1\\\"\" folder=Tallyvane\nquit\n");
+  ForgetImports();
+  EXPECT_EQ(Items(EnterAndDump()), once);
 }
 
 // Granule lines holding a NUL, bytes of another code page or a control
@@ -890,8 +913,9 @@ TEST_F(WorkLogEndToEndTest, APowerLossNeverLeavesTheBookkeepingAheadOfTheStore) 
   ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_32700");
   Granules("20240311", Line(kNine + 600, kNine + 900, "Sums.doc") + Line(kNine + 900, kNine + 1200, "Tail.doc"), true);
 
-  // Two groups' saves (the last group, not whole yet, waits), the marks'
-  // record, and the settled record begun after the file was replaced.
+  // Two groups' saves (the last group, not whole yet, waits) and the marks'
+  // record; the program ends right after the bookkeeping file is moved into
+  // place.
   const std::string synced = root_ + "/synced.txt";
   ::setenv("LD_PRELOAD", SYNCED_SIZES_PATH, 1);
   ::setenv("TV_SYNCED_SIZES", synced.c_str(), 1);
@@ -899,7 +923,7 @@ TEST_F(WorkLogEndToEndTest, APowerLossNeverLeavesTheBookkeepingAheadOfTheStore) 
   const std::string asan_options = asan != nullptr ? asan : "";
   ::setenv("ASAN_OPTIONS", (asan_options + ":verify_asan_link_order=0").c_str(), 1);
   int code = 0;
-  Play("start\nfail MAPIFolder SaveTogether exit from=4\nexplorer folder Tallyvane\nquit\n", &code);
+  Play("start\nfail File Rename exit\nexplorer folder Tallyvane\nquit\n", &code);
   ::unsetenv("LD_PRELOAD");
   ::unsetenv("TV_SYNCED_SIZES");
   ::setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
