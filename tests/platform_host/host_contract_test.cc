@@ -414,7 +414,9 @@ TEST_F(HostProgramTest, WritesOnDiskAreListedAndFailedAsTheCallsAre) {
     EXPECT_EQ(Run(rule + "\n" + send + "mail new subject=Plan to=ann@example.com\n! inspector send\n", output), 0)
         << output;
     EXPECT_EQ(emls().size(), 1u) << "no file is left of the failed send";
-    if (rule.find("Open") != std::string::npos) EXPECT_NE(output.find(std::strerror(ENOSPC)), std::string::npos);
+    if (rule.find("Open") != std::string::npos) {
+      EXPECT_NE(output.find(std::strerror(ENOSPC)), std::string::npos);
+    }
   }
 
   std::filesystem::remove_all(root_.path() + "/profiles");
