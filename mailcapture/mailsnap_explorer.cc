@@ -1,6 +1,7 @@
 #include "mailcapture/mailsnap_explorer.h"
 
 #include "addin-shared/guarded_steps.h"
+#include "addin-shared/open_windows.h"
 #include "addin-shared/step_error.h"
 #include "mailcapture/host_entry.h"
 #include "mailcapture/mailsnap_main.h"
@@ -69,9 +70,10 @@ void MailsnapExplorer::RefreshSelection() {
   steps.SetLabel("Selection");
   if (!steps.Test([&] { return outlook::AsMailItem(Required(explorer).Selection()->Item(1)) != nullptr; })) return;
   steps.Trace("is mail");
-  // One step, each value asked of the explorer afresh: any failure, a
-  // recipient list not read whole among them, leaves the mail unrecorded.
-  steps.Run([&] {
+  // One step, each value asked of the explorer afresh, taken once more
+  // when a read fails: one failed call does not leave the mail unrecorded.
+  // A recipient list not read whole leaves it unrecorded.
+  ReadAgainOnFailure(steps, [&] {
     auto selected = [&] {
       auto mail = outlook::AsMailItem(Required(explorer).Selection()->Item(1));
       if (!mail) throw step_error::TypeMismatch();

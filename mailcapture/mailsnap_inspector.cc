@@ -37,11 +37,13 @@ void MailsnapInspector::Initialize(LogSink* applog, MailsnapMain* main,
   // The mail is what tells of the window's later changes: a failed read of
   // it is tried once more, lest one failed call leave them all unrecorded.
   // An item that is not a mail leaves the mail unset.
-  std::shared_ptr<outlook::Item> item;
-  if (!ReadAgainOnFailure(steps, [&] { item = Required(mInspector.get()).CurrentItem(); })) return;
+  std::shared_ptr<outlook::MailItem> mail;
+  if (!ReadAgainOnFailure(steps, [&] { mail = outlook::AsMailItem(Required(mInspector.get()).CurrentItem()); })) {
+    return;
+  }
   steps.Run([&] {
-    mMailItem = outlook::AsMailItem(item);
-    if (!mMailItem) throw step_error::TypeMismatch();
+    if (!mail) throw step_error::TypeMismatch();
+    mMailItem = std::move(mail);
     write_ = mMailItem->OnWrite.Subscribe([this](bool& cancel) {
       EnterFromHost(calls_, [&] { mMailItem_Write(cancel); });
     });

@@ -46,9 +46,9 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
   if (mSecurityPopups) return;
 
   // A mail that was never sent (SentOn in 4501) has no folder yet; one
-  // whose SentOn cannot be read keeps it.
+  // whose SentOn cannot be read, once more either, keeps it.
   bool include_folder = true;
-  steps.Run([&] {
+  ReadAgainOnFailure(steps, [&] {
     if (platform::locale::Split(Required(item.get()).SentOn()).year > 2100) {
       steps.Trace("no SentOn so doint include folder");
       include_folder = false;
@@ -115,8 +115,9 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
 
   std::string record = "|StartTime:" + std::to_string(SecondsOfDay(instant));
   if (include_folder) {
-    // A folder whose name cannot be read leaves the pair out.
-    steps.Run([&] { record += "|OutlookFolder:" + RecordValue(Required(folder.get()).Name()); });
+    // A folder whose name cannot be read, once more either, leaves the
+    // pair out.
+    ReadAgainOnFailure(steps, [&] { record += "|OutlookFolder:" + RecordValue(Required(folder.get()).Name()); });
   }
   // The identifier holds the rest of the line: without it the line would
   // end here, with no subject for the granularizer to match. A failed read
@@ -138,8 +139,9 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
   if (record == mLastRecord) return;
   std::string previous = std::move(mLastRecord);
   mLastRecord = std::move(record);
-  // A line that did not reach the file does not count as written.
-  if (!WriteEmailRecord(instant)) mLastRecord = std::move(previous);
+  // A line that did not reach the file is written once more; one that
+  // reached it neither time does not count as written.
+  if (!WriteEmailRecord(instant) && !WriteEmailRecord(instant)) mLastRecord = std::move(previous);
 }
 
 std::optional<std::string> MailsnapMain::BuildRecipList(int recipType,
@@ -148,14 +150,12 @@ std::optional<std::string> MailsnapMain::BuildRecipList(int recipType,
   GuardedSteps steps(mAppLog.get(), mTraceInfo, "BuildRecipList error ");
   std::string result;
   std::string separator;
-  bool whole = true;
   steps.Trace("build recip list");
   // Only Outlook's refusal silences the add-in. Any other failed read ends
   // the walk: the list is unknown, and a list with a name or an address
   // missing, or a recipient put under the wrong type, is never handed on.
   auto read = [&](const std::function<void()>& step) {
     if (steps.Attempt(step)) return true;
-    whole = false;
     if (steps.failure().number == outlook::kErrorGuardRefused) {
       steps.Trace(kPopupSeen + steps.failure().description + " " + mErrorText);
       Silence();
@@ -164,7 +164,10 @@ std::optional<std::string> MailsnapMain::BuildRecipList(int recipType,
     }
     return false;
   };
-  if (!mSecurityPopups) {
+  // One walk over the recipients; false when a read failed.
+  const auto walk = [&] {
+    result.clear();
+    separator.clear();
     std::shared_ptr<outlook::Recipients> recipients;
     int count = 0;
     mErrorText = "get recips";
@@ -192,7 +195,12 @@ std::optional<std::string> MailsnapMain::BuildRecipList(int recipType,
       result += separator + entry;
       separator = ";";
     }
-  }
+    return readable;
+  };
+  // A list not read whole is read once more, so that one failed call does
+  // not leave the view unrecorded; not after a refusal, which has silenced
+  // the add-in.
+  const bool whole = !mSecurityPopups && (walk() || (!mSecurityPopups && walk()));
   steps.Trace("build recip list complete");
   // Once silenced, nothing read is ever written: the empty text, as for
   // every later call.

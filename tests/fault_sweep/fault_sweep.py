@@ -13,8 +13,7 @@ user's next day would be, and its outcome is compared with the clean run's
 (see check below): every item and every registry value of the product
 whole as the clean run left it, or, where the run told of a failure, as
 the clean run left it before or after the line that failed, or before the
-session; Mailsnap's records as the clean run's, one record at most left
-out.
+session; Mailsnap's records likewise, exactly.
 
   fault_sweep.py BUILD [--long] [--jobs N] [--only SCENARIO] [--keep DIR]
 
@@ -458,9 +457,10 @@ def whole_faults(got, states, ended, before=None):
     them left it nor missing where one of them had none (the keyword rules
     learned in the session from activities the run told it left unassigned
     aside, when `before`, the state before the session, is given);
-    Mailsnap's records other than one state's with at most one left out
-    (the one record a failed call or write may cost, never a wrong or a
-    doubled one); a temporary file left in the data folder by a process not
+    Mailsnap's records other than one state's, line for line (a record
+    left out may cost the next one too, a repeat of the one before it then
+    dropped as a duplicate; a folder pair missing or added is another
+    record); a temporary file left in the data folder by a process not
     `ended` (one ended cannot remove its own)."""
     faults = []
     for key in sorted(set(got["items"]).union(*(s["items"] for s in states)), key=repr):
@@ -476,19 +476,13 @@ def whole_faults(got, states, ended, before=None):
             continue
         if value not in [s["values"].get(key) for s in states]:
             faults.append(f"registry value {key[1]} is {got['values'].get(key)} for {states[-1]['values'].get(key)}")
-    if not any(is_subsequence(got["records"], s["records"]) and len(s["records"]) - len(got["records"]) <= 1
-               for s in states):
+    if all(got["records"] != s["records"] for s in states):
         faults.append(f"Mailsnap's records differ: {describe(states[-1]['records'], got['records'])}")
     left = [name for name in got["files"]
             if not ended and TEMPORARY.match(name) and all(name not in s["files"] for s in states)]
     if left:
         faults.append(f"temporary files left in the data folder: {left}")
     return faults
-
-
-def is_subsequence(part, whole):
-    rest = iter(whole)
-    return all(any(x == y for y in rest) for x in part)
 
 
 def describe_item(group, clean):

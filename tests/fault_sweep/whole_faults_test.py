@@ -1,6 +1,7 @@
 """The sweep's comparison of a faulted run with the clean run's states: a
 keyword rule missing from the registry is accepted only when the session
-would have learned it from an activity the run left unassigned."""
+would have learned it from an activity the run left unassigned; Mailsnap's
+records are accepted only as one state holds them, line for line."""
 import os
 import sys
 import unittest
@@ -40,6 +41,40 @@ class RulesOfUnassignedActivities(unittest.TestCase):
             with self.subTest(what):
                 before = outcome([], rules(*held))
                 faults = fault_sweep.whole_faults(outcome(subjects, line), [clean], False, before)
+                self.assertEqual(bool(faults), faulty, faults)
+
+
+def record(subject, folder="Inbox"):
+    pair = f"|OutlookFolder:{folder}" if folder else ""
+    return ("tracker_email20240311.out", f"|StartTime:64800{pair}|OutlookTo:|OutlookCc:|OutlookFrom:a@x.org"
+                                         f"|OutlookSubject:{subject}|OutlookEntryID:{subject}|".encode())
+
+
+def records(lines):
+    return {"items": {}, "subjects": [], "values": {}, "records": lines, "files": []}
+
+
+class MailsnapRecords(unittest.TestCase):
+    def test_cases(self):
+        one, two = record("One"), record("Two")
+        draft, draft_in_drafts = record("Draft", folder=""), record("Draft", folder="Drafts")
+        # One, Two, then One again in the same second: written, as it repeats
+        # Two and not One.
+        clean = [one, two, one]
+        cases = [
+            # (what, the clean run's records after the lines the run may have stopped at, the run's, faults expected)
+            ("as the clean run's", [clean], clean, False),
+            ("as the clean run's stopped after the line that failed", [[one], clean], [one], False),
+            ("Two left out", [clean], [one, one], True),
+            ("Two left out, the One after it then dropped as a repeat", [clean], [one], True),
+            ("a record doubled", [clean], [one, two, two, one], True),
+            ("out of order", [clean], [two, one, one], True),
+            ("a folder pair missing", [clean], [one, record("Two", folder=""), one], True),
+            ("a folder pair added", [[draft]], [draft_in_drafts], True),
+        ]
+        for what, states, got, faulty in cases:
+            with self.subTest(what):
+                faults = fault_sweep.whole_faults(records(got), [records(s) for s in states], False)
                 self.assertEqual(bool(faults), faulty, faults)
 
 

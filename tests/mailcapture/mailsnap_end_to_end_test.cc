@@ -62,6 +62,27 @@ class MailsnapEndToEndTest : public InstalledAddInTest {
     }
     return Records();
   }
+  // Fails each call of each of `members` that `session` (without its quit)
+  // makes, once, in turn: the records must be `clean`. A run in which the
+  // program's own call for a step of the user failed is passed over: that
+  // step was not made.
+  void ExpectRecordsUnderEachFailedCall(const std::string& session, const std::vector<std::string>& members,
+                                        const std::string& clean) {
+    const std::string calls = Play(session + "calls\nquit\n");
+    for (const std::string& member : members) {
+      std::smatch made;
+      ASSERT_TRUE(std::regex_search(calls, made, std::regex("call " + member + " (\\d+)"))) << calls;
+      for (int call = 1; call <= std::stoi(made[1]); ++call) {
+        const std::string fault = "fail " + member + " from=" + std::to_string(call) + " times=1\n";
+        SCOPED_TRACE(fault);
+        bool refused = false;
+        const std::string records = RecordsUnder(fault, session + "quit\n", &refused);
+        if (!refused) {
+          EXPECT_EQ(records, clean) << Read(Data("MailsnapLog1.out"));
+        }
+      }
+    }
+  }
 };
 
 // A count of the windows, or the list of explorers, that cannot be read
@@ -83,10 +104,11 @@ TEST_F(MailsnapEndToEndTest, OneFailedReadOfTheWindowsSwitchesNothingOff) {
   }
 }
 
-// A recipient list with one failed read is never written: no name without
-// its address, no Cc recipient under To, no empty entry. The view is left
-// unrecorded and the add-in goes on, so the later views are recorded as in
-// the clean session.
+// A recipient list with a failed read is never written: no name without
+// its address, no Cc recipient under To, no empty entry. The list is read
+// once more, and the view recorded as in the clean session; a list that
+// fails on both walks leaves the view unrecorded, and the add-in goes on,
+// so the later views are recorded as in the clean session.
 TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
   Play(kMails);
   const std::vector<std::string> clean = Lines(RecordsUnder("", kReading));
@@ -95,11 +117,15 @@ TEST_F(MailsnapEndToEndTest, ARecipientListIsWrittenOnlyAsReadWhole) {
       << clean[0];
   // The first view's reads: Bob's type while the To list is built; Bob's
   // name, and Me's entry, while the Cc list is.
-  for (const char* fault : {"fail Recipient Type from=4 times=1\n", "fail Recipient Name from=2 times=1\n",
-                            "fail Recipients Item from=3 times=1\n", "fail Recipient Address from=2 times=1\n"}) {
-    SCOPED_TRACE(fault);
-    EXPECT_EQ(Lines(RecordsUnder(fault, kReading)), std::vector<std::string>(clean.begin() + 1, clean.end()));
-    EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), "recipients not read whole: mail not recorded"), 1);
+  for (const char* read : {"Recipient Type from=4", "Recipient Name from=2", "Recipients Item from=3",
+                           "Recipient Address from=2"}) {
+    for (int failures : {1, 2}) {
+      const std::string fault = std::string("fail ") + read + " times=" + std::to_string(failures) + "\n";
+      SCOPED_TRACE(fault);
+      EXPECT_EQ(Lines(RecordsUnder(fault, kReading)),
+                std::vector<std::string>(clean.begin() + (failures - 1), clean.end()));
+      EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), "recipients not read whole: mail not recorded"), failures - 1);
+    }
   }
 }
 
@@ -143,10 +169,34 @@ TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectSenderOrIdentifier
   }
 }
 
-// A mail window's item is read as the window opens, by the program and by
-// each add-in, and again with its folder at each change: one failed read
-// among them is read again, so the window's changes, edits a minute and two
-// minutes later among them, are recorded as in the clean session.
+// The reads that make a view's record besides the mail's own values: the
+// explorer's selection and folder, the folder's name, and whether the mail
+// was ever sent (a mail being written has no folder). One failed read among
+// them, on the first view of an explorer or the first change of a new mail,
+// is read again, and the records are the clean session's.
+TEST_F(MailsnapEndToEndTest, OneFailedReadForAViewsFolderOrSelectionCostsNoRecord) {
+  Play(kMails);
+  const std::string selected = "start\nexplorer select Budget\n";
+  const std::string written = "start\nmail new subject=Plan to=ann@example.com\ninspector edit Body \"first line\"\n";
+  const struct {
+    const std::string& session;
+    std::vector<std::string> members;
+  } views[] = {
+      {selected, {"Explorer Selection", "Selection Item", "Explorer CurrentFolder", "MAPIFolder Name"}},
+      {written, {"MailItem SentOn"}},
+  };
+  for (const auto& view : views) {
+    const std::string clean = RecordsUnder("", view.session + "quit\n");
+    ASSERT_NE(clean, "");
+    ExpectRecordsUnderEachFailedCall(view.session, view.members, clean);
+  }
+}
+
+// A mail window's item is read, and its type looked at, as the window
+// opens, by the program and by each add-in, and again with its folder at
+// each change: one failed read among them is read again, so the window's
+// changes, edits a minute and two minutes later among them, are recorded as
+// in the clean session.
 TEST_F(MailsnapEndToEndTest, OneFailedReadOfAMailWindowsItemLeavesItsLaterChangesRecorded) {
   Play(kMails);
   const std::string session = "start\ninspector open Budget folder=Inbox\n"
@@ -156,20 +206,7 @@ TEST_F(MailsnapEndToEndTest, OneFailedReadOfAMailWindowsItemLeavesItsLaterChange
   const std::string clean = RecordsUnder("", session + "quit\n");
   ASSERT_EQ(Count(clean, "|StartTime:64860|"), 1) << clean;
   ASSERT_EQ(Count(clean, "|OutlookSubject:Budget for April|"), 1) << clean;
-  const std::string calls = Play(session + "calls\nquit\n");
-  for (const char* member : {"Inspector CurrentItem", "MailItem Parent"}) {
-    std::smatch reads;
-    ASSERT_TRUE(std::regex_search(calls, reads, std::regex(std::string("call ") + member + " (\\d+)"))) << calls;
-    for (int call = 1; call <= std::stoi(reads[1]); ++call) {
-      const std::string fault = std::string("fail ") + member + " from=" + std::to_string(call) + " times=1\n";
-      SCOPED_TRACE(fault);
-      bool refused = false;
-      const std::string records = RecordsUnder(fault, session + "quit\n", &refused);
-      // The program's own read for an edit: the user's edit was not made.
-      if (refused) continue;
-      EXPECT_EQ(records, clean) << Read(Data("MailsnapLog1.out"));
-    }
-  }
+  ExpectRecordsUnderEachFailedCall(session, {"Inspector CurrentItem", "MailItem TypeOf", "MailItem Parent"}, clean);
 }
 
 // The data folder removed between two views of one session: Mailsnap's

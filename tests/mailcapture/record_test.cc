@@ -155,7 +155,7 @@ TEST_F(MailsnapTest, AFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
     size_t log_size = LogLines("TallyvaneCommonUtils").size();
     AdvanceSeconds(1);  // a new second: no duplicate
     View(mail, inbox_);
-    EXPECT_EQ(LogLines("TallyvaneCommonUtils").size(), log_size + 1);
+    EXPECT_EQ(LogLines("TallyvaneCommonUtils").size(), log_size + 2);  // tried twice
   }
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");

@@ -95,7 +95,7 @@ TEST_F(WatcherTest, AnUnreadableSelectionIsLoggedAndRecordsNothing) {
   auto lines = LogLines("MailsnapExplorer");
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.starts_with("RefreshSelection error "); }),
-            3);
+            4);  // the count, the item's type, the recording step and its second try
   EXPECT_EQ(RecordBytes(), "");
 }
 
