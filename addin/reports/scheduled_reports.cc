@@ -6,6 +6,8 @@
 // stays due for the next pass whose import is complete; one whose marks
 // could not be stored, or whose mail could be neither sent, shown nor kept
 // in Drafts, for the next session.
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "addin-shared/guarded_steps.h"
@@ -27,6 +29,13 @@ namespace loc = platform::locale;
 
 constexpr const char* kHubContext = "TLMain";
 constexpr int kSentItemsFolder = 5;
+
+// Whether the last-sent day read from the registry (a day after today read
+// as today) lies before `due`, the one that the record of the last period
+// sent puts after that period.
+bool LastSentBehind(const std::optional<loc::Date>& lastPeriod, loc::Date stored, loc::Date due, loc::Date today) {
+  return lastPeriod && stored < std::min(due, today);
+}
 
 }  // namespace
 
@@ -139,9 +148,11 @@ bool TallyvaneReport::SendDailyReports(Date today) {
   const PeriodsSent sent = LastPeriodSent("Daily");
   if (scheduled_reports_deferred_) return false;
   const Date first = sent.last ? loc::AddDays(*sent.last, 1) : mLastSentDaily;
-  // A period found sent after its pass ended unrecorded gets the last-sent
-  // day that pass would have stored after it.
-  if (sent.found_pending) SetLastSentDaily(first);
+  // A period found sent after its pass ended unrecorded, or recorded by a
+  // pass whose last-sent day the registry refused or that ended before
+  // storing it, gets the last-sent day that pass would have stored after
+  // it: the stored day says what the record says.
+  if (sent.found_pending || LastSentBehind(sent.last, mLastSentDaily, first, today)) SetLastSentDaily(first);
   if (first >= today) return true;
   if (!ImportBefore("Daily", 2)) return false;
   for (Date day = first; day < today; day = loc::AddDays(day, 1)) {
@@ -159,10 +170,11 @@ bool TallyvaneReport::SendWeeklyReports(Date today) {
   const int64_t m = loc::DiffDays(last_sent, today);
   const int64_t d = (loc::Weekday(today) - mSendWeeklyDay + 7) % 7;
   if (d >= m) {
-    // A week found sent after its pass ended unrecorded completes that
+    // A week found sent after its pass ended unrecorded, or recorded by a
+    // pass whose last-sent day was refused or never stored, completes that
     // pass, when no later week is due: the last-sent day is stored as the
     // pass would have stored it.
-    if (sent.found_pending) SetLastSentWeekly(today);
+    if (sent.found_pending || LastSentBehind(sent.last, mLastSentWeekly, last_sent, today)) SetLastSentWeekly(today);
     return true;
   }
   if (!ImportBefore("Weekly", static_cast<int32_t>(d + 7))) return false;

@@ -21,6 +21,23 @@ class ReportMailEndToEndTest : public ReportEndToEndTest {
       if (log.starts_with("WorkLogTrace")) fs::remove(Data(log));
     }
   }
+
+  // Monday's report sent in a session under `rule`, which ends with `code`,
+  // its last-sent day left as it was; then the next session.
+  void SentButLastSentDayNotStored(const std::string& rule, int code) {
+    Play(std::string(kTwoMails) + "start\nquit\n");
+    MondaysReportDue();
+    int ended = 0;
+    const std::string session = Play(rule + "start\n" + kTwoSelections + "outbox\nquit\n", &ended);
+    EXPECT_EQ(ended, code) << session;
+    EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u) << session;
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Last Sent"), "3/11/2024");
+
+    const std::string next = Play(std::string("start\n") + kTwoSelections + "outbox\nquit\n");
+    EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u) << next;
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Last Sent"), "3/12/2024");
+  }
 };
 
 // The daily report's address setting holds one address or several, as the
@@ -108,6 +125,19 @@ TEST_F(ReportMailEndToEndTest, AReportWhoseRecordCannotBeStoredIsNotSentTwice) {
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Period Sent"), "2024-03-11");
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Last Sent"), "3/12/2024");
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Pending"), "(missing)");
+}
+
+// The daily report is sent and recorded, but its last-sent day is not
+// stored: the next session sends nothing again and stores the day the
+// record says, so that the two values agree again. In a session after
+// the first, the eighth hive write is the last-sent day, the seventh the
+// pending mark removed once the period is recorded.
+TEST_F(ReportMailEndToEndTest, ALastSentDayTheRegistryRefusedIsStoredByTheNextSession) {
+  SentButLastSentDayNotStored("fail Hive Rename from=8 times=1\n", 0);
+}
+
+TEST_F(ReportMailEndToEndTest, ALastSentDayNotStoredAsTheProgramEndedIsStoredByTheNextSession) {
+  SentButLastSentDayNotStored("fail Hive Rename exit from=7\n", kExitedByRule);
 }
 
 constexpr const char* kWholeCSV = "attachment: Tallyvane Monday, March 11, 2024.csv (292 bytes)";

@@ -194,7 +194,9 @@ TEST_F(ScheduledReportsTest, AnUnreadableLastSentDayDefersToThePeriodRecord) {
 }
 
 // The last-sent text may read as another day under a changed date format;
-// once a period record exists it alone says what is due.
+// once a period record exists it alone says what is due. A text behind the
+// record (a pass whose last-sent day the registry refused, or that ended
+// before storing it) is stored anew as that pass would have stored it.
 TEST_F(ScheduledReportsTest, ThePeriodRecordDecidesOverTheLastSentText) {
   const struct {
     const char* name;
@@ -221,6 +223,7 @@ TEST_F(ScheduledReportsTest, ThePeriodRecordDecidesOverTheLastSentText) {
     report_.CreateScheduledReports();
     const std::vector<std::string> sent = Sent();
     EXPECT_EQ(std::vector<std::string>(sent.begin() + before, sent.end()), c.sent);
+    EXPECT_EQ(Stored(std::string(c.schedule) + " Report Last Sent"), "1/5/2009");
     hub_.utils.DeleteRegistryValue("Daily Report Email Address");
     hub_.utils.DeleteRegistryValue("Weekly Report Email Address");
   }

@@ -76,8 +76,13 @@ AWAITING_MENDS = {}
 MENDED = {
     "project_box_and_set_project": (("Hive", "Write", 4),),
     # A report sent as the program ended, found in Sent Items by the next
-    # session, which stores its last-sent day as the ended pass would have.
-    "scheduled_daily_report": (("MailItem", "Save", 1), ("MailItem", "Send", 1)),
+    # session, which stores its last-sent day as the ended pass would have;
+    # the same for a report sent and recorded whose last-sent day the
+    # registry refused (the session's eighth hive write) or that the program
+    # ended before (right after the seventh).
+    "scheduled_daily_report": (("MailItem", "Save", 1), ("MailItem", "Send", 1), ("Hive", "Rename", 7),
+                               ("Hive", "Rename", 8)),
+    "scheduled_weekly_report": (("Hive", "Rename", 7), ("Hive", "Rename", 8)),
     "activity_window_closed_with_yes": (("File", "Close", 1),),
     "settings_from_an_explorer": (("Hive", "Rename", 4),),
     "report_from_the_dialog": (("Hive", "Rename", 4),),
