@@ -122,10 +122,12 @@ void MailsnapMain::StartMailView(const std::shared_ptr<outlook::MAPIFolder>& fol
   // The identifier holds the rest of the line: without it the line would
   // end here, with no subject for the granularizer to match. A failed read
   // is tried once more, and an identifier read neither time leaves this
-  // view unrecorded. A read the guard refused still gives that short line,
-  // as it has always done.
+  // view unrecorded. A read the guard refused is not tried again, which
+  // would only put its prompt before the user once more, and still gives
+  // that short line, as it has always done.
   std::string entry_id;
-  if (ReadAgainOnFailure(steps, [&] { entry_id = Required(item.get()).EntryID(); })) {
+  const auto read_entry_id = [&] { return steps.Run([&] { entry_id = Required(item.get()).EntryID(); }); };
+  if (read_entry_id() || (steps.failure().number != outlook::kErrorGuardRefused && read_entry_id())) {
     record += "|OutlookTo:" + RecordValue(tolist) + "|OutlookCc:" + RecordValue(cclist) +
               "|OutlookFrom:" + RecordValue(sender) + "|OutlookSubject:" + CleanField(subject) +
               "|OutlookEntryID:" + RecordValue(entry_id) + "|";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "addin-shared/entry_id.h"
@@ -14,6 +15,7 @@
 #include "addin/core/work_log_filters.h"
 #include "addin/worklog/imported_description.h"
 #include "addin/worklog/tallyvane_data_handler.h"
+#include "platform/fso/file_system_object.h"
 #include "platform/fso/text_stream.h"
 #include "platform/locale/clock_change.h"
 #include "platform/locale/code_page.h"
@@ -96,6 +98,17 @@ std::vector<std::string> TallyvaneDataHandler::ReadLines(platform::fso::TextStre
   }
   reads.Run("Close", [&] { stream.Close(); });
   return lines;
+}
+
+std::optional<std::vector<std::string>> TallyvaneDataHandler::DayLines(GuardedSteps& steps, Date day,
+                                                                       const std::string& label) {
+  std::shared_ptr<platform::fso::TextStream> stream;
+  if (!steps.Run(label, [&] {
+        stream = platform::fso::FileSystemObject().OpenTextFile(GranuleFile(day), platform::fso::ForReading);
+      })) {
+    return std::nullopt;
+  }
+  return ReadLines(*stream);
 }
 
 bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark,

@@ -4,32 +4,29 @@
 // within it is placed by the day's own lines (DayClock::MomentOfTimeOfDay),
 // so that nothing the store holds is booked again and nothing it lacks is
 // passed over.
-#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "addin-shared/guarded_steps.h"
 #include "addin/worklog/tallyvane_data_handler.h"
-#include "platform/fso/file_system_object.h"
-#include "platform/fso/text_stream.h"
 #include "platform/locale/clock_change.h"
 #include "platform/locale/date_format.h"
 
 std::optional<ImportMarks> TallyvaneDataHandler::MomentsOfOldMarks(GuardedSteps& steps, const ImportMarks& marks) {
   ImportMarks moments;
-  platform::fso::FileSystemObject fso;
   for (const ImportMarks::Entry& entry : marks.entries()) {
     const Date day = platform::locale::FromParts(entry.day / 10000, entry.day / 100 % 100, entry.day % 100);
     const DayClock clock(platform::locale::ClockChangeOn(day));
     int32_t first_pass_end = -1;
     // A day without a file is no longer read: its mark is only kept.
     if (clock.ShownTwice(entry.mark) && GranuleFileExists(day)) {
-      std::shared_ptr<platform::fso::TextStream> stream;
-      if (!steps.Run("read a day to place its mark",
-                     [&] { stream = fso.OpenTextFile(GranuleFile(day), platform::fso::ForReading); })) {
+      const std::optional<std::vector<std::string>> lines = DayLines(steps, day, "read a day to place its mark");
+      if (!lines) {
         steps.Trace("the mark of " + std::to_string(entry.day) + " cannot be placed: import skipped");
         return std::nullopt;
       }
-      first_pass_end = FirstPassEnd(ReadLines(*stream), day);
+      first_pass_end = FirstPassEnd(*lines, day);
     }
     moments.Set(entry.day, clock.MomentOfTimeOfDay(entry.mark, first_pass_end));
   }

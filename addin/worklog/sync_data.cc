@@ -402,15 +402,11 @@ std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& step
 
 std::optional<int32_t> TallyvaneDataHandler::LastMomentHeld(GuardedSteps& steps, Date day, int32_t mark,
                                                             const std::set<int64_t>& ends) {
-  platform::fso::FileSystemObject fso;
-  std::shared_ptr<platform::fso::TextStream> stream;
-  if (!steps.Run("read a day to rebuild its mark",
-                 [&] { stream = fso.OpenTextFile(GranuleFile(day), platform::fso::ForReading); })) {
-    return std::nullopt;
-  }
+  const std::optional<std::vector<std::string>> lines = DayLines(steps, day, "read a day to rebuild its mark");
+  if (!lines) return std::nullopt;
   DayClock clock(platform::locale::ClockChangeOn(day));
   int32_t held = -1;
-  for (const LineTimes& line : WholeLineTimes(ReadLines(*stream))) {
+  for (const LineTimes& line : WholeLineTimes(*lines)) {
     const int32_t moment = clock.Moment(line.start, line.end);
     if (moment > mark) break;
     if (ends.count(platform::locale::ToMinutes(platform::locale::AddSeconds(day, line.end))) != 0) held = moment;

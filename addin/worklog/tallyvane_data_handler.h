@@ -87,6 +87,9 @@ class TallyvaneDataHandler : public DataHandler {
   // The lines of an open granule file after its header, read at once (a
   // read that fails ends them, logged); closes the file.
   std::vector<std::string> ReadLines(platform::fso::TextStream& stream);
+  // The lines of `day`'s granule file, opened in the step `label`, for
+  // placing a mark; null when it cannot be opened.
+  std::optional<std::vector<std::string>> DayLines(GuardedSteps& steps, Date day, const std::string& label);
   // Imports a granule file's `lines` from `mark` on; true when reading
   // stopped early (cancelled, an item could not be made, the marks could
   // not be written, the handler ended). The granule at the file's end is

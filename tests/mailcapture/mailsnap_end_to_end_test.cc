@@ -169,6 +169,19 @@ TEST_F(MailsnapEndToEndTest, ARecordIsNeverWrittenWithASubjectSenderOrIdentifier
   }
 }
 
+// Each read the e-mail security guard refuses puts its prompt before the
+// user, who said no: a refused read is not asked again. Refusing from the
+// record's own read of the identifier on (the view's tenth guarded call,
+// after the recipients' six addresses, the probe's sender and identifier
+// and the sender), the view still gives the line that ends after its
+// folder, after one refusal.
+TEST_F(MailsnapEndToEndTest, AReadTheGuardRefusedIsNotAskedAgain) {
+  Play(kMails);
+  EXPECT_EQ(RecordsUnder("", "start\nguard refuse:10\nexplorer select Budget\nquit\n"),
+            "|StartTime:64800|OutlookFolder:Inbox\r\n");
+  EXPECT_EQ(Count(Read(Data("MailsnapLog1.out")), "refused a guarded call"), 1);
+}
+
 // The reads that make a view's record besides the mail's own values: the
 // explorer's selection and folder, the folder's name, and whether the mail
 // was ever sent (a mail being written has no folder). One failed read among
