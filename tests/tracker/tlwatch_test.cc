@@ -437,6 +437,21 @@ TEST_P(TlwatchTest, SetBackAcrossMidnightWhileRunningKeepsBothDaysGranules) {
   EXPECT_TRUE(startsWith(granulesEndingBy(later, 86400), laterDay)) << contentsOf(later);
 }
 
+// A draft of a day's granule file, left by a copy that ended while writing
+// it, is removed at the next start; a file of another form stays.
+TEST_P(TlwatchTest, StartRemovesADraftLeftByACopyThatEnded) {
+  const std::string draft = "tracker_granules20100622.out.abcdefghij012345";
+  const std::string other = "tracker_granules20100622.out.kept";
+  std::ofstream(draft) << "<header></header>\n";
+  std::ofstream(other) << "<header></header>\n";
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(draft); }));
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_TRUE(std::filesystem::exists(other));
+}
+
 // A granule whose day is over is written at the end, as at midnight.
 TEST_P(TlwatchTest, EndJustAfterMidnightWritesTheOldDaysLastGranule) {
   clk::Set(utc(2010, 6, 22, 23, 59, 55) * 1000000);
