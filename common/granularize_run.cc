@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/granule.h"
+#include "common/granule_file_draft.h"
 #include "common/line_reader.h"
 #include "common/slot_pool.h"
 #include "common/message_error.h"
@@ -22,6 +23,7 @@
 #include "common/trace.h"
 #include "common/utils.h"
 #include "platform/win/clock.h"
+#include "platform/win/win32.h"
 
 TV_VERSION_RECORD(granularize_run_cc)
 
@@ -174,14 +176,16 @@ void GranularizeRun::start() {
   }
 }
 
-void GranularizeRun::openOutput(const std::string& name) {
+GranularizeRun::~GranularizeRun() { dropDraft(); }
+
+void GranularizeRun::openOutput(const std::string& name, platform::win::WriteStart start) {
   // Opening truncates: a forgotten option value (-o tracker_slots20240311.out)
   // would wipe the day's record before a line of it was read.
   refuseInputAsOutput(name, slotsFileName_, "slot file");
   refuseInputAsOutput(name, extrasFileName_, "e-mail record file");
   std::string why;
   // Granules written to a file that did not open would be lost unnoticed.
-  if (!outputFile_.Open(name, platform::win::WriteStart::kTruncate, platform::win::NewFileMode::kOwnerOnly, &why)) {
+  if (!outputFile_.Open(name, start, platform::win::NewFileMode::kOwnerOnly, &why)) {
     throw MessageError("Failed to open " + name + ": " + why);
   }
   out_ = &outputFile_;
@@ -236,8 +240,21 @@ bool GranularizeRun::pass() {
   // import before the next start would take it, unfinished, for the whole
   // granule. Its slots stay in the slot file, and the next start writes it.
   bool holdBack = monitorInterval_ > 0 || (trackerEnding && !lastGranuleHasEnded());
-  if (monitorInterval_ > 0 && rollInputOver()) holdBack = false;
+  if (monitorInterval_ > 0) {
+    // The old day's last granule is written when that day is over. After
+    // the clock went back to an earlier day its period is still to come:
+    // written now it would be taken, unfinished, for the whole granule.
+    const bool oldDayOver = lastGranuleHasEnded();
+    if (rollInputOver()) holdBack = !oldDayOver;
+  }
   writeAllGranules(holdBack);
+  if (!draft_.empty()) {
+    if (slotStream_.is_open() && slotsDate_ == outputDate_) {
+      putDraft(holdBack);
+    } else if (monitorInterval_ == 0) {
+      dropDraft();  // the day's slots were never read: its file stays as it is
+    }
+  }
   return monitorInterval_ > 0;
 }
 
@@ -259,7 +276,9 @@ bool GranularizeRun::rollInputOver() {
   if (!openNextDatedFile(slotStream_, slotsDate_, slotsName_.prefix, slotsFileName_)) return false;
   const int newDate = parseDatedName(slotsFileName_).date;
   if (newDate == lastRolloverDate_) return false;
-  lastRolloverDate_ = newDate;
+  // Once its file is open the day may be moved to again, after the clock
+  // went back and forth across midnight.
+  lastRolloverDate_ = slotStream_.is_open() ? 0 : newDate;
   RUN_TRACE(2, "INPUT ROLLOVER: next loop will read slots from file for " << newDate);
   if (extrasName_.dated) {
     RUN_TRACE(2, "INPUT ROLLOVER: next loop will read extras from file for " << newDate);
@@ -269,14 +288,14 @@ bool GranularizeRun::rollInputOver() {
   return true;
 }
 
-void GranularizeRun::writeAllGranules(bool holdBack) {
+void GranularizeRun::writeAllGranules(bool holdBack, bool pastStepBacks) {
   // Without hold-back every slot read is written: slots kept back after a
   // step back in time are granularized again until none is left.
   size_t left = slots_.size() + 1;
   while (!slots_.empty() && slots_.size() < left) {
     left = slots_.size();
     granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_);
-    if (holdBack) break;
+    if (holdBack && !pastStepBacks) break;
   }
 }
 
@@ -348,11 +367,72 @@ void GranularizeRun::pauseAfterPass() {
   }
   const int passDate = dateOf(passTime_);
   if (!datedOutput_ || passDate == outputDate_) return;
-  writeAllGranules(false);
+  if (passDate > outputDate_) {
+    writeAllGranules(false);
+  } else {
+    // The clock went back to an earlier day. The slots held belong to the
+    // later day's granule still to come; they stay in that day's slot file,
+    // from which the later day is written again when the clock reaches it
+    // or at the next start.
+    slots_.clear();
+  }
+  dropDraft();
   outputDate_ = passDate;
   const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
-  openOutput(name);
-  *out_ << "<header></header>" << std::endl;
+  if (slotsName_.dated && std::filesystem::exists(name)) {
+    startDraft(name);
+  } else {
+    openOutput(name);
+    *out_ << "<header></header>" << std::endl;
+  }
   RUN_TRACE(2, "OUTPUT ROLLOVER: now outputting to " << name);
   cleanupOldGranules();
+}
+
+// A day whose granule file is there already (the clock went back, or forth
+// again, across midnight) is written anew from the start of its slot file,
+// to a draft; the day's file stays as it is until the draft takes its place.
+// The day's first granule continues nothing written before.
+void GranularizeRun::startDraft(const std::string& name) {
+  draftOf_ = name;
+  draft_ = granuleFileDraftName(name);
+  openOutput(draft_, platform::win::WriteStart::kCreateNew);
+  *out_ << "<header></header>" << std::endl;
+  previousPrimaries().clear();
+}
+
+// The pass has written the draft from the day's slot file. The draft takes
+// the file's place unless that would take a granule from it: a granule held
+// back now that the file holds already (written when its day was over) is
+// written whole, and a file that still holds more lines stays as it is.
+// Either way the next passes add to the day's file.
+void GranularizeRun::putDraft(bool heldBack) {
+  if (heldBack) writeAllGranules(true, true);
+  const std::string old = fileContents(draftOf_);
+  std::string drafted = fileContents(draft_);
+  if (heldBack && old.size() > drafted.size() && old.starts_with(drafted)) {
+    writeAllGranules(false);
+    drafted = fileContents(draft_);
+  }
+  DraftOutcome outcome = DraftOutcome::kSame;
+  std::string why;
+  if (std::count(old.begin(), old.end(), '\n') > std::count(drafted.begin(), drafted.end(), '\n')) {
+    RUN_TRACE(2, "kept " << draftOf_ << ", which holds more than its slot file gives");
+    DeleteFile(draft_.c_str());
+  } else {
+    outcome = putGranuleFileDraft(draft_, draftOf_, &why);
+  }
+  if (outcome == DraftOutcome::kFailed) RUN_TRACE(3, "could not write " << draftOf_ << " anew: " << why);
+  // A draft put in place is the day's file, still open for the next passes.
+  if (outcome != DraftOutcome::kReplaced) openOutput(draftOf_, platform::win::WriteStart::kAppend);
+  draft_.clear();
+  draftOf_.clear();
+}
+
+void GranularizeRun::dropDraft() {
+  if (draft_.empty()) return;
+  outputFile_.Close();
+  DeleteFile(draft_.c_str());
+  draft_.clear();
+  draftOf_.clear();
 }

@@ -29,6 +29,8 @@ DatedName parseDatedName(const std::string& name);
 class GranularizeRun {
  public:
   GranularizeRun(const GranularizeOptions& options, KeyTableChoice keyTable);
+  // Removes a draft of a day's file not yet put in place.
+  ~GranularizeRun();
 
   // The set-up: end time, key table, names, the granule file with its header
   // line (MessageError when it cannot be opened), the slot file (without
@@ -41,7 +43,12 @@ class GranularizeRun {
   void pauseAfterPass();
 
  private:
-  void openOutput(const std::string& name);
+  void openOutput(const std::string& name,
+                  platform::win::WriteStart start = platform::win::WriteStart::kTruncate);
+  void startDraft(const std::string& name);
+  // heldBack: whether the pass kept back its last granule.
+  void putDraft(bool heldBack);
+  void dropDraft();
   void cleanupOldGranules();
   void readNewLines(std::ifstream& stream, const std::string& name, SlotList& list, const char* what,
                     const char* plural);
@@ -50,7 +57,9 @@ class GranularizeRun {
   // its end is past, or its day is. An undated slot file, whose day is not
   // known, counts as ended.
   bool lastGranuleHasEnded() const;
-  void writeAllGranules(bool holdBack);
+  // With hold-back, one call of granularize unless `pastStepBacks`: then
+  // every granule but the last one is written.
+  void writeAllGranules(bool holdBack, bool pastStepBacks = false);
   void granularizeCompleteFiles();
   // For each line of the slots from the stream's position on, the e-mail
   // record its slot takes, or null; the stream is put back where it was.
@@ -71,6 +80,8 @@ class GranularizeRun {
 
   int outputDate_ = 0;
   bool datedOutput_ = false;
+  std::string draftOf_;  // the day's granule file that the draft is to replace
+  std::string draft_;    // empty without a draft
   platform::win::FileOutputStream outputFile_;
   std::ostream* out_;
 

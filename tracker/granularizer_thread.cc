@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/granularize.h"
+#include "common/granule_file_draft.h"
 #include "common/trace.h"
 #include "platform/win/clock.h"
 #include "tracker/kept_back_granules.h"
@@ -56,6 +57,8 @@ void stopAtExit() { stopGranularizerThread(); }
 unsigned granularize_starter(void*) {
   TRACE_FUNCTION("[tracker]", "granularize_starter");
   readGranularizerTuning(traceFunction_);
+  // A copy that ended while writing a day's file anew left its draft.
+  removeLeftGranuleFileDrafts();
   completeEarlierDay();
   completeLaterDays();
   const char* const argv[] = {"granularize", "-f", "10", "-o", "tracker_granules%d.out", nullptr};

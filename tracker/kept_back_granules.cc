@@ -1,28 +1,21 @@
 #include "tracker/kept_back_granules.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/granularize.h"
 #include "common/granule.h"
+#include "common/granule_file_draft.h"
 #include "common/settings.h"
 #include "common/trace.h"
 #include "common/utils.h"
 #include "platform/win/clock.h"
 #include "platform/win/win32.h"
-#include "platform/win/writable_file.h"
 
 TV_VERSION_RECORD(kept_back_granules_cc)
 
 namespace tracker {
 namespace {
-
-std::string contentsOf(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string slotFile(int day) { return "tracker_slots" + intToString(day) + ".out"; }
 std::string granuleFile(int day) { return "tracker_granules" + intToString(day) + ".out"; }
@@ -32,23 +25,28 @@ std::string granuleFile(int day) { return "tracker_granules" + intToString(day) 
 void rewriteDay(int day, const TraceFunction& traceFunction_) {
   const std::string slots = slotFile(day);
   const std::string granules = granuleFile(day);
-  const std::string written = platform::win::UnguessableName(granules + ".");
+  const std::string written = granuleFileDraftName(granules);
   const char* const argv[] = {"granularize", "-o", written.c_str(), slots.c_str(), nullptr};
   const int result = granularize_main(4, argv, KeyTableChoice::kKeepCurrent);
   // Today's first granule continues nothing of that day.
   previousPrimaries().clear();
-  std::string why;
   if (result != 0) {
     TRACE(3, "could not write the granules of " << day << " again, rc=" << result);
-  } else if (contentsOf(written) == contentsOf(granules)) {
-    TRACE(2, "the granules of " << day << " are complete");
-  } else if (platform::win::ReplaceFile(written, granules, &why)) {
-    TRACE(2, "completed the granules of " << day);
+    DeleteFile(written.c_str());
     return;
-  } else {
-    TRACE(3, "could not complete the granules of " << day << ": " << why);
   }
-  DeleteFile(written.c_str());
+  std::string why;
+  switch (putGranuleFileDraft(written, granules, &why)) {
+    case DraftOutcome::kSame:
+      TRACE(2, "the granules of " << day << " are complete");
+      break;
+    case DraftOutcome::kReplaced:
+      TRACE(2, "completed the granules of " << day);
+      break;
+    case DraftOutcome::kFailed:
+      TRACE(3, "could not complete the granules of " << day << ": " << why);
+      break;
+  }
 }
 
 }  // namespace

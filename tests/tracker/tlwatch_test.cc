@@ -100,6 +100,34 @@ class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<siz
     return "expected.out";
   }
 
+  // Whether `holds` comes true within kWaitMs of real time, looked at
+  // every few milliseconds: for what the granularizer thread writes.
+  template <typename Condition>
+  static bool waitUntil(Condition holds) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!holds()) {
+      if (std::chrono::steady_clock::now() >= giveUp) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  // Types a second at a time until the granularizer's output has moved to
+  // `granules` the `times`-th time, two minutes at most; false if it did not.
+  static bool typeUntilOutputMovesTo(const std::string& granules, int times) {
+    const std::string moved = "OUTPUT ROLLOVER: now outputting to " + granules;
+    const auto moves = [&] {
+      int seen = 0;
+      for (const std::string& line : linesOf("trace1")) seen += line.ends_with(moved) ? 1 : 0;
+      return seen;
+    };
+    for (int second = 0; second < 120; ++second) {
+      type(1);
+      if (moves() >= times) return true;
+    }
+    return false;
+  }
+
   static std::vector<std::string> slotTimes(const std::string& day) {
     std::vector<std::string> times;
     for (const std::string& line : linesOf("tracker_slots" + day + ".out")) {
@@ -363,6 +391,65 @@ TEST_P(TlwatchTest, StartAfterASetBackAcrossMidnightCompletesTheLaterDay) {
   const std::string expected = consoleGranules("tracker_slots20100623.out");
   EXPECT_FALSE(granulesEndingBy(expected, 300).empty());
   EXPECT_EQ(contentsOf(granules), contentsOf(expected));
+}
+
+// The clock set back across midnight while the tracker runs, and on across
+// it again: at either change of day the granule file of the day it goes to
+// keeps every granule written, also in the moment after the change, and the
+// time sampled again before midnight is written after them.
+TEST_P(TlwatchTest, SetBackAcrossMidnightWhileRunningKeepsBothDaysGranules) {
+  const std::string earlier = "tracker_granules20100622.out";
+  const std::string later = "tracker_granules20100623.out";
+  // From 23:53, so that the day before holds a granule ended before midnight.
+  clk::Set(utc(2010, 6, 22, 23, 53, 0) * 1000000);
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(740);  // to 00:05:20, past the pass that writes the granule to 00:05
+  ASSERT_TRUE(waitUntil([&] { return !granulesEndingBy(later, 300).empty(); })) << "no pass wrote 00:00-00:05";
+  const std::vector<std::string> earlierDay = granulesEndingBy(earlier, 86400);
+  const std::vector<std::string> laterDay = granulesEndingBy(later, 86400);
+  ASSERT_FALSE(earlierDay.empty());
+
+  // Each check follows the change of day at once: the next pass, which
+  // would write the day's file again, comes ten seconds later.
+  const auto startsWith = [](const std::vector<std::string>& lines, const std::vector<std::string>& head) {
+    return lines.size() >= head.size() && std::equal(head.begin(), head.end(), lines.begin());
+  };
+  clk::Set(utc(2010, 6, 22, 23, 59, 0) * 1000000);
+  ASSERT_TRUE(typeUntilOutputMovesTo(earlier, 1));
+  EXPECT_TRUE(startsWith(granulesEndingBy(earlier, 86400), earlierDay)) << contentsOf(earlier);
+  EXPECT_EQ(granulesEndingBy(later, 86400), laterDay) << contentsOf(later);
+  // The Word slot sampled again ends at 23:59:30, so it is in the slot file
+  // well before midnight comes again.
+  while (clk::NowMicros() < utc(2010, 6, 22, 23, 59, 30) * 1000000) type(1);
+  sim::SetForeground(notepad_);
+  ASSERT_TRUE(typeUntilOutputMovesTo(later, 2));
+  EXPECT_TRUE(startsWith(granulesEndingBy(earlier, 86400), earlierDay)) << contentsOf(earlier);
+  EXPECT_TRUE(startsWith(granulesEndingBy(later, 86400), laterDay)) << contentsOf(later);
+  type(15);  // past the next pass
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+
+  const std::vector<std::string> earlierAtEnd = granulesEndingBy(earlier, 86400);
+  EXPECT_TRUE(startsWith(earlierAtEnd, earlierDay)) << contentsOf(earlier);
+  EXPECT_GT(earlierAtEnd.size(), earlierDay.size()) << contentsOf(earlier);
+  EXPECT_TRUE(startsWith(granulesEndingBy(later, 86400), laterDay)) << contentsOf(later);
+}
+
+// A draft of a day's granule file, left by a copy that ended while writing
+// it, is removed at the next start; a file of another form stays.
+TEST_P(TlwatchTest, StartRemovesADraftLeftByACopyThatEnded) {
+  const std::string draft = "tracker_granules20100622.out.abcdefghij012345";
+  const std::string other = "tracker_granules20100622.out.kept";
+  std::ofstream(draft) << "<header></header>\n";
+  std::ofstream(other) << "<header></header>\n";
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(draft); }));
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 // A granule whose day is over is written at the end, as at midnight.
