@@ -200,6 +200,9 @@ void TallyvaneInspector::UpdateProjectDropdown() {
   steps.Run("Call GetProjects", [&] {
     if (!Required(mMain).GetProjects(projects, true, true, false)) throw std::runtime_error("no projects");
   });
+  // A box not found as the window opened is looked up now: the list that
+  // the settings dialog refreshes reaches it all the same.
+  BindControls(steps);
   // A failed read goes on to set the list, as every step goes on after a
   // failure: the window then offers what the read gave.
   steps.Run("Set list", [&] {

@@ -3,6 +3,7 @@
 #include "addin-shared/entry_id.h"
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/host_calls.h"
+#include "addin-shared/open_windows.h"
 #include "addin-shared/step_error.h"
 #include "addin-shared/tallyvane_win32_api_calls.h"
 #include "addin/explorer/self_keeper.h"
@@ -516,8 +517,12 @@ void TallyvaneInspector::mViewProjectCommandBarButton_Click(bool& /*CancelDefaul
   steps.Run([&] {
     Trace("View project settings button clicked for " + mInspector->Caption() + " " + std::to_string(mId));
   });
+  // The dialog opens on the window's project, not on the first of its
+  // list, whose rules a project saved from it would take: a box not found
+  // as the window opened is looked up now, and a failed read made again.
+  BindControls(steps);
   std::string project;
-  steps.Run([&] { project = ProjectValue(); });
+  ReadAgainOnFailure(steps, [&] { project = ProjectValue(); });
   steps.Run([&] { Required(mMain).ShowSettingsForm(project, weak_from_this().lock()); });
 }
 

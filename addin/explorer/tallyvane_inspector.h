@@ -159,8 +159,10 @@ class TallyvaneInspector : public InspectorWrapper {
 
   // The form fields (activity_form_fields.cc).
   // Binds the page's controls not bound yet: one whose read failed as the
-  // window opened is bound at the next change test or write, so that a
-  // failed read never leaves the window unable to save.
+  // window opened is bound at the next change test, write, refill of the
+  // project list or click of the project settings button, so that a
+  // failed read never leaves the window unable to save, or its settings
+  // dialog on another project.
   void BindControls(GuardedSteps& steps);
   bool IsAnyDataChanged();
   bool IsUnbound() { return false; }

@@ -57,27 +57,56 @@ class WindowsEndToEndTest : public InstalledAddInTest {
 
 // The project settings dialog opened from an activity window belongs to
 // that window: it shows the window's project, and a project added there
-// reaches the window's project box without changing the item.
-TEST_F(WindowsEndToEndTest, ProjectSettingsFromAnActivityWindowWorkOnThatWindow) {
+// takes that project's rules and reaches the window's project box without
+// changing the item. A form page, control or project read that fails as
+// the window opens or at the click costs nothing: the window looks its
+// controls up again when it needs them and reads the project once more.
+struct SettingsCase {
+  const char* name;
+  const char* fault;    // set just before the window opens
+  bool listed_at_open;  // the window's own look-ups at its open found the box
+};
+std::ostream& operator<<(std::ostream& out, const SettingsCase& c) { return out << c.name; }
+
+class SettingsFromAnActivityWindowTest : public WindowsEndToEndTest,
+                                         public testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(SettingsFromAnActivityWindowTest, TheDialogWorksOnThatWindow) {
+  const std::string list = "[\"Apollo\", \"Gemini\", \"Internal\", ";
+  const std::string ends = "\"<New project..>\", \"No Project\"]";
   std::string out = Play(
       "start\nexplorer folder Tallyvane\n"
-      "explorer select \"Microsoft Excel, \\\"Budget 2024.xls\\\"\"\npick \"&Project: \" Internal\n"
+      "explorer select \"Microsoft Excel, \\\"Budget 2024.xls\\\"\"\npick \"&Project: \" Internal\n" +
+      std::string(GetParam().fault) +
       "inspector open \"[Internal] Microsoft Excel, \\\"Budget 2024.xls\\\"\" folder=Tallyvane\n"
+      "inspector show ProjectComboBox\n"
       "click \"Pro&ject Settings...\" window=inspector:1\n"
       "dialog type ProjectComboBox Omega\n"
       "dialog click SaveandCloseButton\n"
       "inspector show ProjectComboBox\n"
       "inspector close\n"
       "dump Tallyvane\nquit\n");
-  EXPECT_EQ(Count(out, "ComboBox ProjectComboBox \"Internal\""), 1) << out;
-  EXPECT_EQ(Count(out, "control ProjectComboBox \"Internal\" [\"Apollo\", \"Gemini\", \"Internal\", \"Omega\", "
-                       "\"<New project..>\", \"No Project\"]"),
-            1)
+  EXPECT_EQ(Count(out, "control ProjectComboBox \"Internal\" " + list + ends), GetParam().listed_at_open ? 1 : 0)
       << out;
+  EXPECT_EQ(Count(out, "ComboBox ProjectComboBox \"Internal\""), 1) << out;
+  EXPECT_EQ(Count(out, "control ProjectComboBox \"Internal\" " + list + "\"Omega\", " + ends), 1) << out;
+  const std::string rule = "<subjrules>&quot;Microsoft Excel, &quot;Budget 2024.xls&quot;&quot;</subjrules>";
+  EXPECT_EQ(Count(ProductText(HKEY_CURRENT_USER, "ProjectXML"), "<name>Omega</name>" + rule), 1);
   const std::string dump = out.substr(out.rfind("subject "));
   EXPECT_EQ(Count(dump, "[Internal] Microsoft Excel"), 1) << dump;
   EXPECT_EQ(Count(dump, "Omega"), 0) << dump;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, SettingsFromAnActivityWindowTest,
+    testing::Values(SettingsCase{"Control", "", true},
+                    SettingsCase{"ProjectBoxAtOpen", "fail FormPage Controls from=1 times=1\n", true},
+                    SettingsCase{"PageAtOpen", "fail Inspector ModifiedFormPages from=1 times=1\n", true},
+                    SettingsCase{"PageAtEveryLookUpOfTheOpen", "fail Inspector ModifiedFormPages times=2\n", false},
+                    // The window's open reads five values, the script shows
+                    // a sixth: the seventh is the click's, of the project.
+                    SettingsCase{"ProjectAtTheClick", "fail FormControl Value from=7 times=1\n", true}),
+    [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsEndToEndTest, TheDemoSessionAssignsAndEditsThroughBothWindows) {
   std::string out = DemoSession();

@@ -85,6 +85,11 @@ MENDED = {
     "scheduled_weekly_report": (("Hive", "Rename", 7), ("Hive", "Rename", 8)),
     "activity_window_closed_with_yes": (("File", "Close", 1),),
     "settings_from_an_explorer": (("Hive", "Rename", 4),),
+    # The activity window's form page or project box not found as it opened,
+    # or its project not read at the click: the settings dialog still opens
+    # on the window's project.
+    "settings_from_an_activity_window": (("FormPage", "Controls", 1), ("FormPage", "Name", 1),
+                                         ("Inspector", "ModifiedFormPages", 1), ("FormControl", "Value", 6)),
     "report_from_the_dialog": (("Hive", "Rename", 4),),
     "project_box_on_several_activities": (("Explorer", "CurrentFolder", 6),),
     "settings_applied_to_past_days": (("MAPIFolder", "Items", 4),),
