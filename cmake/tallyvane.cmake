@@ -16,6 +16,10 @@ function(tv_test name)
   target_link_libraries(${name} PRIVATE ${TV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(TV_SANITIZE)
+    # Test files compile fastest unoptimised; the code they test keeps -O1.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # Integration tests play whole sessions, the longest tests: they start
   # before the quick ones (COST), so that none of them is left to run alone
   # at the end of a parallel run.
