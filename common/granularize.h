@@ -42,3 +42,10 @@ int granularize_main(int argc, const char* const argv[],
 void requestGranularizeStop();
 // Undoes requestGranularizeStop, so that later runs go on as usual.
 void clearGranularizeStop();
+
+// The day (yyyymmdd) of the slot file that this process's tracker has open
+// for writing, 0 while none is. The writer writes a day's last slot before
+// it opens another day's file, so a run leaves a day's slot file for another
+// day's only once the writer has left it; in a process without a writer a
+// run leaves it when the clock has. Thread-safe.
+void setSlotWriterDay(int day);

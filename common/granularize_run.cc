@@ -1,6 +1,7 @@
 #include "common/granularize_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <cctype>
 #include <cerrno>
@@ -55,6 +56,11 @@ StopRequest& stopRequest() {
 
 int64_t now() { return clock::Time(); }
 
+std::atomic<int>& slotWriterDay() {
+  static std::atomic<int> day{0};
+  return day;
+}
+
 // Same device and inode, so that links and other spellings of the name are
 // caught too; or, for an input that does not exist yet (a monitoring run
 // waits for it), the same path.
@@ -93,6 +99,8 @@ void requestGranularizeStop() {
 }
 
 void clearGranularizeStop() { stopRequest().requested = false; }
+
+void setSlotWriterDay(int day) { slotWriterDay().store(day, std::memory_order_release); }
 
 void announceTermination() {
   static std::atomic<bool> announced{false};
@@ -226,6 +234,9 @@ bool GranularizeRun::pass() {
     return false;
   }
 
+  // Taken before the read: a writer that had left the day by then had
+  // written all of the day's slots, and this read takes them to the end.
+  const int writerDay = slotWriterDay().load(std::memory_order_acquire);
   const bool slotsWereOpen = slotStream_.is_open();
   readNewLines(slotStream_, slotsFileName_, slots_, "slot", "slots");
   // A day's file opened by name, after the input moved on to a day whose
@@ -240,7 +251,10 @@ bool GranularizeRun::pass() {
   // import before the next start would take it, unfinished, for the whole
   // granule. Its slots stay in the slot file, and the next start writes it.
   bool holdBack = monitorInterval_ > 0 || (trackerEnding && !lastGranuleHasEnded());
-  if (monitorInterval_ > 0) {
+  // Past midnight (or after the clock was set) the writer may still write
+  // the day's last slot: its file is not left before the writer has left it.
+  inputHeld_ = slotsName_.dated && writerDay != 0 && writerDay == slotsDate_;
+  if (monitorInterval_ > 0 && !inputHeld_) {
     // The old day's last granule is written when that day is over. After
     // the clock went back to an earlier day its period is still to come:
     // written now it would be taken, unfinished, for the whole granule.
@@ -366,7 +380,9 @@ void GranularizeRun::pauseAfterPass() {
     }
   }
   const int passDate = dateOf(passTime_);
-  if (!datedOutput_ || passDate == outputDate_) return;
+  // The output follows the input to the new day, so that a slot of the old
+  // day read late still goes into the old day's file.
+  if (!datedOutput_ || passDate == outputDate_ || inputHeld_) return;
   if (passDate > outputDate_) {
     writeAllGranules(false);
   } else {

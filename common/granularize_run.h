@@ -77,6 +77,7 @@ class GranularizeRun {
   std::string extrasFileName_;
   DatedName extrasName_;
   int lastRolloverDate_ = 0;  // the day the input last moved on to
+  bool inputHeld_ = false;    // the last pass stayed on a day the writer had not left
 
   int outputDate_ = 0;
   bool datedOutput_ = false;

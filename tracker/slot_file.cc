@@ -4,6 +4,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/granularize.h"
+#include "common/utils.h"
 #include "common/version.h"
 #include "platform/win/writable_file.h"
 
@@ -35,6 +37,9 @@ bool openSlotFile(const std::string& day, std::string* why) {
   // A run that was killed while its last line was being written may have
   // left that line without its end; the next line must not be glued onto it.
   if (slots.file.EndsWithLineEnd() == false) slots.file.WriteOnce("\n");
+  // The day before had its last slot written before this file was opened:
+  // the granularizer may leave it now.
+  setSlotWriterDay(leadingInt(day));
   return true;
 }
 
@@ -49,6 +54,9 @@ void appendSlotLine(const Slot& slot) {
   if (slots.file.IsOpen()) slots.file.WriteOnce(line.str());
 }
 
-void closeSlotFile() { slotFile().file.Close(); }
+void closeSlotFile() {
+  slotFile().file.Close();
+  setSlotWriterDay(0);
+}
 
 }  // namespace tracker
