@@ -208,6 +208,10 @@ TABLE = [
                  "dialog pick DayCombo 11\ndialog pick FromTimeCombo \"9:30:00 AM\"\n"
                  "dialog pick ToTimeCombo \"10:00:00 AM\"\ndialog click Command1\n"),
         checks=ABOUT_1,
+        # The list view that shows the activities set runs the work log's
+        # one-off migration; a run that could not reach it, or store that it
+        # ran, leaves it due for the next list view.
+        after=NEXT_START_LISTED,
     ),
     Scenario(
         name="activity_window_saved",
