@@ -69,7 +69,16 @@ CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc
 # The runs whose faults are known and not mended yet, by scenario: each
 # (kind, member, k) with what it shows. An entry goes once its mend lands,
 # its run moving to the scenario's `mended`.
-AWAITING_MENDS = {}
+AWAITING_MENDS = {
+    # Save and Close clears the stored "apply to past days" tick before it
+    # saves; a failed clear is saved with the tick still set, so the window
+    # opens ticked again and its next save applies the project once more.
+    "activity_window_applied_then_disconnect": {
+        ("AppointmentItem", "UserProperties", 13): "the tick to apply to past days saved set",
+        ("UserProperties", "Item", 13): "the tick to apply to past days saved set",
+        ("UserProperty", "Value", 13): "the tick to apply to past days saved set",
+    },
+}
 
 # Runs whose faults were marked open above and are mended now: they stay in
 # the short form, which must hold them.
@@ -213,6 +222,10 @@ TABLE = [
                  "dialog pick DayCombo 11\ndialog pick FromTimeCombo \"9:30:00 AM\"\n"
                  "dialog pick ToTimeCombo \"10:00:00 AM\"\ndialog click Command1\n"),
         checks=ABOUT_1,
+        # The list view that shows the activities set runs the work log's
+        # one-off migration; a run that could not reach it, or store that it
+        # ran, leaves it due for the next list view.
+        after=NEXT_START_LISTED,
     ),
     Scenario(
         name="activity_window_saved",
