@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "addin-shared/guarded_steps.h"
+#include "addin-shared/open_windows.h"
 #include "addin-shared/step_error.h"
 #include "addin/explorer/keyword_candidates.h"
 #include "addin/explorer/tallyvane_inspector.h"
@@ -137,7 +138,10 @@ void TallyvaneInspector::ClearKeywordProperties() {
   steps.Run([&] {
     mCurrentItem->UserProperties()->Required("Keyword")->SetValue(Variant(Strings().mSelectAKeyword));
   });
-  steps.Run([&] { mCurrentItem->UserProperties()->Required("ApplyPast")->SetValue(Variant(false)); });
+  // Tried once more when it fails: a tick left set is saved with the item,
+  // and the window's next save would apply its project to past days again
+  // without the user asking.
+  ReadAgainOnFailure(steps, [&] { mCurrentItem->UserProperties()->Required("ApplyPast")->SetValue(Variant(false)); });
   // The keyword box shows the reset value now: taken as the saved one, the
   // save that follows finds nothing to write a second time.
   ResetKeys();

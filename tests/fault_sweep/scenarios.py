@@ -69,16 +69,7 @@ CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc
 # The runs whose faults are known and not mended yet, by scenario: each
 # (kind, member, k) with what it shows. An entry goes once its mend lands,
 # its run moving to the scenario's `mended`.
-AWAITING_MENDS = {
-    # Save and Close clears the stored "apply to past days" tick before it
-    # saves; a failed clear is saved with the tick still set, so the window
-    # opens ticked again and its next save applies the project once more.
-    "activity_window_applied_then_disconnect": {
-        ("AppointmentItem", "UserProperties", 13): "the tick to apply to past days saved set",
-        ("UserProperties", "Item", 13): "the tick to apply to past days saved set",
-        ("UserProperty", "Value", 13): "the tick to apply to past days saved set",
-    },
-}
+AWAITING_MENDS = {}
 
 # Runs whose faults were marked open above and are mended now: they stay in
 # the short form, which must hold them.
@@ -93,6 +84,11 @@ MENDED = {
                                ("Hive", "Rename", 8)),
     "scheduled_weekly_report": (("Hive", "Rename", 7), ("Hive", "Rename", 8)),
     "activity_window_closed_with_yes": (("File", "Close", 1),),
+    # Save and Close clears the stored "apply to past days" tick before it
+    # saves: a clear that failed once is made again, so the window does not
+    # open ticked and apply its project to past days at its next save.
+    "activity_window_applied_then_disconnect": (("AppointmentItem", "UserProperties", 13),
+                                                ("UserProperties", "Item", 13), ("UserProperty", "Value", 13)),
     "settings_from_an_explorer": (("Hive", "Rename", 4),),
     # The activity window's form page or project box not found as it opened,
     # or its project not read at the click: the settings dialog still opens
