@@ -414,7 +414,7 @@ void GranularizeRun::startDraft(const std::string& name) {
   draft_ = granuleFileDraftName(name);
   openOutput(draft_, platform::win::WriteStart::kCreateNew);
   *out_ << "<header></header>" << std::endl;
-  previousPrimaries().clear();
+  forgetPreviousGranules();
 }
 
 // The pass has written the draft from the day's slot file. The draft takes

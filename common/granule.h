@@ -105,6 +105,7 @@ class Granulator {
   SlotList::iterator lastSeen_;  // the last slot of the list at the last call, or its end
   int64_t S_ = 0;                // StartTime of the slot under the cursor
   int64_t P_ = 0;                // StartTime of the slot folded before
+  int64_t foldedEnd_ = 0;        // EndTime of the slot folded last
   int64_t g_ = 0;                // the granule in progress
   SlotPtr clipped_;
   const KeyInfoPtr table_;  // the table current when the granulator was made
@@ -149,3 +150,6 @@ std::string timeInterval(const Slot& slot);
 // The primaries written for the granule handled last, process-wide; they
 // carry over between calls, passes and runs.
 SlotList& previousPrimaries();
+// Forgets the granules written before: a file begun anew follows none of
+// them.
+void forgetPreviousGranules();

@@ -238,6 +238,7 @@ bool Granulator::advance() {
 bool Granulator::fold(Slot& s) {
   const int64_t E = s.getEndTime();
   if (!withinDay(E)) throw MessageError("EndTime outside the day");
+  foldedEnd_ = E;
   if (E > g_ && S_ < g_ + G_) {
     if (keep_ == list_.end()) {
       keep_ = cursor_;
@@ -289,11 +290,12 @@ bool Granulator::fold(Slot& s) {
 }
 
 // Slots follow each other in time, so a slot that starts before the one
-// before it, or inside a granule already written, was sampled after the
-// clock went back. Its time is folded anew from its own granule on: passed
-// over, it would be lost here, while the tracker, whose pass may begin
-// with that slot, writes it.
-bool Granulator::timeWentBack() const { return S_ < P_ || S_ < g_; }
+// before it ended, or inside a granule already written, was sampled after
+// the clock went back. Its time is folded anew from its own granule on:
+// passed over, it would be lost here, while the tracker, whose pass may
+// begin with that slot, writes it; folded into the time it was sampled
+// again over, the two would share one granule's seconds.
+bool Granulator::timeWentBack() const { return S_ < std::max(P_, foldedEnd_) || S_ < g_; }
 
 void Granulator::stepBack() {
   TRACE_AS("[granularize]", "granularize", 3, "slot time gone back from " << P_ << " to " << S_);

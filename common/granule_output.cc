@@ -69,6 +69,34 @@ SlotList& previousPrimaries() {
   return *primaries;
 }
 
+namespace {
+
+// The end of the last granule that wrote lines, process-wide like the
+// previous primaries; -1 before any. A granule ending there again repeats
+// its period: the clock went back into it and it was sampled again.
+int64_t& lastWrittenEnd() {
+  static int64_t end = -1;
+  return end;
+}
+
+// A line of no length at the granule's start. The granule's lines share
+// their times with the earlier granule's, and a reader that has taken those
+// could not tell the new ones from them: this line, going back in time,
+// tells it that what follows was sampled after the clock went back.
+void writeStepBack(std::ostream& out, int64_t g) {
+  Slot stepBack;
+  stepBack.setNumber("StartTime", g);
+  stepBack.setNumber("EndTime", g);
+  writeXml(out, stepBack);
+}
+
+}  // namespace
+
+void forgetPreviousGranules() {
+  previousPrimaries().clear();
+  lastWrittenEnd() = -1;
+}
+
 bool isContinuation(SlotList& previous, SlotPtr& s) {
   TRACE_FUNCTION("[granularize]", "isContinuation");
   for (const SlotPtr& q : previous) {
@@ -83,7 +111,7 @@ bool isContinuation(SlotList& previous, SlotPtr& s) {
   return false;
 }
 
-void outputGranule(LevelLists& lists, int topLevel, [[maybe_unused]] int64_t g, int64_t G, std::ostream& out) {
+void outputGranule(LevelLists& lists, int topLevel, int64_t g, int64_t G, std::ostream& out) {
   TRACE_FUNCTION("[granularize]", "outputGranule");
   const GranularizerSettings& settings = granularizerSettings;
   const int top = std::min(topLevel, 3);
@@ -139,6 +167,11 @@ void outputGranule(LevelLists& lists, int topLevel, [[maybe_unused]] int64_t g, 
   SlotList newPrimaries;
   if (best > 0) {
     TRACE(1, "output the " << primaries[chosen].size() << " contents for specificity level " << chosen);
+    if (lastWrittenEnd() == g + G) {
+      TRACE(2, "granule [" << g << "," << g + G << ") written again after the clock went back");
+      writeStepBack(out, g);
+    }
+    lastWrittenEnd() = g + G;
     for (SlotPtr p : primaries[chosen]) {
       p->setNumber("Specificity", chosen);
       TRACE(0, "  " << *p);

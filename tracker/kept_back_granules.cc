@@ -29,7 +29,7 @@ void rewriteDay(int day, const TraceFunction& traceFunction_) {
   const char* const argv[] = {"granularize", "-o", written.c_str(), slots.c_str(), nullptr};
   const int result = granularize_main(4, argv, KeyTableChoice::kKeepCurrent);
   // Today's first granule continues nothing of that day.
-  previousPrimaries().clear();
+  forgetPreviousGranules();
   if (result != 0) {
     TRACE(3, "could not write the granules of " << day << " again, rc=" << result);
     DeleteFile(written.c_str());

@@ -201,6 +201,14 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
     return false;
   }
   const int32_t e = clock_.Moment(times->start, times->end);
+  // A line of no length books no time. The tracker writes one where the
+  // clock went back into the period of the granule written last: the
+  // clock has taken it, so the lines after it, with the same times as
+  // that granule's, come later than those.
+  if (times->end == times->start) {
+    steps.Trace("line of no length passed over: " + Logged(line));
+    return false;
+  }
   // The mark passes only whole groups of lines sharing an end, each
   // stored with its mark: a line ending at or before it is imported.
   if (e <= mark) {

@@ -388,6 +388,41 @@ INSTANTIATE_TEST_SUITE_P(
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 03:00 | 2024-03-11 03:10"}}),
     [](const testing::TestParamInfo<MomentsCase>& info) { return std::string(info.param.name); });
 
+// The clock set back after midnight into the day's last granule, once an
+// import had taken that granule as whole (the next day's file retired the
+// day, or no tracker ran): the tracker writes the day again, the granule
+// sampled again after a line of no length. Excel is imported beside Word,
+// as one import of the whole file takes them, and nothing is booked twice.
+class SampledAgainEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(SampledAgainEndToEndTest, TheDaysLastGranuleSampledAgainIsImported) {
+  const bool retired = GetParam();
+  const std::string word = ShapeLine(86100, 86400, "", kPlan);
+  const std::string again =
+      word + "<slot><StartTime>86100</StartTime><EndTime>86100</EndTime></slot>\n" + ShapeLine(86100, 86400, "", Sheet("X.xls"));
+  const std::vector<std::string> both = {"Microsoft Excel, \"X.xls\" | 2024-03-11 23:55 | 2024-03-12 00:00",
+                                         "Microsoft Word, \"Plan.doc\" | 2024-03-11 23:55 | 2024-03-12 00:00"};
+  SetDay(1);
+  if (retired) Granules("20240312", "");
+  Granules("20240311", word);
+  EXPECT_EQ(Items(EnterAndDump()), std::vector<std::string>{both[1]});
+  EXPECT_EQ(fs::exists(Data("tracker_granules(done)20240311.out")), retired);
+
+  Granules("20240311", again);
+  EXPECT_EQ(Items(EnterAndDump()), both);
+  EXPECT_EQ(Items(EnterAndDump()), both);
+
+  fs::remove_all(root_ + "/profiles");
+  for (const char* name : {"TallyvaneHistory.out", "tracker_granules(done)20240311.out"}) fs::remove(Data(name));
+  Granules("20240311", again);
+  EXPECT_EQ(Items(EnterAndDump()), both);
+}
+
+INSTANTIATE_TEST_SUITE_P(Day, SampledAgainEndToEndTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Retired" : "NoTrackerRan");
+                         });
+
 // The clock set back at 09:10 to 09:00 while the tracker wrote granules of
 // five minutes; one import reads Excel's first two granules, then the
 // tracking period becomes six minutes and the next import reads the rest:

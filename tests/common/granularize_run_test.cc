@@ -54,7 +54,7 @@ class GranularizeRunTest : public ::testing::Test {
  protected:
   GranularizeRunTest() {
     granularizerSettings = GranularizerSettings();
-    previousPrimaries().clear();
+    forgetPreviousGranules();
     clearGranularizeStop();
   }
   ~GranularizeRunTest() override {
@@ -93,7 +93,7 @@ TEST_F(GranularizeRunTest, GoldenFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slots);
     granularizerSettings = GranularizerSettings();
-    previousPrimaries().clear();
+    forgetPreviousGranules();
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"-o", "golden.out", kFixtures + c.slots});
     ASSERT_EQ(run(args), 0);
@@ -144,12 +144,12 @@ TEST_F(GranularizeRunTest, SinglePassWritesWhatTheWholeDayReadFirstGives) {
   for (const std::vector<std::string>& options : optionSets) {
     SCOPED_TRACE(::testing::PrintToString(options));
     granularizerSettings = GranularizerSettings();
-    previousPrimaries().clear();
+    forgetPreviousGranules();
     std::vector<std::string> args = options;
     args.insert(args.end(), {"-e", "messy_email.out", "-o", "single.out", "messy_slots.out"});
     ASSERT_EQ(run(args), 0);
 
-    previousPrimaries().clear();
+    forgetPreviousGranules();
     SlotList slots, extras;
     Slot::readSlotFile("messy_slots.out", slots);
     Slot::readSlotFile("messy_email.out", extras);
@@ -267,7 +267,7 @@ TEST_F(GranularizeRunTest, InputsThatAreNotRegularFilesAreRefusedWithTheReason) 
     for (HostileInput input : testing_support::kEveryHostileInput) {
       SCOPED_TRACE(std::string(reader.name) + " as a " + testing_support::HostileInputName(input));
       granularizerSettings = GranularizerSettings();
-      previousPrimaries().clear();
+      forgetPreviousGranules();
       // A name of its own, since what is told is told once a process.
       const std::string name = "hostile" + std::to_string(++serial) + "-input.out";
       testing_support::PlantHostileInput(input, name);
@@ -309,7 +309,7 @@ TEST_F(GranularizeRunTest, SlotTimesOutsideTheDayAreSkipped) {
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     granularizerSettings = GranularizerSettings();
-    previousPrimaries().clear();
+    forgetPreviousGranules();
     writeFile("far_slots.out", std::string(line) + after);
     ASSERT_EQ(run({"-o", "far.out", "far_slots.out"}), 0);
     const std::string granules = readFile("far.out");
@@ -420,7 +420,7 @@ TEST_F(GranularizeRunTest, ScaleFactorTexts) {
 TEST_F(GranularizeRunTest, ASecondRunDoesTheSameJob) {
   writeFile("again_slots.out", "|StartTime:0|EndTime:250|AppName:P|KeyEntry:x|\n");
   ASSERT_EQ(run({"-o", "again1.out", "again_slots.out", "ignored"}), 0);
-  previousPrimaries().clear();
+  forgetPreviousGranules();
   ASSERT_EQ(run({"-o", "again2.out", "again_slots.out", "ignored"}), 0);
   EXPECT_EQ(readFile("again1.out"), readFile("again2.out"));
   EXPECT_NE(readFile("again1.out").find("<Duration>250</Duration>"), std::string::npos);
@@ -459,7 +459,7 @@ TEST_F(GranularizeRunTest, AWriteStoppedMidDayLeavesOnlyWholeLines) {
   bool stoppedMidDay = false;
   for (int stopped = 1, calls = writes; stopped <= calls; ++stopped) {
     SCOPED_TRACE("writes refused from call " + std::to_string(stopped));
-    previousPrimaries().clear();
+    forgetPreviousGranules();
     writesStoppedFrom(stopped);
     run({"-o", "long_day_stopped.out", "long_day_slots.out"});
     platform::win::SetWriteCheck(nullptr);

@@ -42,7 +42,7 @@ class GranuleTest : public ::testing::Test {
   GranuleTest() {
     Slot::setKeyFile(std::nullopt);
     granularizerSettings = GranularizerSettings();
-    previousPrimaries().clear();
+    forgetPreviousGranules();
   }
   ~GranuleTest() override { granularizerSettings = GranularizerSettings(); }
 
@@ -112,6 +112,21 @@ TEST_F(GranuleTest, TimeGoingBackWritesTheGranuleInProgressAndKeepsTheRest) {
   EXPECT_EQ(written[0]["StartTime"], "600");
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ((*list.front())["AppName"], "Q");
+}
+
+// Sampled again after the clock went back into the granule in progress,
+// the granule is written twice. A line of no length goes before the second
+// one, which a reader could not tell from the first by its times; a granule
+// of another period after a step back needs none.
+TEST_F(GranuleTest, AGranuleWrittenAgainFollowsALineOfNoLength) {
+  SlotList list{activity(600, 700, "P", "T"), activity(700, 850, "Q", "U"), activity(650, 900, "P", "T"),
+                activity(100, 200, "P", "T")};
+  std::string text;
+  for (bool holdBack : {true, true, false}) text += run(list, holdBack);
+  std::vector<std::string> summary;
+  for (const SlotMap& r : records(text)) summary.push_back(field(r, "StartTime") + "-" + field(r, "EndTime") + field(r, "AppName"));
+  EXPECT_EQ(summary, (std::vector<std::string>{"600-900Q", "600-600", "600-900P", "0-300P"}));
+  EXPECT_TRUE(list.empty());
 }
 
 TEST_F(GranuleTest, BadSlotsAreSkipped) {
@@ -187,7 +202,7 @@ TEST_F(GranuleTest, OutputSelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     granularizerSettings = GranularizerSettings();
-    previousPrimaries().clear();
+    forgetPreviousGranules();
     if (c.set) c.set(granularizerSettings);
     SlotList list;
     for (const SlotPtr& slot : c.slots) list.push_back(boost::make_shared<Slot>(*slot));
@@ -295,7 +310,7 @@ TEST_F(GranuleTest, TracingDoesNotChangeTheGranules) {
   }
   const int level = TraceOverall::instance().getLevel();
   const std::string quiet = run(first, false);
-  previousPrimaries().clear();
+  forgetPreviousGranules();
   TraceOverall::instance().setLevel(-1);
   const std::string traced = run(second, false);
   TraceOverall::instance().setLevel(level);
@@ -333,7 +348,7 @@ TEST_F(GranuleTest, GranulatorTakenInStepsWritesWhatOneRunWrites) {
 
   for (size_t step : {1, 7, 150}) {
     SCOPED_TRACE(step);
-    previousPrimaries().clear();
+    forgetPreviousGranules();
     SlotList source = copyOf(), list;
     std::ostringstream steps;
     std::optional<Granulator> granulator(std::in_place, list, 300, false, steps);
@@ -419,7 +434,7 @@ TEST_F(GranuleTest, SharedFoldingOfAlikeLevelsChangesNothing) {
   }
   granularizerSettings.specificityScaleFactor = {1, 1.3, 1.2, 1};
   const std::string shared = run(first, false);
-  previousPrimaries().clear();
+  forgetPreviousGranules();
   Slot::setKeyFile(std::string("level_one_keys.txt"));
   ASSERT_FALSE(Slot::keyInfo()->combinesAlike(0, 1));
   const std::string separate = run(second, false);

@@ -90,6 +90,9 @@ TEST_P(DayHandoverTest, OldDaysLastSlotWrittenAfterMidnightStaysInTheOldDay) {
   while (clk::Time() < utc(2010, 6, 23, 0, 5, 0)) tick();  // the new day's first granule is over
   tracker::flushPendingSlot();
   run.pass();
+  // The day's slots begin before the one already there ends, as after the
+  // clock went back: that step back ends a pass, and the next one goes on.
+  if (GetParam()) run.pass();
 
   const std::string oldDay = fileText("tracker_granules20100622.out");
   const std::string newDay = fileText("tracker_granules20100623.out");

@@ -295,7 +295,8 @@ TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
 
 // The clock set back half a minute on a granule's end, once that granule is
 // written: the half minute sampled again is written as a granule of its
-// own, and the start's rewrite of the day (the console granularizer here)
+// own, after a line of no length that tells a reader its lines, with the
+// same times, are not the earlier granule's; and the start's rewrite of the day (the console granularizer here)
 // writes the same granules. An import may have taken either file.
 TEST_P(TlwatchTest, GranuleWrittenAgainAfterASetBackIsKeptByTheRewrite) {
   const std::string granules = "tracker_granules20100622.out";
@@ -317,9 +318,10 @@ TEST_P(TlwatchTest, GranuleWrittenAgainAfterASetBackIsKeptByTheRewrite) {
 
   const std::vector<std::string> written = granulesEndingBy(granules, 32700);
   EXPECT_EQ(written, granulesEndingBy(consoleGranules("tracker_slots20100622.out"), 32700));
-  ASSERT_EQ(written.size(), 2u);
+  ASSERT_EQ(written.size(), 3u);
   EXPECT_EQ(Slot(written[0]).at("AppType"), "2");
-  EXPECT_EQ(Slot(written[1]).at("AppType"), "8");
+  EXPECT_EQ(written[1], "<slot><StartTime>32400</StartTime><EndTime>32400</EndTime></slot>");
+  EXPECT_EQ(Slot(written[2]).at("AppType"), "8");
 }
 
 // At its end the tracker writes no granule whose period still runs: an
