@@ -133,7 +133,7 @@ void TallyvaneInspector::InitUnbound() {
   });
 }
 
-void TallyvaneInspector::ClearKeywordProperties() {
+bool TallyvaneInspector::ClearKeywordProperties() {
   GuardedSteps steps(mLog, kContext, "ClearKeywordProperties error ");
   steps.Run([&] {
     mCurrentItem->UserProperties()->Required("Keyword")->SetValue(Variant(Strings().mSelectAKeyword));
@@ -141,10 +141,12 @@ void TallyvaneInspector::ClearKeywordProperties() {
   // Tried once more when it fails: a tick left set is saved with the item,
   // and the window's next save would apply its project to past days again
   // without the user asking.
-  ReadAgainOnFailure(steps, [&] { mCurrentItem->UserProperties()->Required("ApplyPast")->SetValue(Variant(false)); });
+  const bool cleared = ReadAgainOnFailure(
+      steps, [&] { mCurrentItem->UserProperties()->Required("ApplyPast")->SetValue(Variant(false)); });
   // The keyword box shows the reset value now: taken as the saved one, the
   // save that follows finds nothing to write a second time.
   ResetKeys();
+  return cleared;
 }
 
 bool TallyvaneInspector::WriteBound() {

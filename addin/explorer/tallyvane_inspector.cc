@@ -257,8 +257,11 @@ void TallyvaneInspector::ApplyToPastDays(const PastDays& past) {
   steps.Run([&] { Required(mMain).ApplyProject(past.project, kApplyPastDays); });
 }
 
-bool TallyvaneInspector::SaveItem(GuardedSteps& steps) {
-  const bool saved = steps.Run([&] { Required(mCurrentItem.get()).Save(); });
+bool TallyvaneInspector::SaveItem(GuardedSteps& steps, bool tick_cleared) {
+  // Saved ticked, the item would open ticked, and the window's next save
+  // would apply its project to past days again unasked: the save fails as a
+  // refused one does, and the window keeps the user's edit.
+  const bool saved = tick_cleared && steps.Run([&] { Required(mCurrentItem.get()).Save(); });
   if (saved) {
     unsaved_write_ = UnsavedWrite::kNone;
   } else if (unsaved_write_ != UnsavedWrite::kNone) {
@@ -288,10 +291,10 @@ bool TallyvaneInspector::SaveWrittenValues(GuardedSteps& steps, const PastDays& 
 }
 
 bool TallyvaneInspector::FinishSave(GuardedSteps& steps) {
-  ClearKeywordProperties();
+  const bool tick_cleared = ClearKeywordProperties();
   mStepLabel = "call save";
   if (!terminated_) steps.Run([&] { Required(mMain).HandleProjectSetorChange(mCurrentItem, mOldProject); });
-  return SaveItem(steps);
+  return SaveItem(steps, tick_cleared);
 }
 
 void TallyvaneInspector::DropHandler() {

@@ -94,8 +94,9 @@ class TallyvaneInspector : public InspectorWrapper {
   // The window's project to the past days when its box is ticked: for
   // values written before, whose save failed and that a later save stores.
   void ApplyTickedPastDays();
-  // Saves the item; false (logged) when the save failed.
-  bool SaveItem(GuardedSteps& steps);
+  // Saves the item; false (logged) when the save failed, or was not made
+  // because the tick to apply to past days could not be cleared.
+  bool SaveItem(GuardedSteps& steps, bool tick_cleared);
   // Tells the user that the save they asked for did not happen: the window
   // stays open with their edit.
   void TellNotSaved(GuardedSteps& steps);
@@ -183,7 +184,8 @@ class TallyvaneInspector : public InspectorWrapper {
   // The text of the item's user property; raises when it cannot be read.
   std::string SavedText(const char* property);
   void InitUnbound();
-  void ClearKeywordProperties();
+  // False when the tick to apply to past days could not be cleared.
+  bool ClearKeywordProperties();
   // Writes the window's values into the item and takes them as saved:
   // false, with the saved values left, when a part could not be written.
   bool WriteBound();

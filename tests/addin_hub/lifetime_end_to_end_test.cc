@@ -467,14 +467,27 @@ INSTANTIATE_TEST_SUITE_P(
                                                      "Tallyvane.Connect\ninspector close\nquit\n"}),
     CaseName);
 
-// The save of a window whose "apply to past days" is ticked fails once: the
-// window keeps the tick with the rest of the edit, and its next save
-// applies the project to the past days.
+// The save of a window whose "apply to past days" is ticked fails once, or
+// the clear of the tick that goes before it fails at its second try as
+// well (saved, the item would open ticked, and its next save would apply
+// the project to the past days again unasked): the window keeps the tick
+// with the rest of the edit, and its next save applies the project to the
+// past days.
+constexpr char kSaveFails[] = "fail AppointmentItem Save times=1\n";
+// The tick's clear is the seventh call of a user property's value from here.
+constexpr char kClearFails[] = "fail UserProperty Value from=7 times=2\n";
+constexpr char kSaveAndCloseTold[] = "answer ok\nclick \"&Save and Close1\"\n";
+constexpr char kCloseWithYesTold[] = "answer yes ok\ninspector close 1\n";
+const std::string kSaveFailsAtSaveAndClose = std::string(kSaveFails) + kSaveAndCloseTold;
+const std::string kSaveFailsAtCloseWithYes = std::string(kSaveFails) + kCloseWithYesTold;
+const std::string kClearFailsAtSaveAndClose = std::string(kClearFails) + kSaveAndCloseTold;
+const std::string kClearFailsAtCloseWithYes = std::string(kClearFails) + kCloseWithYesTold;
+
 class ApplyTickSurvivesAFailedSaveTest : public LifetimeEndToEndTest, public testing::WithParamInterface<Case> {};
 
 TEST_P(ApplyTickSurvivesAFailedSaveTest, TheNextSaveApplies) {
   std::string out = Play(std::string(kStart) + kOpenExcel + kTyped + "inspector edit ApplyCheckBox true\n" +
-                         "fail AppointmentItem Save times=1\n" + GetParam().lines +
+                         GetParam().lines +
                          "inspector show ApplyCheckBox\nanswer yes\ninspector close 1\nquit\n");
   EXPECT_EQ(Count(out, kNotSaved), 1) << out;
   EXPECT_EQ(Count(out, "control ApplyCheckBox \"True\""), 1) << out;
@@ -483,8 +496,10 @@ TEST_P(ApplyTickSurvivesAFailedSaveTest, TheNextSaveApplies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ApplyTickSurvivesAFailedSaveTest,
-                         testing::Values(Case{"AtSaveAndClose", "answer ok\nclick \"&Save and Close1\"\n"},
-                                         Case{"AtCloseWithYes", "answer yes ok\ninspector close 1\n"}),
+                         testing::Values(Case{"AtSaveAndClose", kSaveFailsAtSaveAndClose.c_str()},
+                                         Case{"AtCloseWithYes", kSaveFailsAtCloseWithYes.c_str()},
+                                         Case{"TickNotClearedAtSaveAndClose", kClearFailsAtSaveAndClose.c_str()},
+                                         Case{"TickNotClearedAtCloseWithYes", kClearFailsAtCloseWithYes.c_str()}),
                          CaseName);
 
 // The same failed save, then Outlook's own save: the values written before
