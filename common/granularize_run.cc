@@ -197,6 +197,9 @@ void GranularizeRun::openOutput(const std::string& name, platform::win::WriteSta
     throw MessageError("Failed to open " + name + ": " + why);
   }
   out_ = &outputFile_;
+  // A file written from its start (a run started again, a new day's file)
+  // holds no granule yet: its first one repeats none.
+  if (start != platform::win::WriteStart::kAppend) forgetLastWrittenGranule();
 }
 
 void GranularizeRun::cleanupOldGranules() {

@@ -153,3 +153,6 @@ SlotList& previousPrimaries();
 // Forgets the granules written before: a file begun anew follows none of
 // them.
 void forgetPreviousGranules();
+// Forgets only which granule was written last, keeping the previous
+// primaries: a file begun anew holds no granule that one could repeat.
+void forgetLastWrittenGranule();

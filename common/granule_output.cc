@@ -94,8 +94,10 @@ void writeStepBack(std::ostream& out, int64_t g) {
 
 void forgetPreviousGranules() {
   previousPrimaries().clear();
-  lastWrittenEnd() = -1;
+  forgetLastWrittenGranule();
 }
+
+void forgetLastWrittenGranule() { lastWrittenEnd() = -1; }
 
 bool isContinuation(SlotList& previous, SlotPtr& s) {
   TRACE_FUNCTION("[granularize]", "isContinuation");

@@ -204,9 +204,12 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t 
   // A line of no length books no time. The tracker writes one where the
   // clock went back into the period of the granule written last: the
   // clock has taken it, so the lines after it, with the same times as
-  // that granule's, come later than those.
+  // that granule's, come later than those. The granule after it is one of
+  // its own, though it ends where the one before it ended: its
+  // continuations carry on its items, not those of the one before.
   if (times->end == times->start) {
     steps.Trace("line of no length passed over: " + Logged(line));
+    groups_.Clear();
     return false;
   }
   // The mark passes only whole groups of lines sharing an end, each
@@ -407,7 +410,7 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::UseItemEndingAt(con
 }
 
 std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemContinuedBy(const ActivityFields& fields,
-                                                                            Date previous_end) {
+                                                                            Date previous_end, Date chain_start) {
   // With one activity a granule, the item that granule's line made or
   // extended is the one it continues; for want of one, the item ending
   // where the line expects. Not the first item ending then: after the
@@ -433,17 +436,23 @@ std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemContinuedBy(con
     return UseItemEndingAt(own ? items->front().item : nullptr, previous_end);
   }
   const std::string& including = Required(main_->Strings()).mDescriptionVariousIncluding;
+  const int64_t chain_minute = platform::locale::ToMinutes(chain_start);
+  WorkLog::AppointmentPtr alike;
   WorkLog::AppointmentPtr rewritten;
   for (const LoggedItem& logged : *items) {
     if (logged.application != fields.application) continue;
     // The user may have changed the description: the import's own text
     // still tells the item.
     if (logged.description == fields.description || logged.imported == fields.description) {
-      return UseItemEndingAt(logged.item, previous_end);
+      // After the clock was set back, the activity's item from before the
+      // set-back may end here too: the line's own began with its chain.
+      if (logged.start == chain_minute) return UseItemEndingAt(logged.item, previous_end);
+      if (alike == nullptr) alike = logged.item;
+      continue;
     }
     if (rewritten == nullptr && logged.description.rfind(including, 0) == 0) rewritten = logged.item;
   }
-  return UseItemEndingAt(rewritten, previous_end);
+  return UseItemEndingAt(alike != nullptr ? alike : rewritten, previous_end);
 }
 
 std::optional<WorkLog::AppointmentPtr> TallyvaneDataHandler::ItemOfDetail(const SlotFields& slot,
@@ -458,12 +467,13 @@ bool TallyvaneDataHandler::Continuation(ActivityFields& fields, int32_t end, int
   TallyvaneStrings& strings = Required(main_->Strings());
   int32_t granule = main_->mGranuleSize;
   Date previous_end = platform::locale::AddMinutes(fields.endTime, -granule);
+  const Date chain_start = fields.startTime;
   fields.startTime = previous_end;
   if (end - mark < granule * 60) {
     steps.Trace("overlapping continuation");
     return NewActivity(fields, end, mark);
   }
-  const std::optional<WorkLog::AppointmentPtr> continued = ItemContinuedBy(fields, previous_end);
+  const std::optional<WorkLog::AppointmentPtr> continued = ItemContinuedBy(fields, previous_end, chain_start);
   if (!continued) return StopRun("the item it continues could not be read");
   const WorkLog::AppointmentPtr& item = *continued;
   steps.SetLabel("updateitem");

@@ -146,8 +146,10 @@ class TallyvaneDataHandler : public DataHandler {
   // else none.
   std::optional<WorkLog::AppointmentPtr> UseItemEndingAt(const WorkLog::AppointmentPtr& item, Date end);
   // The item a continuation line extends: its own activity's, ending at
-  // the previous granule's end; null when there is none.
-  std::optional<WorkLog::AppointmentPtr> ItemContinuedBy(const ActivityFields& fields, Date previous_end);
+  // the previous granule's end; null when there is none. `chain_start` is
+  // where the line's chain of granules began.
+  std::optional<WorkLog::AppointmentPtr> ItemContinuedBy(const ActivityFields& fields, Date previous_end,
+                                                         Date chain_start);
   // The item of the primary a detail line was written for.
   std::optional<WorkLog::AppointmentPtr> ItemOfDetail(const SlotFields& slot, const std::string& line, Date end);
   // Keeps `item` and its body as the last item; false, keeping none, when

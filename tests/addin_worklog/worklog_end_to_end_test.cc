@@ -423,6 +423,38 @@ INSTANTIATE_TEST_SUITE_P(Day, SampledAgainEndToEndTest, testing::Values(true, fa
                            return std::string(info.param ? "Retired" : "NoTrackerRan");
                          });
 
+// The clock set back into the granule in progress, Word on either side:
+// the granule is written, then written again after a line of no length,
+// and the Word sampled again goes on in the next granules. Its
+// continuations carry on the item of the granule sampled again (the chain
+// that starts at 09:00), never the item from before the set-back that ends
+// at the same time, whether one import reads the lines or they are read
+// over two, cut at any granule.
+TEST_F(WorkLogEndToEndTest, AGranuleSampledAgainIsCarriedOnByItsOwnContinuations) {
+  const std::vector<std::string> lines = {
+      ShapeLine(32100, 32400, "", kPlan), ShapeLine(32100, 32700, kContinued, kPlan),
+      "<slot><StartTime>32400</StartTime><EndTime>32400</EndTime></slot>\n", ShapeLine(32400, 32700, "", kPlan),
+      ShapeLine(32400, 33000, kContinued, kPlan), ShapeLine(32400, 33300, kContinued, kPlan)};
+  const std::vector<std::string> expected = {"Microsoft Word, \"Plan.doc\" | 2024-03-11 08:55 | 2024-03-11 09:05",
+                                             "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:15"};
+  // The lines the first import finds, its last granule left for the next.
+  for (size_t first : {size_t{0}, size_t{2}, size_t{4}, size_t{5}}) {
+    SCOPED_TRACE("first import of " + std::to_string(first) + " lines");
+    fs::remove_all(root_ + "/profiles");
+    ForgetImports();
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i == first && first > 0) {
+        Granules("20240311", text);
+        EnterAndDump();
+      }
+      text += lines[i];
+    }
+    Granules("20240311", StillWritten(text));
+    EXPECT_EQ(Items(EnterAndDump()), expected);
+  }
+}
+
 // The clock set back at 09:10 to 09:00 while the tracker wrote granules of
 // five minutes; one import reads Excel's first two granules, then the
 // tracking period becomes six minutes and the next import reads the rest:

@@ -426,6 +426,16 @@ TEST_F(GranularizeRunTest, ASecondRunDoesTheSameJob) {
   EXPECT_NE(readFile("again1.out").find("<Duration>250</Duration>"), std::string::npos);
 }
 
+// A run started again in the same process (the tracker's, after a run that
+// failed) writes its file anew: its first granule, the one the run before
+// wrote last, follows no line of no length, as the clock did not go back.
+TEST_F(GranularizeRunTest, ARunStartedAgainInTheProcessWritesTheSameFile) {
+  writeFile("anew_slots.out", "|StartTime:0|EndTime:250|AppName:P|KeyEntry:x|\n");
+  ASSERT_EQ(run({"-o", "anew1.out", "anew_slots.out"}), 0);
+  ASSERT_EQ(run({"-o", "anew2.out", "anew_slots.out"}), 0);
+  EXPECT_EQ(readFile("anew2.out"), readFile("anew1.out"));
+}
+
 // A day whose granules outgrow the output's buffer, its writes stopped
 // from any one call on (a full disk, or the tracker killed between them):
 // the file holds what a whole run writes up to a line's end, never part of
