@@ -8,8 +8,9 @@
 //    Granule" 3 writes it, and once more after a session that learned its
 //    rules already; each with the debug log a session writes,
 //    beside the same rows written straight into a store of the same
-//    schema, grouped as the import commits them (see BareDay); target
-//    1.5x;
+//    schema, grouped as the import commits them, with one registry write
+//    of "ProjectXML" for each rule the import learns (see BareDay);
+//    target 1.5x;
 //  - a run that finds nothing new;
 //  - each created item against a bare SQLite insert of the same rows (the
 //    item, all its columns, and its eight user properties in one
@@ -77,8 +78,9 @@ TempRoot& Root() {
 }
 
 // The 30 projects of every import, each with a keyword of a document
-// of the day, stored as the settings dialog stores them.
-void StoreProjects() {
+// of the day, stored as the settings dialog stores them; gives the text
+// of "ProjectXML".
+std::string StoreProjects() {
   std::string xml, list;
   for (int p = 0; p < 30; ++p) {
     const std::string n = std::to_string(p);
@@ -87,6 +89,7 @@ void StoreProjects() {
   }
   RegistryWriteString(HKEY_CURRENT_USER, kProductKey, "ProjectXML", xml);
   RegistryWriteString(HKEY_CURRENT_USER, kProductKey, "Project List", list);
+  return xml;
 }
 
 // The hub as a session has it: its project forwarders ask the project
@@ -406,7 +409,10 @@ class BareStore {
 // body of the granule's first item. The first detail of a granule gives
 // the item the description "including: ...", and the continuation after it
 // gives the document's back: those saves write its Description too.
-void BareDay(benchmark::State& state, int granules, int details, int lines = 1) {
+// `learns_rules`: each new document of a project gives that project a
+// keyword, and "ProjectXML" is written with it, one registry write a rule,
+// as an import whose rules were not learned before must write them.
+void BareDay(benchmark::State& state, int granules, int details, int lines = 1, bool learns_rules = false) {
   struct Activity {
     int64_t id = 0;
     std::string document;
@@ -415,6 +421,7 @@ void BareDay(benchmark::State& state, int granules, int details, int lines = 1) 
   };
   for (auto _ : state) {
     state.PauseTiming();
+    std::string projects = StoreProjects();
     {
       BareStore store("BareDay");
       std::vector<Activity> activities(static_cast<size_t>(lines));
@@ -428,6 +435,10 @@ void BareDay(benchmark::State& state, int granules, int details, int lines = 1) 
           if (g % 4 == 0) {
             a = {0, "doc" + std::to_string(g / 4) + ".doc", start, false};
             a.id = store.Insert(a.document, start, end);
+            if (learns_rules && g / 4 < 30) {
+              projects += ",\"Microsoft Word, \"" + a.document + "\"\"";
+              RegistryWriteString(HKEY_CURRENT_USER, kProductKey, "ProjectXML", projects);
+            }
           } else {
             store.Rewrite(a.id, a.document, body, a.start, end, "\"" + a.document + "\"", a.described_by_detail);
             a.described_by_detail = false;
@@ -460,12 +471,13 @@ void Day(const char* name, void (*day)(benchmark::State&)) {
 }
 
 void BM_TypicalDay(benchmark::State& state) { ImportDay(state, 150, 0); }
-void BM_BaselineTypicalDay(benchmark::State& state) { BareDay(state, 150, 0); }
+void BM_BaselineTypicalDay(benchmark::State& state) { BareDay(state, 150, 0, 1, true); }
 void BM_WorstDay(benchmark::State& state) { ImportDay(state, 288, 2); }
-void BM_BaselineWorstDay(benchmark::State& state) { BareDay(state, 288, 2); }
+void BM_BaselineWorstDay(benchmark::State& state) { BareDay(state, 288, 2, 1, true); }
+void BM_BaselineWorstDayRulesLearned(benchmark::State& state) { BareDay(state, 288, 2); }
 void BM_WorstDayRulesLearned(benchmark::State& state) { ImportDay(state, 288, 2, 1, true); }
 void BM_WorstDayThreeLinesAGranule(benchmark::State& state) { ImportDay(state, 288, 2, 3); }
-void BM_BaselineWorstDayThreeLinesAGranule(benchmark::State& state) { BareDay(state, 288, 2, 3); }
+void BM_BaselineWorstDayThreeLinesAGranule(benchmark::State& state) { BareDay(state, 288, 2, 3, true); }
 
 void BM_NothingNew(benchmark::State& state) {
   Root();
@@ -564,6 +576,7 @@ int main(int argc, char** argv) {
   Day("BM_WorstDay", BM_WorstDay);
   Day("BM_BaselineWorstDay", BM_BaselineWorstDay);
   Day("BM_WorstDayRulesLearned", BM_WorstDayRulesLearned);
+  Day("BM_BaselineWorstDayRulesLearned", BM_BaselineWorstDayRulesLearned);
   Day("BM_WorstDayThreeLinesAGranule", BM_WorstDayThreeLinesAGranule);
   Day("BM_BaselineWorstDayThreeLinesAGranule", BM_BaselineWorstDayThreeLinesAGranule);
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
@@ -571,7 +584,7 @@ int main(int argc, char** argv) {
                         "100 ms, 1.5x");
     reporter.PrintRatio("Worst day", "BM_WorstDay_median", "BM_BaselineWorstDay_median", "200 ms, 1.5x");
     reporter.PrintRatio("Worst day, its rules learned before", "BM_WorstDayRulesLearned_median",
-                        "BM_BaselineWorstDay_median", "200 ms, 1.5x");
+                        "BM_BaselineWorstDayRulesLearned_median", "200 ms, 1.5x");
     reporter.PrintRatio("Worst day at three lines a granule", "BM_WorstDayThreeLinesAGranule_median",
                         "BM_BaselineWorstDayThreeLinesAGranule_median", "200 ms");
     reporter.PrintRatio("Create one activity item", "BM_CreateItem_median", "BM_BaselineCreateItem_median", "1.5x");
