@@ -15,9 +15,11 @@ struct CheckOfThread {
   WriteCheck of_process;
 };
 
+// Never destroyed: steps are still made while the process ends (the
+// trace's last close among them).
 CheckOfThread& Current() {
-  static CheckOfThread current;
-  return current;
+  static auto* current = new CheckOfThread;
+  return *current;
 }
 
 thread_local const char* kind_of_steps = "File";
