@@ -8,7 +8,7 @@ CMAKE_GEN := -G Ninja
 # thread's static TLS, which it scans.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep assignment-faults day-test bench demo clean
+.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep tracker-write-sweep assignment-faults day-test bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -39,6 +39,11 @@ fault-sweep: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	$(SANITIZER_ENV) python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
+
+# Every step of tlwatch's own writes over a short day failed in turn, and
+# the tracker ended after each (`make test` fails a spread of them).
+tracker-write-sweep: build
+	python3 tests/day/write_sweep.py build --long --jobs $(JOBS)
 
 # Every call of the project assignments over several items failed in turn
 # (`make unit-test` fails a spread of them).

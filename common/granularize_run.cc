@@ -234,6 +234,8 @@ bool GranularizeRun::pass() {
   RUN_TRACE(0, "-----------------------");
   if (singlePass_) {
     granularizeCompleteFiles();
+    out_->flush();
+    refuseLostOutput("granules");
     return false;
   }
 
@@ -265,6 +267,7 @@ bool GranularizeRun::pass() {
     if (rollInputOver()) holdBack = !oldDayOver;
   }
   writeAllGranules(holdBack);
+  refuseLostOutput("granules");
   if (!draft_.empty()) {
     if (slotStream_.is_open() && slotsDate_ == outputDate_) {
       putDraft(holdBack);
@@ -273,6 +276,18 @@ bool GranularizeRun::pass() {
     }
   }
   return monitorInterval_ > 0;
+}
+
+// Granules written are gone from the slots held, also when the write
+// failed (a full disk): the run ends as failed rather than go on without
+// them, and the next run writes the day again from its slot file.
+void GranularizeRun::refuseLostOutput(const char* what) {
+  if (*out_) return;
+  const std::string name = !draft_.empty() ? draft_
+                           : options_.outputFileName ? expandDayPattern(*options_.outputFileName, outputDate_)
+                                                     : "the standard output";
+  RUN_TRACE(3, "could not write the " << what << " to " << name);
+  throw MessageError("Failed to write the " + std::string(what) + " to " + name);
 }
 
 bool GranularizeRun::lastGranuleHasEnded() const {
@@ -388,6 +403,7 @@ void GranularizeRun::pauseAfterPass() {
   if (!datedOutput_ || passDate == outputDate_ || inputHeld_) return;
   if (passDate > outputDate_) {
     writeAllGranules(false);
+    refuseLostOutput("day's last granules");
   } else {
     // The clock went back to an earlier day. The slots held belong to the
     // later day's granule still to come; they stay in that day's slot file,
@@ -427,10 +443,12 @@ void GranularizeRun::startDraft(const std::string& name) {
 // Either way the next passes add to the day's file.
 void GranularizeRun::putDraft(bool heldBack) {
   if (heldBack) writeAllGranules(true, true);
+  refuseLostOutput("granules");
   const std::string old = fileContents(draftOf_);
   std::string drafted = fileContents(draft_);
   if (heldBack && old.size() > drafted.size() && old.starts_with(drafted)) {
     writeAllGranules(false);
+    refuseLostOutput("granules");
     drafted = fileContents(draft_);
   }
   DraftOutcome outcome = DraftOutcome::kSame;
@@ -441,7 +459,11 @@ void GranularizeRun::putDraft(bool heldBack) {
   } else {
     outcome = putGranuleFileDraft(draft_, draftOf_, &why);
   }
-  if (outcome == DraftOutcome::kFailed) RUN_TRACE(3, "could not write " << draftOf_ << " anew: " << why);
+  if (outcome == DraftOutcome::kFailed) {
+    // The granules drafted are no longer held: the next run writes the day again.
+    RUN_TRACE(3, "could not write " << draftOf_ << " anew: " << why);
+    throw MessageError("Failed to write " + draftOf_ + " anew: " + why);
+  }
   // A draft put in place is the day's file, still open for the next passes.
   if (outcome != DraftOutcome::kReplaced) openOutput(draftOf_, platform::win::WriteStart::kAppend);
   draft_.clear();

@@ -60,6 +60,7 @@ class GranularizeRun {
   // With hold-back, one call of granularize unless `pastStepBacks`: then
   // every granule but the last one is written.
   void writeAllGranules(bool holdBack, bool pastStepBacks = false);
+  void refuseLostOutput(const char* what);
   void granularizeCompleteFiles();
   // For each line of the slots from the stream's position on, the e-mail
   // record its slot takes, or null; the stream is put back where it was.

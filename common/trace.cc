@@ -8,6 +8,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/descriptor_io.h"
 #include "platform/win/tell_once.h"
+#include "platform/win/write_faults.h"
 
 TV_VERSION_RECORD(trace_cc)
 
@@ -160,6 +161,7 @@ void TraceOverall::open(int which, bool truncate) {
   descriptor_ = -1;
   currentFile_ = which;
   std::string why;
+  platform::win::WriteKindScope trace_steps("Trace");
   // A trace file that may not be written (a link, a FIFO, another user's)
   // stays closed: the trace is not worth the program. Only standard error
   // can tell that the trace is missing.
@@ -205,6 +207,7 @@ void TraceOverall::writeLines(int level, char marker, const char* tag, const cha
   if (file_.IsOpen()) {
     // The file is open for appending: every write lands at its end, also
     // after other processes' lines.
+    platform::win::WriteKindScope trace_steps("Trace");
     file_.WriteAll(out.str());
   }
   writingThread_ = 0;
@@ -264,6 +267,7 @@ void TraceOverall::maybeSwitchFiles(bool writeHeader, bool truncate) {
 void TraceOverall::shutdown() {
   TraceLock hold(mutex_);
   descriptor_ = -1;
+  platform::win::WriteKindScope trace_steps("Trace");
   file_.Close();
   shutDown_ = true;
 }

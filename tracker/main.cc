@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/version.h"
+#include "platform/host/process_write_faults.h"
 #include "platform/win/clock.h"
 #include "tracker/tracker_main.h"
 
@@ -11,6 +12,7 @@ TV_VERSION_RECORD(main_cc)
 
 int main(int argc, char** argv) {
   if (platform::win::clock::RefuseBadClockSetting("tlwatch")) return 1;
+  if (!platform::host::UseWriteFaultsOfEnvironment("tlwatch")) return 1;
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

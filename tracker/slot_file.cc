@@ -1,10 +1,13 @@
 #include "tracker/slot_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
 
 #include "common/granularize.h"
+#include "common/trace.h"
 #include "common/utils.h"
 #include "common/version.h"
 #include "platform/win/writable_file.h"
@@ -17,6 +20,9 @@ namespace {
 struct SlotFile {
   platform::win::WritableFile file;
   std::string day;
+  // Lines a failed write left: they go out ahead of the next line, so that
+  // a write refused for a moment (a full disk) loses no slot.
+  std::string unwritten;
 };
 
 SlotFile& slotFile() {
@@ -24,10 +30,33 @@ SlotFile& slotFile() {
   return file;
 }
 
+// Writes the lines still to go in one write; true when none is left.
+bool writeUnwritten(SlotFile& slots) {
+  if (slots.unwritten.empty() || !slots.file.IsOpen()) return slots.unwritten.empty();
+  if (slots.file.WriteOnce(slots.unwritten)) {
+    slots.unwritten.clear();
+    return true;
+  }
+  TRACE_AS("[tracker]", "writeUnwritten", 3,
+           "could not write slots to the slot file, kept for the next write: " << std::strerror(errno));
+  // A short write left part of a line: the lines kept start on a line of their own.
+  if (slots.file.EndsWithLineEnd() == false && !slots.unwritten.starts_with('\n')) slots.unwritten.insert(0, "\n");
+  return false;
+}
+
+// The day's file is left: lines that still cannot be written are lost, as
+// they belong to no other day's file.
+void leaveUnwritten(SlotFile& slots) {
+  if (writeUnwritten(slots)) return;
+  TRACE_AS("[tracker]", "leaveUnwritten", 3, "slots lost: the slot file they belong to could not be written");
+  slots.unwritten.clear();
+}
+
 }  // namespace
 
 bool openSlotFile(const std::string& day, std::string* why) {
   SlotFile& slots = slotFile();
+  leaveUnwritten(slots);
   // By its full path, so that a refusal names the file wherever it is read.
   std::error_code error;
   const std::string path = (std::filesystem::current_path(error) / ("tracker_slots" + day + ".out")).string();
@@ -51,11 +80,15 @@ void appendSlotLine(const Slot& slot) {
   std::ostringstream line;
   line << slot << '\n';
   SlotFile& slots = slotFile();
-  if (slots.file.IsOpen()) slots.file.WriteOnce(line.str());
+  if (!slots.file.IsOpen()) return;
+  slots.unwritten += line.str();
+  writeUnwritten(slots);
 }
 
 void closeSlotFile() {
-  slotFile().file.Close();
+  SlotFile& slots = slotFile();
+  leaveUnwritten(slots);
+  slots.file.Close();
   setSlotWriterDay(0);
 }
 

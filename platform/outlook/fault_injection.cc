@@ -1,5 +1,6 @@
 #include "platform/outlook/fault_injection.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,7 +22,7 @@ std::shared_ptr<Session> EndProcessOnReturn(std::shared_ptr<Session> session, st
   return std::shared_ptr<Session>(raw, [held = std::move(session), what = std::move(what), unwinding](Session*) {
     if (std::uncaught_exceptions() > unwinding) return;  // the call raised: it never returned
     std::cout.flush();
-    std::cerr << "outlook-host: the process ends after " << what << " (fail ... exit)" << std::endl;
+    std::cerr << program_invocation_short_name << ": the process ends after " << what << " (fail ... exit)" << std::endl;
     std::fflush(nullptr);
     std::_Exit(kEndedByExitRule);
   });

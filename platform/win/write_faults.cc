@@ -12,16 +12,25 @@ struct CheckOfThread {
   std::mutex mu;
   WriteCheck check;
   std::thread::id thread;
+  WriteCheck of_process;
 };
 
+// Never destroyed: steps are still made while the process ends (the
+// trace's last close among them).
 CheckOfThread& Current() {
-  static CheckOfThread current;
-  return current;
+  static auto* current = new CheckOfThread;
+  return *current;
 }
 
 thread_local const char* kind_of_steps = "File";
 
 }  // namespace
+
+void SetProcessWriteCheck(WriteCheck check) {
+  CheckOfThread& current = Current();
+  std::lock_guard<std::mutex> g(current.mu);
+  current.of_process = std::move(check);
+}
 
 void SetWriteCheck(WriteCheck check) {
   CheckOfThread& current = Current();
@@ -36,8 +45,13 @@ WriteStep::WriteStep(std::string_view member) {
   {
     CheckOfThread& current = Current();
     std::lock_guard<std::mutex> g(current.mu);
-    if (!current.check || current.thread != std::this_thread::get_id()) return;
-    check = current.check;
+    if (current.check && current.thread == std::this_thread::get_id()) {
+      check = current.check;
+    } else if (current.of_process) {
+      check = current.of_process;
+    } else {
+      return;
+    }
   }
   answer_ = check(kind_of_steps, member);
 }

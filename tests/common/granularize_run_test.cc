@@ -482,6 +482,35 @@ TEST_F(GranularizeRunTest, AWriteStoppedMidDayLeavesOnlyWholeLines) {
   EXPECT_TRUE(stoppedMidDay);
 }
 
+// A granule whose write is refused is not dropped unnoticed: the run ends as
+// failed, a single pass and a monitoring run alike, so that the tracker's
+// next run writes the day again from its slot file.
+TEST_F(GranularizeRunTest, ARunWhoseGranuleWriteFailsEndsAsFailed) {
+  const int day = 20240312;
+  clock::UseManual(localTime(day, 10 * 3600) * 1000000);
+  // Two granules: a monitoring run keeps the last back.
+  writeFile("tracker_slots20240312.out",
+            "|StartTime:32400|EndTime:32700|AppName:P|KeyEntry:x|\n|StartTime:32700|EndTime:33000|AppName:P|KeyEntry:x|\n");
+  for (const bool monitoring : {false, true}) {
+    SCOPED_TRACE(monitoring ? "monitoring" : "single pass");
+    int writes = 0;  // the header's, then the granule's
+    platform::win::SetProcessWriteCheck([&writes](std::string_view kind, std::string_view member) {
+      platform::win::WriteCheckAnswer answer;
+      if (kind == "File" && member == "Write" && ++writes == 2) answer.error = ENOSPC;
+      return answer;
+    });
+    std::future<int> result = monitoring ? runInBackground({"-f", "10", "-o", "lost%d.out"})
+                                         : runInBackground({"-o", "lost20240312.out", "tracker_slots20240312.out"});
+    const bool ended = waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    platform::win::SetProcessWriteCheck(nullptr);
+    if (!ended) requestGranularizeStop();  // one going on without the granule is stopped, and fails the test
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(result.get(), 1);
+    clearGranularizeStop();
+    EXPECT_EQ(readFile("lost20240312.out"), "<header></header>\n");
+  }
+}
+
 // A monitoring run follows its slot file as it grows, a line written in two
 // halves included, and writes its last granule when asked to stop once the
 // granule's period is over (one still running is kept back, see

@@ -1,7 +1,9 @@
 #include "platform/outlook/fault_injection.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "platform/outlook/error.h"
 #include "platform/outlook/explorers.h"
@@ -55,7 +57,8 @@ TEST(FaultInjectorDeathTest, AnExitRuleEndsTheProcessOnceItsCallHasReturned) {
         std::cerr << "after the second call\n";
         std::exit(0);
       },
-      ::testing::ExitedWithCode(3), "^the second call runs\noutlook-host: the process ends after MailItem.Send");
+      ::testing::ExitedWithCode(3),
+      "^the second call runs\n" + std::string(program_invocation_short_name) + ": the process ends after MailItem.Send");
   EXPECT_EXIT(
       {
         FaultInjector faults;

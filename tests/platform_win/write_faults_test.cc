@@ -164,5 +164,32 @@ TEST_F(WriteFaultsTest, StepsOfOtherThreadsAndOfTheProgramsOwnBookkeepingGoAhead
   EXPECT_EQ(check.asked(), std::vector<std::string>{"File Open"});
 }
 
+// A process's check fails the steps of every thread, but the one that set a
+// check of its own, which keeps asking its own.
+TEST_F(WriteFaultsTest, AProcessCheckFailsStepsOfEveryThreadButOneWithItsOwnCheck) {
+  auto open = [&](const std::string& name) {
+    WritableFile file;
+    std::string why;
+    return file.Open(Path(name), WriteStart::kAppend, NewFileMode::kOwnerOnly, &why);
+  };
+  std::vector<std::string> process_asked;
+  SetProcessWriteCheck([&](std::string_view kind, std::string_view member) {
+    process_asked.push_back(std::string(kind) + " " + std::string(member));
+    return WriteCheckAnswer{ENOSPC, nullptr};
+  });
+  bool opened_elsewhere = true;
+  std::thread([&] { opened_elsewhere = open("other-thread.out"); }).join();
+  EXPECT_FALSE(opened_elsewhere);
+  EXPECT_FALSE(open("this-thread.out"));
+  {
+    RefusingCheck own("File", "Write", ENOSPC);
+    EXPECT_TRUE(open("own-check.out"));
+    EXPECT_EQ(own.asked(), (std::vector<std::string>{"File Open", "File Close"}));
+  }
+  SetProcessWriteCheck(nullptr);
+  EXPECT_TRUE(open("no-check.out"));
+  EXPECT_EQ(process_asked, (std::vector<std::string>{"File Open", "File Open"}));
+}
+
 }  // namespace
 }  // namespace platform::win

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "common/settings.h"
 #include "common/slot.h"
 #include "common/utils.h"
 #include "platform/win/clock.h"
+#include "platform/win/write_faults.h"
 #include "tracker/slot_file.h"
 #include "tracker/tray_state.h"
 #include "tracker_fixture.h"
@@ -131,6 +133,42 @@ TEST_F(SamplerTest, MidnightStartsTheNewDayInItsOwnFile) {
   ASSERT_EQ(newDay.size(), 1u);
   EXPECT_EQ(times(newDay[0]), "0-2");  // nothing after midnight is lost
   EXPECT_EQ(tracker::slotFileDay(), "20100623");
+}
+
+// A slot whose write is refused (a full disk for a moment) goes out with the
+// next slot written; one still refused when the day's file is left is lost
+// there, and never lands in the next day's file.
+TEST_F(SamplerTest, ASlotWhoseWriteFailedGoesOutWithTheNextOfItsDay) {
+  int refused = 0;  // slot writes to refuse from now on
+  platform::win::SetWriteCheck([&refused](std::string_view kind, std::string_view member) {
+    platform::win::WriteCheckAnswer answer;
+    if (kind == "File" && member == "Write" && refused > 0) {
+      --refused;
+      answer.error = ENOSPC;
+    }
+    return answer;
+  });
+  startAt(utc(2010, 6, 22, 23, 59, 50));
+  tick(2);
+  refused = 1;
+  sim::SetForeground(notepad_);
+  tick();  // Word's slot refused
+  EXPECT_TRUE(slots("20100622").empty());
+  sim::SetForeground(word_);
+  tick();  // Notepad's goes out, Word's ahead of it
+  auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(times(lines[0]), "86389-86392");
+  EXPECT_EQ(times(lines[1]), "86392-86393");
+  refused = 2;  // Word's slot, and again as midnight leaves the day
+  tick(8);      // .. 00:00:02
+  platform::win::SetWriteCheck(nullptr);
+  sim::SetForeground(notepad_);
+  tick();
+  EXPECT_EQ(slots("20100622").size(), 2u);
+  lines = slots("20100623");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(times(lines[0]), "0-2");
 }
 
 TEST_F(SamplerTest, AnomalousGapWritesThePendingSlotAndDropsOnlyTheGap) {

@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+"""The tracker's own writes failed one at a time.
+
+A short day, with the clock set back and midnight in it, is played through
+tlwatch (both of its threads: the sampler's slot file, the granularizer's
+granule file, its drafts and their renames). One clean run lists the steps
+of the day's tracker (TALLYVANE_WRITE_STEPS); then each run fails one step,
+the k-th of its kind and member, once (`fail File Write from=k times=1`), or
+ends the tracker right after it (`fail File Write exit from=k`). The play
+goes on in pieces; a tracker that ended is started again, clean, at the
+next piece, as tlwatch-relaunch would. Each run ends as the day test's do:
+the tracker ended, started and ended the morning after, and the work log
+entered once through outlook-host with the add-in from its registration.
+
+What a run must give, against the clean run's work log:
+- where no rule fired, or one fired and the tracker told nobody (no trace
+  line of level 3 from the failing tracker, no exit), the same work log;
+- where it told, the same work log but for minutes missing within the
+  failed step's granules: from the granule before the one that held the
+  failure up to the end of that granule (a slot written then, or the
+  granule written for the one before), and after an exit on to the end of
+  the granule after the one where the tracker was back;
+- never a minute booked that the clean run does not hold, never an item
+  overlapping another of the same activity (booked twice);
+- granule files of whole lines only, whenever a tracker has ended;
+- no crash: a tracker ends only by its rule or by its own exit.
+
+  write_sweep.py BUILD [--long] [--rule RULE] [--jobs N] [--keep DIR]
+
+Without --long a spread of k for each member (the first, the middle and
+the last step, each failed and ended after); with it every k; with --rule
+that rule alone (a run that failed is printed with its rule). The exit
+status is 0 when every run held, 1 when one did not.
+"""
+import argparse
+import calendar
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import day_plan  # noqa: E402
+from day_run import Build, Run, RunFailed  # noqa: E402
+
+GRANULE = 120  # seconds: a short day
+PIECE = 30  # entries played at once; a tracker ended by its rule is back after at most this
+WORD, _, EXCEL, NOTEPAD, _ = day_plan.ACTIVITIES
+QUIT_TRIES, QUIT_WAIT = 10, 5  # "tlwatch -q" asked again after QUIT_WAIT seconds of the tracker running on
+# The kinds of step swept: the day's files and the registry. A lost trace
+# line loses no data.
+SWEPT_KINDS = ("File", "Hive")
+STEP_LINE = re.compile(r"^call (\S+) (\S+) (\d+)$", re.M)
+FAILED_LINE = re.compile(r"^failed (\S+) (\S+) (\d+) at (-?\d+)$", re.M)
+# A trace line of level 3: its process number, and its message after the
+# source line and the marker.
+TOLD_LINE = re.compile(r"^\S+ \S+\s+(\d+)(?::\d+)?\s+\S+::\S+\s+\d+ \* (.*)$", re.M)
+
+
+def the_day():
+    """Word for two granules up to midnight, Excel for one, the clock set
+    back across midnight by two granules (the day before is written anew),
+    Notepad for two across midnight again (and the day after)."""
+    day = day_plan.Day(seed=0)
+    day.granule = GRANULE
+    start = day_plan.utc(day_plan.TUESDAY, 0) - 2 * GRANULE
+    timeline = day_plan.Timeline(start - 1, random.Random(0))
+    timeline.add(day_plan.desktop_setup())
+    timeline.work(WORD, 2 * GRANULE, 2)
+    timeline.work(EXCEL, GRANULE, 2)
+    timeline.set_back(2 * GRANULE)
+    timeline.work(NOTEPAD, 2 * GRANULE, 2)
+    timeline.add(["idle"])
+    day.entries = timeline.entries
+    return day
+
+
+class SweptRun(Run):
+    """A run whose first tracker carries the rule and lists its steps; the
+    trackers started after it are clean."""
+
+    def __init__(self, build, day, folder, rule):
+        self.rule, self.swept = rule, None
+        self.told = set()  # the swept tracker's messages of level 3
+        self.steps = os.path.join(os.path.abspath(folder), "steps")
+        super().__init__(build, day, folder)
+
+    def new_tracker(self):
+        env = self.environment()
+        if self.swept is None:
+            env["TALLYVANE_WRITE_STEPS"] = self.steps
+            if self.rule:
+                env["TALLYVANE_WRITE_FAULTS"] = self.rule
+        tracker = subprocess.Popen([self.tlwatch], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
+        if self.swept is None:
+            self.swept = tracker
+        return tracker
+
+    def wait_tray(self):
+        """The tray, or the swept tracker's end: its rule may end it, or
+        fail a step it cannot start without."""
+        while self.tracker is self.swept and self.swept.poll() is None:
+            done = subprocess.run([self.build.scenario, "wait-window", "TallyvaneSysTrayIcon",
+                                   "Tallyvane Activity Tracker", "--timeout-ms", "100"], env=self.environment(),
+                                  cwd=self.root, capture_output=True)
+            if done.returncode == 0:
+                return
+        if self.tracker is not self.swept:
+            super().wait_tray()
+
+    def quit_tracker(self):
+        """As the day test ends the tracker, but "tlwatch -q" is asked again
+        while the tracker runs on: its message, sent on the fast clock, is
+        given up at once when the tracker is busy starting."""
+        for _ in range(QUIT_TRIES):
+            self.program(self.tlwatch, "-q", clock="scaled:1000")
+            try:
+                self.tracker.wait(timeout=QUIT_WAIT)
+                break
+            except subprocess.TimeoutExpired:
+                self.log.append("tlwatch -q again: the tracker runs on")
+        self.wait_tracker()
+        self.check_whole_lines()
+
+    def note_told(self):
+        """Adds the swept tracker's trace lines of level 3 to `told`, their
+        numbers blanked out: read after each piece, before the trace files
+        turn over."""
+        pid = str(self.swept.pid)
+        for name in ("trace1", "trace2"):
+            try:
+                with open(os.path.join(self.data, name), errors="replace") as f:
+                    self.told |= {re.sub(r"\d+", "#", m.group(2)) for m in TOLD_LINE.finditer(f.read())
+                                  if m.group(1) == pid}
+            except FileNotFoundError:
+                pass
+
+    def steps_text(self):
+        try:
+            with open(self.steps) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+
+class Outcome:
+    def __init__(self, rule):
+        self.rule = rule
+        self.log = []
+        self.steps = ""
+        self.failed_at = None  # the clock second of the failed step
+        self.exited = False
+        self.crashed = False  # ended by a signal (an abort), not by its rule or its own exit
+        self.messages = set()  # the swept tracker's messages of level 3
+        self.told = False  # a message of level 3 that the clean run's tracker did not write
+        self.back_at = None  # the clock second at which a clean tracker was back after an exit
+
+
+def play(build, day, folder, rule, clean=None):
+    """Plays the day with `rule` on its first tracker; gives its Outcome,
+    told of the failure when the tracker wrote a message of level 3 that
+    the `clean` run's did not."""
+    run = SweptRun(build, day, folder, rule)
+    outcome = Outcome(rule)
+    try:
+        run.program(build.scenario, "init", run.write_piece(0, 1), "--clock-file", run.clock, zone="UTC")
+        run.start_tracker()
+        for first in range(0, len(day.entries), PIECE):
+            if run.tracker is run.swept:
+                run.note_told()
+                if run.swept.poll() is not None:
+                    tracker_back(run, outcome, day.entries[first][0])
+            run.play(first, min(first + PIECE, len(day.entries)))
+        if run.tracker is run.swept and run.swept.poll() is not None:
+            tracker_back(run, outcome, day.entries[-1][0])
+        swept_to_the_end = run.tracker is run.swept
+        run.quit_tracker()
+        if swept_to_the_end:
+            run.note_told()
+        run.next_morning()
+        outcome.log = run.enter_work_log()
+        outcome.steps = run.steps_text()
+        outcome.messages = run.told
+        outcome.told = bool(run.told - (clean.messages if clean else set()))
+        failed = FAILED_LINE.search(outcome.steps)
+        if failed:
+            outcome.failed_at = int(failed.group(4)) // 1000000
+        return outcome
+    except RunFailed as e:
+        raise RunFailed("\n".join([str(e), "events:"] + [f"  {line}" for line in run.log])) from None
+    finally:
+        run.end()
+
+
+def tracker_back(run, outcome, now):
+    """The swept tracker ended by its rule, or by a step it cannot go on
+    without: its files checked, and a clean tracker started."""
+    outcome.exited, outcome.back_at = True, now
+    outcome.crashed = run.swept.returncode < 0
+    run.log.append(f"tlwatch ended (exit {run.swept.returncode}); back at {day_plan.stamp(now)}")
+    run.check_whole_lines()
+    run.start_tracker()
+
+
+def minutes_of(item):
+    """The subject and the minutes (epoch minutes) an item of the work log
+    spans."""
+    subject, start, end = item.split(" | ")[:3]
+
+    def minute(text):
+        return calendar.timegm(time.strptime(text, "%Y-%m-%d %H:%M")) // 60
+
+    return subject, range(minute(start), minute(end))
+
+
+def coverage(log):
+    covered = {}
+    for item in log:
+        subject, minutes = minutes_of(item)
+        covered.setdefault(subject, set()).update(minutes)
+    return covered
+
+
+def booked_twice(log):
+    """Pairs of items of one activity that overlap."""
+    spans = [minutes_of(i) + (i,) for i in log]
+    return [(a[2], b[2]) for n, a in enumerate(spans) for b in spans[n + 1:]
+            if a[0] == b[0] and set(a[1]) & set(b[1])]
+
+
+def allowed_minutes(outcome):
+    """The minutes a run that told of its failure may miss."""
+    if outcome.failed_at is None:
+        return set()
+    granule_start = outcome.failed_at - outcome.failed_at % GRANULE
+    first = granule_start - GRANULE
+    last = granule_start + GRANULE
+    if outcome.exited:
+        back = outcome.back_at - outcome.back_at % GRANULE
+        last = max(last, back + 2 * GRANULE)
+    return set(range(first // 60, last // 60))
+
+
+def judge(clean, outcome):
+    """The problems of a run against the clean run's work log."""
+    problems = ["tlwatch crashed"] if outcome.crashed else []
+    twice = set(booked_twice(outcome.log)) - set(booked_twice(clean))
+    problems += [f"booked twice: {a} / {b}" for a, b in sorted(twice)]
+    mine, theirs = coverage(outcome.log), coverage(clean)
+    for subject in sorted(set(mine) | set(theirs)):
+        extra = mine.get(subject, set()) - theirs.get(subject, set())
+        if extra:
+            problems.append(f"booked, not recorded: {subject} {describe(extra)}")
+    fired = outcome.failed_at is not None
+    if fired and (outcome.told or outcome.exited):
+        allowed = allowed_minutes(outcome)
+        for subject in sorted(theirs):
+            lost = theirs[subject] - mine.get(subject, set()) - allowed
+            if lost:
+                problems.append(f"lost beyond the failed step's granules: {subject} {describe(lost)}")
+    elif outcome.log != clean:
+        problems.append("the work log differs though the failure was " + ("told of nobody" if fired else "never made"))
+    if problems:
+        problems += ["work log:"] + [f"  {i}" for i in outcome.log] + ["clean work log:"] + [f"  {i}" for i in clean]
+        problems.append(f"failed at {stamp_or_none(outcome.failed_at)}, exited {outcome.exited}, "
+                        f"back at {stamp_or_none(outcome.back_at)}, told {outcome.told}")
+        problems += [f"  level 3: {m}" for m in sorted(outcome.messages)]
+    return problems
+
+
+def stamp_or_none(seconds):
+    return "-" if seconds is None else day_plan.stamp(seconds)
+
+
+def describe(minutes):
+    return ", ".join(day_plan.stamp(m * 60)[:5] for m in sorted(minutes))
+
+
+def rules(steps, long):
+    """The rules of the sweep from the clean run's listing of steps."""
+    made = []
+    for kind, member, count in STEP_LINE.findall(steps):
+        if kind not in SWEPT_KINDS:
+            continue
+        count = int(count)
+        spread = range(1, count + 1) if long else sorted({1, (count + 1) // 2, count})
+        for k in spread:
+            made.append(f"fail {kind} {member} from={k} times=1")
+            made.append(f"fail {kind} {member} exit from={k}")
+    return made
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build")
+    parser.add_argument("--long", action="store_true", help="every step, not a spread")
+    parser.add_argument("--rule", help="one rule to run, as `fail File Write from=3 times=1`")
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--keep", help="a folder to keep the runs' roots in")
+    args = parser.parse_args()
+    build = Build(args.build)
+    day = the_day()
+    folder = args.keep or tempfile.mkdtemp(prefix="tv-write-sweep-")
+    failed, counts = 0, {"runs": 0, "fired": 0, "exited": 0, "told": 0}
+    try:
+        clean = play(build, day, os.path.join(folder, "clean"), None)
+        print("the clean run's steps:\n" + "".join(f"  {line}\n" for line in clean.steps.splitlines()), end="")
+        every = [args.rule] if args.rule else rules(clean.steps, args.long)
+        if not every:
+            print("the clean run lists no step of the day's files:\n" + clean.steps)
+            return 1
+
+        def one(n, rule):
+            try:
+                return judge(clean.log, outcome := play(build, day, os.path.join(folder, f"run-{n}"), rule, clean)), outcome
+            except Exception:  # noqa: BLE001 - a broken run is reported with its rule
+                return traceback.format_exc().split("\n"), None
+
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            futures = {pool.submit(one, n, rule): rule for n, rule in enumerate(every)}
+            for future in concurrent.futures.as_completed(futures):
+                problems, outcome = future.result()
+                counts["runs"] += 1
+                if outcome is not None:
+                    counts["fired"] += outcome.failed_at is not None
+                    counts["exited"] += outcome.exited
+                    counts["told"] += outcome.told
+                if problems:
+                    failed += 1
+                    print(f"{futures[future]}:")
+                    print("\n".join(f"  {line}" for line in problems), flush=True)
+    finally:
+        if not args.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+    print("tracker writes swept: " + ", ".join(f"{name} {n}" for name, n in counts.items()) + f", failed {failed}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
