@@ -26,6 +26,7 @@ printed with the command line that plays it again), 2 for a bad command
 line.
 """
 import argparse
+import collections
 import concurrent.futures
 import datetime
 import os
@@ -160,8 +161,9 @@ def item_time(text):
 
 
 def differences(name, got, wanted):
-    missing = [i for i in wanted if i not in got]
-    extra = [i for i in got if i not in wanted]
+    # Counted, not only looked for: an item booked twice is one too many.
+    missing = list((collections.Counter(wanted) - collections.Counter(got)).elements())
+    extra = list((collections.Counter(got) - collections.Counter(wanted)).elements())
     if not missing and not extra:
         return []
     return [f"  against {name}:"] + [f"    missing: {i}" for i in missing] + [f"    extra:   {i}" for i in extra]
