@@ -187,14 +187,19 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     // ended kept back and writes at its next start.
     std::optional<TrackerAtRest> at_rest;
     if (past && !finished) at_rest.emplace();
-    std::shared_ptr<platform::fso::TextStream> stream;
-    if (!steps.Run([&] { stream = fso.OpenTextFile(GranuleFile(d), platform::fso::ForReading); })) {
+    // A day that cannot be read stays pending: the run failed, and the
+    // next one reads the day again.
+    const auto leave_unread = [&] {
       complete = false;
       unread = true;
       if (past) {
         pending_past.insert(day);
         mEarliestDay = std::min(mEarliestDay, d);
       }
+    };
+    std::shared_ptr<platform::fso::TextStream> stream;
+    if (!steps.Run([&] { stream = fso.OpenTextFile(GranuleFile(d), platform::fso::ForReading); })) {
+      leave_unread();
       continue;
     }
     std::optional<int32_t> found = marks_.Find(day);
@@ -202,10 +207,21 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     steps.Trace(found ? "dayoffset: " + std::to_string(day) : "Create zero ");
     steps.Trace("Last count: " + std::to_string(mark));
     mItemWritten = false;
+    const std::vector<std::string> lines = ReadLines(*stream);
+    const std::optional<int32_t> retired_mark = RetiredCopyMark(steps, lines, d);
+    if (!retired_mark) {
+      steps.Trace("the retired copy of " + GranuleFile(d) + " cannot be read: the day is left for a later run");
+      leave_unread();
+      continue;
+    }
+    if (*retired_mark > mark) {
+      mark = *retired_mark;
+      steps.Trace("the day's file came back after it was retired: its lines to " + std::to_string(mark) +
+                  " were imported");
+    }
     read_ = DayRead();
     read_.day = day;
     read_.group = mark;
-    const std::vector<std::string> lines = ReadLines(*stream);
     const bool last_whole = finished || (at_rest && at_rest->held());
     if (at_rest && at_rest->held()) steps.Trace("no tracker writes " + GranuleFile(d) + ": its last granule is whole");
     at_rest.reset();
@@ -242,9 +258,11 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   int32_t today_number = DayNumber(today);
   if (complete && marks_.Find(today_number)) {
     // After a complete run the text holds today's entry and the entries
-    // of past days that are still pending, nothing older.
+    // of past days that are still pending, nothing older. A later day's
+    // entry stays too: the clock went back across midnight, and that day's
+    // lines up to its mark are in the work log.
     marks_.RemoveUnless([&](const ImportMarks::Entry& entry) {
-      return entry.day == today_number || pending_past.count(entry.day) != 0;
+      return entry.day >= today_number || pending_past.count(entry.day) != 0;
     });
   }
   WriteMarks(steps);

@@ -104,6 +104,12 @@ class TallyvaneDataHandler : public DataHandler {
   // The latest end among the lines of `day` before its clock went back
   // (-1 without any).
   int32_t FirstPassEnd(const std::vector<std::string>& lines, Date day);
+  // The mark that `day`'s retired copy gives its granule file `lines`, when
+  // the file came back after the day was retired: the moment of the last of
+  // the lines it begins with as the retired copy does, which were imported;
+  // -1 without a retired copy or a line shared. Null when the retired copy
+  // cannot be read: a mark too early would import the day twice.
+  std::optional<int32_t> RetiredCopyMark(GuardedSteps& steps, const std::vector<std::string>& lines, Date day);
   bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showProgress);
 
   // The saves of the group in hand, made together: opened at its first

@@ -797,6 +797,52 @@ TEST_F(WorkLogEndToEndTest, ADayWorkedUntilMidnightIsImportedOnce) {
   EXPECT_EQ(EnterAndDump(), third);
 }
 
+// Monday's file retired by an import just after midnight, then the clock set
+// back into Monday: the tracker writes Monday's file again, from its whole
+// slot file after a restart (the lines the import took, then the granule
+// sampled again), or afresh with the new granules alone. Only the new
+// granules are imported, once, and so are Tuesday's, whose mark an import
+// on Monday keeps.
+struct ComeBackCase {
+  const char* name;
+  bool whole;  // Monday's file written again whole, not begun afresh
+};
+std::ostream& operator<<(std::ostream& out, const ComeBackCase& c) { return out << c.name; }
+
+class ComeBackEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<ComeBackCase> {};
+
+TEST_P(ComeBackEndToEndTest, ARetiredDayWrittenAgainBooksOnlyItsNewGranules) {
+  const std::string monday = Line(85500, 85800, "Late.doc") + Line(85500, 86100, "Late.doc", kContinued);
+  const std::string again = ShapeLine(85800, 86100, "", Note("todo.txt")) + ShapeLine(86100, 86400, "", Sheet("X.xls"));
+  const std::string sampled_again = "<slot><StartTime>85800</StartTime><EndTime>85800</EndTime></slot>\n";
+  const auto at = [](int seconds_after_18h) {
+    ::setenv("TALLYVANE_CLOCK", ("manual:" + std::to_string(kMonday18h + seconds_after_18h)).c_str(), 1);
+  };
+  const std::string word = "Microsoft Word, \"Late.doc\" | 2024-03-11 23:45 | 2024-03-11 23:55";
+  const std::string note = "Notepad, \"todo.txt\" | 2024-03-11 23:50 | 2024-03-11 23:55";
+  const std::string tuesday = "Microsoft Word, \"Tuesday.doc\" | 2024-03-12 00:00 | 2024-03-12 00:05";
+  Granules("20240311", monday);
+  Granules("20240312", Line(0, 300, "Tuesday.doc") + Line(300, 600, "Still.doc"));
+  at(6 * 3600 + 600);  // Tuesday 00:10
+  EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{word, tuesday}));
+  ASSERT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
+  ASSERT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_00300");
+
+  at(6 * 3600 - 60);  // Monday 23:59, the clock set back
+  Granules("20240311", GetParam().whole ? monday + sampled_again + again : again);
+  EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{word, tuesday, note}));
+
+  at(6 * 3600 + 1200);  // Tuesday 00:20
+  EXPECT_EQ(Items(EnterAndDump()),
+            (std::vector<std::string>{"Microsoft Excel, \"X.xls\" | 2024-03-11 23:55 | 2024-03-12 00:00", word,
+                                      tuesday, note}));
+  EXPECT_FALSE(fs::exists(Data("tracker_granules20240311.out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Midnight, ComeBackEndToEndTest,
+                         testing::Values(ComeBackCase{"WrittenAgainWhole", true}, ComeBackCase{"BegunAfresh", false}),
+                         [](const testing::TestParamInfo<ComeBackCase>& info) { return std::string(info.param.name); });
+
 // The bookkeeping file is lost (a cleaner deleted or emptied it), spoilt,
 // or an older copy is put back while the day's file is pending: the marks
 // come back from the work log and the store's record, nothing is imported

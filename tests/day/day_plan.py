@@ -229,6 +229,38 @@ def mail_activity(rng, number):
                     (f'window 0x2007 text="{subject}"',), (subject, recipients))
 
 
+class ScriptedDay:
+    """A day written by hand, stretch by stretch of whole granules, from
+    `start` (UTC), with its events; its items are written from the
+    stretches counted."""
+
+    def __init__(self, start, granule):
+        self.granule = granule
+        self.timeline = Timeline(start - 1, random.Random(0))
+        self.timeline.add(desktop_setup())
+        self.worked, self.stops = [], {}
+
+    def event(self, *event, later=0):
+        """An event before the next stretch, or `later` seconds into it."""
+        self.stops.setdefault(len(self.timeline.entries) + later, []).append(event)
+
+    def work(self, activity, granules, counted=True):
+        if counted:
+            self.worked.append((activity, self.timeline.now, granules * self.granule))
+        self.timeline.work(activity, granules * self.granule, 2)
+
+    def set_back(self, granules):
+        self.timeline.set_back(granules * self.granule)
+
+    def day(self):
+        day = Day(seed=0)
+        day.granule = self.granule
+        day.entries = self.timeline.entries + [(self.timeline.now, ["idle"])]
+        day.stops = [Stop(i, self.stops[i]) for i in sorted(self.stops)]
+        day.expected = expected_items(self.worked)
+        return day
+
+
 def expected_items(worked):
     """The items of a simple day from its (activity, start, seconds)
     stretches: one for each run of one activity, from its first second to

@@ -15,7 +15,6 @@ written from the day's activities.
 The exit status is 0 when the day held, 1 when it did not.
 """
 import os
-import random
 import shutil
 import sys
 import tempfile
@@ -43,30 +42,19 @@ def the_day(restart):
     Notepad comes to the front. Firefox fills the day's last granule, which
     the import leaves while a tracker may still write it: its items are
     not compared."""
-    day = day_plan.Day(seed=0)
-    day.granule = GRANULE
-    start = day_plan.utc(day_plan.MONDAY, 9, 30)
-    timeline = day_plan.Timeline(start - 1, random.Random(0))
-    timeline.add(day_plan.desktop_setup())
-    worked, stops = [], {}
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9, 30), GRANULE)
     for activity, granules in ((WORD, 1), (mail("Budget review 1"), 1), (None, 2), (mail("Quarter plan 2"), 1),
                                (mail("Team lunch on Friday 3"), 1), (NOTEPAD, 1), (FIREFOX, 1)):
         if activity is None:
-            timeline.set_back(granules * GRANULE)
+            script.set_back(granules)
             continue
         if activity.mail:
             # Picked in the Inbox a second after it shows.
-            stops[len(timeline.entries) + 1] = [("mail",) + activity.mail]
+            script.event("mail", *activity.mail, later=1)
         elif activity is NOTEPAD and restart:
-            stops[len(timeline.entries)] = [("restart",)]
-        if activity is not FIREFOX:
-            worked.append((activity, timeline.now, granules * GRANULE))
-        timeline.work(activity, granules * GRANULE, 2)
-    timeline.add(["idle"])
-    day.entries = timeline.entries
-    day.stops = [day_plan.Stop(i, stops[i]) for i in sorted(stops)]
-    day.expected = day_plan.expected_items(worked)
-    return day
+            script.event("restart")
+        script.work(activity, granules, counted=activity is not FIREFOX)
+    return script.day()
 
 
 def main():

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Work past midnight, the work log entered just after it (which retires the
+day before's granule file), then the clock set back across midnight into
+the day before and, with `restart`, the tracker started again there, whose
+granularizer writes that day's granule file anew from its whole slot file.
+The work log entered once the morning after must equal the one of the same
+day entered only then, and the items written from the day's activities:
+nothing of the day before is booked twice, nothing is lost.
+
+  midnight_setback_test.py BUILD
+
+The exit status is 0 when the day held, 1 when it did not.
+"""
+import os
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import day_plan  # noqa: E402
+from day_run import Build  # noqa: E402
+from day_test import differences, play_day  # noqa: E402
+
+WORD, _, EXCEL, NOTEPAD, FIREFOX = day_plan.ACTIVITIES
+GRANULE = 120  # seconds: a short day
+
+
+def the_day(restart):
+    """Word from 23:50 to 00:08, the work log entered, the clock set back to
+    23:56, Notepad a granule (the tracker started again as it comes to the
+    front, with `restart`), Excel past midnight again to 00:06, then
+    Firefox. Firefox fills the day's last granule, which the import leaves
+    while a tracker may still write it: its items are not compared."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 23, 50), GRANULE)
+    script.work(WORD, 9)
+    script.event("import")
+    script.set_back(6)
+    if restart:
+        script.event("restart")
+    script.work(NOTEPAD, 1)
+    script.work(EXCEL, 4)
+    script.work(FIREFOX, 1, counted=False)
+    return script.day()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.split("\n\n")[-2])
+        return 2
+    build = Build(sys.argv[1])
+    folder = tempfile.mkdtemp(prefix="tv-midnight-setback-")
+    problems = []
+    try:
+        for restart in (False, True):
+            day = the_day(restart)
+            name = "restarted" if restart else "running"
+            # The import after midnight is played in the perturbed run alone.
+            entered, _ = play_day(build, day, os.path.join(folder, name, "entered"), True)
+            once, _ = play_day(build, day, os.path.join(folder, name, "once"), False)
+            found = differences("the day entered once", entered, once)
+            compared = [" | ".join(i.split(" | ")[:3]) for i in entered if not i.startswith(FIREFOX.subject)]
+            found += differences("the items written from the day", compared, day.expected)
+            if found:
+                problems += [f"tracker {name}, work log:"] + [f"  {i}" for i in entered] + found
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    if problems:
+        print("\n".join(problems))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
