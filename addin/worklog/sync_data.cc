@@ -157,6 +157,11 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     return std::nullopt;
   }
   marks_ = std::move(*marks);
+  if (!MarkRetiredDays(steps, pending)) {
+    main_->SetBufferedTrace(false);
+    steps.Trace("Exiting syncdata");
+    return std::nullopt;
+  }
   // From here each pending day read lowers this again; a run stopped
   // before this point keeps them all pending for the next one.
   mEarliestDay = today;
@@ -402,7 +407,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& step
 
 std::optional<int32_t> TallyvaneDataHandler::LastMomentHeld(GuardedSteps& steps, Date day, int32_t mark,
                                                             const std::set<int64_t>& ends) {
-  const std::optional<std::vector<std::string>> lines = DayLines(steps, day, "read a day to rebuild its mark");
+  const std::optional<std::vector<std::string>> lines = DayLines(steps, GranuleFile(day), "read a day to rebuild its mark");
   if (!lines) return std::nullopt;
   DayClock clock(platform::locale::ClockChangeOn(day));
   int32_t held = -1;
@@ -412,6 +417,23 @@ std::optional<int32_t> TallyvaneDataHandler::LastMomentHeld(GuardedSteps& steps,
     if (ends.count(platform::locale::ToMinutes(platform::locale::AddSeconds(day, line.end))) != 0) held = moment;
   }
   return held;
+}
+
+bool TallyvaneDataHandler::MarkRetiredDays(GuardedSteps& steps, const std::vector<Date>& pending) {
+  for (Date day : pending) {
+    const int32_t number = DayNumber(day);
+    if (marks_.Find(number) || !platform::fso::FileSystemObject().FileExists(RetiredFile(day))) continue;
+    const std::optional<std::vector<std::string>> lines = DayLines(steps, RetiredFile(day), "read a retired day");
+    if (!lines) {
+      steps.Trace("the retired file of a day written anew cannot be read: import skipped");
+      return false;
+    }
+    const int32_t mark = LastMoment(*lines, day);
+    if (mark < 0) continue;
+    marks_.Set(number, mark);
+    steps.Trace("a retired day written anew is read from its retired file's end: " + std::to_string(mark));
+  }
+  return true;
 }
 
 void TallyvaneDataHandler::RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks) {

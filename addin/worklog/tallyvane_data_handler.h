@@ -87,9 +87,10 @@ class TallyvaneDataHandler : public DataHandler {
   // The lines of an open granule file after its header, read at once (a
   // read that fails ends them, logged); closes the file.
   std::vector<std::string> ReadLines(platform::fso::TextStream& stream);
-  // The lines of `day`'s granule file, opened in the step `label`, for
+  // The lines of a day's granule file, opened in the step `label`, for
   // placing a mark; null when it cannot be opened.
-  std::optional<std::vector<std::string>> DayLines(GuardedSteps& steps, Date day, const std::string& label);
+  std::optional<std::vector<std::string>> DayLines(GuardedSteps& steps, const std::string& file,
+                                                   const std::string& label);
   // Imports a granule file's `lines` from `mark` on; true when reading
   // stopped early (cancelled, an item could not be made, the marks could
   // not be written, the handler ended). The granule at the file's end is
@@ -173,6 +174,11 @@ class TallyvaneDataHandler : public DataHandler {
   // day's file, needed to place a mark in the hour shown twice, cannot be
   // read.
   std::optional<ImportMarks> MomentsOfOldMarks(GuardedSteps& steps, const ImportMarks& marks);
+  // A pending day without a mark whose file was retired before: the tracker
+  // wrote the day anew (the clock set back onto it), from its start. What
+  // the retired file holds was imported, to its last granule: the mark is
+  // set there. False when the retired file cannot be read.
+  bool MarkRetiredDays(GuardedSteps& steps, const std::vector<Date>& pending);
   void RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks);
   bool WriteMarks(GuardedSteps& steps);
 
