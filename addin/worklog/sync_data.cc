@@ -247,9 +247,11 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   int32_t today_number = DayNumber(today);
   if (complete && marks_.Find(today_number)) {
     // After a complete run the text holds today's entry and the entries
-    // of past days that are still pending, nothing older.
+    // of past days that are still pending, nothing older; and those of
+    // days after today, which a clock set back across midnight left: the
+    // clock reaches them again, and their lines imported stay imported.
     marks_.RemoveUnless([&](const ImportMarks::Entry& entry) {
-      return entry.day == today_number || pending_past.count(entry.day) != 0;
+      return entry.day >= today_number || pending_past.count(entry.day) != 0;
     });
   }
   WriteMarks(steps);

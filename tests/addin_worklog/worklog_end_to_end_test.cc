@@ -820,6 +820,27 @@ TEST_F(WorkLogEndToEndTest, ARetiredDayWrittenAgainBooksOnlyWhatCameAfter) {
                                        "Microsoft Word, \"Tuesday.doc\" | 2024-03-12 00:00 | 2024-03-12 00:05"}));
 }
 
+// The clock set back across midnight after the later day was imported in
+// part: an import on the earlier day keeps the later day's mark, and once
+// the clock is there again its lines imported are not booked again.
+TEST_F(WorkLogEndToEndTest, ALaterDaysMarkOutlivesAnImportWhileTheClockIsBack) {
+  SetDay(1);
+  Granules("20240312", Line(0, 300, "Tuesday.doc") + Line(300, 600, "Next.doc"));
+  const std::vector<std::string> first = Items(EnterAndDump());
+  ASSERT_EQ(first.size(), 1u);
+
+  SetDay(0);
+  Granules("20240311", Line(85800, 86100, "Late.doc") + Line(86100, 86400, "Later.doc"));
+  EnterAndDump();
+  EXPECT_NE(Read(Data("TallyvaneHistory.out")).find("20240312_00300"), std::string::npos);
+
+  SetDay(1);
+  EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{
+                                       "Microsoft Word, \"Late.doc\" | 2024-03-11 23:50 | 2024-03-11 23:55",
+                                       "Microsoft Word, \"Later.doc\" | 2024-03-11 23:55 | 2024-03-12 00:00",
+                                       "Microsoft Word, \"Tuesday.doc\" | 2024-03-12 00:00 | 2024-03-12 00:05"}));
+}
+
 // The bookkeeping file is lost (a cleaner deleted or emptied it), spoilt,
 // or an older copy is put back while the day's file is pending: the marks
 // come back from the work log and the store's record, nothing is imported
