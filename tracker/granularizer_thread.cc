@@ -59,7 +59,7 @@ unsigned granularize_starter(void*) {
   readGranularizerTuning(traceFunction_);
   // A copy that ended while writing a day's file anew left its draft.
   removeLeftGranuleFileDrafts();
-  completeEarlierDay();
+  completeEarlierDays();
   completeLaterDays();
   const char* const argv[] = {"granularize", "-f", "10", "-o", "tracker_granules%d.out", nullptr};
   TRACE(2, "in new thread for granularize functionality, options " << argv[1] << " " << argv[2] << " "

@@ -51,14 +51,14 @@ void rewriteDay(int day, const TraceFunction& traceFunction_) {
 
 }  // namespace
 
-void completeEarlierDay() {
-  TRACE_FUNCTION("[tracker]", "completeEarlierDay");
+void completeEarlierDays() {
+  TRACE_FUNCTION("[tracker]", "completeEarlierDays");
   int day = dateOf(platform::win::clock::Time());
   for (int back = 0; back < granularizerSettings.cleanupSlotsThreshold; ++back) {
     day = previousDate(day);
-    if (!std::filesystem::exists(slotFile(day))) continue;
-    if (std::filesystem::exists(granuleFile(day))) rewriteDay(day, traceFunction_);
-    return;
+    if (std::filesystem::exists(slotFile(day)) && std::filesystem::exists(granuleFile(day))) {
+      rewriteDay(day, traceFunction_);
+    }
   }
 }
 

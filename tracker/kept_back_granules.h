@@ -2,9 +2,11 @@
 // still ran, which its next start writes. When that next start falls on
 // another day, the start's own rewrite of today's file leaves it out, so
 // the start first writes those days' granules again from their slot files:
-// - the last day before today, after a night, before today's granule file
+// - the days before today, after a night, before today's granule file
 //   exists: an import retires a past day's file only once a later day's
-//   file is there;
+//   file is there. Not only the last of them: after the clock was set back
+//   across midnight, the copy that ended may have kept back a granule of a
+//   day that a later day's slot file, made before the set-back, follows;
 // - the days after today, after the clock was set back across midnight: no
 //   import reads them before the clock is there again, and an import after
 //   that, with no tracker running, takes their last granule as whole.
@@ -16,13 +18,13 @@ TV_VERSION_RECORD(kept_back_granules_h)
 
 namespace tracker {
 
-// Looks for the last day before today, within the days whose slot files are
-// kept, with a slot file; when that day's granule file is there (not yet
-// retired), writes the day's granules anew and, if they differ, puts them in
-// its place with one atomic replace, so an import reading it meanwhile reads
-// the old file or the new one, whole. Traces what it did; a failure leaves
-// the old file. Granularizer thread, before its first run.
-void completeEarlierDay();
+// For every day before today, within the days whose slot files are kept,
+// with a slot file and a granule file (not yet retired): writes the day's
+// granules anew and, if they differ, puts them in its place with one atomic
+// replace, so an import reading it meanwhile reads the old file or the new
+// one, whole. Traces what it did; a failure leaves the old file.
+// Granularizer thread, before its first run.
+void completeEarlierDays();
 
 // The same for every day after today, within as many days, that has a slot
 // file and a granule file. Granularizer thread, before its first run.

@@ -100,11 +100,11 @@ std::vector<std::string> TallyvaneDataHandler::ReadLines(platform::fso::TextStre
   return lines;
 }
 
-std::optional<std::vector<std::string>> TallyvaneDataHandler::DayLines(GuardedSteps& steps, Date day,
+std::optional<std::vector<std::string>> TallyvaneDataHandler::DayLines(GuardedSteps& steps, const std::string& file,
                                                                        const std::string& label) {
   std::shared_ptr<platform::fso::TextStream> stream;
   if (!steps.Run(label, [&] {
-        stream = platform::fso::FileSystemObject().OpenTextFile(GranuleFile(day), platform::fso::ForReading);
+        stream = platform::fso::FileSystemObject().OpenTextFile(file, platform::fso::ForReading);
       })) {
     return std::nullopt;
   }

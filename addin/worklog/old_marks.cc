@@ -21,7 +21,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::MomentsOfOldMarks(GuardedSteps&
     int32_t first_pass_end = -1;
     // A day without a file is no longer read: its mark is only kept.
     if (clock.ShownTwice(entry.mark) && GranuleFileExists(day)) {
-      const std::optional<std::vector<std::string>> lines = DayLines(steps, day, "read a day to place its mark");
+      const std::optional<std::vector<std::string>> lines = DayLines(steps, GranuleFile(day), "read a day to place its mark");
       if (!lines) {
         steps.Trace("the mark of " + std::to_string(entry.day) + " cannot be placed: import skipped");
         return std::nullopt;

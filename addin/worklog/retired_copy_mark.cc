@@ -3,8 +3,6 @@
 // hand, or summer time ending at midnight), and the tracker writes the day
 // again from its whole slot file. The day's mark went with the retirement;
 // the retired copy still holds every line the import took of the day.
-#include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,22 +10,18 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "platform/fso/file_system_object.h"
-#include "platform/fso/text_stream.h"
 
 std::optional<int32_t> TallyvaneDataHandler::RetiredCopyMark(GuardedSteps& steps, const std::vector<std::string>& lines,
                                                              Date day) {
-  platform::fso::FileSystemObject fso;
-  if (!fso.FileExists(RetiredFile(day))) return -1;
-  std::shared_ptr<platform::fso::TextStream> stream;
-  if (!steps.Run("read the retired copy", [&] {
-        stream = fso.OpenTextFile(RetiredFile(day), platform::fso::ForReading);
-      })) {
-    return std::nullopt;
-  }
-  const std::vector<std::string> retired = ReadLines(*stream);
-  // Written again from the slot file, the day begins as it did; what
-  // follows the lines it shares with its copy was never read. A file begun
-  // afresh shares none.
-  const auto shared = std::mismatch(lines.begin(), lines.end(), retired.begin(), retired.end()).first;
-  return LastMoment(std::vector<std::string>(lines.begin(), shared), day);
+  if (!platform::fso::FileSystemObject().FileExists(RetiredFile(day))) return -1;
+  const std::optional<std::vector<std::string>> retired = DayLines(steps, RetiredFile(day), "read the retired copy");
+  if (!retired) return std::nullopt;
+  // Written again from its slot file, the day begins where its copy began,
+  // in the same granules or, after the tracking period changed, in others:
+  // all the copy holds was imported. A file begun afresh (its slots gone)
+  // holds only what came after, none of it imported.
+  const std::vector<LineTimes> now = WholeLineTimes(lines);
+  const std::vector<LineTimes> before = WholeLineTimes(*retired);
+  if (now.empty() || before.empty() || now.front().start != before.front().start) return -1;
+  return LastMoment(*retired, day);
 }

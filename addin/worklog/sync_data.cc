@@ -258,9 +258,9 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   int32_t today_number = DayNumber(today);
   if (complete && marks_.Find(today_number)) {
     // After a complete run the text holds today's entry and the entries
-    // of past days that are still pending, nothing older. A later day's
-    // entry stays too: the clock went back across midnight, and that day's
-    // lines up to its mark are in the work log.
+    // of past days that are still pending, nothing older; and those of
+    // days after today, which a clock set back across midnight left: the
+    // clock reaches them again, and their lines imported stay imported.
     marks_.RemoveUnless([&](const ImportMarks::Entry& entry) {
       return entry.day >= today_number || pending_past.count(entry.day) != 0;
     });
@@ -420,7 +420,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::RebuildMarks(GuardedSteps& step
 
 std::optional<int32_t> TallyvaneDataHandler::LastMomentHeld(GuardedSteps& steps, Date day, int32_t mark,
                                                             const std::set<int64_t>& ends) {
-  const std::optional<std::vector<std::string>> lines = DayLines(steps, day, "read a day to rebuild its mark");
+  const std::optional<std::vector<std::string>> lines = DayLines(steps, GranuleFile(day), "read a day to rebuild its mark");
   if (!lines) return std::nullopt;
   DayClock clock(platform::locale::ClockChangeOn(day));
   int32_t held = -1;

@@ -87,9 +87,10 @@ class TallyvaneDataHandler : public DataHandler {
   // The lines of an open granule file after its header, read at once (a
   // read that fails ends them, logged); closes the file.
   std::vector<std::string> ReadLines(platform::fso::TextStream& stream);
-  // The lines of `day`'s granule file, opened in the step `label`, for
+  // The lines of a day's granule file, opened in the step `label`, for
   // placing a mark; null when it cannot be opened.
-  std::optional<std::vector<std::string>> DayLines(GuardedSteps& steps, Date day, const std::string& label);
+  std::optional<std::vector<std::string>> DayLines(GuardedSteps& steps, const std::string& file,
+                                                   const std::string& label);
   // Imports a granule file's `lines` from `mark` on; true when reading
   // stopped early (cancelled, an item could not be made, the marks could
   // not be written, the handler ended). The granule at the file's end is
@@ -105,10 +106,10 @@ class TallyvaneDataHandler : public DataHandler {
   // (-1 without any).
   int32_t FirstPassEnd(const std::vector<std::string>& lines, Date day);
   // The mark that `day`'s retired copy gives its granule file `lines`, when
-  // the file came back after the day was retired: the moment of the last of
-  // the lines it begins with as the retired copy does, which were imported;
-  // -1 without a retired copy or a line shared. Null when the retired copy
-  // cannot be read: a mark too early would import the day twice.
+  // the file came back after the day was retired: the moment of the copy's
+  // last line when the file is the day written again from its start, -1
+  // when it was begun afresh or there is no copy. Null when the copy cannot
+  // be read: a mark too early would import the day twice.
   std::optional<int32_t> RetiredCopyMark(GuardedSteps& steps, const std::vector<std::string>& lines, Date day);
   bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showProgress);
 

@@ -843,6 +843,50 @@ INSTANTIATE_TEST_SUITE_P(Midnight, ComeBackEndToEndTest,
                          testing::Values(ComeBackCase{"WrittenAgainWhole", true}, ComeBackCase{"BegunAfresh", false}),
                          [](const testing::TestParamInfo<ComeBackCase>& info) { return std::string(info.param.name); });
 
+// A retired day written anew by the tracker, as when the clock is set back
+// onto it, here with another tracking period: what the retired file held
+// is not booked again, and what the clock went back for is.
+TEST_F(WorkLogEndToEndTest, ARetiredDayWrittenAgainBooksOnlyWhatCameAfter) {
+  Granules("20240311", Line(85800, 86100, "Late.doc") + Line(85800, 86400, "Late.doc", "<Continuation>1</Continuation>"));
+  SetDay(1);
+  Granules("20240312", Line(0, 300, "Tuesday.doc") + Line(300, 600, "Next.doc"));
+  const std::string first = EnterAndDump();
+  ASSERT_EQ(Count(first, "Microsoft Word, \"Late.doc\""), 1) << first;
+  ASSERT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
+
+  SetDay(0);
+  std::string again;
+  for (int end = 85920; end <= 86400; end += 120) {
+    again += end == 85920 ? Line(85800, end, "Late.doc") : Line(85800, end, "Late.doc", "<Continuation>1</Continuation>");
+  }
+  Granules("20240311", StillWritten(again + Line(86160, 86280, "Back.doc")));
+  EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{
+                                       "Microsoft Word, \"Back.doc\" | 2024-03-11 23:56 | 2024-03-11 23:58",
+                                       "Microsoft Word, \"Late.doc\" | 2024-03-11 23:50 | 2024-03-12 00:00",
+                                       "Microsoft Word, \"Tuesday.doc\" | 2024-03-12 00:00 | 2024-03-12 00:05"}));
+}
+
+// The clock set back across midnight after the later day was imported in
+// part: an import on the earlier day keeps the later day's mark, and once
+// the clock is there again its lines imported are not booked again.
+TEST_F(WorkLogEndToEndTest, ALaterDaysMarkOutlivesAnImportWhileTheClockIsBack) {
+  SetDay(1);
+  Granules("20240312", Line(0, 300, "Tuesday.doc") + Line(300, 600, "Next.doc"));
+  const std::vector<std::string> first = Items(EnterAndDump());
+  ASSERT_EQ(first.size(), 1u);
+
+  SetDay(0);
+  Granules("20240311", Line(85800, 86100, "Late.doc") + Line(86100, 86400, "Later.doc"));
+  EnterAndDump();
+  EXPECT_NE(Read(Data("TallyvaneHistory.out")).find("20240312_00300"), std::string::npos);
+
+  SetDay(1);
+  EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{
+                                       "Microsoft Word, \"Late.doc\" | 2024-03-11 23:50 | 2024-03-11 23:55",
+                                       "Microsoft Word, \"Later.doc\" | 2024-03-11 23:55 | 2024-03-12 00:00",
+                                       "Microsoft Word, \"Tuesday.doc\" | 2024-03-12 00:00 | 2024-03-12 00:05"}));
+}
+
 // The bookkeeping file is lost (a cleaner deleted or emptied it), spoilt,
 // or an older copy is put back while the day's file is pending: the marks
 // come back from the work log and the store's record, nothing is imported

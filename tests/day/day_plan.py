@@ -306,6 +306,7 @@ def plan(seed, kinds, minutes=40):
     granule = day.granule = rng.choice((300, 300, 120, 360)) if "period" in kinds else 300
     day.slots = rng.choice((1, 2, 3)) if "slots" in kinds else 1
     start = utc(MONDAY, 9, 30)
+    midnight = None
     if "dst" in kinds and rng.random() < 0.7:
         # The change at 09:00 UTC in the middle of the work: from 10:00 to
         # 11:00 local in spring, from 11:00 back to 10:00 in autumn.
@@ -316,7 +317,8 @@ def plan(seed, kinds, minutes=40):
         day.notes.append("summer time starts" if spring else "summer time ends")
     elif "midnight" in kinds and rng.random() < 0.7:
         # Midnight in the middle of the work.
-        start = utc(TUESDAY, 0) - minutes * 30 // granule * granule
+        midnight = utc(TUESDAY, 0)
+        start = midnight - minutes * 30 // granule * granule
         day.notes.append("past midnight")
     # The desktop is set up the second before the work starts on a granule
     # bound.
@@ -332,6 +334,10 @@ def plan(seed, kinds, minutes=40):
             # stretches on granule bounds; at most to the day's start.
             back = min(timeline.now - start, rng.choice((granule, 2 * granule) if simple_stretches(kinds)
                                                          else (30, 90, granule, 600)))
+            if midnight is not None and timeline.now > midnight and rng.random() < 0.5:
+                # Back across midnight to the day's start: the day before
+                # may then end the work, the next morning two days on.
+                back = timeline.now - start
             timeline.set_back(back)
             day.notes.append(f"clock set back {back} s")
         if activity.mail:

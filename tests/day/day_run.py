@@ -21,6 +21,8 @@ PRODUCT_KEY = "HKCU\\Software\\hollowMeridian\\Tallyvane"
 ADDINS_KEY = "HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\"
 # A granule file holds its header and whole granule lines, nothing else.
 WHOLE_LINE = re.compile(rb"<header></header>|<slot>(?:(?!<slot>)[^\x00\r\n])*</slot>")
+# The line of no length before a granule sampled again after a set-back.
+NO_LENGTH_LINE = re.compile(rb"<slot><StartTime>(\d+)</StartTime><EndTime>\1</EndTime></slot>")
 IMPORT_SCRIPT = "start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"
 # The calls of an import after which a killed import ends: an item's save,
 # a new item, a save of several together (the bookkeeping with the items).
@@ -281,11 +283,17 @@ class Run:
 def granule_start(text):
     """Where the last granule of a granule file's text starts: its lines
     are the last ones that end where the last line ends (a continuation
-    starts with its chain, but ends with its granule)."""
+    starts with its chain, but ends with its granule), after the line of no
+    length that the granule follows when it was sampled again after the
+    clock went back: written with it, that line may be cut too."""
     at, last = len(text), None
     for line in reversed(text[:-1].split(b"\n") if text.endswith(b"\n") else text.split(b"\n")):
         end = re.search(rb"<EndTime>(\d+)</EndTime>", line)
-        if end is None or (last is not None and end.group(1) != last):
+        if end is None:
+            break
+        if last is not None and end.group(1) != last:
+            if NO_LENGTH_LINE.fullmatch(line):
+                at -= len(line) + 1
             break
         last = end.group(1)
         at -= len(line) + 1

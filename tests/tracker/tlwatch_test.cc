@@ -79,6 +79,17 @@ class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<siz
     }
   }
 
+  // A copy started, `seconds` of typing, and the copy ended as a newer one
+  // ends it.
+  void runTyping(int seconds) {
+    const pid_t pid = start();
+    ASSERT_NE(trayWindow(), nullptr);
+    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+    type(seconds);
+    PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+    ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  }
+
   // The record lines of a granule file (no header) of granules ending at
   // or before `end` (seconds of the day): every line of a granule, a
   // continuation's too, ends where its granule ends.
@@ -368,6 +379,25 @@ TEST_P(TlwatchTest, NextDaysStartCompletesTheDayBefore) {
   PostMessage(trayWindow(), WM_DESTROY, 0, 0);
   ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
   EXPECT_EQ(contentsOf(granules), contentsOf(consoleGranules("tracker_slots20100622.out")));
+}
+
+// A copy ended on a day that a later day's files already follow (the clock
+// was set back across midnight after them) keeps back its last granule too:
+// a start days later writes it, beside the later day's.
+TEST_P(TlwatchTest, StartDaysLaterCompletesEveryEarlierDay) {
+  clk::Set(utc(2010, 6, 23, 0, 0, 10) * 1000000);
+  ASSERT_NO_FATAL_FAILURE(runTyping(120));  // to 00:02:10, in the later day's first granule
+  clk::Set(utc(2010, 6, 22, 9, 0, 10) * 1000000);
+  ASSERT_NO_FATAL_FAILURE(runTyping(410));  // to 09:07:00, in the granule from 09:05
+  const std::string earlier = "tracker_granules20100622.out";
+  ASSERT_EQ(granulesEndingBy(earlier, 86400), granulesEndingBy(earlier, 32700));
+
+  clk::Set(utc(2010, 6, 24, 9, 0, 0) * 1000000);
+  ASSERT_NO_FATAL_FAILURE(runTyping(0));
+  for (const std::string day : {"20100622", "20100623"}) {
+    EXPECT_EQ(contentsOf("tracker_granules" + day + ".out"), contentsOf(consoleGranules("tracker_slots" + day + ".out")))
+        << day;
+  }
 }
 
 // The clock set back from just after midnight into the day before: the start
