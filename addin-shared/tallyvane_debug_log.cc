@@ -71,11 +71,16 @@ void TallyvaneDebugLog::AddTraceLine(const std::string& context, const std::stri
 
 const std::string& TallyvaneDebugLog::TimeText() {
   // The text changes once a second at most, and most lines of an event
-  // fall within one.
-  const platform::locale::Date now = platform::locale::Now();
-  if (now != time_of_text_ || time_text_.empty()) {
-    time_text_ = platform::locale::FormatDate(now, platform::locale::DateForm::kGeneralDate);
-    time_of_text_ = now;
+  // fall within one: the clock is read for each line, the local time worked
+  // out and written once a second.
+  const int64_t second = platform::locale::NowSecond();
+  if (second != second_of_text_ || time_text_.empty()) {
+    const platform::locale::Date now = platform::locale::LocalTimeOf(second);
+    if (now != time_of_text_ || time_text_.empty()) {
+      time_text_ = platform::locale::FormatDate(now, platform::locale::DateForm::kGeneralDate);
+      time_of_text_ = now;
+    }
+    second_of_text_ = second;
   }
   return time_text_;
 }

@@ -85,6 +85,7 @@ class TallyvaneDebugLog : public LogSink {
   std::string previous_name_;
   std::string buffer_;
   std::unique_ptr<platform::fso::FileSystemObject> file_system_;
+  int64_t second_of_text_ = 0;  // the clock's second whose local time time_of_text_ is
   double time_of_text_ = 0;
   std::string time_text_;
   double removal_looked_at_ = -1;  // the time of the last look for a removed file

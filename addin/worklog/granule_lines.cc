@@ -116,7 +116,9 @@ bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date
   GuardedSteps steps(log_, mTraceInfo, "ParseFile error ", " ", mStepLabel);
   // The granule at the end of a file still written may not be whole yet:
   // its lines wait, unread, for a later run.
-  read_.held = lastIsWhole ? std::numeric_limits<int32_t>::max() : LastMoment(lines, day);
+  // Each line is read once, for the granule at the end and for its import.
+  const std::vector<std::optional<SlotFields>> slots = SlotsOf(lines);
+  read_.held = lastIsWhole ? std::numeric_limits<int32_t>::max() : LastMoment(slots, day);
   mLineCount = 1;
   mShownLines = 0;
   if (showProgress) {
@@ -131,9 +133,9 @@ bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date
   clock_ = DayClock(platform::locale::ClockChangeOn(day));
   bool result = false;
   int32_t line_number = 1;  // of the line in hand, the header being the first
-  for (const std::string& line : lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     ++line_number;
-    result = ParseLine(line, day, mark, progress, showProgress);
+    result = ParseLine(lines[i], slots[i], day, mark, progress, showProgress);
     if (result) break;
   }
   // The group in hand at the file's end is whole: a later one follows it,
@@ -156,21 +158,32 @@ bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date
   return result || read_.stopping;
 }
 
+std::optional<SlotFields> TallyvaneDataHandler::SlotOf(const std::string& line) {
+  return SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)),
+                          Required(main_->Strings()).mUnknownString);
+}
+
+std::vector<std::optional<SlotFields>> TallyvaneDataHandler::SlotsOf(const std::vector<std::string>& lines) {
+  std::vector<std::optional<SlotFields>> slots;
+  slots.reserve(lines.size());
+  for (const std::string& line : lines) slots.push_back(SlotOf(line));
+  return slots;
+}
+
 std::vector<LineTimes> TallyvaneDataHandler::WholeLineTimes(const std::vector<std::string>& lines) {
-  TallyvaneStrings& strings = Required(main_->Strings());
   std::vector<LineTimes> times;
   for (const std::string& line : lines) {
-    const std::optional<LineTimes> line_times =
-        TimesOf(SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)), strings.mUnknownString));
-    if (line_times) times.push_back(*line_times);
+    if (const std::optional<LineTimes> line_times = TimesOf(SlotOf(line))) times.push_back(*line_times);
   }
   return times;
 }
 
-int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::string>& lines, Date day) {
+int32_t TallyvaneDataHandler::LastMoment(const std::vector<std::optional<SlotFields>>& slots, Date day) {
   DayClock clock(platform::locale::ClockChangeOn(day));
   int32_t last = -1;
-  for (const LineTimes& line : WholeLineTimes(lines)) last = std::max(last, clock.Moment(line.start, line.end));
+  for (const std::optional<SlotFields>& slot : slots) {
+    if (const std::optional<LineTimes> line = TimesOf(slot)) last = std::max(last, clock.Moment(line->start, line->end));
+  }
   return last;
 }
 
@@ -183,14 +196,11 @@ int32_t TallyvaneDataHandler::FirstPassEnd(const std::vector<std::string>& lines
   return last;
 }
 
-bool TallyvaneDataHandler::ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress,
-                                     bool showProgress) {
+bool TallyvaneDataHandler::ParseLine(const std::string& line, const std::optional<SlotFields>& slot, Date day,
+                                     int32_t mark, ProgressBarForm& progress, bool showProgress) {
   GuardedSteps steps(log_, mTraceInfo, "ParseLine error ", " ", mStepLabel);
-  TallyvaneStrings& strings = Required(main_->Strings());
   // Bytes that are not UTF-8 read as the code page reads them, and a NUL,
   // which would cut a stored text short, reads as U+FFFD; the line is kept.
-  std::optional<SlotFields> slot = SlotFields::Read(WithoutNul(platform::locale::ThroughCodePage(line)),
-                                                    strings.mUnknownString);
   if (!slot) {
     steps.Trace("no slot: line passed over: " + Logged(line));
     return false;

@@ -23,5 +23,5 @@ std::optional<int32_t> TallyvaneDataHandler::RetiredCopyMark(GuardedSteps& steps
   const std::vector<LineTimes> now = WholeLineTimes(lines);
   const std::vector<LineTimes> before = WholeLineTimes(*retired);
   if (now.empty() || before.empty() || now.front().start != before.front().start) return -1;
-  return LastMoment(*retired, day);
+  return LastMoment(SlotsOf(*retired), day);
 }

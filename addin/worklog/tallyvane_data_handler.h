@@ -98,10 +98,14 @@ class TallyvaneDataHandler : public DataHandler {
   // later granules.
   bool ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark, ProgressBarForm& progress,
                  bool showProgress, bool lastIsWhole);
+  // The line's keys as the import reads them: bytes that are not UTF-8
+  // through the code page, a NUL as U+FFFD; null when it is no whole slot.
+  std::optional<SlotFields> SlotOf(const std::string& line);
+  std::vector<std::optional<SlotFields>> SlotsOf(const std::vector<std::string>& lines);
   // The times of the whole slots of `lines`, in file order.
   std::vector<LineTimes> WholeLineTimes(const std::vector<std::string>& lines);
-  // The moment of the last granule of `lines` (-1 without any).
-  int32_t LastMoment(const std::vector<std::string>& lines, Date day);
+  // The moment of the last granule among a file's `slots` (-1 without any).
+  int32_t LastMoment(const std::vector<std::optional<SlotFields>>& slots, Date day);
   // The latest end among the lines of `day` before its clock went back
   // (-1 without any).
   int32_t FirstPassEnd(const std::vector<std::string>& lines, Date day);
@@ -111,7 +115,9 @@ class TallyvaneDataHandler : public DataHandler {
   // when it was begun afresh or there is no copy. Null when the copy cannot
   // be read: a mark too early would import the day twice.
   std::optional<int32_t> RetiredCopyMark(GuardedSteps& steps, const std::vector<std::string>& lines, Date day);
-  bool ParseLine(const std::string& line, Date day, int32_t mark, ProgressBarForm& progress, bool showProgress);
+  // `slot` is SlotOf(line).
+  bool ParseLine(const std::string& line, const std::optional<SlotFields>& slot, Date day, int32_t mark,
+                 ProgressBarForm& progress, bool showProgress);
 
   // The saves of the group in hand, made together: opened at its first
   // line, committed with the day's mark at its end (false when it could

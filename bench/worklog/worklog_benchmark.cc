@@ -13,7 +13,7 @@
 //    target 1.5x;
 //  - a run that finds nothing new;
 //  - each created item against a bare SQLite insert of the same rows (the
-//    item, all its columns, and its eight user properties in one
+//    item, all its columns, and its nine user properties in one
 //    transaction, on a connection set up like the store's); target 1.5x;
 //  - resident size after 60 imported days against after 5 (reported).
 // The figures beside their baselines are medians of repetitions, which a
@@ -244,12 +244,25 @@ void ImportDay(benchmark::State& state, int granules, int details, int lines = 1
 
 // The rows the import writes, straight into SQLite: a store made by the
 // store's own schema, opened bare and set up as the store's connection is,
-// every item row with all its columns and the eight user properties the
-// import gives an activity, with its bookkeeping records. Each write stands
-// for one save of the import, in one transaction a granule group as the
-// import commits them: the baseline of the import's writes.
+// every item row with all its columns and the nine user properties the
+// import gives an activity (the form's eight and the description it
+// imported), with its bookkeeping records. Each write stands for one save
+// of the import, in one transaction a granule group as the import commits
+// them: the baseline of the import's writes.
 class BareStore {
  public:
+  // An activity item's columns and properties as the import writes them.
+  struct Row {
+    std::string application;
+    std::string project;
+    std::string description;
+    std::string body;
+    int64_t start = 0;
+    int64_t end = 0;
+  };
+  // The properties a save changed, at their positions.
+  enum Changed { kProject = 1, kDescription = 2 };
+
   explicit BareStore(const std::string& name) {
     Root();
     const std::string profile = FreshProfile(name);
@@ -272,13 +285,18 @@ class BareStore {
     sqlite3_finalize(names);
     item_ = Prepare(("INSERT INTO items (" + columns + ") VALUES (" + values + ")").c_str());
     rewrite_ = Prepare(("UPDATE items SET (" + columns + ") = (" + values + ") WHERE id = ?29").c_str());
-    // Description is the fifth of the properties WriteProperties writes.
-    describe_ = Prepare("UPDATE user_properties SET text_value = ?2 WHERE item_id = ?1 AND position = 4");
-    property_ = Prepare("INSERT INTO user_properties VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    property_text_ = Prepare("UPDATE user_properties SET text_value = ?3 WHERE item_id = ?1 AND position = ?2");
+    // An item's properties in one statement, as the store inserts them.
+    std::string rows;
+    for (int row = 0; row < kProperties; ++row) {
+      rows += row == 0 ? "(" : ",(";
+      for (int column = 1; column <= 6; ++column) rows += "?" + std::to_string(row * 6 + column) + (column < 6 ? "," : ")");
+    }
+    properties_ = Prepare(("INSERT INTO user_properties VALUES " + rows).c_str());
     record_ = Prepare("INSERT OR REPLACE INTO records(name, value) VALUES (?1, ?2)");
   }
   ~BareStore() {
-    for (sqlite3_stmt* statement : {item_, rewrite_, describe_, property_, record_}) {
+    for (sqlite3_stmt* statement : {item_, rewrite_, property_text_, properties_, record_}) {
       sqlite3_finalize(statement);
     }
     sqlite3_close(db_);
@@ -294,29 +312,38 @@ class BareStore {
       Run(record_);
     }
   }
+  // The store's log synced, as the import has it before its bookkeeping
+  // file follows the store.
+  void Sync() {
+    sqlite3_file* log = nullptr;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+    if (log != nullptr && log->pMethods != nullptr) log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  }
 
   // A new activity and its properties; gives its id.
-  int64_t Insert(const std::string& document, int64_t start, int64_t end) {
-    BindItem(item_, document, "", start, end, "\"" + document + "\"");
+  int64_t Insert(const Row& row) {
+    BindItem(item_, row);
     Run(item_);
     const int64_t id = sqlite3_last_insert_rowid(db_);
-    WriteProperties(id, start, document);
+    WriteProperties(id, row);
     return id;
   }
-  // The item's row written again, and its Description property with it
-  // when `description` changed.
-  void Rewrite(int64_t id, const std::string& document, const std::string& body, int64_t start, int64_t end,
-               const std::string& description, bool description_changed) {
-    BindItem(rewrite_, document, body, start, end, description);
+  // The item's row written again, and the properties `changed` names.
+  void Rewrite(int64_t id, const Row& row, int changed) {
+    BindItem(rewrite_, row);
     sqlite3_bind_int64(rewrite_, 29, id);
     Run(rewrite_);
-    if (!description_changed) return;
-    sqlite3_bind_int64(describe_, 1, id);
-    sqlite3_bind_text(describe_, 2, description.c_str(), -1, SQLITE_TRANSIENT);
-    Run(describe_);
+    // Project, Description and the imported description, at their positions.
+    if (changed & kProject) SetText(id, 3, row.project);
+    if (changed & kDescription) {
+      SetText(id, 4, row.description);
+      SetText(id, 8, row.description);
+    }
   }
 
  private:
+  static constexpr int kProperties = 9;
+
   sqlite3_stmt* Prepare(const char* sql) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
@@ -326,12 +353,16 @@ class BareStore {
     sqlite3_step(statement);
     sqlite3_reset(statement);
   }
+  void SetText(int64_t id, int position, const std::string& text) {
+    sqlite3_bind_int64(property_text_, 1, id);
+    sqlite3_bind_int(property_text_, 2, position);
+    sqlite3_bind_text(property_text_, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+    Run(property_text_);
+  }
   // Every column as the import's activity items have them.
-  void BindItem(sqlite3_stmt* s, const std::string& document, const std::string& body, int64_t start, int64_t end,
-                const std::string& description) {
-    const std::string project = ProjectOf(document);
+  void BindItem(sqlite3_stmt* s, const Row& row) {
     const std::string subject =
-        (project == "No Project" ? "" : "[" + project + "] ") + "Microsoft Word, \"" + document + "\"";
+        (row.project == "No Project" ? "" : "[" + row.project + "] ") + row.application + ", " + row.description;
     int i = 0;
     auto text = [&](const std::string& v) { sqlite3_bind_text(s, ++i, v.c_str(), -1, SQLITE_TRANSIENT); };
     auto number = [&](int64_t v) { sqlite3_bind_int64(s, ++i, v); };
@@ -339,13 +370,13 @@ class BareStore {
     number(folder_);
     text("IPM.Appointment.TLActivity1");
     text(subject);
-    text(body);
+    text(row.body);
     text("");
-    number(start);
-    number(end);
+    number(row.start);
+    number(row.end);
     for (int flag = 0; flag < 4; ++flag) number(0);
-    text(project);
-    text(description);
+    text(row.project);
+    text(row.description);
     for (int empty = 0; empty < 4; ++empty) text("");
     real(949998.0);
     text("");
@@ -354,71 +385,80 @@ class BareStore {
     real(0.0);
     real(950362.0);
   }
-  void WriteProperties(int64_t id, int64_t start, const std::string& document) {
-    const std::string description = "\"" + document + "\"";
-    const std::string at = std::to_string(start / 60 % 24) + ":" + std::to_string(start % 60);
+  void WriteProperties(int64_t id, const Row& row) {
+    char at[8];
+    std::snprintf(at, sizeof at, "%02d:%02d", static_cast<int>(row.start / 60 % 24), static_cast<int>(row.start % 60));
     const struct {
       const char* name;
       int type;
       std::string text;
       double real;
-    } properties[] = {{"Type", 1, "Microsoft Word", 0},
-                      {"Day", 5, "", 45362.0},
-                      {"StartTime", 1, at, 0},
-                      {"Project", 1, ProjectOf(document), 0},
-                      {"Description", 1, description, 0},
-                      {"People", 1, "", 0},
-                      {"Keyword", 1, "<word or phrase to match an activity to this project>", 0},
-                      {"ApplyPast", 6, "", 0}};
-    int position = 0;
-    for (const auto& p : properties) {
-      sqlite3_bind_int64(property_, 1, id);
-      sqlite3_bind_int(property_, 2, position++);
-      sqlite3_bind_text(property_, 3, p.name, -1, SQLITE_STATIC);
-      sqlite3_bind_int(property_, 4, p.type);
+    } properties[kProperties] = {{"Type", 1, row.application, 0},
+                                 {"Day", 5, "", 45362.0},
+                                 {"StartTime", 1, at, 0},
+                                 {"Project", 1, row.project, 0},
+                                 {"Description", 1, row.description, 0},
+                                 {"People", 1, "", 0},
+                                 {"Keyword", 1, "<word or phrase to match an activity to this project>", 0},
+                                 {"ApplyPast", 6, "", 0},
+                                 {"ImportedDescription", 1, row.description, 0}};
+    int i = 0;
+    for (int position = 0; position < kProperties; ++position) {
+      const auto& p = properties[position];
+      sqlite3_bind_int64(properties_, ++i, id);
+      sqlite3_bind_int(properties_, ++i, position);
+      sqlite3_bind_text(properties_, ++i, p.name, -1, SQLITE_STATIC);
+      sqlite3_bind_int(properties_, ++i, p.type);
       if (p.type == 1) {
-        sqlite3_bind_text(property_, 5, p.text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_null(property_, 6);
+        sqlite3_bind_text(properties_, ++i, p.text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_null(properties_, ++i);
       } else {
-        sqlite3_bind_null(property_, 5);
-        sqlite3_bind_double(property_, 6, p.real);
+        sqlite3_bind_null(properties_, ++i);
+        sqlite3_bind_double(properties_, ++i, p.real);
       }
-      Run(property_);
     }
-  }
-
-  // The project the import finds for a document: the stored project whose
-  // keyword "docN." the document's name holds.
-  static std::string ProjectOf(const std::string& document) {
-    const int n = std::stoi(document.substr(3));
-    return n < 30 ? "Project " + std::to_string(n) : "No Project";
+    Run(properties_);
   }
 
   sqlite3* db_ = nullptr;
   int64_t folder_ = 0;
   sqlite3_stmt* item_ = nullptr;
   sqlite3_stmt* rewrite_ = nullptr;
-  sqlite3_stmt* describe_ = nullptr;
-  sqlite3_stmt* property_ = nullptr;
+  sqlite3_stmt* property_text_ = nullptr;
+  sqlite3_stmt* properties_ = nullptr;
   sqlite3_stmt* record_ = nullptr;
 };
 
-// The writes a day of DayText makes, as the import makes them, straight
-// into a fresh bare store: one transaction a granule; an item for each new
-// document, its row written again at each continuation; at each detail the
-// body of the granule's first item. The first detail of a granule gives
-// the item the description "including: ...", and the continuation after it
-// gives the document's back: those saves write its Description too.
-// `learns_rules`: each new document of a project gives that project a
-// keyword, and "ProjectXML" is written with it, one registry write a rule,
-// as an import whose rules were not learned before must write them.
+// The project the import finds for a document: the stored project whose
+// keyword "docN." the document's name holds.
+std::string ProjectOf(int document) { return document < 30 ? "Project " + std::to_string(document) : "No Project"; }
+
+// The writes an import of a day of DayText makes, as the import makes
+// them, straight into a fresh bare store. The day's last granule is left
+// for a later import, as the import leaves the last granule of a day the
+// tracker may still write. One transaction a granule: an item for each new
+// document, its row written again at each continuation; a detail goes to
+// the granule's spreadsheet item (its first item when it has none), whose
+// row it writes again with the detail in its body. The first detail of a
+// granule gives that item the description "including: ..." and the
+// project of the detail, none; the continuation after it gives the
+// document's back: those saves write the Project, Description and imported
+// description properties too. Then the last bookkeeping records, and the
+// store's log synced. `learns_rules`: each new document of a project gives
+// that project a keyword, and "ProjectXML" is written with it, one
+// registry write a rule, as an import whose rules were not learned before
+// must write them.
 void BareDay(benchmark::State& state, int granules, int details, int lines = 1, bool learns_rules = false) {
+  static const char* const kApplications[] = {"Microsoft Word", "Microsoft Excel", "Microsoft Powerpoint"};
   struct Activity {
     int64_t id = 0;
-    std::string document;
-    int64_t start = 0;
-    bool described_by_detail = false;
+    BareStore::Row row;
+    std::string project;      // its document's
+    std::string description;  // its document's
   };
+  const std::string including = "including: \"sheet0.xls\"";
+  // The spreadsheet's primary line is the second of a granule.
+  const size_t detailed = lines > 1 ? 1 : 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::string projects = StoreProjects();
@@ -427,33 +467,52 @@ void BareDay(benchmark::State& state, int granules, int details, int lines = 1, 
       std::vector<Activity> activities(static_cast<size_t>(lines));
       const int64_t first = granules * 5 + 8 * 60 > 1440 ? 0 : 8 * 60;
       state.ResumeTiming();
-      for (int g = 0; g < granules; ++g) {
+      for (int g = 0; g + 1 < granules; ++g) {
         const int64_t start = first + 5 * g, end = start + 5;
-        std::string body;
         store.Begin();
-        for (auto& a : activities) {
+        for (size_t p = 0; p < activities.size(); ++p) {
+          Activity& a = activities[p];
           if (g % 4 == 0) {
-            a = {0, "doc" + std::to_string(g / 4) + ".doc", start, false};
-            a.id = store.Insert(a.document, start, end);
-            if (learns_rules && g / 4 < 30) {
-              projects += ",\"Microsoft Word, \"" + a.document + "\"\"";
+            const int document = g / 4;
+            a.project = ProjectOf(document);
+            a.description = "\"doc" + std::to_string(document) + kPrograms[p].extension + "\"";
+            a.row = {kApplications[p], a.project, a.description, "", start, end};
+            a.id = store.Insert(a.row);
+            if (learns_rules && a.project != "No Project") {
+              projects += ",\"" + a.row.application + ", " + a.description + "\"";
               RegistryWriteString(HKEY_CURRENT_USER, kProductKey, "ProjectXML", projects);
             }
           } else {
-            store.Rewrite(a.id, a.document, body, a.start, end, "\"" + a.document + "\"", a.described_by_detail);
-            a.described_by_detail = false;
+            const int changed = (a.row.project != a.project ? BareStore::kProject : 0) |
+                                (a.row.description != a.description ? BareStore::kDescription : 0);
+            a.row.project = a.project;
+            a.row.description = a.description;
+            a.row.end = end;
+            store.Rewrite(a.id, a.row, changed);
           }
         }
-        Activity& first_item = activities.front();
+        Activity& item = activities[detailed];
         for (int d = 0; d < details; ++d) {
-          body += "\r\n\"sheet" + std::to_string(d) + ".xls\"";
-          store.Rewrite(first_item.id, first_item.document, body, first_item.start, end, "including: \"sheet0.xls\"",
-                        d == 0);
-          first_item.described_by_detail = true;
+          int changed = 0;
+          if (d == 0) {
+            changed = (item.row.project != "No Project" ? BareStore::kProject : 0) | BareStore::kDescription;
+            item.row.project = "No Project";
+            item.row.description = including;
+          }
+          std::string list;
+          for (int listed = 0; listed < (g == 0 ? d + 1 : details); ++listed) {
+            list += "\r\n\"sheet" + std::to_string(listed) + ".xls\"";
+          }
+          item.row.body = "Your activities include: \r\n" + list + "\r\n";
+          store.Rewrite(item.id, item.row, changed);
         }
         store.Record(end * 60);
         store.Commit();
       }
+      store.Begin();
+      store.Record((first + 5 * (granules - 1)) * 60);
+      store.Commit();
+      store.Sync();
       state.PauseTiming();
     }
     state.ResumeTiming();
@@ -516,7 +575,8 @@ void BM_BaselineCreateItem(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     store.Begin();
-    store.Insert("doc" + std::to_string(i % 40) + ".doc", 5 * i, 5 * i + 5);
+    const int document = i % 40;
+    store.Insert({"Microsoft Word", ProjectOf(document), "\"doc" + std::to_string(document) + ".doc\"", "", 5 * i, 5 * i + 5});
     store.Commit();
     ++i;
   }

@@ -1,6 +1,10 @@
 #include "platform/fso/text_stream.h"
 
+#include <stdio.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "platform/fso/fso_error.h"
@@ -42,11 +46,14 @@ bool TextStream::AtEndOfStream() {
 
 std::string TextStream::ReadLine() {
   if (AtEndOfStream()) Raise(office::kErrInputPastEnd, "Input past end of file", path_);
-  std::string line;
-  for (int c = std::fgetc(file_); c != EOF && c != '\n'; c = std::fgetc(file_)) {
-    line.push_back(static_cast<char>(c));
-  }
+  // The line in one read of the stream's buffer, its NUL bytes with it.
+  char* read = nullptr;
+  size_t capacity = 0;
+  const ssize_t length = ::getline(&read, &capacity, file_);
+  const std::unique_ptr<char, decltype(&std::free)> held(read, &std::free);
   if (std::ferror(file_)) RaiseFromErrno(errno, "Reading a line", path_);
+  std::string line = length > 0 ? std::string(read, static_cast<size_t>(length)) : std::string();
+  if (!line.empty() && line.back() == '\n') line.pop_back();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

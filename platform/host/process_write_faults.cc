@@ -47,12 +47,10 @@ void AppendToSteps(const std::string& text) {
 }
 
 void NoteFailure(std::string_view kind, std::string_view member) {
-  const auto& calls = Faults().rules.Calls();
-  const auto counted = calls.find(std::pair<std::string, std::string>(kind, member));
   char at[32];
   std::snprintf(at, sizeof at, " at %" PRId64 "\n", win::clock::NowMicros());
   AppendToSteps("failed " + std::string(kind) + " " + std::string(member) + " " +
-                std::to_string(counted == calls.end() ? 0 : counted->second) + at);
+                std::to_string(Faults().rules.Count(kind, member)) + at);
 }
 
 void ListSteps() {

@@ -28,8 +28,17 @@ LocalNow ReadLocalNow() {
 
 }  // namespace
 
-Date Now() {
-  std::tm tm = ReadLocalNow().tm;
+Date Now() { return LocalTimeOf(NowSecond()); }
+
+int64_t NowSecond() {
+  const int64_t micros = platform::win::clock::NowMicros();
+  return micros / 1000000 - (micros % 1000000 < 0 ? 1 : 0);
+}
+
+Date LocalTimeOf(int64_t second) {
+  const time_t t = static_cast<time_t>(second);
+  std::tm tm{};
+  localtime_r(&t, &tm);
   return FromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 

@@ -33,6 +33,14 @@ std::string ThroughCodePage(std::string_view text, int code_page) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
+    // ASCII is the same in every code page: a run of it is copied as it is.
+    size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      out.append(text.substr(i, ascii - i));
+      i = ascii;
+      continue;
+    }
     // A malformed, overlong or surrogate sequence: one byte becomes U+FFFD.
     Utf8Char decoded = DecodeUtf8At(text, i);
     char32_t cp = decoded.length == 0 ? kReplacement : decoded.code_point;

@@ -36,13 +36,21 @@ void FaultInjector::Inject(std::string kind, std::string member, Fault fault, co
 
 void FaultInjector::Clear() { rules_.clear(); }
 
+FaultInjector::CallTally FaultInjector::Calls() const { return CallTally(calls_.begin(), calls_.end()); }
+
+long FaultInjector::Count(std::string_view kind, std::string_view member) const {
+  const auto counted = calls_.find(Views(kind, member));
+  return counted == calls_.end() ? 0 : counted->second;
+}
+
 std::shared_ptr<Session> FaultInjector::Check(std::string_view kind, std::string_view member, const void* object,
                                               std::shared_ptr<Session> session) {
-  if (auto counted = calls_.find(CallKey{kind, member}); counted != calls_.end()) {
+  if (auto counted = calls_.find(Views(kind, member)); counted != calls_.end()) {
     ++counted->second;
   } else {
     calls_.emplace(std::pair<std::string, std::string>(kind, member), 1);
   }
+  if (rules_.empty()) return session;
   const Rule* firing = nullptr;
   for (Rule& r : rules_) {
     if (r.kind != kind || r.member != member || (r.target != nullptr && r.target != object)) continue;

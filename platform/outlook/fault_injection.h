@@ -8,10 +8,12 @@
 // them, so that a script can list each call a session makes and fail it in turn.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,20 +54,32 @@ class FaultInjector {
 
   // How many times each member of each kind was called since the session
   // began, keyed by kind and member.
-  using CallTally = std::map<std::pair<std::string, std::string>, long, std::less<>>;
-  const CallTally& Calls() const { return calls_; }
+  using CallTally = std::map<std::pair<std::string, std::string>, long>;
+  CallTally Calls() const;
+  // How many times that member of that kind was called; 0 when never.
+  long Count(std::string_view kind, std::string_view member) const;
 
  private:
-  // The tally keyed by views, so that counting a call copies no text.
-  struct CallKey {
-    std::string_view kind;
-    std::string_view member;
-    using Views = std::pair<std::string_view, std::string_view>;
-    friend bool operator<(const CallKey& a, const std::pair<std::string, std::string>& b) {
-      return Views(a.kind, a.member) < Views(b.first, b.second);
+  // The tally is hashed by views, so that counting a call, which every call
+  // of the object model does, copies no text and compares it once.
+  using Views = std::pair<std::string_view, std::string_view>;
+  struct CallHash {
+    using is_transparent = void;
+    size_t operator()(const Views& key) const {
+      const size_t kind = std::hash<std::string_view>()(key.first);
+      return kind ^ (std::hash<std::string_view>()(key.second) + 0x9e3779b97f4a7c15ULL + (kind << 6) + (kind >> 2));
     }
-    friend bool operator<(const std::pair<std::string, std::string>& a, const CallKey& b) {
-      return Views(a.first, a.second) < Views(b.kind, b.member);
+    size_t operator()(const std::pair<std::string, std::string>& key) const {
+      return (*this)(Views(key.first, key.second));
+    }
+  };
+  struct CallEqual {
+    using is_transparent = void;
+    static Views ViewsOf(const Views& key) { return key; }
+    static Views ViewsOf(const std::pair<std::string, std::string>& key) { return Views(key.first, key.second); }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return ViewsOf(a) == ViewsOf(b);
     }
   };
 
@@ -78,7 +92,7 @@ class FaultInjector {
     int failed = 0;
   };
   std::vector<Rule> rules_;
-  CallTally calls_;
+  std::unordered_map<std::pair<std::string, std::string>, long, CallHash, CallEqual> calls_;
 };
 
 }  // namespace platform::outlook
