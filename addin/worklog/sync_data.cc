@@ -142,10 +142,14 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
 
   Date first = platform::locale::AddDays(today, -load_range);
   std::vector<bool> exists;
+  std::vector<std::optional<double>> written;  // when each day's file was last written
   std::vector<Date> pending;
   for (Date d = first; d <= today; d = platform::locale::AddDays(d, 1)) {
     exists.push_back(GranuleFileExists(d));
-    if (exists.back()) pending.push_back(d);
+    written.emplace_back();
+    if (!exists.back()) continue;
+    pending.push_back(d);
+    steps.Run([&] { written.back() = platform::fso::FileSystemObject().GetFile(GranuleFile(d))->DateLastModified(); });
   }
   std::optional<ImportMarks> marks = ReadMarks(steps, pending);
   if (!marks) {
@@ -163,10 +167,17 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
   mItemWritten = false;
 
   steps.SetLabel("looping through");
-  // A past day's file is retired only once a later day has a file: until
-  // then the tracker may still be writing it.
-  auto later_file_exists = [&](size_t index) {
-    return std::find(exists.begin() + static_cast<long>(index) + 1, exists.end(), true) != exists.end();
+  // A past day's file is retired only once the tracker has gone on to a
+  // later day, whose file it begins after the earlier day's last granule:
+  // until a later day's file is written since, the tracker may still be
+  // writing the day. A later day's file made before is no sign: the clock
+  // set back across midnight brings the tracker back to the earlier day.
+  auto later_file_written_since = [&](size_t index) {
+    if (!written[index]) return false;
+    for (size_t later = index + 1; later < exists.size(); ++later) {
+      if (written[later] && *written[later] >= *written[index]) return true;
+    }
+    return false;
   };
   bool complete = true;
   // A day's file that could not be opened: the run failed, whatever the
@@ -180,11 +191,11 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     if (!exists[i]) continue;
     bool past = d < today;
     int32_t day = DayNumber(d);
-    const bool finished = past && later_file_exists(i);
-    // Until a later day has a file, a past day's file is written only by a
-    // tracker that still runs: with none running, its last granule is
-    // whole, though the file stays pending for the granule a tracker that
-    // ended kept back and writes at its next start.
+    const bool finished = past && later_file_written_since(i);
+    // Until then, a past day's file is written only by a tracker that still
+    // runs: with none running, its last granule is whole, though the file
+    // stays pending for the granule a tracker that ended kept back and
+    // writes at its next start.
     std::optional<TrackerAtRest> at_rest;
     if (past && !finished) at_rest.emplace();
     // A day that cannot be read stays pending: the run failed, and the

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -403,8 +405,8 @@ TEST_P(SampledAgainEndToEndTest, TheDaysLastGranuleSampledAgainIsImported) {
   const std::vector<std::string> both = {"Microsoft Excel, \"X.xls\" | 2024-03-11 23:55 | 2024-03-12 00:00",
                                          "Microsoft Word, \"Plan.doc\" | 2024-03-11 23:55 | 2024-03-12 00:00"};
   SetDay(1);
-  if (retired) Granules("20240312", "");
   Granules("20240311", word);
+  if (retired) Granules("20240312", "");
   EXPECT_EQ(Items(EnterAndDump()), std::vector<std::string>{both[1]});
   EXPECT_EQ(fs::exists(Data("tracker_granules(done)20240311.out")), retired);
 
@@ -832,7 +834,8 @@ TEST_P(ComeBackEndToEndTest, ARetiredDayWrittenAgainBooksOnlyItsNewGranules) {
   Granules("20240311", GetParam().whole ? monday + sampled_again + again : again);
   EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{word, tuesday, note}));
 
-  at(6 * 3600 + 1200);  // Tuesday 00:20
+  at(6 * 3600 + 1200);  // Tuesday 00:20, the tracker on Tuesday's file again
+  Granules("20240312", Line(0, 300, "Tuesday.doc") + Line(300, 600, "Still.doc"));
   EXPECT_EQ(Items(EnterAndDump()),
             (std::vector<std::string>{"Microsoft Excel, \"X.xls\" | 2024-03-11 23:55 | 2024-03-12 00:00", word,
                                       tuesday, note}));
@@ -842,6 +845,51 @@ TEST_P(ComeBackEndToEndTest, ARetiredDayWrittenAgainBooksOnlyItsNewGranules) {
 INSTANTIATE_TEST_SUITE_P(Midnight, ComeBackEndToEndTest,
                          testing::Values(ComeBackCase{"WrittenAgainWhole", true}, ComeBackCase{"BegunAfresh", false}),
                          [](const testing::TestParamInfo<ComeBackCase>& info) { return std::string(info.param.name); });
+
+// The clock set back across midnight brings the tracker back to Monday after
+// it made Tuesday's file: Monday's file, written since, is not retired at
+// midnight, when the tracker still owes Monday's last granule (a running
+// one writes it as it goes on to Tuesday, one at rest at its next start,
+// from the slot file, while Monday's file is there). Once Tuesday's file is
+// written again, Monday is retired with that granule.
+class WrittenAfterALaterDayTest : public WorkLogEndToEndTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WrittenAfterALaterDayTest, ADayIsRetiredOnceALaterDaysFileFollowsIt) {
+  const bool running = GetParam();
+  const std::string tuesday_lines = Line(0, 300, "Tuesday.doc") + Line(300, 600, "Still.doc");
+  const std::string late = "Microsoft Word, \"Late.doc\" | 2024-03-11 23:45 | ";
+  const std::string tuesday = "Microsoft Word, \"Tuesday.doc\" | 2024-03-12 00:00 | 2024-03-12 00:05";
+  Granules("20240312", tuesday_lines);
+  Granules("20240311", Line(85500, 85800, "Late.doc") + Line(85500, 86100, "Late.doc", kContinued));
+  fs::last_write_time(Data("tracker_granules20240311.out"),
+                      fs::last_write_time(Data("tracker_granules20240312.out")) + std::chrono::seconds(1));
+  SetDay(1);
+  {
+    std::optional<testing_support::RunningTracker> tracker;
+    if (running) {
+      ASSERT_TRUE(tracker.emplace().held());
+    }
+    EXPECT_EQ(Items(EnterAndDump()),
+              (std::vector<std::string>{late + (running ? "2024-03-11 23:50" : "2024-03-11 23:55"), tuesday}));
+  }
+  ASSERT_TRUE(fs::exists(Data("tracker_granules20240311.out")));
+
+  // Monday's last granule, into the file the tracker writes (retired under
+  // it, were it retired), then Tuesday's file begun again.
+  const std::string monday = fs::exists(Data("tracker_granules20240311.out")) ? "tracker_granules20240311.out"
+                                                                              : "tracker_granules(done)20240311.out";
+  std::ofstream(Data(monday), std::ios::app) << Line(85500, 86400, "Late.doc", kContinued);
+  Granules("20240312", tuesday_lines);
+  fs::last_write_time(Data("tracker_granules20240312.out"), fs::last_write_time(Data(monday)) + std::chrono::seconds(1));
+  EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{late + "2024-03-12 00:00", tuesday}));
+  EXPECT_FALSE(fs::exists(Data("tracker_granules20240311.out")));
+  EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Midnight, WrittenAfterALaterDayTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TrackerRunning" : "TrackerAtRest");
+                         });
 
 // A retired day written anew by the tracker, as when the clock is set back
 // onto it, here with another tracking period: what the retired file held

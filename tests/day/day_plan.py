@@ -40,7 +40,7 @@ import time
 KINDS = ("import", "cut", "hostkill", "restart", "relaunch", "kill", "slots", "period", "setback", "dst", "detail",
          "mail", "midnight")
 # Events of the day itself: in the reference run as in the perturbed one.
-DAY_EVENTS = ("restart", "relaunch", "kill", "slots", "period", "mail")
+DAY_EVENTS = ("restart", "relaunch", "kill", "slots", "period", "mail", "quit", "start")
 IMPORTS = ("import", "cut", "hostkill")
 
 # Summer time from 10:00 on the last Sunday of March to 11:00 on the last

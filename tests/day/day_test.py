@@ -99,6 +99,12 @@ def do_event(run, event, rng, perturbed):
         run.read_mail(event[1], event[2])
     elif kind == "relaunch":
         run.relaunch_tracker()
+    elif kind == "quit":
+        # The tracker ended until a later "start": the desktop goes on
+        # unrecorded meanwhile.
+        run.quit_tracker()
+    elif kind == "start":
+        run.start_tracker()
     elif kind in ("restart", "kill"):
         run.quit_tracker() if kind == "restart" else run.kill_tracker()
         # Now and then the work log is entered before the tracker is back.
