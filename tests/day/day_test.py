@@ -139,7 +139,9 @@ def folded_once(build, day, run, folder):
         for name in os.listdir(run.data):
             if name.startswith("tracker_email"):
                 shutil.copy(os.path.join(run.data, name), fresh.data)
-        for name in os.listdir(run.data):
+        # Day by day, as the tracker writes them: a day is retired once a
+        # later day's file follows it.
+        for name in sorted(os.listdir(run.data)):
             if name.startswith("tracker_slots"):
                 shutil.copy(os.path.join(run.data, name), fresh.data)
                 granules = name.replace("tracker_slots", "tracker_granules")
