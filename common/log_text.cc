@@ -28,10 +28,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
         i += length;
         continue;
       }
-    } else if (byte >= 0x20 && byte != 0x7F) {
-      out += text[i++];
-      continue;
     }
+    // A control byte, or one of a control or of a sequence that is not UTF-8.
     switch (byte) {
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
