@@ -484,6 +484,34 @@ TEST_P(TlwatchTest, StartRemovesADraftLeftByACopyThatEnded) {
   EXPECT_TRUE(std::filesystem::exists(other));
 }
 
+// Writes refused for a while after midnight (a full disk): every file the
+// granularizer opens is refused for longer than ten of its restarts. It goes
+// on starting again until the disk takes writes, then writes today's
+// granules, and first completes the day before, whose last granule the
+// start could not write.
+TEST_P(TlwatchTest, GranularizerOutlastsRefusedWritesAndCompletesTheDayBefore) {
+  clk::Set(utc(2010, 6, 22, 23, 50, 10) * 1000000);
+  ASSERT_NO_FATAL_FAILURE(runTyping(420));  // to 23:57:10, in the day's last granule
+  const std::string dayBefore = "tracker_granules20100622.out";
+  ASSERT_EQ(granulesEndingBy(dayBefore, 86400), granulesEndingBy(dayBefore, 86100));
+
+  clk::Set(utc(2010, 6, 23, 0, 0, 10) * 1000000);
+  // The first open is the slot file's; each run and each attempt at the day
+  // before opens one file: thirty make fifteen failed runs.
+  ASSERT_EQ(setenv("TALLYVANE_WRITE_FAULTS", "fail File Open from=2 times=30", 1), 0);
+  const pid_t pid = start();
+  unsetenv("TALLYVANE_WRITE_FAULTS");
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(400);  // to 00:06:50
+  const std::string today = "tracker_granules20100623.out";
+  EXPECT_TRUE(waitUntil([&] { return !granulesEndingBy(today, 300).empty(); })) << "no granule written today";
+  EXPECT_EQ(contentsOf(dayBefore), contentsOf(consoleGranules("tracker_slots20100622.out")));
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(granulesEndingBy(today, 300), granulesEndingBy(consoleGranules("tracker_slots20100623.out"), 300));
+}
+
 // A granule whose day is over is written at the end, as at midnight.
 TEST_P(TlwatchTest, EndJustAfterMidnightWritesTheOldDaysLastGranule) {
   clk::Set(utc(2010, 6, 22, 23, 59, 55) * 1000000);
