@@ -10,9 +10,9 @@ writes the day before again (completing it). One clean run of each lists
 the steps of the swept tracker (TALLYVANE_WRITE_STEPS); then each run fails
 one step, the k-th of its kind and member, once (`fail File Write from=k
 times=1`), or ends the tracker right after it (`fail File Write exit
-from=k`). A run of its own fills the disk for a while: every write fails
-from one moment for longer than ten restarts of the granularizer, then
-works again. The play goes on in pieces; a tracker that ended is started
+from=k`). Runs of their own make the disk take no writes for a while
+(full, or out of files): from one moment for longer than ten restarts of
+the granularizer, then it works again. The play goes on in pieces; a tracker that ended is started
 again, clean, at the next piece, as tlwatch-relaunch would. Each run ends
 as the day test's do: the tracker ended, started and ended the morning
 after, and the work log entered once through outlook-host with the add-in
@@ -36,15 +36,16 @@ What a run must give, against the clean run's work log:
 
 Without --long a spread of k for each member (the first, the middle and
 the last step, each failed and ended after; after midnight the second and
-third too, the start's rewrite of the day before), and the full disk at one
-moment of each day; with it every k, and the disk full at more moments;
-with --rule that rule alone, on either day (a run that failed is printed
-with its day and rule; in a rule, a line break is written `\\n`). The exit
-status is 0 when every run held, 1 when one did not.
+third too, the start's rewrite of the day before); with it every k. Both
+fill the disk at each of a few moments. With --rule that rule alone, on
+both days (in a rule, a line break is written `\\n`). A run that failed
+is printed with its day and rule. The exit status is 0 when every run
+held, 1 when one did not.
 """
 import argparse
 import calendar
 import concurrent.futures
+import datetime
 import os
 import random
 import re
@@ -63,15 +64,22 @@ from day_run import Build, Run, RunFailed  # noqa: E402
 GRANULE = 120  # seconds: a short day
 MIDNIGHT = day_plan.utc(day_plan.TUESDAY, 0)
 # The tracker started after midnight: the one before ends in the day's last
-# granule, which it keeps back; the swept one starts half a minute into the
-# next day.
-HANDOVER = (MIDNIGHT - 60, MIDNIGHT + 30)
-# The disk full for a while: longer than ten pauses of the granularizer
-# between a failed run and the next. Its moments: in the day before, across
-# midnight (reached twice, the clock set back), and just after the start
-# after midnight.
+# granule, which it keeps back; the swept one starts a minute into the next
+# day, after the disk was full across midnight.
+HANDOVER = (MIDNIGHT - 60, MIDNIGHT + 60)
+# A disk that takes no writes for a while: longer than ten pauses of the
+# granularizer between a failed run and the next. Full: every write fails,
+# from before midnight, which the clock passes twice (the second time after
+# it was set back). Out of files: no file can be opened or put in place, from
+# just before the clock is set back, when the sampler and the granularizer
+# both open another day's file (the clock passes that moment before too,
+# with no file opened then).
 FULL_DISK_SPAN = 75
-FULL_DISK_MEMBERS = ("Open", "Write", "Sync", "Rename")
+FULL = (MIDNIGHT - 30, ("Open", "Write", "Sync", "Rename"))
+OUT_OF_FILES = (MIDNIGHT - GRANULE - 1, ("Open", "Rename"))
+# How long before the play's end a granule has ended that the tracker must
+# have written by then: a few of its passes.
+SETTLED = 30
 PIECE = 30  # entries played at once; a tracker ended by its rule is back after at most this
 WORD, _, EXCEL, NOTEPAD, _ = day_plan.ACTIVITIES
 QUIT_TRIES, QUIT_WAIT = 10, 5  # "tlwatch -q" asked again after QUIT_WAIT seconds of the tracker running on
@@ -108,8 +116,11 @@ class Sweep:
     or the one started at the entry of handover[1], after a clean one that
     ended at the entry of handover[0]."""
 
-    def __init__(self, name, day, handover, full_disk_at, short_spread):
-        self.name, self.day, self.full_disk_at, self.short_spread = name, day, full_disk_at, short_spread
+    def __init__(self, name, day, handover, full_disks, short_spread):
+        """`full_disks`: (moment, members) of each run with the disk full;
+        `short_spread`: the steps swept of each member besides its middle
+        and last one without --long."""
+        self.name, self.day, self.full_disks, self.short_spread = name, day, full_disks, short_spread
         self.handover = None
         if handover:
             self.handover = tuple(next(n for n, (second, _) in enumerate(day.entries) if second >= moment)
@@ -118,14 +129,14 @@ class Sweep:
 
 def sweeps():
     day = the_day()
-    return [Sweep("from the start", day, None, (MIDNIGHT - 210, MIDNIGHT - 30), (1,)),
-            Sweep("started after midnight", day, HANDOVER, (HANDOVER[1] + 1,), (1, 2, 3))]
+    return [Sweep("from the start", day, None, (FULL, OUT_OF_FILES), (1,)),
+            Sweep("started after midnight", day, HANDOVER, (FULL, OUT_OF_FILES), (1, 2, 3))]
 
 
-def full_disk(at):
-    """Every write of the tracker's files fails from `at` for FULL_DISK_SPAN."""
+def full_disk(at, members):
+    """Those steps of the tracker's writes fail from `at` for FULL_DISK_SPAN."""
     when = f"at={day_plan.date_of(at)}T{day_plan.stamp(at)} for={FULL_DISK_SPAN}s"
-    return "\n".join(f"fail File {member} {when}" for member in FULL_DISK_MEMBERS)
+    return "\n".join(f"fail File {member} {when}" for member in members)
 
 
 class SweptRun(Run):
@@ -208,6 +219,7 @@ class Outcome:
         self.messages = set()  # the swept tracker's messages of level 3
         self.told = False  # a message of level 3 that the clean run's tracker did not write
         self.back_at = None  # the clock second at which a clean tracker was back after an exit
+        self.written = []  # the primary granule lines written by the play's end that ended SETTLED before it
 
 
 def play(build, sweep, folder, rule, clean=None):
@@ -235,6 +247,7 @@ def play(build, sweep, folder, rule, clean=None):
         if run.tracker is run.swept and run.swept.poll() is not None:
             tracker_back(run, outcome, day.entries[-1][0])
         swept_to_the_end = run.tracker is run.swept
+        outcome.written = written_by(run, day.entries[-1][0] - SETTLED)
         run.quit_tracker()
         if swept_to_the_end:
             run.note_told()
@@ -251,6 +264,13 @@ def play(build, sweep, folder, rule, clean=None):
         raise RunFailed("\n".join([str(e), "events:"] + [f"  {line}" for line in run.log])) from None
     finally:
         run.end()
+
+
+def written_by(run, moment):
+    """The primary lines of the granule files that end by `moment` (a UTC
+    second; the day's zone is UTC)."""
+    limit = datetime.datetime.fromtimestamp(moment, datetime.timezone.utc).replace(tzinfo=None)
+    return sorted(line for line in run.granule_lines() if line[1] <= limit)
 
 
 def tracker_back(run, outcome, now):
@@ -303,10 +323,11 @@ def allowed_minutes(outcome):
 
 
 def judge(clean, outcome):
-    """The problems of a run against the clean run's work log."""
+    """The problems of a run against the clean run's Outcome."""
     problems = ["tlwatch crashed"] if outcome.crashed else []
     if outcome.rule and " for=" in outcome.rule:
         return judge_full_disk(clean, outcome, problems)
+    clean = clean.log
     twice = set(booked_twice(outcome.log)) - set(booked_twice(clean))
     problems += [f"booked twice: {a} / {b}" for a, b in sorted(twice)]
     mine, theirs = coverage(outcome.log), coverage(clean)
@@ -332,14 +353,19 @@ def judge(clean, outcome):
 
 
 def judge_full_disk(clean, outcome, problems):
-    """A disk full for a while loses nothing: the tracker keeps running, and
-    the work log is the clean run's."""
+    """A disk full for a while loses nothing: the tracker keeps running, it
+    has written the granules that ended by the play's end once the disk
+    took writes again, and the work log is the clean run's."""
     if outcome.failed_at is None:
         problems.append("the disk was never full: no write failed")
     if outcome.exited:
         problems.append("tlwatch ended while the disk was full")
-    if outcome.log != clean:
+    missing = [line for line in clean.written if line not in outcome.written]
+    problems += [f"not written by the play's end: {start:%H:%M:%S}-{end:%H:%M:%S} {text[:120]}"
+                 for start, end, text in missing]
+    if outcome.log != clean.log:
         problems.append("the work log differs from the clean run's")
+    clean = clean.log
     if problems:
         problems += ["work log:"] + [f"  {i}" for i in outcome.log] + ["clean work log:"] + [f"  {i}" for i in clean]
         problems += [f"  level 3: {m}" for m in sorted(outcome.messages)]
@@ -366,8 +392,7 @@ def rules(sweep, steps, long):
         for k in spread:
             made.append(f"fail {kind} {member} from={k} times=1")
             made.append(f"fail {kind} {member} exit from={k}")
-    moments = sweep.full_disk_at if long else sweep.full_disk_at[-1:]
-    return made + [full_disk(at) for at in moments]
+    return made + [full_disk(*disk) for disk in sweep.full_disks]
 
 
 def main():
@@ -397,7 +422,7 @@ def main():
             clean = cleans[sweep.name]
             try:
                 outcome = play(build, sweep, os.path.join(folder, f"run-{n}"), rule, clean)
-                return judge(clean.log, outcome), outcome
+                return judge(clean, outcome), outcome
             except Exception:  # noqa: BLE001 - a broken run is reported with its rule
                 return traceback.format_exc().split("\n"), None
 
