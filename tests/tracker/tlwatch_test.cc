@@ -547,7 +547,8 @@ TEST_P(TlwatchTest, DayBeforeThatCannotBeWrittenHoldsNothingUp) {
     unsetenv("TALLYVANE_WRITE_FAULTS");
     ASSERT_NE(trayWindow(), nullptr);
     sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
-    const std::regex refused(R"(.* )" + std::to_string(pid) + R"(:\d+ .*could not complete the granules of 20100622: .*)");
+    const std::regex refused(R"(.* )" + std::to_string(pid) +
+                             R"(:\d+ .*could not complete the granules of 20100622: .*)");
     const auto refusals = [&] {
       int seen = 0;
       for (const char* trace : {"trace1", "trace2"}) {
