@@ -12,11 +12,11 @@ one step, the k-th of its kind and member, once (`fail File Write from=k
 times=1`), or ends the tracker right after it (`fail File Write exit
 from=k`). Runs of their own make the disk take no writes for a while
 (full, or out of files): from one moment for longer than ten restarts of
-the granularizer, then it works again. The play goes on in pieces; a tracker that ended is started
-again, clean, at the next piece, as tlwatch-relaunch would. Each run ends
-as the day test's do: the tracker ended, started and ended the morning
-after, and the work log entered once through outlook-host with the add-in
-from its registration.
+the granularizer, then it works again. The play goes on in pieces; a
+tracker that ended is started again, clean, at the next piece, as
+tlwatch-relaunch would. Each run ends as the day test's do: the tracker
+ended, started and ended the morning after, and the work log entered once
+through outlook-host with the add-in from its registration.
 
 What a run must give, against the clean run's work log:
 - where no rule fired, or one fired and the tracker told nobody (no trace
@@ -30,7 +30,8 @@ What a run must give, against the clean run's work log:
   overlapping another of the same activity (booked twice);
 - granule files of whole lines only, whenever a tracker has ended;
 - no crash: a tracker ends only by its rule or by its own exit;
-- after the full disk, the same work log: nothing written then is lost.
+- after the disk took no writes for a while, the same work log, and by the
+  play's end every granule the clean run's tracker had written by then.
 
   write_sweep.py BUILD [--long] [--rule RULE] [--jobs N] [--keep DIR]
 
@@ -365,9 +366,9 @@ def judge_full_disk(clean, outcome, problems):
                  for start, end, text in missing]
     if outcome.log != clean.log:
         problems.append("the work log differs from the clean run's")
-    clean = clean.log
     if problems:
-        problems += ["work log:"] + [f"  {i}" for i in outcome.log] + ["clean work log:"] + [f"  {i}" for i in clean]
+        problems += ["work log:"] + [f"  {i}" for i in outcome.log]
+        problems += ["clean work log:"] + [f"  {i}" for i in clean.log]
         problems += [f"  level 3: {m}" for m in sorted(outcome.messages)]
     return problems
 
