@@ -41,7 +41,9 @@ fault-sweep: deps
 	$(SANITIZER_ENV) python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
 
 # Every step of tlwatch's own writes over a short day failed in turn, and
-# the tracker ended after each (`make test` fails a spread of them).
+# the tracker ended after each, from its first tracker and from one started
+# after midnight; and the disk full for a while (`make test` fails a spread
+# of them).
 tracker-write-sweep: build
 	python3 tests/day/write_sweep.py build --long --jobs $(JOBS)
 

@@ -1,10 +1,9 @@
 #include "common/granule_file_draft.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
+#include "platform/win/readable_file.h"
 #include "platform/win/win32.h"
 #include "platform/win/writable_file.h"
 
@@ -35,6 +34,10 @@ void removeLeftGranuleFileDrafts() {
 }
 
 std::string fileContents(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Without blocking, and only a regular file: a FIFO or a link planted at
+  // a day's name must not hold the granularizer up.
+  std::string text;
+  std::string why;
+  if (!platform::win::ReadWholeFile(name, platform::win::ReadRules{.refuse_link = true}, &text, &why)) return {};
+  return text;
 }

@@ -26,5 +26,6 @@ DraftOutcome putGranuleFileDraft(const std::string& draft, const std::string& gr
 // its copies write the day's files one at a time.
 void removeLeftGranuleFileDrafts();
 
-// The whole content of a file; empty when it cannot be read.
+// The whole content of a regular file; empty when it cannot be read or is
+// something else (a link, a FIFO, a folder).
 std::string fileContents(const std::string& name);

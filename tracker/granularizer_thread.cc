@@ -17,7 +17,6 @@ TV_VERSION_RECORD(granularizer_thread_cc)
 namespace tracker {
 namespace {
 
-constexpr int kMaxRuns = 10;
 constexpr int64_t kRestartPauseMicros = 5 * 1000 * 1000;
 // How long the end of the process waits for the thread's last pass. A pass
 // takes milliseconds; the pause between passes ends as soon as the stop is
@@ -64,18 +63,22 @@ unsigned granularize_starter(void*) {
   const char* const argv[] = {"granularize", "-f", "10", "-o", "tracker_granules%d.out", nullptr};
   TRACE(2, "in new thread for granularize functionality, options " << argv[1] << " " << argv[2] << " "
                                                                     << argv[3] << " " << argv[4]);
+  // A failed run (a full disk, a file refused) is started again after a
+  // pause for as long as the tracker runs: a disk full for a while must not
+  // end the day's granules for the rest of the session.
   int failedRuns = 0;
   int result = 0;
-  do {
+  for (;;) {
     result = granularize_main(5, argv, KeyTableChoice::kKeepCurrent);
     TRACE(2, "granularize function has terminated, rc=" << result);
-    if (result != 0) {
-      ++failedRuns;
-      TRACE(2, "granularize terminated unexpectedly (time " << failedRuns
-                                                            << "): waiting then restarting granularize");
-      if (!pauseBeforeRestart()) break;
-    }
-  } while (result != 0 && failedRuns < kMaxRuns && !stopRequested());
+    if (result == 0 || stopRequested()) break;
+    ++failedRuns;
+    TRACE(2, "granularize terminated unexpectedly (time " << failedRuns << "): waiting then restarting granularize");
+    if (!pauseBeforeRestart()) break;
+    // Midnight may have passed while the writes failed: the failed run took
+    // the day it left with it, and the next one starts on today's.
+    completeEarlierDays();
+  }
   TRACE(2, "end of granularize thread");
   {
     std::lock_guard<std::mutex> lock(control().mu);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/granularize.h"
 #include "common/granule.h"
@@ -19,6 +20,15 @@ namespace {
 
 std::string slotFile(int day) { return "tracker_slots" + intToString(day) + ".out"; }
 std::string granuleFile(int day) { return "tracker_granules" + intToString(day) + ".out"; }
+
+// Whether a day's files are there to be completed: a granule file's name
+// taken by something else (a link whose target is gone among them) is tried
+// too, so that its refusal is traced rather than passed over.
+bool pending(int day) {
+  std::error_code error;
+  return std::filesystem::exists(slotFile(day), error) &&
+         std::filesystem::exists(std::filesystem::symlink_status(granuleFile(day), error));
+}
 
 // Writes the granules of a day whose slot file and granule file are there
 // anew, and puts them in place of the old ones when they differ.
@@ -56,9 +66,7 @@ void completeEarlierDays() {
   int day = dateOf(platform::win::clock::Time());
   for (int back = 0; back < granularizerSettings.cleanupSlotsThreshold; ++back) {
     day = previousDate(day);
-    if (std::filesystem::exists(slotFile(day)) && std::filesystem::exists(granuleFile(day))) {
-      rewriteDay(day, traceFunction_);
-    }
+    if (pending(day)) rewriteDay(day, traceFunction_);
   }
 }
 
@@ -67,9 +75,7 @@ void completeLaterDays() {
   int day = dateOf(platform::win::clock::Time());
   for (int ahead = 0; ahead < granularizerSettings.cleanupSlotsThreshold; ++ahead) {
     day = nextDate(day);
-    if (std::filesystem::exists(slotFile(day)) && std::filesystem::exists(granuleFile(day))) {
-      rewriteDay(day, traceFunction_);
-    }
+    if (pending(day)) rewriteDay(day, traceFunction_);
   }
 }
 

@@ -19,7 +19,8 @@ TV_VERSION_RECORD(kept_back_granules_h)
 namespace tracker {
 
 // For every day before today, within the days whose slot files are kept,
-// with a slot file and a granule file (not yet retired): writes the day's
+// with a slot file and a granule file (not yet retired), or anything else at
+// the granule file's name (refused, and traced so): writes the day's
 // granules anew and, if they differ, puts them in its place with one atomic
 // replace, so an import reading it meanwhile reads the old file or the new
 // one, whole. Traces what it did; a failure leaves the old file.

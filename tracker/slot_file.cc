@@ -17,12 +17,21 @@ TV_VERSION_RECORD(slot_file_cc)
 namespace tracker {
 namespace {
 
-struct SlotFile {
+// A day's slot file and the lines a failed write left for it: they go out
+// ahead of the next line, so that a write refused for a while (a full disk)
+// loses no slot.
+struct DayFile {
   platform::win::WritableFile file;
-  std::string day;
-  // Lines a failed write left: they go out ahead of the next line, so that
-  // a write refused for a moment (a full disk) loses no slot.
+  std::string day;  // eight digits; empty when there is none
   std::string unwritten;
+};
+
+struct SlotFile {
+  DayFile current;
+  // The day the sampler left with lines still to write: they belong to
+  // that day's file alone.
+  DayFile left;
+  std::string day;  // the sampler's day
 };
 
 SlotFile& slotFile() {
@@ -30,46 +39,75 @@ SlotFile& slotFile() {
   return file;
 }
 
-// Writes the lines still to go in one write; true when none is left.
-bool writeUnwritten(SlotFile& slots) {
+std::string pathOf(const std::string& day) {
+  // By its full path, so that a refusal names the file wherever it is read.
+  std::error_code error;
+  return (std::filesystem::current_path(error) / ("tracker_slots" + day + ".out")).string();
+}
+
+// Writes the lines still to go in one write; true when none is left. A
+// short write leaves the rest of its line, never the line again: the file
+// holds only whole lines once the rest is out.
+bool writeUnwritten(DayFile& slots) {
   if (slots.unwritten.empty() || !slots.file.IsOpen()) return slots.unwritten.empty();
-  if (slots.file.WriteOnce(slots.unwritten)) {
+  size_t written = 0;
+  if (slots.file.WriteOnce(slots.unwritten, &written)) {
     slots.unwritten.clear();
     return true;
   }
+  const int error = errno;
+  slots.unwritten.erase(0, written);
   TRACE_AS("[tracker]", "writeUnwritten", 3,
-           "could not write slots to the slot file, kept for the next write: " << std::strerror(errno));
-  // A short write left part of a line: the lines kept start on a line of their own.
-  if (slots.file.EndsWithLineEnd() == false && !slots.unwritten.starts_with('\n')) slots.unwritten.insert(0, "\n");
+           "could not write slots to tracker_slots" << slots.day << ".out, kept for the next write: "
+                                                     << std::strerror(error));
   return false;
 }
 
-// The day's file is left: lines that still cannot be written are lost, as
-// they belong to no other day's file.
-void leaveUnwritten(SlotFile& slots) {
-  if (writeUnwritten(slots)) return;
-  TRACE_AS("[tracker]", "leaveUnwritten", 3, "slots lost: the slot file they belong to could not be written");
-  slots.unwritten.clear();
+// The granularizer may leave a day once its last slot is in the file.
+void announceWriterDay(const SlotFile& slots) {
+  const std::string& day = slots.left.day.empty() ? slots.current.day : slots.left.day;
+  setSlotWriterDay(day.empty() ? 0 : leadingInt(day));
+}
+
+// Writes what the day left still holds; once it is all out, the file is
+// closed and the granularizer may leave that day.
+void writeLeftDay(SlotFile& slots) {
+  if (slots.left.day.empty() || !writeUnwritten(slots.left)) return;
+  slots.left.file.Close();
+  slots.left.day.clear();
+  announceWriterDay(slots);
+}
+
+// Opens the day's file for appending. A run that was killed while its last
+// line was being written may have left that line without its end; the next
+// line must not be glued onto it.
+bool openDayFile(DayFile& slots, const std::string& day, std::string* why) {
+  if (!slots.file.Open(pathOf(day), platform::win::WriteStart::kAppend, platform::win::NewFileMode::kOwnerOnly,
+                       why)) {
+    return false;
+  }
+  if (slots.file.EndsWithLineEnd() == false) slots.unwritten.insert(0, "\n");
+  return true;
 }
 
 }  // namespace
 
 bool openSlotFile(const std::string& day, std::string* why) {
   SlotFile& slots = slotFile();
-  leaveUnwritten(slots);
-  // By its full path, so that a refusal names the file wherever it is read.
-  std::error_code error;
-  const std::string path = (std::filesystem::current_path(error) / ("tracker_slots" + day + ".out")).string();
-  if (!slots.file.Open(path, platform::win::WriteStart::kAppend, platform::win::NewFileMode::kOwnerOnly, why)) {
-    return false;
+  writeLeftDay(slots);
+  if (!writeUnwritten(slots.current)) {
+    if (!slots.left.day.empty()) {
+      TRACE_AS("[tracker]", "openSlotFile", 3,
+               "slots lost: tracker_slots" << slots.left.day << ".out could not be written before another day's");
+    }
+    slots.left = std::move(slots.current);
   }
-  // A run that was killed while its last line was being written may have
-  // left that line without its end; the next line must not be glued onto it.
-  if (slots.file.EndsWithLineEnd() == false) slots.file.WriteOnce("\n");
-  // The day before had its last slot written before this file was opened:
-  // the granularizer may leave it now.
-  setSlotWriterDay(leadingInt(day));
-  return true;
+  slots.current = DayFile();
+  slots.current.day = day;
+  const bool opened = openDayFile(slots.current, day, why);
+  writeUnwritten(slots.current);
+  announceWriterDay(slots);
+  return opened;
 }
 
 const std::string& slotFileDay() { return slotFile().day; }
@@ -77,18 +115,41 @@ const std::string& slotFileDay() { return slotFile().day; }
 void setSlotFileDay(const std::string& day) { slotFile().day = day; }
 
 void appendSlotLine(const Slot& slot) {
+  SlotFile& slots = slotFile();
+  if (slots.current.day.empty()) return;
   std::ostringstream line;
   line << slot << '\n';
+  slots.current.unwritten += line.str();
+  writeKeptSlotLines();
+}
+
+void writeKeptSlotLines() {
   SlotFile& slots = slotFile();
-  if (!slots.file.IsOpen()) return;
-  slots.unwritten += line.str();
-  writeUnwritten(slots);
+  writeLeftDay(slots);
+  if (slots.current.unwritten.empty()) return;
+  if (!slots.current.file.IsOpen()) {
+    std::string why;
+    if (!openDayFile(slots.current, slots.current.day, &why)) {
+      TRACE_AS("[tracker]", "writeKeptSlotLines", 3, "slots kept for the next write: " << why);
+      return;
+    }
+  }
+  writeUnwritten(slots.current);
 }
 
 void closeSlotFile() {
   SlotFile& slots = slotFile();
-  leaveUnwritten(slots);
-  slots.file.Close();
+  writeLeftDay(slots);
+  writeUnwritten(slots.current);
+  for (DayFile* day : {&slots.left, &slots.current}) {
+    if (!day->unwritten.empty()) {
+      TRACE_AS("[tracker]", "closeSlotFile", 3,
+               "slots lost: tracker_slots" << day->day << ".out could not be written before the end");
+    }
+    day->file.Close();
+  }
+  slots.left = DayFile();
+  slots.current = DayFile();
   setSlotWriterDay(0);
 }
 

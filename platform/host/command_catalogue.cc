@@ -107,9 +107,10 @@ const std::vector<CommandSpec>& Commands() {
       {kClockAdvance, "clock advance", 1, 1, "", "clock advance <n>s|m|h|d", "move the clock forward"},
       {kClockSet, "clock set", 1, 1, "", "clock set <yyyy-mm-dd hh:mm[:ss]>", "set the clock"},
       {kGuard, "guard", 1, 1, "", "guard off|refuse[:<k>]", "set the e-mail security guard"},
-      {kFail, "fail", 2, 3, "number description from times", "fail <kind> <member> [exit] [number=] "
-       "[description=] [from=<k>] [times=<n>]", "make a member raise an error; with exit, end the process (no "
-       "shutdown) right after the k-th call has returned"},
+      {kFail, "fail", 2, 3, "number description from times at for", "fail <kind> <member> [exit] [number=] "
+       "[description=] [from=<k>] [times=<n>] [at=<date> for=<span>]", "make a member raise an error (with at= "
+       "and for=, only in that span of clock time); with exit, end the process (no shutdown) right after the k-th "
+       "call has returned"},
       {kFailClear, "fail clear", 0, 0, "", "fail clear", "remove every injected failure"},
       {kDataRemove, "data remove", 0, 0, "", "data remove",
        "remove the product's data folder and all it holds, as a user clearing the temporary folder would"},

@@ -54,6 +54,7 @@ std::shared_ptr<Session> FaultInjector::Check(std::string_view kind, std::string
   const Rule* firing = nullptr;
   for (Rule& r : rules_) {
     if (r.kind != kind || r.member != member || (r.target != nullptr && r.target != object)) continue;
+    if (r.fault.active && !r.fault.active()) continue;
     ++r.calls;
     bool due = r.calls >= r.fault.from_call && (r.fault.times < 0 || r.failed < r.fault.times);
     if (due && firing == nullptr) {

@@ -27,6 +27,9 @@ struct Fault {
   int from_call = 1;  // the first failing call, counted from 1
   int times = -1;     // how many calls fail from then on; -1 = all of them
   bool exit_after_return = false;
+  // When set, the rule fires only while it holds (a span of clock time, a
+  // disk full for a while); calls made outside it are not counted.
+  std::function<bool()> active = nullptr;
 
   static Fault Once(long number, std::string description) { return {number, std::move(description), 1, 1}; }
   static Fault Times(int n, long number, std::string description) { return {number, std::move(description), 1, n}; }

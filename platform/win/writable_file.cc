@@ -120,15 +120,17 @@ bool WritableFile::CreateTemporary(const std::string& folder, const std::string&
   return false;
 }
 
-bool WritableFile::WriteOnce(std::string_view data) {
+bool WritableFile::WriteOnce(std::string_view data, size_t* written) {
+  if (written != nullptr) *written = 0;
   WriteStep step("Write");
   if (step.Refused()) return false;
-  ssize_t written;
+  ssize_t out;
   do {
-    written = ::write(fd_, data.data(), data.size());
-  } while (written < 0 && errno == EINTR);
-  if (written < 0) return false;
-  if (static_cast<size_t>(written) != data.size()) {
+    out = ::write(fd_, data.data(), data.size());
+  } while (out < 0 && errno == EINTR);
+  if (out < 0) return false;
+  if (written != nullptr) *written = static_cast<size_t>(out);
+  if (static_cast<size_t>(out) != data.size()) {
     errno = ENOSPC;
     return false;
   }

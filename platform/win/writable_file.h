@@ -53,8 +53,10 @@ class WritableFile {
   int Descriptor() const { return fd_; }
 
   // One write call: true when all of `data` went out. A short write is not
-  // continued, since the rest could land after another writer's line.
-  bool WriteOnce(std::string_view data);
+  // continued, since the rest could land after another writer's line; how
+  // much went out is put in *written, so that a sole writer can send the
+  // rest later.
+  bool WriteOnce(std::string_view data, size_t* written = nullptr);
   // Writes all of `data`, in as many calls as the system needs.
   bool WriteAll(std::string_view data);
   bool Sync();

@@ -3,14 +3,20 @@
 
 A short day, with the clock set back and midnight in it, is played through
 tlwatch (both of its threads: the sampler's slot file, the granularizer's
-granule file, its drafts and their renames). One clean run lists the steps
-of the day's tracker (TALLYVANE_WRITE_STEPS); then each run fails one step,
-the k-th of its kind and member, once (`fail File Write from=k times=1`), or
-ends the tracker right after it (`fail File Write exit from=k`). The play
-goes on in pieces; a tracker that ended is started again, clean, at the
-next piece, as tlwatch-relaunch would. Each run ends as the day test's do:
-the tracker ended, started and ended the morning after, and the work log
-entered once through outlook-host with the add-in from its registration.
+granule file, its drafts and their renames), twice: swept from the day's
+first tracker, and swept from a tracker started after midnight, once a
+clean one ended before it in the day's last granule, so that its start
+writes the day before again (completing it). One clean run of each lists
+the steps of the swept tracker (TALLYVANE_WRITE_STEPS); then each run fails
+one step, the k-th of its kind and member, once (`fail File Write from=k
+times=1`), or ends the tracker right after it (`fail File Write exit
+from=k`). Runs of their own make the disk take no writes for a while
+(full, or out of files): from one moment for longer than ten restarts of
+the granularizer, then it works again. The play goes on in pieces; a
+tracker that ended is started again, clean, at the next piece, as
+tlwatch-relaunch would. Each run ends as the day test's do: the tracker
+ended, started and ended the morning after, and the work log entered once
+through outlook-host with the add-in from its registration.
 
 What a run must give, against the clean run's work log:
 - where no rule fired, or one fired and the tracker told nobody (no trace
@@ -23,18 +29,24 @@ What a run must give, against the clean run's work log:
 - never a minute booked that the clean run does not hold, never an item
   overlapping another of the same activity (booked twice);
 - granule files of whole lines only, whenever a tracker has ended;
-- no crash: a tracker ends only by its rule or by its own exit.
+- no crash: a tracker ends only by its rule or by its own exit;
+- after the disk took no writes for a while, the same work log, and by the
+  play's end every granule the clean run's tracker had written by then.
 
   write_sweep.py BUILD [--long] [--rule RULE] [--jobs N] [--keep DIR]
 
 Without --long a spread of k for each member (the first, the middle and
-the last step, each failed and ended after); with it every k; with --rule
-that rule alone (a run that failed is printed with its rule). The exit
-status is 0 when every run held, 1 when one did not.
+the last step, each failed and ended after; after midnight the second and
+third too, the start's rewrite of the day before); with it every k. Both
+fill the disk at each of a few moments. With --rule that rule alone, on
+both days (in a rule, a line break is written `\\n`). A run that failed
+is printed with its day and rule. The exit status is 0 when every run
+held, 1 when one did not.
 """
 import argparse
 import calendar
 import concurrent.futures
+import datetime
 import os
 import random
 import re
@@ -51,6 +63,24 @@ import day_plan  # noqa: E402
 from day_run import Build, Run, RunFailed  # noqa: E402
 
 GRANULE = 120  # seconds: a short day
+MIDNIGHT = day_plan.utc(day_plan.TUESDAY, 0)
+# The tracker started after midnight: the one before ends in the day's last
+# granule, which it keeps back; the swept one starts a minute into the next
+# day, after the disk was full across midnight.
+HANDOVER = (MIDNIGHT - 60, MIDNIGHT + 60)
+# A disk that takes no writes for a while: longer than ten pauses of the
+# granularizer between a failed run and the next. Full: every write fails,
+# from before midnight, which the clock passes twice (the second time after
+# it was set back). Out of files: no file can be opened or put in place, from
+# just before the clock is set back, when the sampler and the granularizer
+# both open another day's file (the clock passes that moment before too,
+# with no file opened then).
+FULL_DISK_SPAN = 75
+FULL = (MIDNIGHT - 30, ("Open", "Write", "Sync", "Rename"))
+OUT_OF_FILES = (MIDNIGHT - GRANULE - 1, ("Open", "Rename"))
+# How long before the play's end a granule has ended that the tracker must
+# have written by then: a few of its passes.
+SETTLED = 30
 PIECE = 30  # entries played at once; a tracker ended by its rule is back after at most this
 WORD, _, EXCEL, NOTEPAD, _ = day_plan.ACTIVITIES
 QUIT_TRIES, QUIT_WAIT = 10, 5  # "tlwatch -q" asked again after QUIT_WAIT seconds of the tracker running on
@@ -82,25 +112,53 @@ def the_day():
     return day
 
 
-class SweptRun(Run):
-    """A run whose first tracker carries the rule and lists its steps; the
-    trackers started after it are clean."""
+class Sweep:
+    """A day and where its swept tracker starts: the first (handover None),
+    or the one started at the entry of handover[1], after a clean one that
+    ended at the entry of handover[0]."""
 
-    def __init__(self, build, day, folder, rule):
-        self.rule, self.swept = rule, None
+    def __init__(self, name, day, handover, full_disks, short_spread):
+        """`full_disks`: (moment, members) of each run with the disk full;
+        `short_spread`: the steps swept of each member besides its middle
+        and last one without --long."""
+        self.name, self.day, self.full_disks, self.short_spread = name, day, full_disks, short_spread
+        self.handover = None
+        if handover:
+            self.handover = tuple(next(n for n, (second, _) in enumerate(day.entries) if second >= moment)
+                                  for moment in handover)
+
+
+def sweeps():
+    day = the_day()
+    return [Sweep("from the start", day, None, (FULL, OUT_OF_FILES), (1,)),
+            Sweep("started after midnight", day, HANDOVER, (FULL, OUT_OF_FILES), (1, 2, 3))]
+
+
+def full_disk(at, members):
+    """Those steps of the tracker's writes fail from `at` for FULL_DISK_SPAN."""
+    when = f"at={day_plan.date_of(at)}T{day_plan.stamp(at)} for={FULL_DISK_SPAN}s"
+    return "\n".join(f"fail File {member} {when}" for member in members)
+
+
+class SweptRun(Run):
+    """A run whose swept tracker carries the rule and lists its steps; the
+    trackers started before and after it are clean."""
+
+    def __init__(self, build, day, folder, rule, sweeping):
+        self.rule, self.swept, self.sweeping = rule, None, sweeping
         self.told = set()  # the swept tracker's messages of level 3
         self.steps = os.path.join(os.path.abspath(folder), "steps")
         super().__init__(build, day, folder)
 
     def new_tracker(self):
         env = self.environment()
-        if self.swept is None:
+        if self.swept is None and self.sweeping:
             env["TALLYVANE_WRITE_STEPS"] = self.steps
             if self.rule:
                 env["TALLYVANE_WRITE_FAULTS"] = self.rule
         tracker = subprocess.Popen([self.tlwatch], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, start_new_session=True)
-        if self.swept is None:
+        if self.swept is None and self.sweeping:
             self.swept = tracker
         return tracker
 
@@ -162,26 +220,35 @@ class Outcome:
         self.messages = set()  # the swept tracker's messages of level 3
         self.told = False  # a message of level 3 that the clean run's tracker did not write
         self.back_at = None  # the clock second at which a clean tracker was back after an exit
+        self.written = []  # the primary granule lines written by the play's end that ended SETTLED before it
 
 
-def play(build, day, folder, rule, clean=None):
-    """Plays the day with `rule` on its first tracker; gives its Outcome,
-    told of the failure when the tracker wrote a message of level 3 that
-    the `clean` run's did not."""
-    run = SweptRun(build, day, folder, rule)
+def play(build, sweep, folder, rule, clean=None):
+    """Plays the sweep's day with `rule` on its swept tracker; gives its
+    Outcome, told of the failure when the tracker wrote a message of level 3
+    that the `clean` run's did not."""
+    day, handover = sweep.day, sweep.handover or ()
+    run = SweptRun(build, day, folder, rule, sweeping=not handover)
     outcome = Outcome(rule)
     try:
         run.program(build.scenario, "init", run.write_piece(0, 1), "--clock-file", run.clock, zone="UTC")
         run.start_tracker()
-        for first in range(0, len(day.entries), PIECE):
+        bounds = sorted(set(range(0, len(day.entries), PIECE)) | set(handover))
+        for first, last in zip(bounds, bounds[1:] + [len(day.entries)]):
+            if handover and first == handover[0]:
+                run.quit_tracker()
+            if handover and first == handover[1]:
+                run.sweeping = True
+                run.start_tracker()
             if run.tracker is run.swept:
                 run.note_told()
                 if run.swept.poll() is not None:
                     tracker_back(run, outcome, day.entries[first][0])
-            run.play(first, min(first + PIECE, len(day.entries)))
+            run.play(first, last)
         if run.tracker is run.swept and run.swept.poll() is not None:
             tracker_back(run, outcome, day.entries[-1][0])
         swept_to_the_end = run.tracker is run.swept
+        outcome.written = written_by(run, day.entries[-1][0] - SETTLED)
         run.quit_tracker()
         if swept_to_the_end:
             run.note_told()
@@ -198,6 +265,13 @@ def play(build, day, folder, rule, clean=None):
         raise RunFailed("\n".join([str(e), "events:"] + [f"  {line}" for line in run.log])) from None
     finally:
         run.end()
+
+
+def written_by(run, moment):
+    """The primary lines of the granule files that end by `moment` (a UTC
+    second; the day's zone is UTC)."""
+    limit = datetime.datetime.fromtimestamp(moment, datetime.timezone.utc).replace(tzinfo=None)
+    return sorted(line for line in run.granule_lines() if line[1] <= limit)
 
 
 def tracker_back(run, outcome, now):
@@ -250,8 +324,11 @@ def allowed_minutes(outcome):
 
 
 def judge(clean, outcome):
-    """The problems of a run against the clean run's work log."""
+    """The problems of a run against the clean run's Outcome."""
     problems = ["tlwatch crashed"] if outcome.crashed else []
+    if outcome.rule and " for=" in outcome.rule:
+        return judge_full_disk(clean, outcome, problems)
+    clean = clean.log
     twice = set(booked_twice(outcome.log)) - set(booked_twice(clean))
     problems += [f"booked twice: {a} / {b}" for a, b in sorted(twice)]
     mine, theirs = coverage(outcome.log), coverage(clean)
@@ -276,6 +353,26 @@ def judge(clean, outcome):
     return problems
 
 
+def judge_full_disk(clean, outcome, problems):
+    """A disk full for a while loses nothing: the tracker keeps running, it
+    has written the granules that ended by the play's end once the disk
+    took writes again, and the work log is the clean run's."""
+    if outcome.failed_at is None:
+        problems.append("the disk was never full: no write failed")
+    if outcome.exited:
+        problems.append("tlwatch ended while the disk was full")
+    missing = [line for line in clean.written if line not in outcome.written]
+    problems += [f"not written by the play's end: {start:%H:%M:%S}-{end:%H:%M:%S} {text[:120]}"
+                 for start, end, text in missing]
+    if outcome.log != clean.log:
+        problems.append("the work log differs from the clean run's")
+    if problems:
+        problems += ["work log:"] + [f"  {i}" for i in outcome.log]
+        problems += ["clean work log:"] + [f"  {i}" for i in clean.log]
+        problems += [f"  level 3: {m}" for m in sorted(outcome.messages)]
+    return problems
+
+
 def stamp_or_none(seconds):
     return "-" if seconds is None else day_plan.stamp(seconds)
 
@@ -284,18 +381,19 @@ def describe(minutes):
     return ", ".join(day_plan.stamp(m * 60)[:5] for m in sorted(minutes))
 
 
-def rules(steps, long):
+def rules(sweep, steps, long):
     """The rules of the sweep from the clean run's listing of steps."""
     made = []
     for kind, member, count in STEP_LINE.findall(steps):
         if kind not in SWEPT_KINDS:
             continue
         count = int(count)
-        spread = range(1, count + 1) if long else sorted({1, (count + 1) // 2, count})
+        first = {k for k in sweep.short_spread if k <= count}
+        spread = range(1, count + 1) if long else sorted(first | {(count + 1) // 2, count})
         for k in spread:
             made.append(f"fail {kind} {member} from={k} times=1")
             made.append(f"fail {kind} {member} exit from={k}")
-    return made
+    return made + [full_disk(*disk) for disk in sweep.full_disks]
 
 
 def main():
@@ -307,25 +405,30 @@ def main():
     parser.add_argument("--keep", help="a folder to keep the runs' roots in")
     args = parser.parse_args()
     build = Build(args.build)
-    day = the_day()
     folder = args.keep or tempfile.mkdtemp(prefix="tv-write-sweep-")
     failed, counts = 0, {"runs": 0, "fired": 0, "exited": 0, "told": 0}
     try:
-        clean = play(build, day, os.path.join(folder, "clean"), None)
-        print("the clean run's steps:\n" + "".join(f"  {line}\n" for line in clean.steps.splitlines()), end="")
-        every = [args.rule] if args.rule else rules(clean.steps, args.long)
-        if not every:
-            print("the clean run lists no step of the day's files:\n" + clean.steps)
-            return 1
+        every, cleans = [], {}
+        for n, sweep in enumerate(sweeps()):
+            clean = cleans[sweep.name] = play(build, sweep, os.path.join(folder, f"clean-{n}"), None)
+            print(f"the clean run's steps, {sweep.name}:\n" +
+                  "".join(f"  {line}\n" for line in clean.steps.splitlines()), end="")
+            made = [args.rule.replace("\\n", "\n")] if args.rule else rules(sweep, clean.steps, args.long)
+            if not made:
+                print("the clean run lists no step of the day's files:\n" + clean.steps)
+                return 1
+            every += [(sweep, rule) for rule in made]
 
-        def one(n, rule):
+        def one(n, sweep, rule):
+            clean = cleans[sweep.name]
             try:
-                return judge(clean.log, outcome := play(build, day, os.path.join(folder, f"run-{n}"), rule, clean)), outcome
+                outcome = play(build, sweep, os.path.join(folder, f"run-{n}"), rule, clean)
+                return judge(clean, outcome), outcome
             except Exception:  # noqa: BLE001 - a broken run is reported with its rule
                 return traceback.format_exc().split("\n"), None
 
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            futures = {pool.submit(one, n, rule): rule for n, rule in enumerate(every)}
+            futures = {pool.submit(one, n, sweep, rule): (sweep, rule) for n, (sweep, rule) in enumerate(every)}
             for future in concurrent.futures.as_completed(futures):
                 problems, outcome = future.result()
                 counts["runs"] += 1
@@ -335,7 +438,8 @@ def main():
                     counts["told"] += outcome.told
                 if problems:
                     failed += 1
-                    print(f"{futures[future]}:")
+                    sweep, rule = futures[future]
+                    print(f"{sweep.name}: {rule!r}:")
                     print("\n".join(f"  {line}" for line in problems), flush=True)
     finally:
         if not args.keep:

@@ -419,6 +419,21 @@ TEST_F(HostProgramTest, WritesOnDiskAreListedAndFailedAsTheCallsAre) {
     }
   }
 
+  // A rule for a span of clock time (a disk full for a while) fails only
+  // the steps made in it, and counts only those.
+  std::filesystem::remove_all(root_.path() + "/profiles");
+  const std::string spanRule = "fail File Write at=2009-01-05T09:30 for=10m\nclock set \"2009-01-05 09:00\"\n";
+  EXPECT_EQ(Run(spanRule + send + "clock set \"2009-01-05 09:35\"\nmail new subject=Late to=ann@example.com\n" +
+                    "! inspector send\nclock set \"2009-01-05 09:40\"\n" + send,
+                output),
+            0)
+      << output;
+  EXPECT_EQ(emls().size(), 2u);
+  for (const std::string bad :
+       {"fail File Write at=2009-01-05T09:30", "fail File Write exit at=2009-01-05T09:30 for=1m"}) {
+    EXPECT_NE(Run(bad + "\n", output), 0) << bad;
+  }
+
   std::filesystem::remove_all(root_.path() + "/profiles");
   EXPECT_EQ(Run("fail File Write exit from=2\n" + send + send + "dump Outbox\n", output), 3) << output;
   EXPECT_NE(output.find("the process ends after File.Write"), std::string::npos) << output;

@@ -4,6 +4,7 @@
 // turns of both in a set order on one thread.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -12,6 +13,7 @@
 #include "common/granularize_run.h"
 #include "common/slot.h"
 #include "platform/win/clock.h"
+#include "platform/win/write_faults.h"
 #include "tracker/sampler.h"
 #include "tracker/slot_file.h"
 #include "tracker_fixture.h"
@@ -22,14 +24,30 @@ namespace {
 namespace sim = platform::win::sim;
 namespace clk = platform::win::clock;
 
-class DayHandoverTest : public TrackerTest, public ::testing::WithParamInterface<bool> {
+struct Handover {
+  bool newDaysFileThere;   // the clock went back across midnight and forth again
+  bool oldDaysLastRefused;  // the old day's last slot refused for a while (a full disk)
+};
+
+class DayHandoverTest : public TrackerTest, public ::testing::WithParamInterface<Handover> {
  protected:
   DayHandoverTest() {
     Slot::setKeyFile(std::nullopt);
     word_ = addProgramWindow(60, "C:\\Office\\WINWORD.EXE", "OpusApp", "Report.doc - Microsoft Word");
     excel_ = addProgramWindow(61, "C:\\Office\\EXCEL.EXE", "XLMAIN", "Microsoft Excel - Book1.xls");
+    platform::win::SetWriteCheck([this](std::string_view kind, std::string_view member) {
+      platform::win::WriteCheckAnswer answer;
+      if (kind == "File" && member == "Write" && refused_ > 0) {
+        --refused_;
+        answer.error = ENOSPC;
+      }
+      return answer;
+    });
   }
-  ~DayHandoverTest() override { tracker::closeSlotFile(); }
+  ~DayHandoverTest() override {
+    platform::win::SetWriteCheck(nullptr);
+    tracker::closeSlotFile();
+  }
 
   // A second of typing in the foreground window.
   static void tick() {
@@ -53,13 +71,15 @@ class DayHandoverTest : public TrackerTest, public ::testing::WithParamInterface
 
   HWND word_;
   HWND excel_;
+  int refused_ = 0;  // file writes to refuse from now on
 };
 
-// With the new day's slot file still to come (a usual midnight), and with it
-// there already (the clock went back across midnight and forth again), the
-// old day's last slot goes into the old day's granule file.
+// With the new day's slot file still to come (a usual midnight), with it
+// there already (the clock went back across midnight and forth again), and
+// with the old day's last slot refused at first, the old day's last slot
+// goes into the old day's granule file.
 TEST_P(DayHandoverTest, OldDaysLastSlotWrittenAfterMidnightStaysInTheOldDay) {
-  if (GetParam()) {
+  if (GetParam().newDaysFileThere) {
     std::ofstream("tracker_slots20100623.out") << "|StartTime:0|EndTime:60|AppName:Microsoft Word|KeyEntry:x|\n";
   }
   sim::SetForeground(word_);
@@ -84,6 +104,12 @@ TEST_P(DayHandoverTest, OldDaysLastSlotWrittenAfterMidnightStaysInTheOldDay) {
   run.pass();  // after midnight, before the sampler's first tick of the day
   pauseAfterPass(run);
   sim::SetForeground(word_);
+  if (GetParam().oldDaysLastRefused) {
+    refused_ = 2;  // Excel's slot, and again as the sampler leaves the day
+    tick();
+    run.pass();  // the old day still waits for its last slot
+    pauseAfterPass(run);
+  }
   tick();  // writes Excel's slot to the old day's file, then opens the new day's
   run.pass();
   pauseAfterPass(run);
@@ -92,7 +118,7 @@ TEST_P(DayHandoverTest, OldDaysLastSlotWrittenAfterMidnightStaysInTheOldDay) {
   run.pass();
   // The day's slots begin before the one already there ends, as after the
   // clock went back: that step back ends a pass, and the next one goes on.
-  if (GetParam()) run.pass();
+  if (GetParam().newDaysFileThere) run.pass();
 
   const std::string oldDay = fileText("tracker_granules20100622.out");
   const std::string newDay = fileText("tracker_granules20100623.out");
@@ -101,8 +127,13 @@ TEST_P(DayHandoverTest, OldDaysLastSlotWrittenAfterMidnightStaysInTheOldDay) {
   EXPECT_NE(newDay.find("Report.doc"), std::string::npos) << newDay;
 }
 
-INSTANTIATE_TEST_SUITE_P(NewDaysSlotFile, DayHandoverTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ThereAlready" : "StillToCome"; });
+INSTANTIATE_TEST_SUITE_P(Midnight, DayHandoverTest,
+                         ::testing::Values(Handover{false, false}, Handover{true, false}, Handover{false, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.newDaysFileThere ? "NewDaysFileThereAlready"
+                                                                          : "NewDaysFileStillToCome") +
+                                  (info.param.oldDaysLastRefused ? "OldDaysLastRefusedAtFirst" : "");
+                         });
 
 }  // namespace
 }  // namespace tracker_test

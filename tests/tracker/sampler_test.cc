@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -135,40 +138,73 @@ TEST_F(SamplerTest, MidnightStartsTheNewDayInItsOwnFile) {
   EXPECT_EQ(tracker::slotFileDay(), "20100623");
 }
 
-// A slot whose write is refused (a full disk for a moment) goes out with the
-// next slot written; one still refused when the day's file is left is lost
-// there, and never lands in the next day's file.
-TEST_F(SamplerTest, ASlotWhoseWriteFailedGoesOutWithTheNextOfItsDay) {
-  int refused = 0;  // slot writes to refuse from now on
-  platform::win::SetWriteCheck([&refused](std::string_view kind, std::string_view member) {
+// A slot whose write is refused (a full disk for a while) goes out at the
+// first tick after the disk takes writes again. One refused as midnight
+// leaves its day, with the new day's file refused as well, goes to its own
+// day's file then, and the new day's slots to theirs.
+TEST_F(SamplerTest, ASlotWhoseWriteFailedGoesOutLaterToItsOwnDaysFile) {
+  bool full = false;  // the disk refuses every write and every new file
+  platform::win::SetWriteCheck([&full](std::string_view kind, std::string_view member) {
     platform::win::WriteCheckAnswer answer;
-    if (kind == "File" && member == "Write" && refused > 0) {
-      --refused;
-      answer.error = ENOSPC;
-    }
+    if (kind == "File" && (member == "Write" || member == "Open") && full) answer.error = ENOSPC;
     return answer;
   });
   startAt(utc(2010, 6, 22, 23, 59, 50));
   tick(2);
-  refused = 1;
+  full = true;
   sim::SetForeground(notepad_);
-  tick();  // Word's slot refused
+  tick(3);  // Word's slot refused, and again at each tick
   EXPECT_TRUE(slots("20100622").empty());
+  full = false;
   sim::SetForeground(word_);
-  tick();  // Notepad's goes out, Word's ahead of it
+  tick();  // Word's goes out, then Notepad's
   auto lines = slots("20100622");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(times(lines[0]), "86389-86392");
-  EXPECT_EQ(times(lines[1]), "86392-86393");
-  refused = 2;  // Word's slot, and again as midnight leaves the day
-  tick(8);      // .. 00:00:02
-  platform::win::SetWriteCheck(nullptr);
+  EXPECT_EQ(times(lines[1]), "86392-86395");
+  full = true;
+  tick(5);  // .. 00:00:01
+  EXPECT_EQ(slots("20100622").size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists("tracker_slots20100623.out"));
+  full = false;
   sim::SetForeground(notepad_);
   tick();
-  EXPECT_EQ(slots("20100622").size(), 2u);
+  platform::win::SetWriteCheck(nullptr);
+  lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(times(lines[2]), "86395-86399");
   lines = slots("20100623");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(times(lines[0]), "0-2");
+  EXPECT_EQ(times(lines[0]), "0-1");
+}
+
+// A write cut short (the file at the size it may reach) leaves the rest of
+// its line for the next write: the file holds whole lines, each once.
+TEST_F(SamplerTest, AShortWriteLeavesOnlyTheRestOfItsLine) {
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  tick(2);
+  sim::SetForeground(notepad_);
+  tick(3);  // Word's slot written
+  const std::string name = "tracker_slots20100622.out";
+  rlimit before = {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = std::filesystem::file_size(name) + 20;
+  sim::SetForeground(word_);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  tick(3);  // twenty bytes of Notepad's slot go out
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(std::filesystem::file_size(name), static_cast<uintmax_t>(limited.rlim_cur));
+  sim::SetForeground(notepad_);
+  tick();
+  const auto lines = slots("20100622");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(times(lines[0]), "32409-32412");
+  EXPECT_EQ(times(lines[1]), "32412-32415");
+  EXPECT_EQ(Slot(lines[1]).at("AppType"), "8");
+  EXPECT_EQ(times(lines[2]), "32415-32418");
 }
 
 TEST_F(SamplerTest, AnomalousGapWritesThePendingSlotAndDropsOnlyTheGap) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "platform/win/sim/settle.h"
 #include "tlwatch_process.h"
 #include "tracker_fixture.h"
+#include "tests/support/planted_path.h"
 #include "tests/support/shell_quote.h"
 
 namespace tracker_test {
@@ -482,6 +484,91 @@ TEST_P(TlwatchTest, StartRemovesADraftLeftByACopyThatEnded) {
   PostMessage(trayWindow(), WM_DESTROY, 0, 0);
   ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
   EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+// Writes refused for a while after midnight (a full disk): every file the
+// granularizer opens is refused for longer than ten of its restarts. It goes
+// on starting again until the disk takes writes, then writes today's
+// granules, and first completes the day before, whose last granule the
+// start could not write.
+TEST_P(TlwatchTest, GranularizerOutlastsRefusedWritesAndCompletesTheDayBefore) {
+  clk::Set(utc(2010, 6, 22, 23, 50, 10) * 1000000);
+  ASSERT_NO_FATAL_FAILURE(runTyping(420));  // to 23:57:10, in the day's last granule
+  const std::string dayBefore = "tracker_granules20100622.out";
+  ASSERT_EQ(granulesEndingBy(dayBefore, 86400), granulesEndingBy(dayBefore, 86100));
+
+  clk::Set(utc(2010, 6, 23, 0, 0, 10) * 1000000);
+  // The first open is the slot file's; each run and each attempt at the day
+  // before opens one file: thirty make fifteen failed runs.
+  ASSERT_EQ(setenv("TALLYVANE_WRITE_FAULTS", "fail File Open from=2 times=30", 1), 0);
+  const pid_t pid = start();
+  unsetenv("TALLYVANE_WRITE_FAULTS");
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(400);  // to 00:06:50
+  const std::string today = "tracker_granules20100623.out";
+  EXPECT_TRUE(waitUntil([&] { return !granulesEndingBy(today, 300).empty(); })) << "no granule written today";
+  EXPECT_EQ(contentsOf(dayBefore), contentsOf(consoleGranules("tracker_slots20100622.out")));
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(granulesEndingBy(today, 300), granulesEndingBy(consoleGranules("tracker_slots20100623.out"), 300));
+}
+
+// The day before's granule file cannot be written: something else is at its
+// name (a folder, a link, a FIFO). Today's granules are written all the same;
+// the day before is tried again when a failed run starts again, its
+// refusal traced each time, and what was planted is left as it was.
+TEST_P(TlwatchTest, DayBeforeThatCannotBeWrittenHoldsNothingUp) {
+  const std::string dayBefore = "tracker_granules20100622.out";
+  const std::string today = "tracker_granules20100623.out";
+  std::filesystem::create_directory("../aside");
+  for (const std::optional<testing_support::Planted> planted :
+       {std::optional(testing_support::Planted::kDanglingLink), std::optional(testing_support::Planted::kFifo),
+        std::optional(testing_support::Planted::kLinkToFile), std::optional<testing_support::Planted>()}) {
+    SCOPED_TRACE(planted ? testing_support::PlantedName(*planted) : "folder");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename().string().starts_with("tracker_")) std::filesystem::remove_all(entry.path());
+    }
+    clk::Set(utc(2010, 6, 22, 23, 50, 10) * 1000000);
+    ASSERT_NO_FATAL_FAILURE(runTyping(420));  // to 23:57:10, in the day's last granule
+    std::optional<testing_support::PlantedPath> plantedPath;
+    if (planted) {
+      plantedPath.emplace(*planted, dayBefore, "../aside");
+    } else {
+      std::filesystem::remove(dayBefore);
+      std::filesystem::create_directory(dayBefore);
+    }
+
+    clk::Set(utc(2010, 6, 23, 0, 0, 10) * 1000000);
+    // The slot file, the start's attempt at the day before, then the first
+    // run's granule file: refused, so that the run starts again.
+    ASSERT_EQ(setenv("TALLYVANE_WRITE_FAULTS", "fail File Open from=3 times=1", 1), 0);
+    const pid_t pid = start();
+    unsetenv("TALLYVANE_WRITE_FAULTS");
+    ASSERT_NE(trayWindow(), nullptr);
+    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+    const std::regex refused(R"(.* )" + std::to_string(pid) +
+                             R"(:\d+ .*could not complete the granules of 20100622: .*)");
+    const auto refusals = [&] {
+      int seen = 0;
+      for (const char* trace : {"trace1", "trace2"}) {
+        for (const std::string& line : linesOf(trace)) seen += std::regex_match(line, refused) ? 1 : 0;
+      }
+      return seen;
+    };
+    for (int second = 0; second < 30 && refusals() < 2; ++second) type(1);
+    EXPECT_EQ(refusals(), 2);
+    type(400);  // to about 00:07
+    EXPECT_TRUE(waitUntil([&] { return !granulesEndingBy(today, 300).empty(); })) << "no granule written today";
+    PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+    ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+    EXPECT_EQ(granulesEndingBy(today, 300), granulesEndingBy(consoleGranules("tracker_slots20100623.out"), 300));
+    if (plantedPath) {
+      plantedPath->ExpectUntouched();
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(dayBefore));
+    }
+  }
 }
 
 // A granule whose day is over is written at the end, as at midnight.
