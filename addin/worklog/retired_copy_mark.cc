@@ -16,12 +16,18 @@ std::optional<int32_t> TallyvaneDataHandler::RetiredCopyMark(GuardedSteps& steps
   if (!platform::fso::FileSystemObject().FileExists(RetiredFile(day))) return -1;
   const std::optional<std::vector<std::string>> retired = DayLines(steps, RetiredFile(day), "read the retired copy");
   if (!retired) return std::nullopt;
-  // Written again from its slot file, the day begins where its copy began,
-  // in the same granules or, after the tracking period changed, in others:
-  // all the copy holds was imported. A file begun afresh (its slots gone)
-  // holds only what came after, none of it imported.
+  // Written again from its slot file, the day begins with the slots its
+  // copy began with: in the same granules, or, after the tracking period
+  // changed, in others, whose first may start before the copy's first and
+  // still holds its first slots. Either way all the copy holds was
+  // imported. A file begun afresh (its slots gone) holds only what came
+  // after, none of it imported; its first granule, on the same grid, is a
+  // later one than the copy's.
   const std::vector<LineTimes> now = WholeLineTimes(lines);
   const std::vector<LineTimes> before = WholeLineTimes(*retired);
-  if (now.empty() || before.empty() || now.front().start != before.front().start) return -1;
+  if (now.empty() || before.empty()) return -1;
+  const LineTimes& first = now.front();
+  const LineTimes& first_before = before.front();
+  if (first.end <= first_before.start || first_before.end <= first.start) return -1;
   return LastMoment(SlotsOf(*retired), day);
 }

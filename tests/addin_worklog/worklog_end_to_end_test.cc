@@ -892,9 +892,20 @@ INSTANTIATE_TEST_SUITE_P(Midnight, WrittenAfterALaterDayTest, testing::Values(tr
                          });
 
 // A retired day written anew by the tracker, as when the clock is set back
-// onto it, here with another tracking period: what the retired file held
-// is not booked again, and what the clock went back for is.
-TEST_F(WorkLogEndToEndTest, ARetiredDayWrittenAgainBooksOnlyWhatCameAfter) {
+// onto it, here with another tracking period: granules of two minutes, which
+// start where the retired ones did, or of six, whose first starts before
+// them. What the retired file held is not booked again, and what the clock
+// went back for is.
+struct NewPeriodCase {
+  const char* name;
+  int period;                // seconds
+  const char* back;          // the item of the granule sampled again
+};
+std::ostream& operator<<(std::ostream& out, const NewPeriodCase& c) { return out << c.name; }
+
+class NewPeriodEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<NewPeriodCase> {};
+
+TEST_P(NewPeriodEndToEndTest, ARetiredDayWrittenAgainBooksOnlyWhatCameAfter) {
   Granules("20240311", Line(85800, 86100, "Late.doc") + Line(85800, 86400, "Late.doc", "<Continuation>1</Continuation>"));
   SetDay(1);
   Granules("20240312", Line(0, 300, "Tuesday.doc") + Line(300, 600, "Next.doc"));
@@ -903,16 +914,24 @@ TEST_F(WorkLogEndToEndTest, ARetiredDayWrittenAgainBooksOnlyWhatCameAfter) {
   ASSERT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
 
   SetDay(0);
+  const int period = GetParam().period;
+  const int start = 85800 / period * period;
   std::string again;
-  for (int end = 85920; end <= 86400; end += 120) {
-    again += end == 85920 ? Line(85800, end, "Late.doc") : Line(85800, end, "Late.doc", "<Continuation>1</Continuation>");
+  for (int end = start + period; end <= 86400; end += period) {
+    again += Line(start, end, "Late.doc", end == start + period ? "" : "<Continuation>1</Continuation>");
   }
-  Granules("20240311", StillWritten(again + Line(86160, 86280, "Back.doc")));
+  Granules("20240311", StillWritten(again + Line(86400 - 2 * period, 86400 - period, "Back.doc")));
   EXPECT_EQ(Items(EnterAndDump()), (std::vector<std::string>{
-                                       "Microsoft Word, \"Back.doc\" | 2024-03-11 23:56 | 2024-03-11 23:58",
+                                       GetParam().back,
                                        "Microsoft Word, \"Late.doc\" | 2024-03-11 23:50 | 2024-03-12 00:00",
                                        "Microsoft Word, \"Tuesday.doc\" | 2024-03-12 00:00 | 2024-03-12 00:05"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Midnight, NewPeriodEndToEndTest,
+    testing::Values(NewPeriodCase{"OnTheRetiredGrid", 120, "Microsoft Word, \"Back.doc\" | 2024-03-11 23:56 | 2024-03-11 23:58"},
+                    NewPeriodCase{"OffTheRetiredGrid", 360, "Microsoft Word, \"Back.doc\" | 2024-03-11 23:48 | 2024-03-11 23:54"}),
+    [](const testing::TestParamInfo<NewPeriodCase>& info) { return std::string(info.param.name); });
 
 // The clock set back across midnight after the later day was imported in
 // part: an import on the earlier day keeps the later day's mark, and once

@@ -16,7 +16,8 @@ console granularize and entered once (when no setting changed, which would
 leave earlier granules of another size in the log). The final work log of
 the perturbed run must equal both, and, for a simple day, the items written
 from the day's activities. Every granule file must hold whole lines only
-whenever the tracker has ended (but for a kill).
+whenever the tracker has ended (but for a kill), and so must the files the
+console granularize folds.
 
   day_test.py BUILD [--seeds 1,2,5-9] [--kinds import,cut,...] [--minutes M]
               [--jobs N] [--keep DIR]
@@ -147,6 +148,8 @@ def folded_once(build, day, run, folder):
                 granules = name.replace("tracker_slots", "tracker_granules")
                 fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules,
                               name, cwd=fresh.data)
+        # The console program's files hold whole lines too.
+        fresh.check_whole_lines()
         return fresh.enter_work_log(), fresh.granule_lines()
     finally:
         fresh.end()
@@ -204,6 +207,17 @@ def check_day(build, seed, kinds, minutes, folder):
     return problems, counts, day
 
 
+def checked_and_cleared(build, seed, kinds, minutes, folder, keep):
+    """check_day, its roots removed once checked unless kept: a day's
+    roots take some hundred megabytes, a long run's days some tens of
+    gigabytes together."""
+    try:
+        return check_day(build, seed, kinds, minutes, folder)
+    finally:
+        if not keep:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build")
@@ -218,8 +232,9 @@ def main():
     failed, totals = [], {}
     try:
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            futures = {pool.submit(check_day, build, seed, args.kinds, args.minutes,
-                                   os.path.join(folder, f"seed-{seed}")): seed for seed in args.seeds}
+            futures = {pool.submit(checked_and_cleared, build, seed, args.kinds, args.minutes,
+                                   os.path.join(folder, f"seed-{seed}"), bool(args.keep)): seed
+                       for seed in args.seeds}
             for future in concurrent.futures.as_completed(futures):
                 seed = futures[future]
                 problems, counts, day = future.result()
