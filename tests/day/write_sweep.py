@@ -421,11 +421,17 @@ def main():
 
         def one(n, sweep, rule):
             clean = cleans[sweep.name]
+            roots = os.path.join(folder, f"run-{n}")
             try:
-                outcome = play(build, sweep, os.path.join(folder, f"run-{n}"), rule, clean)
+                outcome = play(build, sweep, roots, rule, clean)
                 return judge(clean, outcome), outcome
             except Exception:  # noqa: BLE001 - a broken run is reported with its rule
                 return traceback.format_exc().split("\n"), None
+            finally:
+                # A run's roots take some tens of megabytes, the long
+                # sweep's runs together more than a disk may have free.
+                if not args.keep:
+                    shutil.rmtree(roots, ignore_errors=True)
 
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             futures = {pool.submit(one, n, sweep, rule): (sweep, rule) for n, (sweep, rule) in enumerate(every)}
