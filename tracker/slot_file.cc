@@ -69,15 +69,6 @@ void announceWriterDay(const SlotFile& slots) {
   setSlotWriterDay(day.empty() ? 0 : leadingInt(day));
 }
 
-// Writes what the day left still holds; once it is all out, the file is
-// closed and the granularizer may leave that day.
-void writeLeftDay(SlotFile& slots) {
-  if (slots.left.day.empty() || !writeUnwritten(slots.left)) return;
-  slots.left.file.Close();
-  slots.left.day.clear();
-  announceWriterDay(slots);
-}
-
 // Opens the day's file for appending. A run that was killed while its last
 // line was being written may have left that line without its end; the next
 // line must not be glued onto it.
@@ -88,6 +79,29 @@ bool openDayFile(DayFile& slots, const std::string& day, std::string* why) {
   }
   if (slots.file.EndsWithLineEnd() == false) slots.unwritten.insert(0, "\n");
   return true;
+}
+
+// Writes the day's lines still to go, opening its file first where an
+// earlier open was refused; true when none is left.
+bool writeDayLines(DayFile& slots) {
+  if (slots.unwritten.empty()) return true;
+  if (!slots.file.IsOpen()) {
+    std::string why;
+    if (!openDayFile(slots, slots.day, &why)) {
+      TRACE_AS("[tracker]", "writeDayLines", 3, "slots kept for the next write: " << why);
+      return false;
+    }
+  }
+  return writeUnwritten(slots);
+}
+
+// Writes what the day left still holds; once it is all out, the file is
+// closed and the granularizer may leave that day.
+void writeLeftDay(SlotFile& slots) {
+  if (slots.left.day.empty() || !writeDayLines(slots.left)) return;
+  slots.left.file.Close();
+  slots.left.day.clear();
+  announceWriterDay(slots);
 }
 
 }  // namespace
@@ -126,15 +140,7 @@ void appendSlotLine(const Slot& slot) {
 void writeKeptSlotLines() {
   SlotFile& slots = slotFile();
   writeLeftDay(slots);
-  if (slots.current.unwritten.empty()) return;
-  if (!slots.current.file.IsOpen()) {
-    std::string why;
-    if (!openDayFile(slots.current, slots.current.day, &why)) {
-      TRACE_AS("[tracker]", "writeKeptSlotLines", 3, "slots kept for the next write: " << why);
-      return;
-    }
-  }
-  writeUnwritten(slots.current);
+  writeDayLines(slots.current);
 }
 
 void closeSlotFile() {

@@ -178,6 +178,32 @@ TEST_F(SamplerTest, ASlotWhoseWriteFailedGoesOutLaterToItsOwnDaysFile) {
   EXPECT_EQ(times(lines[0]), "0-1");
 }
 
+// A day whose file could not be made is left with its slots (the clock set
+// back across midnight while no file could be opened): they go to that
+// day's file once files can be opened again.
+TEST_F(SamplerTest, ALeftDayWhoseFileWasRefusedGetsItsSlotsLater) {
+  bool refused = false;
+  platform::win::SetWriteCheck([&refused](std::string_view kind, std::string_view member) {
+    platform::win::WriteCheckAnswer answer;
+    if (kind == "File" && member == "Open" && refused) answer.error = EMFILE;
+    return answer;
+  });
+  startAt(utc(2010, 6, 22, 23, 59, 50));
+  refused = true;
+  tick(13);  // 00:00:03, the 23rd's file refused
+  sim::SetForeground(notepad_);
+  tick(2);  // Word's slot of the 23rd kept
+  clk::Set(utc(2010, 6, 22, 23, 59, 56) * 1000000);  // back onto the 22nd
+  tick(2);
+  refused = false;
+  sim::SetForeground(word_);
+  tick(2);
+  platform::win::SetWriteCheck(nullptr);
+  const auto lines = slots("20100623");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(times(lines[0]), "0-3");
+}
+
 // A write cut short (the file at the size it may reach) leaves the rest of
 // its line for the next write: the file holds whole lines, each once.
 TEST_F(SamplerTest, AShortWriteLeavesOnlyTheRestOfItsLine) {
