@@ -43,9 +43,12 @@ void requestGranularizeStop();
 // Undoes requestGranularizeStop, so that later runs go on as usual.
 void clearGranularizeStop();
 
-// The day (yyyymmdd) of the slot file that this process's tracker has open
-// for writing, 0 while none is. The writer writes a day's last slot before
-// it opens another day's file, so a run leaves a day's slot file for another
-// day's only once the writer has left it; in a process without a writer a
-// run leaves it when the clock has. Thread-safe.
+// The earliest day (yyyymmdd) whose slots this process's tracker has still
+// to write, 0 while it writes none: the day of its open slot file, or one
+// it left while writes failed. The writer writes a day's last slot before
+// it leaves that day, so a run leaves a day's slot file for another day's
+// only once the writer has left it; in a process without a writer a run
+// leaves it when the clock has. A monitoring run started while the writer
+// is still on a day before today starts on that day. Thread-safe.
 void setSlotWriterDay(int day);
+int slotWriterDay();

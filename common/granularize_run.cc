@@ -56,7 +56,7 @@ StopRequest& stopRequest() {
 
 int64_t now() { return clock::Time(); }
 
-std::atomic<int>& slotWriterDay() {
+std::atomic<int>& writerDay() {
   static std::atomic<int> day{0};
   return day;
 }
@@ -100,7 +100,9 @@ void requestGranularizeStop() {
 
 void clearGranularizeStop() { stopRequest().requested = false; }
 
-void setSlotWriterDay(int day) { slotWriterDay().store(day, std::memory_order_release); }
+void setSlotWriterDay(int day) { writerDay().store(day, std::memory_order_release); }
+
+int slotWriterDay() { return writerDay().load(std::memory_order_acquire); }
 
 void announceTermination() {
   static std::atomic<bool> announced{false};
@@ -135,19 +137,25 @@ void GranularizeRun::start() {
   }
   if (keyTable_ == KeyTableChoice::kFromOptions) Slot::setKeyFile(options_.keyFileName);
 
-  const std::string today = dateString(now());
-  slotsFileName_ = options_.slotsFileName.value_or("tracker_slots" + today + ".out");
+  // A run started again after midnight while the writer still has slots of
+  // the day before to write (its writes failed) keeps to that day, as the
+  // run that saw midnight would have: the day's last granule is written
+  // once its slots are all in.
+  const int writer = slotWriterDay();
+  const int startDate = monitorInterval_ > 0 && writer != 0 && writer < dateOf(now()) ? writer : dateOf(now());
+  const std::string startDay = intToString(startDate);
+  slotsFileName_ = options_.slotsFileName.value_or("tracker_slots" + startDay + ".out");
   slotsName_ = parseDatedName(slotsFileName_);
   slotsDate_ = slotsName_.date;
   // An extras file is held against the slot file's day only when that name
   // carries one. The name is settled before the output opens, which must
   // not be either input.
-  const std::string extrasAsNamed = options_.extrasFileName.value_or("tracker_email" + today + ".out");
+  const std::string extrasAsNamed = options_.extrasFileName.value_or("tracker_email" + startDay + ".out");
   extrasName_ = parseDatedName(extrasAsNamed);
   const bool extrasOfSlotsDay = extrasName_.dated && slotsName_.dated;
   const bool extrasMoved = extrasOfSlotsDay && extrasName_.date != slotsDate_;
   extrasFileName_ = extrasMoved ? extrasName_.prefix + intToString(slotsDate_) + ".out" : extrasAsNamed;
-  outputDate_ = dateOf(now());
+  outputDate_ = startDate;
 
   if (options_.outputFileName) {
     datedOutput_ = options_.outputFileName->find("%d") != std::string::npos;
@@ -241,7 +249,7 @@ bool GranularizeRun::pass() {
 
   // Taken before the read: a writer that had left the day by then had
   // written all of the day's slots, and this read takes them to the end.
-  const int writerDay = slotWriterDay().load(std::memory_order_acquire);
+  const int writerDay = slotWriterDay();
   const bool slotsWereOpen = slotStream_.is_open();
   readNewLines(slotStream_, slotsFileName_, slots_, "slot", "slots");
   // A day's file opened by name, after the input moved on to a day whose

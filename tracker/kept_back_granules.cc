@@ -63,10 +63,14 @@ void rewriteDay(int day, const TraceFunction& traceFunction_) {
 
 void completeEarlierDays() {
   TRACE_FUNCTION("[tracker]", "completeEarlierDays");
+  // A day whose slots the writer has still to write (its writes failed
+  // across midnight), and the days after it, are written by the run, which
+  // keeps to that day until its slots are all in.
+  const int writerDay = slotWriterDay();
   int day = dateOf(platform::win::clock::Time());
   for (int back = 0; back < granularizerSettings.cleanupSlotsThreshold; ++back) {
     day = previousDate(day);
-    if (pending(day)) rewriteDay(day, traceFunction_);
+    if (pending(day) && (writerDay == 0 || day < writerDay)) rewriteDay(day, traceFunction_);
   }
 }
 

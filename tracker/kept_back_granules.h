@@ -23,8 +23,10 @@ namespace tracker {
 // the granule file's name (refused, and traced so): writes the day's
 // granules anew and, if they differ, puts them in its place with one atomic
 // replace, so an import reading it meanwhile reads the old file or the new
-// one, whole. Traces what it did; a failure leaves the old file.
-// Granularizer thread, before its first run.
+// one, whole. Traces what it did; a failure leaves the old file. Passes over
+// the day the slot writer is still on (slotWriterDay) and those after it:
+// the run that follows keeps to that day. Granularizer thread, before each
+// run.
 void completeEarlierDays();
 
 // The same for every day after today, within as many days, that has a slot

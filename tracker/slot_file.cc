@@ -1,10 +1,12 @@
 #include "tracker/slot_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "common/granularize.h"
 #include "common/trace.h"
@@ -28,9 +30,10 @@ struct DayFile {
 
 struct SlotFile {
   DayFile current;
-  // The day the sampler left with lines still to write: they belong to
-  // that day's file alone.
-  DayFile left;
+  // The days the sampler left with lines still to write, each day once:
+  // they belong to that day's file alone. More than one after a second
+  // change of day while writes fail (midnight, or the clock set back).
+  std::vector<DayFile> left;
   std::string day;  // the sampler's day
 };
 
@@ -63,10 +66,17 @@ bool writeUnwritten(DayFile& slots) {
   return false;
 }
 
-// The granularizer may leave a day once its last slot is in the file.
+// The granularizer may leave a day once its last slot is in the file: the
+// earliest day with slots still to write is announced. A later day left
+// when the clock was set back is written anew from its slot file once the
+// clock reaches it again, so it holds the granularizer nowhere.
 void announceWriterDay(const SlotFile& slots) {
-  const std::string& day = slots.left.day.empty() ? slots.current.day : slots.left.day;
-  setSlotWriterDay(day.empty() ? 0 : leadingInt(day));
+  int earliest = slots.current.day.empty() ? 0 : leadingInt(slots.current.day);
+  for (const DayFile& left : slots.left) {
+    const int day = leadingInt(left.day);
+    if (earliest == 0 || day < earliest) earliest = day;
+  }
+  setSlotWriterDay(earliest);
 }
 
 // Opens the day's file for appending. A run that was killed while its last
@@ -95,30 +105,41 @@ bool writeDayLines(DayFile& slots) {
   return writeUnwritten(slots);
 }
 
-// Writes what the day left still holds; once it is all out, the file is
-// closed and the granularizer may leave that day.
-void writeLeftDay(SlotFile& slots) {
-  if (slots.left.day.empty() || !writeDayLines(slots.left)) return;
-  slots.left.file.Close();
-  slots.left.day.clear();
-  announceWriterDay(slots);
+// Writes what the days left still hold; a day whose lines are all out is
+// closed, and the granularizer may leave it.
+void writeLeftDays(SlotFile& slots) {
+  bool done = false;
+  for (auto left = slots.left.begin(); left != slots.left.end();) {
+    if (writeDayLines(*left)) {
+      left = slots.left.erase(left);
+      done = true;
+    } else {
+      ++left;
+    }
+  }
+  if (done) announceWriterDay(slots);
 }
 
 }  // namespace
 
 bool openSlotFile(const std::string& day, std::string* why) {
   SlotFile& slots = slotFile();
-  writeLeftDay(slots);
-  if (!writeUnwritten(slots.current)) {
-    if (!slots.left.day.empty()) {
-      TRACE_AS("[tracker]", "openSlotFile", 3,
-               "slots lost: tracker_slots" << slots.left.day << ".out could not be written before another day's");
-    }
-    slots.left = std::move(slots.current);
+  writeLeftDays(slots);
+  if (!writeUnwritten(slots.current)) slots.left.push_back(std::move(slots.current));
+  // The day may have been left with lines still to write (the clock set
+  // back across midnight and forward again): they go out ahead of its new
+  // ones, through the file already open.
+  DayFile next;
+  next.day = day;
+  const auto kept = std::find_if(slots.left.begin(), slots.left.end(), [&day](const DayFile& left) {
+    return left.day == day;
+  });
+  if (kept != slots.left.end()) {
+    next = std::move(*kept);
+    slots.left.erase(kept);
   }
-  slots.current = DayFile();
-  slots.current.day = day;
-  const bool opened = openDayFile(slots.current, day, why);
+  slots.current = std::move(next);
+  const bool opened = slots.current.file.IsOpen() || openDayFile(slots.current, day, why);
   writeUnwritten(slots.current);
   announceWriterDay(slots);
   return opened;
@@ -139,22 +160,23 @@ void appendSlotLine(const Slot& slot) {
 
 void writeKeptSlotLines() {
   SlotFile& slots = slotFile();
-  writeLeftDay(slots);
+  writeLeftDays(slots);
   writeDayLines(slots.current);
 }
 
 void closeSlotFile() {
   SlotFile& slots = slotFile();
-  writeLeftDay(slots);
+  writeLeftDays(slots);
   writeUnwritten(slots.current);
-  for (DayFile* day : {&slots.left, &slots.current}) {
-    if (!day->unwritten.empty()) {
+  slots.left.push_back(std::move(slots.current));
+  for (DayFile& day : slots.left) {
+    if (!day.unwritten.empty()) {
       TRACE_AS("[tracker]", "closeSlotFile", 3,
-               "slots lost: tracker_slots" << day->day << ".out could not be written before the end");
+               "slots lost: tracker_slots" << day.day << ".out could not be written before the end");
     }
-    day->file.Close();
+    day.file.Close();
   }
-  slots.left = DayFile();
+  slots.left.clear();
   slots.current = DayFile();
   setSlotWriterDay(0);
 }

@@ -16,9 +16,9 @@ namespace tracker {
 // that was open. False, with the reason naming the file in *why, when it
 // cannot be opened or may not be written (a link, not a regular file); the
 // slots of the day are then kept, and the file opened again at the next.
-// Lines the day left still holds, after a failed write, go to that day's
-// file ahead of later lines; until they are all out, the granularizer keeps
-// to that day.
+// Lines a day left still holds, after a failed write, go to that day's
+// file ahead of later lines, also when the clock comes back to that day;
+// until they are all out, the granularizer keeps to the earliest such day.
 bool openSlotFile(const std::string& day, std::string* why);
 
 // The day the sampler is on.

@@ -11,8 +11,8 @@ the steps of the swept tracker (TALLYVANE_WRITE_STEPS); then each run fails
 one step, the k-th of its kind and member, once (`fail File Write from=k
 times=1`), or ends the tracker right after it (`fail File Write exit
 from=k`). Runs of their own make the disk take no writes for a while
-(full, or out of files): from one moment for longer than ten restarts of
-the granularizer, then it works again. The play goes on in pieces; a
+(full, out of files, or taking no byte): from one moment for longer than
+ten restarts of the granularizer, then it works again. The play goes on in pieces; a
 tracker that ended is started again, clean, at the next piece, as
 tlwatch-relaunch would. Each run ends as the day test's do: the tracker
 ended, started and ended the morning after, and the work log entered once
@@ -75,9 +75,13 @@ HANDOVER = (MIDNIGHT - 60, MIDNIGHT + 60)
 # just before the clock is set back, when the sampler and the granularizer
 # both open another day's file (the clock passes that moment before too,
 # with no file opened then).
-FULL_DISK_SPAN = 75
-FULL = (MIDNIGHT - 30, ("Open", "Write", "Sync", "Rename"))
-OUT_OF_FILES = (MIDNIGHT - GRANULE - 1, ("Open", "Rename"))
+# Writes refused: files open and new files still made, but no byte taken,
+# from a minute into the day's last granule until after midnight, which
+# the clock passes twice; the restarts after midnight find the day before's
+# slots still unwritten.
+FULL = (MIDNIGHT - 30, ("Open", "Write", "Sync", "Rename"), 75)
+OUT_OF_FILES = (MIDNIGHT - GRANULE - 1, ("Open", "Rename"), 75)
+WRITES_REFUSED = (MIDNIGHT - 3 * 60, ("Write",), 210)
 # How long before the play's end a granule has ended that the tracker must
 # have written by then: a few of its passes.
 SETTLED = 30
@@ -118,7 +122,8 @@ class Sweep:
     ended at the entry of handover[0]."""
 
     def __init__(self, name, day, handover, full_disks, short_spread):
-        """`full_disks`: (moment, members) of each run with the disk full;
+        """`full_disks`: (moment, members, seconds) of each run with the
+        disk full;
         `short_spread`: the steps swept of each member besides its middle
         and last one without --long."""
         self.name, self.day, self.full_disks, self.short_spread = name, day, full_disks, short_spread
@@ -130,13 +135,13 @@ class Sweep:
 
 def sweeps():
     day = the_day()
-    return [Sweep("from the start", day, None, (FULL, OUT_OF_FILES), (1,)),
-            Sweep("started after midnight", day, HANDOVER, (FULL, OUT_OF_FILES), (1, 2, 3))]
+    return [Sweep("from the start", day, None, (FULL, OUT_OF_FILES, WRITES_REFUSED), (1,)),
+            Sweep("started after midnight", day, HANDOVER, (FULL, OUT_OF_FILES, WRITES_REFUSED), (1, 2, 3))]
 
 
-def full_disk(at, members):
-    """Those steps of the tracker's writes fail from `at` for FULL_DISK_SPAN."""
-    when = f"at={day_plan.date_of(at)}T{day_plan.stamp(at)} for={FULL_DISK_SPAN}s"
+def full_disk(at, members, span):
+    """Those steps of the tracker's writes fail from `at` for `span` seconds."""
+    when = f"at={day_plan.date_of(at)}T{day_plan.stamp(at)} for={span}s"
     return "\n".join(f"fail File {member} {when}" for member in members)
 
 

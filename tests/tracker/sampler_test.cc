@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "common/granularize.h"
 #include "common/settings.h"
 #include "common/slot.h"
 #include "common/utils.h"
@@ -202,6 +203,42 @@ TEST_F(SamplerTest, ALeftDayWhoseFileWasRefusedGetsItsSlotsLater) {
   const auto lines = slots("20100623");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(times(lines[0]), "0-3");
+}
+
+// The clock set back across midnight and forward again while the disk takes
+// no writes: each day left keeps its slots, the day come back to takes its
+// new ones after them, and the granularizer is held on the earliest day
+// with slots still to write. Once the disk takes writes, every slot is in
+// its own day's file, in the order it was taken.
+TEST_F(SamplerTest, DaysLeftTwiceWhileWritesFailKeepEverySlot) {
+  bool full = false;
+  platform::win::SetWriteCheck([&full](std::string_view kind, std::string_view member) {
+    platform::win::WriteCheckAnswer answer;
+    if (kind == "File" && (member == "Write" || member == "Open") && full) answer.error = ENOSPC;
+    return answer;
+  });
+  startAt(utc(2010, 6, 22, 23, 59, 50));
+  tick(2);
+  full = true;
+  tick(10);  // 00:00:02, the 22nd's Word kept, the 23rd's file refused
+  sim::SetForeground(notepad_);
+  tick(2);  // Word's slot of the 23rd kept
+  EXPECT_EQ(slotWriterDay(), 20100622);
+  clk::Set(utc(2010, 6, 22, 23, 59, 56) * 1000000);  // back onto the 22nd
+  tick(1);
+  sim::SetForeground(word_);
+  tick(6);  // 00:00:03 again: Notepad's slot of the 22nd kept
+  EXPECT_EQ(slotWriterDay(), 20100622);
+  full = false;
+  sim::SetForeground(notepad_);
+  tick(2);
+  platform::win::SetWriteCheck(nullptr);
+  EXPECT_EQ(slotWriterDay(), 20100623);
+  std::vector<std::string> dayBefore, day;
+  for (const std::string& line : slots("20100622")) dayBefore.push_back(times(line));
+  for (const std::string& line : slots("20100623")) day.push_back(times(line));
+  EXPECT_EQ(dayBefore, (std::vector<std::string>{"86389-86399", "86396-86397", "86397-86399"}));
+  EXPECT_EQ(day, (std::vector<std::string>{"0-2", "2-4", "0-3"}));
 }
 
 // A write cut short (the file at the size it may reach) leaves the rest of
