@@ -68,6 +68,14 @@ class SamplerTest : public TrackerTest {
     for (int i = 0; i < count; ++i) tracker::processMouseMsg(move);
   }
 
+  // The disk refuses every write and every new file while `full` is set.
+  static void fullWhile(const bool& full) {
+    platform::win::SetWriteCheck([&full](std::string_view kind, std::string_view member) {
+      platform::win::WriteCheckAnswer answer;
+      if (kind == "File" && (member == "Write" || member == "Open") && full) answer.error = ENOSPC;
+      return answer;
+    });
+  }
   static std::vector<std::string> slots(const std::string& day) { return linesOf("tracker_slots" + day + ".out"); }
 
   // "start-end" of a slot line.
@@ -144,12 +152,8 @@ TEST_F(SamplerTest, MidnightStartsTheNewDayInItsOwnFile) {
 // leaves its day, with the new day's file refused as well, goes to its own
 // day's file then, and the new day's slots to theirs.
 TEST_F(SamplerTest, ASlotWhoseWriteFailedGoesOutLaterToItsOwnDaysFile) {
-  bool full = false;  // the disk refuses every write and every new file
-  platform::win::SetWriteCheck([&full](std::string_view kind, std::string_view member) {
-    platform::win::WriteCheckAnswer answer;
-    if (kind == "File" && (member == "Write" || member == "Open") && full) answer.error = ENOSPC;
-    return answer;
-  });
+  bool full = false;
+  fullWhile(full);
   startAt(utc(2010, 6, 22, 23, 59, 50));
   tick(2);
   full = true;
@@ -212,11 +216,7 @@ TEST_F(SamplerTest, ALeftDayWhoseFileWasRefusedGetsItsSlotsLater) {
 // its own day's file, in the order it was taken.
 TEST_F(SamplerTest, DaysLeftTwiceWhileWritesFailKeepEverySlot) {
   bool full = false;
-  platform::win::SetWriteCheck([&full](std::string_view kind, std::string_view member) {
-    platform::win::WriteCheckAnswer answer;
-    if (kind == "File" && (member == "Write" || member == "Open") && full) answer.error = ENOSPC;
-    return answer;
-  });
+  fullWhile(full);
   startAt(utc(2010, 6, 22, 23, 59, 50));
   tick(2);
   full = true;
