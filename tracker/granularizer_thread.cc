@@ -44,6 +44,17 @@ bool pauseBeforeRestart() {
   return !platform::win::clock::WaitUntil(lock, c.changed, deadline, [&c] { return c.stopRequested; });
 }
 
+// Completes the days before today, again after each pause while that
+// fails, so that today's granule file is begun only after them; false when
+// a stop was asked for meanwhile.
+bool completeEarlierDaysFirst() {
+  while (!completeEarlierDays()) {
+    TRACE_AS("[tracker]", "completeEarlierDaysFirst", 3, "today's granules wait for the days before");
+    if (!pauseBeforeRestart()) return false;
+  }
+  return true;
+}
+
 bool stopRequested() {
   std::lock_guard<std::mutex> lock(control().mu);
   return control().stopRequested;
@@ -58,7 +69,7 @@ unsigned granularize_starter(void*) {
   readGranularizerTuning(traceFunction_);
   // A copy that ended while writing a day's file anew left its draft.
   removeLeftGranuleFileDrafts();
-  completeEarlierDays();
+  const bool started = completeEarlierDaysFirst();
   completeLaterDays();
   const char* const argv[] = {"granularize", "-f", "10", "-o", "tracker_granules%d.out", nullptr};
   TRACE(2, "in new thread for granularize functionality, options " << argv[1] << " " << argv[2] << " "
@@ -68,16 +79,15 @@ unsigned granularize_starter(void*) {
   // end the day's granules for the rest of the session.
   int failedRuns = 0;
   int result = 0;
-  for (;;) {
+  while (started) {
     result = granularize_main(5, argv, KeyTableChoice::kKeepCurrent);
     TRACE(2, "granularize function has terminated, rc=" << result);
     if (result == 0 || stopRequested()) break;
     ++failedRuns;
     TRACE(2, "granularize terminated unexpectedly (time " << failedRuns << "): waiting then restarting granularize");
-    if (!pauseBeforeRestart()) break;
     // Midnight may have passed while the writes failed: the failed run took
     // the day it left with it, and the next one starts on today's.
-    completeEarlierDays();
+    if (!pauseBeforeRestart() || !completeEarlierDaysFirst()) break;
   }
   TRACE(2, "end of granularize thread");
   {

@@ -30,9 +30,19 @@ bool pending(int day) {
          std::filesystem::exists(std::filesystem::symlink_status(granuleFile(day), error));
 }
 
+// Whether a failed completion of the day may hold today's granule file
+// back: not when its granule file's name or its slot file's holds something
+// other than a file, which no import reads and no retry mends.
+bool worthWaitingFor(int day) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(granuleFile(day), error)) &&
+         std::filesystem::is_regular_file(std::filesystem::symlink_status(slotFile(day), error));
+}
+
 // Writes the granules of a day whose slot file and granule file are there
-// anew, and puts them in place of the old ones when they differ.
-void rewriteDay(int day, const TraceFunction& traceFunction_) {
+// anew, and puts them in place of the old ones when they differ. False when
+// that failed and is worth trying again.
+bool rewriteDay(int day, const TraceFunction& traceFunction_) {
   const std::string slots = slotFile(day);
   const std::string granules = granuleFile(day);
   const std::string written = granuleFileDraftName(granules);
@@ -43,26 +53,28 @@ void rewriteDay(int day, const TraceFunction& traceFunction_) {
   if (result != 0) {
     TRACE(3, "could not write the granules of " << day << " again, rc=" << result);
     DeleteFile(written.c_str());
-    return;
+    return !worthWaitingFor(day);
   }
   std::string why;
   switch (putGranuleFileDraft(written, granules, &why)) {
     case DraftOutcome::kSame:
       TRACE(2, "the granules of " << day << " are complete");
-      break;
+      return true;
     case DraftOutcome::kReplaced:
       TRACE(2, "completed the granules of " << day);
-      break;
+      return true;
     case DraftOutcome::kFailed:
       TRACE(3, "could not complete the granules of " << day << ": " << why);
       break;
   }
+  return !worthWaitingFor(day);
 }
 
 }  // namespace
 
-void completeEarlierDays() {
+bool completeEarlierDays() {
   TRACE_FUNCTION("[tracker]", "completeEarlierDays");
+  bool complete = true;
   // A day whose slots the writer has still to write (its writes failed
   // across midnight), and the days after it, are written by the run, which
   // keeps to that day until its slots are all in.
@@ -70,8 +82,9 @@ void completeEarlierDays() {
   int day = dateOf(platform::win::clock::Time());
   for (int back = 0; back < granularizerSettings.cleanupSlotsThreshold; ++back) {
     day = previousDate(day);
-    if (pending(day) && (writerDay == 0 || day < writerDay)) rewriteDay(day, traceFunction_);
+    if (pending(day) && (writerDay == 0 || day < writerDay) && !rewriteDay(day, traceFunction_)) complete = false;
   }
+  return complete;
 }
 
 void completeLaterDays() {
@@ -79,7 +92,7 @@ void completeLaterDays() {
   int day = dateOf(platform::win::clock::Time());
   for (int ahead = 0; ahead < granularizerSettings.cleanupSlotsThreshold; ++ahead) {
     day = nextDate(day);
-    if (pending(day)) rewriteDay(day, traceFunction_);
+    if (pending(day)) (void)rewriteDay(day, traceFunction_);
   }
 }
 

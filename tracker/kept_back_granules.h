@@ -25,12 +25,18 @@ namespace tracker {
 // replace, so an import reading it meanwhile reads the old file or the new
 // one, whole. Traces what it did; a failure leaves the old file. Passes over
 // the day the slot writer is still on (slotWriterDay) and those after it:
-// the run that follows keeps to that day. Granularizer thread, before each
-// run.
-void completeEarlierDays();
+// the run that follows keeps to that day. False when a day could not be
+// completed for a cause that may pass (a write refused): today's granule
+// file must not be begun before it is, since an import takes a past day as
+// finished once a later day's file was written after it. A day whose files'
+// names hold something other than a file holds nothing up. Granularizer
+// thread, before each run.
+bool completeEarlierDays();
 
 // The same for every day after today, within as many days, that has a slot
-// file and a granule file. Granularizer thread, before its first run.
+// file and a granule file; no import reads those before the clock reaches
+// them, so a failure holds nothing up. Granularizer thread, before its first
+// run.
 void completeLaterDays();
 
 }  // namespace tracker

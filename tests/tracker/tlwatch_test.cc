@@ -514,6 +514,30 @@ TEST_P(TlwatchTest, GranularizerOutlastsRefusedWritesAndCompletesTheDayBefore) {
   EXPECT_EQ(granulesEndingBy(today, 300), granulesEndingBy(consoleGranules("tracker_slots20100623.out"), 300));
 }
 
+// A start after midnight whose completion of the day before fails once (a
+// write refused) begins today's granule file only once that day is
+// complete: an import takes a past day as finished as soon as a later
+// day's file was written after it.
+TEST_P(TlwatchTest, TodaysGranulesWaitForTheDayBeforeToBeComplete) {
+  clk::Set(utc(2010, 6, 22, 23, 50, 10) * 1000000);
+  ASSERT_NO_FATAL_FAILURE(runTyping(420));  // to 23:57:10, in the day's last granule
+  const std::string dayBefore = "tracker_granules20100622.out";
+  const std::string today = "tracker_granules20100623.out";
+
+  clk::Set(utc(2010, 6, 23, 0, 0, 10) * 1000000);
+  ASSERT_EQ(setenv("TALLYVANE_WRITE_FAULTS", "fail File Rename from=1 times=1", 1), 0);
+  const pid_t pid = start();
+  unsetenv("TALLYVANE_WRITE_FAULTS");
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  // The completion is tried again after the granularizer's pause.
+  for (int second = 0; second < 30 && !std::filesystem::exists(today); ++second) type(1);
+  EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(today); })) << "today's granule file never begun";
+  EXPECT_EQ(contentsOf(dayBefore), contentsOf(consoleGranules("tracker_slots20100622.out")));
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+}
+
 // The day before's granule file cannot be written: something else is at its
 // name (a folder, a link, a FIFO). Today's granules are written all the same;
 // the day before is tried again when a failed run starts again, its
