@@ -165,8 +165,10 @@ def prepare(build, scenario, folder):
     other = "Mailsnap.Connect" if scenario.addin == "Tallyvane" else "Tallyvane.Connect"
     settle(CHILDREN.run([build.reg, "add", f"HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\{other}", "/v",
                          "LoadBehavior", "/t", "REG_DWORD", "/d", "0", "/f"], env=env))
-    if scenario.granules:
-        shutil.copy(os.path.join(SOURCE, scenario.granules), os.path.join(root, "tmp", "Tallyvane"))
+    # In this order: the next day's file is the later written.
+    for granules in (scenario.granules, scenario.next_granules):
+        if granules:
+            shutil.copy(os.path.join(SOURCE, granules), os.path.join(root, "tmp", "Tallyvane"))
     for script, day in scenario.before:
         code, out, err = play(build, root, script, day)
         if code != 0:

@@ -3,7 +3,8 @@
 
 A scenario has its system root made before the sweep (`projects`,
 `settings` under the product's key, the `granules` file in the data folder,
-`before` sessions as (script, days after the 11th)); the swept `session`,
+then the `next_granules` file of the day after, `before` sessions as
+(script, days after the 11th)); the swept `session`,
 played `day` days after the 11th; `checks`, lines played after it with the
 failure rules cleared, each of which must work (every explorer still open
 keeps its product menu); `after`, the clean session that follows, as the
@@ -22,6 +23,7 @@ form runs them every time, and they must hold.
 import dataclasses
 
 GRANULES = "tests/fixtures/explorer/tracker_granules20240311.out"
+NEXT_DAY_GRANULES = "tests/fixtures/next_day/tracker_granules20240312.out"
 PROJECTS = (("Apollo", ""), ("Gemini", ""), ("Internal", ""))
 EXCEL = '"Microsoft Excel, \\"Budget 2024.xls\\""'
 EXCEL_INTERNAL = '"[Internal] Microsoft Excel, \\"Budget 2024.xls\\""'
@@ -121,6 +123,9 @@ class Scenario:
     projects: tuple = PROJECTS
     settings: dict = dataclasses.field(default_factory=dict)
     granules: str = GRANULES
+    # The next day's granule file, made after the day's: an import once the
+    # clock has passed midnight retires the day.
+    next_granules: str = ""
     before: tuple = ()
     day: int = 0
     checks: str = ""
@@ -209,6 +214,18 @@ TABLE = [
                 ("AppointmentItem", "Body", 2), ("AppointmentItem", "Body", 6), ("AppointmentItem", "Body", 9),
                 ("AppointmentItem", "Body", 12), ("AppointmentItem", "Body", 15), ("AppointmentItem", "Body", 19),
                 ("AppointmentItem", "Body", 21)),
+    ),
+    # The work log entered just before midnight, then again once the clock
+    # has passed it: the day's last lines come in and its file is retired,
+    # the next day's read; the bookkeeping and the store written at both.
+    Scenario(
+        name="import_across_midnight",
+        next_granules=NEXT_DAY_GRANULES,
+        session="clock set \"2024-03-11 23:58\"\nstart\nexplorer folder Tallyvane\nclock advance 4m\n"
+                "explorer folder Inbox\nexplorer folder Tallyvane\n",
+        checks=ABOUT_1,
+        after="clock set \"2024-03-12 06:00\"\n" + NEXT_START,
+        exit_form=True,
     ),
     Scenario(
         name="project_box_and_set_project",
