@@ -409,9 +409,14 @@ void GranularizeRun::pauseAfterPass() {
   // The output follows the input to the new day, so that a slot of the old
   // day read late still goes into the old day's file.
   if (!datedOutput_ || passDate == outputDate_ || inputHeld_) return;
+  int nextDate = passDate;
   if (passDate > outputDate_) {
     writeAllGranules(false);
     refuseLostOutput("day's last granules");
+    // An input more than a day behind the clock (the writer kept a day's
+    // slots while writes failed over more than one midnight) reads each
+    // day's slot file in turn: each goes to its own day's granule file.
+    if (slotStream_.is_open() && slotsDate_ > outputDate_ && slotsDate_ < passDate) nextDate = slotsDate_;
   } else {
     // The clock went back to an earlier day. The slots held belong to the
     // later day's granule still to come; they stay in that day's slot file,
@@ -419,8 +424,14 @@ void GranularizeRun::pauseAfterPass() {
     // or at the next start.
     slots_.clear();
   }
-  dropDraft();
-  outputDate_ = passDate;
+  // A draft of a day the input has read to its end and left holds the
+  // whole day.
+  if (!draft_.empty() && passDate > outputDate_ && slotsDate_ > outputDate_) {
+    putDraft(false);
+  } else {
+    dropDraft();
+  }
+  outputDate_ = nextDate;
   const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
   if (slotsName_.dated && std::filesystem::exists(name)) {
     startDraft(name);
