@@ -159,11 +159,21 @@ void GranularizeRun::start() {
 
   if (options_.outputFileName) {
     datedOutput_ = options_.outputFileName->find("%d") != std::string::npos;
-    openOutput(expandDayPattern(*options_.outputFileName, outputDate_));
+    const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
+    // A day before today is written anew to a draft, as at an output
+    // rollover: its file keeps the granules it holds until the draft, from
+    // the day's whole slot file, takes its place.
+    if (datedOutput_ && startDate != dateOf(now()) && std::filesystem::exists(name)) {
+      startDraft(name);
+    } else {
+      openOutput(name);
+      *out_ << "<header></header>" << std::endl;
+    }
     if (datedOutput_ && monitorInterval_ > 0) cleanupOldGranules();
     RUN_TRACE(2, "output filename is " << *options_.outputFileName);
+  } else {
+    *out_ << "<header></header>" << std::endl;
   }
-  *out_ << "<header></header>" << std::endl;
 
   RUN_TRACE(2, "slots filename is " << slotsFileName_);
   if (slotsName_.dated) {
