@@ -159,11 +159,21 @@ void GranularizeRun::start() {
 
   if (options_.outputFileName) {
     datedOutput_ = options_.outputFileName->find("%d") != std::string::npos;
-    openOutput(expandDayPattern(*options_.outputFileName, outputDate_));
+    const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
+    // A day before today is written anew to a draft, as at an output
+    // rollover: its file keeps the granules it holds until the draft, from
+    // the day's whole slot file, takes its place.
+    if (datedOutput_ && startDate != dateOf(now()) && std::filesystem::exists(name)) {
+      startDraft(name);
+    } else {
+      openOutput(name);
+      *out_ << "<header></header>" << std::endl;
+    }
     if (datedOutput_ && monitorInterval_ > 0) cleanupOldGranules();
     RUN_TRACE(2, "output filename is " << *options_.outputFileName);
+  } else {
+    *out_ << "<header></header>" << std::endl;
   }
-  *out_ << "<header></header>" << std::endl;
 
   RUN_TRACE(2, "slots filename is " << slotsFileName_);
   if (slotsName_.dated) {
@@ -409,9 +419,14 @@ void GranularizeRun::pauseAfterPass() {
   // The output follows the input to the new day, so that a slot of the old
   // day read late still goes into the old day's file.
   if (!datedOutput_ || passDate == outputDate_ || inputHeld_) return;
+  int nextDate = passDate;
   if (passDate > outputDate_) {
     writeAllGranules(false);
     refuseLostOutput("day's last granules");
+    // An input more than a day behind the clock (the writer kept a day's
+    // slots while writes failed over more than one midnight) reads each
+    // day's slot file in turn: each goes to its own day's granule file.
+    if (slotStream_.is_open() && slotsDate_ > outputDate_ && slotsDate_ < passDate) nextDate = slotsDate_;
   } else {
     // The clock went back to an earlier day. The slots held belong to the
     // later day's granule still to come; they stay in that day's slot file,
@@ -419,8 +434,14 @@ void GranularizeRun::pauseAfterPass() {
     // or at the next start.
     slots_.clear();
   }
-  dropDraft();
-  outputDate_ = passDate;
+  // A draft of a day the input has read to its end and left holds the
+  // whole day.
+  if (!draft_.empty() && passDate > outputDate_ && slotsDate_ > outputDate_) {
+    putDraft(false);
+  } else {
+    dropDraft();
+  }
+  outputDate_ = nextDate;
   const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
   if (slotsName_.dated && std::filesystem::exists(name)) {
     startDraft(name);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -26,6 +27,9 @@ struct DayFile {
   platform::win::WritableFile file;
   std::string day;  // eight digits; empty when there is none
   std::string unwritten;
+  // Its file may not be written (a folder or a link in its place, no
+  // permission): its lines wait for that to change, not for free space.
+  bool refused = false;
 };
 
 struct SlotFile {
@@ -69,12 +73,14 @@ bool writeUnwritten(DayFile& slots) {
 // The granularizer may leave a day once its last slot is in the file: the
 // earliest day with slots still to write is announced. A later day left
 // when the clock was set back is written anew from its slot file once the
-// clock reaches it again, so it holds the granularizer nowhere.
+// clock reaches it again, so it holds the granularizer nowhere. Nor does a
+// day left whose file may not be written: held there, the granularizer
+// would write no granule of today for as long as the tracker runs.
 void announceWriterDay(const SlotFile& slots) {
   int earliest = slots.current.day.empty() ? 0 : leadingInt(slots.current.day);
   for (const DayFile& left : slots.left) {
     const int day = leadingInt(left.day);
-    if (earliest == 0 || day < earliest) earliest = day;
+    if (!left.refused && (earliest == 0 || day < earliest)) earliest = day;
   }
   setSlotWriterDay(earliest);
 }
@@ -83,10 +89,11 @@ void announceWriterDay(const SlotFile& slots) {
 // line was being written may have left that line without its end; the next
 // line must not be glued onto it.
 bool openDayFile(DayFile& slots, const std::string& day, std::string* why) {
-  if (!slots.file.Open(pathOf(day), platform::win::WriteStart::kAppend, platform::win::NewFileMode::kOwnerOnly,
-                       why)) {
-    return false;
-  }
+  const bool opened = slots.file.Open(pathOf(day), platform::win::WriteStart::kAppend,
+                                      platform::win::NewFileMode::kOwnerOnly, why);
+  // A kind of file that may not be written is refused as "permission denied".
+  slots.refused = !opened && errno == EACCES;
+  if (!opened) return false;
   if (slots.file.EndsWithLineEnd() == false) slots.unwritten.insert(0, "\n");
   return true;
 }
@@ -106,18 +113,14 @@ bool writeDayLines(DayFile& slots) {
 }
 
 // Writes what the days left still hold; a day whose lines are all out is
-// closed, and the granularizer may leave it.
+// closed, and the granularizer may leave it, as it may a day whose file
+// was found to be one that may not be written.
 void writeLeftDays(SlotFile& slots) {
-  bool done = false;
+  if (slots.left.empty()) return;
   for (auto left = slots.left.begin(); left != slots.left.end();) {
-    if (writeDayLines(*left)) {
-      left = slots.left.erase(left);
-      done = true;
-    } else {
-      ++left;
-    }
+    left = writeDayLines(*left) ? slots.left.erase(left) : std::next(left);
   }
-  if (done) announceWriterDay(slots);
+  announceWriterDay(slots);
 }
 
 }  // namespace

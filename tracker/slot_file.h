@@ -18,7 +18,8 @@ namespace tracker {
 // slots of the day are then kept, and the file opened again at the next.
 // Lines a day left still holds, after a failed write, go to that day's
 // file ahead of later lines, also when the clock comes back to that day;
-// until they are all out, the granularizer keeps to the earliest such day.
+// until they are all out, the granularizer keeps to the earliest such day
+// whose file may be written.
 bool openSlotFile(const std::string& day, std::string* why);
 
 // The day the sampler is on.

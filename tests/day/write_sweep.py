@@ -12,8 +12,11 @@ one step, the k-th of its kind and member, once (`fail File Write from=k
 times=1`), or ends the tracker right after it (`fail File Write exit
 from=k`). Runs of their own make the disk take no writes for a while
 (full, out of files, or taking no byte): from one moment for longer than
-ten restarts of the granularizer, then it works again. The play goes on in pieces; a
-tracker that ended is started again, clean, at the next piece, as
+ten restarts of the granularizer, then it works again; and a night of
+its own has the disk full, or taking no byte, across two midnights (the
+clock moved on a day in between, as after a night's sleep), the whole
+day between them kept until it takes writes again. The play goes on in
+pieces; a tracker that ended is started again, clean, at the next piece, as
 tlwatch-relaunch would. Each run ends as the day test's do: the tracker
 ended, started and ended the morning after, and the work log entered once
 through outlook-host with the add-in from its registration.
@@ -82,6 +85,11 @@ HANDOVER = (MIDNIGHT - 60, MIDNIGHT + 60)
 FULL = (MIDNIGHT - 30, ("Open", "Write", "Sync", "Rename"), 75)
 OUT_OF_FILES = (MIDNIGHT - GRANULE - 1, ("Open", "Rename"), 75)
 WRITES_REFUSED = (MIDNIGHT - 3 * 60, ("Write",), 210)
+# Across two midnights: from three minutes before the first to four
+# minutes after the second, a day later.
+TWO_NIGHTS = 86400 + 7 * 60
+TWO_NIGHTS_FULL = (MIDNIGHT - 3 * 60, ("Open", "Write", "Sync", "Rename"), TWO_NIGHTS)
+TWO_NIGHTS_REFUSED = (MIDNIGHT - 3 * 60, ("Write",), TWO_NIGHTS)
 # How long before the play's end a granule has ended that the tracker must
 # have written by then: a few of its passes.
 SETTLED = 30
@@ -116,6 +124,23 @@ def the_day():
     return day
 
 
+def the_two_nights():
+    """Word for two granules up to midnight and one past it, the clock moved
+    on to two granules before the next midnight, Excel for one, then
+    Notepad across that midnight and on for six granules."""
+    day = day_plan.Day(seed=0)
+    day.granule = GRANULE
+    timeline = day_plan.Timeline(MIDNIGHT - 2 * GRANULE - 1, random.Random(0))
+    timeline.add(day_plan.desktop_setup())
+    timeline.work(WORD, 3 * GRANULE, 2)
+    timeline.set_back(-(86400 - 3 * GRANULE))
+    timeline.work(EXCEL, GRANULE, 2)
+    timeline.work(NOTEPAD, 7 * GRANULE, 2)
+    timeline.add(["idle"])
+    day.entries = timeline.entries
+    return day
+
+
 class Sweep:
     """A day and where its swept tracker starts: the first (handover None),
     or the one started at the entry of handover[1], after a clean one that
@@ -125,7 +150,7 @@ class Sweep:
         """`full_disks`: (moment, members, seconds) of each run with the
         disk full;
         `short_spread`: the steps swept of each member besides its middle
-        and last one without --long."""
+        and last one without --long; None: no step is swept one by one."""
         self.name, self.day, self.full_disks, self.short_spread = name, day, full_disks, short_spread
         self.handover = None
         if handover:
@@ -136,7 +161,8 @@ class Sweep:
 def sweeps():
     day = the_day()
     return [Sweep("from the start", day, None, (FULL, OUT_OF_FILES, WRITES_REFUSED), (1,)),
-            Sweep("started after midnight", day, HANDOVER, (FULL, OUT_OF_FILES, WRITES_REFUSED), (1, 2, 3))]
+            Sweep("started after midnight", day, HANDOVER, (FULL, OUT_OF_FILES, WRITES_REFUSED), (1, 2, 3)),
+            Sweep("over two midnights", the_two_nights(), None, (TWO_NIGHTS_FULL, TWO_NIGHTS_REFUSED), None)]
 
 
 def full_disk(at, members, span):
@@ -389,7 +415,7 @@ def describe(minutes):
 def rules(sweep, steps, long):
     """The rules of the sweep from the clean run's listing of steps."""
     made = []
-    for kind, member, count in STEP_LINE.findall(steps):
+    for kind, member, count in STEP_LINE.findall(steps) if sweep.short_spread is not None else ():
         if kind not in SWEPT_KINDS:
             continue
         count = int(count)

@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
 
+#include "common/granularize.h"
 #include "common/granularize_run.h"
 #include "common/slot.h"
 #include "platform/win/clock.h"
@@ -134,6 +136,37 @@ INSTANTIATE_TEST_SUITE_P(Midnight, DayHandoverTest,
                                                                           : "NewDaysFileStillToCome") +
                                   (info.param.oldDaysLastRefused ? "OldDaysLastRefusedAtFirst" : "");
                          });
+
+class EarlierDayRunTest : public TrackerTest {
+ protected:
+  ~EarlierDayRunTest() override { setSlotWriterDay(0); }
+};
+
+// A run started again after midnight keeps to the day whose slots the
+// writer still holds (its writes failed). That day's granule file keeps the
+// granules it holds until the day written anew from its slot file takes its
+// place: a slot file that cannot be read (a folder in its place) costs none
+// of them.
+TEST_F(EarlierDayRunTest, KeepsTheDaysGranulesUntilItsDraftTakesTheirPlace) {
+  const std::string written =
+      "<header></header>\n"
+      "<slot><StartTime>86100</StartTime><EndTime>86400</EndTime><AppName>Microsoft Word</AppName></slot>\n";
+  std::ofstream("tracker_granules20100622.out") << written;
+  std::filesystem::create_directory("tracker_slots20100622.out");
+  clk::Set(utc(2010, 6, 23, 0, 1, 0) * 1000000);
+  setSlotWriterDay(20100622);
+
+  GranularizeOptions options;
+  options.outputFileName = "tracker_granules%d.out";
+  options.monitorInterval = 10;
+  {
+    GranularizeRun run(options, KeyTableChoice::kKeepCurrent);
+    run.start();
+    run.pass();
+  }
+  std::ifstream in("tracker_granules20100622.out");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), written);
+}
 
 }  // namespace
 }  // namespace tracker_test

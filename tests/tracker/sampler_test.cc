@@ -241,6 +241,34 @@ TEST_F(SamplerTest, DaysLeftTwiceWhileWritesFailKeepEverySlot) {
   EXPECT_EQ(day, (std::vector<std::string>{"0-2", "2-4", "0-3"}));
 }
 
+// A day left whose file may not be written (a folder put in its place
+// while no file could be made) keeps its slots but no longer holds the
+// granularizer, which would then write no granule of today for as long as
+// the tracker runs.
+TEST_F(SamplerTest, DayLeftWhoseFileMayNotBeWrittenHoldsNoGranularizer) {
+  bool full = false;
+  fullWhile(full);
+  startAt(utc(2010, 6, 22, 23, 59, 50));
+  tick(14);  // 00:00:04, the 23rd's file open
+  full = true;
+  clk::Set(utc(2010, 6, 22, 23, 59, 56) * 1000000);  // back onto the 22nd, its file refused
+  tick(1);
+  std::filesystem::rename("tracker_slots20100622.out", "moved.out");
+  std::filesystem::create_directory("tracker_slots20100622.out");
+  full = false;
+  sim::SetForeground(notepad_);
+  tick(2);
+  EXPECT_EQ(slotWriterDay(), 20100622);  // today's file, though it may not be written
+  tick(4);  // past midnight again
+  EXPECT_EQ(slotWriterDay(), 20100623);
+  std::filesystem::remove("tracker_slots20100622.out");
+  tick();
+  std::vector<std::string> kept;  // Word's slot of the 22nd, then Notepad's
+  for (const std::string& line : slots("20100622")) kept.push_back(times(line));
+  EXPECT_EQ(kept, (std::vector<std::string>{"86396-86397", "86397-86399"}));
+  platform::win::SetWriteCheck(nullptr);
+}
+
 // A write cut short (the file at the size it may reach) leaves the rest of
 // its line for the next write: the file holds whole lines, each once.
 TEST_F(SamplerTest, AShortWriteLeavesOnlyTheRestOfItsLine) {
