@@ -30,6 +30,7 @@ void TallyvaneProjectManager::Terminate() {
   main_ = nullptr;
   step_label_.clear();
   terminated_ = true;
+  ProjectsChanged();
 }
 
 void TallyvaneProjectManager::InitProjects() {
@@ -103,6 +104,7 @@ bool TallyvaneProjectManager::AlphaAdd(ProjectList& list, std::unique_ptr<Tallyv
     }
     steps.Trace("PM Addit: " + project->GetName());
     list.emplace(std::move(key), std::move(project));
+    ProjectsChanged();
     added = true;
   });
   return added;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "addin/hub/projects_service.h"
@@ -85,6 +86,9 @@ class TallyvaneProjectManager : public ProjectManager {
   // its "|".
   std::string KeptPiecesAfter(const std::string& previous) const;
   std::vector<const TallyvaneProject*> InStoreOrder() const;
+  // Forgets the projects found for texts: called at every change of the
+  // lists or of a project's rules.
+  void ProjectsChanged() { matched_.clear(); }
 
   ProjectsHub* main_ = nullptr;
   LogSink* log_ = nullptr;
@@ -112,4 +116,8 @@ class TallyvaneProjectManager : public ProjectManager {
   // The registry's "ProjectXML" and "Project List" as last read or stored.
   std::string stored_xml_;
   std::string stored_list_;
+  // The project found for each folded subject and people text since the
+  // projects last changed: an import asks again for the subject of each
+  // line of the same activity.
+  std::map<std::pair<std::string, std::string>, std::string> matched_;
 };
