@@ -22,6 +22,7 @@ struct StoredProject {
   std::string not_subject_rule;
   std::string precedence;  // "1", "2" or "3"
   bool billable = false;
+  bool operator==(const StoredProject&) const = default;
 };
 
 // `text` escaped: "&", ">", "<", "'", the double quote, "|" and the carriage

@@ -30,6 +30,7 @@ void TallyvaneProjectManager::Terminate() {
   main_ = nullptr;
   step_label_.clear();
   terminated_ = true;
+  ProjectsChanged();
 }
 
 void TallyvaneProjectManager::InitProjects() {
@@ -103,6 +104,7 @@ bool TallyvaneProjectManager::AlphaAdd(ProjectList& list, std::unique_ptr<Tallyv
     }
     steps.Trace("PM Addit: " + project->GetName());
     list.emplace(std::move(key), std::move(project));
+    ProjectsChanged();
     added = true;
   });
   return added;
@@ -143,9 +145,9 @@ bool TallyvaneProjectManager::FlushProjects() {
     TallyvaneStrings& strings = Required(main_->Strings());
     std::string list;
     std::string xml = KeptPiecesAfter("");
+    std::map<const TallyvaneProject*, StoredElement> elements;
     for (const TallyvaneProject* p : InStoreOrder()) {
-      xml += ProjectElement({p->GetName(), p->GetSubjectRule(), p->GetPeopleRule(), p->GetNotSubjectRule(),
-                             p->GetPrecedence(), p->GetBCMBillable()});
+      xml += ElementOf(*p, elements);
       xml += '|';
       xml += KeptPiecesAfter(platform::locale::FoldCase(p->GetName()));
       if (!list.empty()) list += '|';
@@ -155,6 +157,7 @@ bool TallyvaneProjectManager::FlushProjects() {
     for (const KeptPiece& kept : kept_pieces_) {
       if (!kept.previous.empty() && FindProject(kept.previous) == nullptr) xml += kept.text + '|';
     }
+    elements_.swap(elements);
     const bool list_stored = StoreValue(strings.mRegistryValueProjectList, list, stored_list_);
     stored = StoreValue(strings.mRegistryValueProjectXML, xml, stored_xml_) && list_stored;
   });
@@ -162,6 +165,23 @@ bool TallyvaneProjectManager::FlushProjects() {
   steps.Run("refresh explorers", [&] { Required(main_).RefreshExplorers(); });
   flushing_ = false;
   return stored;
+}
+
+std::string TallyvaneProjectManager::ElementOf(const TallyvaneProject& project,
+                                               std::map<const TallyvaneProject*, StoredElement>& kept) {
+  StoredProject stored{project.GetName(),          project.GetSubjectRule(), project.GetPeopleRule(),
+                       project.GetNotSubjectRule(), project.GetPrecedence(),  project.GetBCMBillable()};
+  // Compared whole: another project made later at the address of one
+  // deleted is made anew.
+  auto last = elements_.find(&project);
+  StoredElement& element = kept[&project];
+  if (last != elements_.end() && last->second.project == stored) {
+    element = std::move(last->second);
+  } else {
+    element.text = ProjectElement(stored);
+    element.project = std::move(stored);
+  }
+  return element.text;
 }
 
 std::string TallyvaneProjectManager::Store(bool changed) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "addin/hub/projects_service.h"
@@ -61,6 +62,11 @@ class TallyvaneProjectManager : public ProjectManager {
   // A precedence list: projects keyed by their folded name, so iteration
   // is the list's order and a name is held once whatever its case.
   using ProjectList = std::map<std::string, std::unique_ptr<TallyvaneProject>>;
+  // A project as a flush stored it, and its element.
+  struct StoredElement {
+    StoredProject project;
+    std::string text;
+  };
 
   ProjectList& GetList(const std::string& precedence);
   TallyvaneProject* FindProject(const std::string& name);
@@ -85,6 +91,12 @@ class TallyvaneProjectManager : public ProjectManager {
   // its "|".
   std::string KeptPiecesAfter(const std::string& previous) const;
   std::vector<const TallyvaneProject*> InStoreOrder() const;
+  // The project's element in "ProjectXML", made again only when the
+  // project changed since the last flush; `kept` gets it for the next.
+  std::string ElementOf(const TallyvaneProject& project, std::map<const TallyvaneProject*, StoredElement>& kept);
+  // Forgets the projects found for texts: called at every change of the
+  // lists or of a project's rules.
+  void ProjectsChanged() { matched_.clear(); }
 
   ProjectsHub* main_ = nullptr;
   LogSink* log_ = nullptr;
@@ -112,4 +124,11 @@ class TallyvaneProjectManager : public ProjectManager {
   // The registry's "ProjectXML" and "Project List" as last read or stored.
   std::string stored_xml_;
   std::string stored_list_;
+  // Each project's element as the last flush made it: a flush after a rule
+  // learned changes one project's element and writes all of them.
+  std::map<const TallyvaneProject*, StoredElement> elements_;
+  // The project found for each folded subject and people text since the
+  // projects last changed: an import asks again for the subject of each
+  // line of the same activity.
+  std::map<std::pair<std::string, std::string>, std::string> matched_;
 };

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The most texts WhatProject keeps the project of.
+constexpr size_t kMostMatched = 256;
+
 bool IsBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
@@ -41,11 +44,19 @@ std::string TallyvaneProjectManager::WhatProject(const std::string& subject, con
   steps.Run("entry", [&] { result = Required(main_->Strings()).mNoProject; });
   const std::string no_project = result;
   steps.Run("loop through lists", [&] {
-    std::string folded = platform::locale::FoldCase(subject);
+    std::pair<std::string, std::string> texts(platform::locale::FoldCase(subject), people);
+    if (auto known = matched_.find(texts); known != matched_.end()) {
+      result = known->second;
+      return;
+    }
     for (const ProjectList* list : {&mHighProjects, &mMediumProjects, &mLowProjects}) {
-      result = TestProjectList(*list, folded, people);
+      result = TestProjectList(*list, texts.first, people);
       if (result != no_project) break;
     }
+    // Bounded: a session that never changes its projects meets ever new
+    // texts.
+    if (matched_.size() >= kMostMatched) matched_.clear();
+    matched_.emplace(std::move(texts), result);
   });
   steps.Trace("PM What Proj: " + subject + " " + people + " = " + result);
   return result;
@@ -106,6 +117,7 @@ std::string TallyvaneProjectManager::UpdateorAddProject(const std::string& proje
               found->GetPeopleRule() != peopleRule || found->GetPrecedence() != precedence ||
               found->GetBCMBillable() != bcmbillable;
     if (!changed) return;
+    ProjectsChanged();
     ProjectList& old_list = GetList(found->GetPrecedence());
     found->SetSubjectRule(subRule);
     found->SetNotSubjectRule(notSubRule);
@@ -141,6 +153,7 @@ bool TallyvaneProjectManager::UpdateorAddProjectRule(const std::string& project,
     steps.Run("update project", [&] {
       steps.Trace("update existing project");
       result = found->AppendSubjectRule(newSubRule);
+      if (result) ProjectsChanged();
     });
   }
   if (result) FlushProjects();
@@ -156,6 +169,7 @@ std::string TallyvaneProjectManager::DeleteProject(const std::string& project) {
     std::string key = platform::locale::FoldCase(project);
     for (ProjectList* list : {&mHighProjects, &mMediumProjects, &mLowProjects}) removed += list->erase(key);
     removed += std::erase_if(kept_pieces_, [&](const KeptPiece& kept) { return kept.name == key; });
+    ProjectsChanged();
   });
   return Store(removed > 0);
 }

@@ -31,7 +31,7 @@ std::optional<SlotFields> SlotFields::Read(std::string_view line, std::string un
   return SlotFields(std::move(keys), std::move(unknown));
 }
 
-const std::string& SlotFields::Text(const std::string& key) const {
+const std::string& SlotFields::Text(std::string_view key) const {
   auto found = keys_.find(key);
   return found == keys_.end() ? unknown_ : found->second;
 }

@@ -20,8 +20,8 @@ class SlotFields {
   SlotFields(SlotMap keys, std::string unknown = "None") : keys_(std::move(keys)), unknown_(std::move(unknown)) {}
 
   // The value; the unknown text when the line lacks the key.
-  const std::string& Text(const std::string& key) const;
-  bool Has(const std::string& key) const { return keys_.count(key) != 0; }
+  const std::string& Text(std::string_view key) const;
+  bool Has(std::string_view key) const { return keys_.count(key) != 0; }
 
  private:
   SlotMap keys_;

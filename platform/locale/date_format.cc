@@ -1,5 +1,6 @@
 #include "platform/locale/date_format.h"
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -14,14 +15,37 @@ std::string FormatWithPicture(Date date, const std::string& picture, const std::
   return Render(*CachedLocalePicture(l, picture), date, *l);
 }
 
-void CheckRange(int value, int low, int high, const char* what) {
-  if (value < low || value > high) throw std::out_of_range(std::string(what) + " out of range");
-}
+// The texts of the dates formatted last in a form: a log line often names
+// the moments the line before it named.
+class RecentForms {
+ public:
+  const std::string* Find(const std::shared_ptr<const Locale>& l, Date date, DateForm form) const {
+    for (const Formatted& f : kept_) {
+      if (f.locale == l && f.date == date && f.form == form) return &f.text;
+    }
+    return nullptr;
+  }
+  const std::string& Keep(std::shared_ptr<const Locale> l, Date date, DateForm form, std::string text) {
+    Formatted& f = kept_[next_];
+    next_ = (next_ + 1) % kept_.size();
+    // The locale is held, so that another one made later at its address is
+    // never taken for it.
+    f = {std::move(l), date, form, std::move(text)};
+    return f.text;
+  }
 
-}  // namespace
+ private:
+  struct Formatted {
+    std::shared_ptr<const Locale> locale;
+    Date date = 0;
+    DateForm form = DateForm::kGeneralDate;
+    std::string text;
+  };
+  std::array<Formatted, 4> kept_;
+  size_t next_ = 0;
+};
 
-std::string FormatDate(Date date, DateForm form) {
-  auto l = CurrentLocale();
+std::string FormatInForm(Date date, DateForm form, const std::shared_ptr<const Locale>& l) {
   switch (form) {
     case DateForm::kLongDate: return FormatWithPicture(date, l->long_date, l);
     case DateForm::kShortDate: return FormatWithPicture(date, l->short_date, l);
@@ -34,6 +58,20 @@ std::string FormatDate(Date date, DateForm form) {
   if (!has_time) return FormatWithPicture(date, l->short_date, l);
   if (!has_date) return FormatWithPicture(date, l->long_time, l);
   return FormatWithPicture(date, l->short_date, l) + " " + FormatWithPicture(date, l->long_time, l);
+}
+
+void CheckRange(int value, int low, int high, const char* what) {
+  if (value < low || value > high) throw std::out_of_range(std::string(what) + " out of range");
+}
+
+}  // namespace
+
+std::string FormatDate(Date date, DateForm form) {
+  thread_local RecentForms recent;
+  auto l = CurrentLocale();
+  if (const std::string* known = recent.Find(l, date, form)) return *known;
+  std::string text = FormatInForm(date, form, l);
+  return recent.Keep(std::move(l), date, form, std::move(text));
 }
 
 std::string FormatDate(Date date, std::string_view pattern) {

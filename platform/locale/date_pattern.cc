@@ -30,10 +30,22 @@ Field Pick(size_t count, std::initializer_list<Field> by_count, std::string_view
   return *(by_count.begin() + (count - 1));
 }
 
-std::string Padded(int value, int width) {
-  std::string s = std::to_string(value);
-  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
-  return s;
+// `value` in decimal, zeros put in front up to `width` characters, written
+// straight onto `out`: a date is rendered for every line of the debug log.
+void AppendPadded(std::string& out, int value, int width = 1) {
+  std::string_view sign = value < 0 ? "-" : "";
+  // Digits from the last, of the value's magnitude (also the most negative).
+  char digits[12];
+  int count = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  const int length = count + static_cast<int>(sign.size());
+  if (length < width) out.append(static_cast<size_t>(width - length), '0');
+  out += sign;
+  while (count > 0) out += digits[--count];
 }
 
 bool IsHour(Field f) {
@@ -227,25 +239,25 @@ std::string Render(const Pattern& pattern, Date date, const Locale& l) {
   for (const auto& part : pattern) {
     switch (part.field) {
       case Field::kLiteral: out += part.text; break;
-      case Field::kDay: out += std::to_string(d.day); break;
-      case Field::kDay2: out += Padded(d.day, 2); break;
+      case Field::kDay: AppendPadded(out, d.day); break;
+      case Field::kDay2: AppendPadded(out, d.day, 2); break;
       case Field::kDayAbbreviation: out += l.day_abbreviations[Weekday(date) - 1]; break;
       case Field::kDayName: out += l.day_names[Weekday(date) - 1]; break;
-      case Field::kMonth: out += std::to_string(d.month); break;
-      case Field::kMonth2: out += Padded(d.month, 2); break;
+      case Field::kMonth: AppendPadded(out, d.month); break;
+      case Field::kMonth2: AppendPadded(out, d.month, 2); break;
       case Field::kMonthAbbreviation: out += l.month_abbreviations[d.month - 1]; break;
       case Field::kMonthName: out += l.month_names[d.month - 1]; break;
-      case Field::kYearShort: out += std::to_string(d.year % 100); break;
-      case Field::kYear2: out += Padded(d.year % 100, 2); break;
-      case Field::kYear4: out += Padded(d.year, 4); break;
-      case Field::kHour12: out += std::to_string(hour12); break;
-      case Field::kHour12Padded: out += Padded(hour12, 2); break;
-      case Field::kHour24: out += std::to_string(d.hour); break;
-      case Field::kHour24Padded: out += Padded(d.hour, 2); break;
-      case Field::kMinute: out += std::to_string(d.minute); break;
-      case Field::kMinute2: out += Padded(d.minute, 2); break;
-      case Field::kSecond: out += std::to_string(d.second); break;
-      case Field::kSecond2: out += Padded(d.second, 2); break;
+      case Field::kYearShort: AppendPadded(out, d.year % 100); break;
+      case Field::kYear2: AppendPadded(out, d.year % 100, 2); break;
+      case Field::kYear4: AppendPadded(out, d.year, 4); break;
+      case Field::kHour12: AppendPadded(out, hour12); break;
+      case Field::kHour12Padded: AppendPadded(out, hour12, 2); break;
+      case Field::kHour24: AppendPadded(out, d.hour); break;
+      case Field::kHour24Padded: AppendPadded(out, d.hour, 2); break;
+      case Field::kMinute: AppendPadded(out, d.minute); break;
+      case Field::kMinute2: AppendPadded(out, d.minute, 2); break;
+      case Field::kSecond: AppendPadded(out, d.second); break;
+      case Field::kSecond2: AppendPadded(out, d.second, 2); break;
       case Field::kAmPmInitial: out += designator.substr(0, 1); break;
       case Field::kAmPm: out += designator; break;
     }

@@ -43,13 +43,24 @@ long FaultInjector::Count(std::string_view kind, std::string_view member) const 
   return counted == calls_.end() ? 0 : counted->second;
 }
 
+FaultInjector::Tally::value_type& FaultInjector::Tallied(std::string_view kind, std::string_view member) {
+  constexpr uint64_t kSpread = 0x9e3779b97f4a7c15ULL;
+  const uint64_t at = (reinterpret_cast<uintptr_t>(kind.data()) * kSpread) ^ reinterpret_cast<uintptr_t>(member.data());
+  Recent& recent = recent_[(at * kSpread) >> (64 - kRecentBits)];
+  if (recent.entry != nullptr && recent.kind == kind.data() && recent.member == member.data() &&
+      recent.entry->first.first == kind && recent.entry->first.second == member) {
+    return *recent.entry;
+  }
+  auto counted = calls_.find(Views(kind, member));
+  if (counted == calls_.end()) counted = calls_.emplace(std::pair<std::string, std::string>(kind, member), 0).first;
+  // Entries of the tally stay where they are as it grows.
+  recent = {kind.data(), member.data(), &*counted};
+  return *counted;
+}
+
 std::shared_ptr<Session> FaultInjector::Check(std::string_view kind, std::string_view member, const void* object,
                                               std::shared_ptr<Session> session) {
-  if (auto counted = calls_.find(Views(kind, member)); counted != calls_.end()) {
-    ++counted->second;
-  } else {
-    calls_.emplace(std::pair<std::string, std::string>(kind, member), 1);
-  }
+  ++Tallied(kind, member).second;
   if (rules_.empty()) return session;
   const Rule* firing = nullptr;
   for (Rule& r : rules_) {

@@ -8,6 +8,8 @@
 // them, so that a script can list each call a session makes and fail it in turn.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +46,11 @@ class Session;
 
 class FaultInjector {
  public:
+  FaultInjector() = default;
+  // The tally's shortcut holds addresses into this object's own tally.
+  FaultInjector(const FaultInjector&) = delete;
+  FaultInjector& operator=(const FaultInjector&) = delete;
+
   // `target` limits the rule to one object (compared by address); null
   // means every object of the kind.
   void Inject(std::string kind, std::string member, Fault fault, const void* target = nullptr);
@@ -94,8 +101,23 @@ class FaultInjector {
     int calls = 0;
     int failed = 0;
   };
+  using Tally = std::unordered_map<std::pair<std::string, std::string>, long, CallHash, CallEqual>;
+  // The tally's entry of a call, found first by the addresses of its names:
+  // a call site names its kind and member by the same constant texts every
+  // time, and most calls of a session come from few sites. The names are
+  // compared all the same, so texts that moved or changed are found by
+  // hashing them.
+  Tally::value_type& Tallied(std::string_view kind, std::string_view member);
+  struct Recent {
+    const char* kind = nullptr;
+    const char* member = nullptr;
+    Tally::value_type* entry = nullptr;
+  };
+  static constexpr int kRecentBits = 8;
+
   std::vector<Rule> rules_;
-  std::unordered_map<std::pair<std::string, std::string>, long, CallHash, CallEqual> calls_;
+  Tally calls_;
+  std::array<Recent, size_t{1} << kRecentBits> recent_{};
 };
 
 }  // namespace platform::outlook

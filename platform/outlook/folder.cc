@@ -1,7 +1,6 @@
 #include "platform/outlook/folder.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 
 #include "platform/outlook/error.h"
 #include "platform/outlook/folders.h"
@@ -12,11 +11,15 @@
 namespace platform::outlook {
 namespace {
 
-// EntryIDs are hexadecimal texts: a kind marker, then the number.
+// EntryIDs are hexadecimal texts: a kind marker, then the number in 16
+// digits. Written by hand: an import asks for ids at every line.
 std::string HexId(const char* marker, int64_t n) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "00000000%s%016" PRIX64, marker, static_cast<uint64_t>(n));
-  return buffer;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string id = "00000000";
+  id += marker;
+  const uint64_t value = static_cast<uint64_t>(n);
+  for (int shift = 60; shift >= 0; shift -= 4) id += kDigits[(value >> shift) & 0xF];
+  return id;
 }
 
 const char kFolderMarker[] = "46";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/addin_projects/fake_projects_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
@@ -116,6 +118,32 @@ TEST_F(ProjectEditsTest, LearningARuleAddsOrAppends) {
   EXPECT_FALSE(hub_.manager.UpdateorAddProjectRule("Acme", "\"q3 BUDGET.xls\"", ""));
   EXPECT_EQ(hub_.manager.GetProjectSubRule("Acme"), "\"Q3 budget.xls\",\"Plan, draft.doc\"");
   EXPECT_EQ(hub_.manager.WhatProject("Word, plan, draft.doc", ""), "Acme");
+}
+
+// The same text asked again after each change gets the answer of the
+// projects as they now stand.
+TEST_F(ProjectEditsTest, WhatProjectFollowsEveryChangeOfTheProjects) {
+  const std::string subject = "Excel, budget.xls";
+  auto& manager = hub_.manager;
+  const struct {
+    const char* change;
+    std::function<void()> edit;
+    const char* project;
+  } steps[] = {
+      {"none yet", [] {}, "No Project"},
+      {"a rule learned adds its project", [&] { manager.UpdateorAddProjectRule("Acme", "budget", ""); }, "Acme"},
+      {"a project of a higher precedence", [&] { Add("Zeta", "budget", "1"); }, "Zeta"},
+      {"its subject rule changed", [&] { Add("Zeta", "plan", "1"); }, "Acme"},
+      {"a rule learned appends", [&] { manager.UpdateorAddProjectRule("Zeta", "xls", ""); }, "Zeta"},
+      {"its precedence lowered", [&] { Add("Zeta", "plan,xls", "3"); }, "Acme"},
+      {"a not-subject rule", [&] { Add("Acme", "budget", "2", "xls"); }, "Zeta"},
+      {"a project deleted", [&] { manager.DeleteProject("Zeta"); }, "No Project"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.edit();
+    for (int again = 0; again < 2; ++again) EXPECT_EQ(manager.WhatProject(subject, ""), step.project);
+  }
 }
 
 TEST_F(ProjectEditsTest, TerminatedManagerAnswersEmpty) {

@@ -179,6 +179,34 @@ TEST_F(ProjectStoreTest, StoredValuesLoadWholeAndKeepWhatCannotBeRead) {
   }
 }
 
+// Each flush writes every project as it now stands, the one just changed
+// and those it wrote before.
+TEST_F(ProjectStoreTest, EveryFlushWritesEachProjectAsItStands) {
+  Load();
+  auto& manager = hub_.manager;
+  const struct {
+    const char* change;
+    std::function<void()> edit;
+    std::string xml;
+  } steps[] = {
+      {"two added", [&] { manager.UpdateorAddProject("A", "a", "", "", "2", false, false);
+                          manager.UpdateorAddProject("B", "b", "", "", "2", false, false); },
+       Element("A", "2", "a") + "|" + Element("B", "2", "b") + "|"},
+      {"a rule learned", [&] { manager.UpdateorAddProjectRule("B", "c", ""); },
+       Element("A", "2", "a") + "|" + Element("B", "2", "b,c") + "|"},
+      {"a precedence changed", [&] { manager.UpdateorAddProject("B", "b,c", "", "", "1", false, false); },
+       Element("B", "1", "b,c") + "|" + Element("A", "2", "a") + "|"},
+      {"one deleted, one added in its place", [&] { manager.DeleteProject("A");
+                                                    manager.UpdateorAddProject("A", "d", "", "", "2", false, false); },
+       Element("B", "1", "b,c") + "|" + Element("A", "2", "d") + "|"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.edit();
+    EXPECT_EQ(Value("ProjectXML"), step.xml);
+  }
+}
+
 TEST_F(ProjectStoreTest, KeptPiecesIgnoreMatchingAndOutliveTheProjectBeforeThem) {
   Store(Element("A", "2", "budget") + "|budget|" + Element("B", "2", "plan") + "|");
   hub_.log.lines.clear();

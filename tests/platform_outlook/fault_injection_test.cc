@@ -42,6 +42,20 @@ TEST(FaultInjectorTest, FailsOnTheCallsThePlanNames) {
   }
 }
 
+// Each call is counted under its names, also when they are read from a
+// place that held other names before.
+TEST(FaultInjectorTest, TalliesEachCallUnderTheNamesItGives) {
+  FaultInjector faults;
+  std::string kind = "MailItem", member = "Send";
+  faults.Check(kind, member, nullptr);
+  member.assign("Save");  // the same storage, another name
+  faults.Check(kind, member, nullptr);
+  faults.Check("MailItem", "Send", nullptr);
+  EXPECT_EQ(faults.Count("MailItem", "Send"), 2);
+  EXPECT_EQ(faults.Count("MailItem", "Save"), 1);
+  EXPECT_EQ(faults.Calls().size(), 2u);
+}
+
 // The process ends after the rule's call has returned: the call's own work
 // is done, nothing after it runs. A call that raised never returned.
 TEST(FaultInjectorDeathTest, AnExitRuleEndsTheProcessOnceItsCallHasReturned) {
