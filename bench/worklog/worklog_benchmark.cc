@@ -570,14 +570,24 @@ void BM_CreateItem(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateItem)->Iterations(2000)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
+// The same items as BM_CreateItem makes, each in its own transaction; the
+// first item of a project's document teaches that project its rule, one
+// registry write of "ProjectXML" each, as the work log's save does.
 void BM_BaselineCreateItem(benchmark::State& state) {
+  std::string projects = StoreProjects();
   BareStore store("BareCreate");
   int i = 0;
   for (auto _ : state) {
     store.Begin();
     const int document = i % 40;
-    store.Insert({"Microsoft Word", ProjectOf(document), "\"doc" + std::to_string(document) + ".doc\"", "", 5 * i, 5 * i + 5});
+    const BareStore::Row row{"Microsoft Word", ProjectOf(document), "\"doc" + std::to_string(document) + ".doc\"", "",
+                             5 * i, 5 * i + 5};
+    store.Insert(row);
     store.Commit();
+    if (i < 40 && row.project != "No Project") {
+      projects += ",\"" + row.application + ", " + row.description + "\"";
+      RegistryWriteString(HKEY_CURRENT_USER, kProductKey, "ProjectXML", projects);
+    }
     ++i;
   }
 }
