@@ -141,8 +141,9 @@ void GranularizeRun::start() {
   // the day before to write (its writes failed) keeps to that day, as the
   // run that saw midnight would have: the day's last granule is written
   // once its slots are all in.
+  const int today = dateOf(now());
   const int writer = slotWriterDay();
-  const int startDate = monitorInterval_ > 0 && writer != 0 && writer < dateOf(now()) ? writer : dateOf(now());
+  const int startDate = monitorInterval_ > 0 && writer != 0 && writer < today ? writer : today;
   const std::string startDay = intToString(startDate);
   slotsFileName_ = options_.slotsFileName.value_or("tracker_slots" + startDay + ".out");
   slotsName_ = parseDatedName(slotsFileName_);
@@ -160,11 +161,11 @@ void GranularizeRun::start() {
   if (options_.outputFileName) {
     datedOutput_ = options_.outputFileName->find("%d") != std::string::npos;
     const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
-    // A day before today is written anew to a draft, as at an output
-    // rollover: its file keeps the granules it holds until the draft, from
-    // the day's whole slot file, takes its place.
-    if (datedOutput_ && startDate != dateOf(now()) && std::filesystem::exists(name)) {
-      startDraft(name);
+    // A day before today is begun as at an output rollover: its file keeps
+    // the granules it holds until the draft, from the day's whole slot
+    // file, takes its place.
+    if (datedOutput_ && startDate != today) {
+      beginDayOutput(name);
     } else {
       openOutput(name);
       *out_ << "<header></header>" << std::endl;
@@ -443,14 +444,20 @@ void GranularizeRun::pauseAfterPass() {
   }
   outputDate_ = nextDate;
   const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
+  beginDayOutput(name);
+  RUN_TRACE(2, "OUTPUT ROLLOVER: now outputting to " << name);
+  cleanupOldGranules();
+}
+
+// Another day's output: a file begun with its header, or a draft where the
+// day's granule file is there already.
+void GranularizeRun::beginDayOutput(const std::string& name) {
   if (slotsName_.dated && std::filesystem::exists(name)) {
     startDraft(name);
   } else {
     openOutput(name);
     *out_ << "<header></header>" << std::endl;
   }
-  RUN_TRACE(2, "OUTPUT ROLLOVER: now outputting to " << name);
-  cleanupOldGranules();
 }
 
 // A day whose granule file is there already (the clock went back, or forth

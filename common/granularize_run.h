@@ -45,6 +45,7 @@ class GranularizeRun {
  private:
   void openOutput(const std::string& name,
                   platform::win::WriteStart start = platform::win::WriteStart::kTruncate);
+  void beginDayOutput(const std::string& name);
   void startDraft(const std::string& name);
   // heldBack: whether the pass kept back its last granule.
   void putDraft(bool heldBack);
