@@ -4,13 +4,12 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/win/registry_text.h"
 
 namespace platform::office {
 namespace {
-
-std::string KeyOf(const std::string& prog_id) { return std::string(kAddInsKey) + "\\" + prog_id; }
 
 bool ValidProgId(const std::string& prog_id) {
   return !prog_id.empty() && prog_id.find('\\') == std::string::npos;
@@ -49,10 +48,12 @@ DWORD GetDword(HKEY key, const char* name) {
 
 }  // namespace
 
+std::string RegistrationKey(const std::string& prog_id) { return std::string(kAddInsKey) + "\\" + prog_id; }
+
 LSTATUS RegisterAddIn(const AddInRegistration& r) {
   if (!ValidProgId(r.prog_id) || r.library.empty() || r.library.front() != '/') return ERROR_INVALID_PARAMETER;
   Key key;
-  LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, KeyOf(r.prog_id).c_str(), 0, nullptr,
+  LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, RegistrationKey(r.prog_id).c_str(), 0, nullptr,
                                    REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.out(), nullptr);
   if (status != ERROR_SUCCESS) return status;
   const DWORD load = r.load_behavior;
@@ -68,7 +69,7 @@ LSTATUS RegisterAddIn(const AddInRegistration& r) {
 
 LSTATUS UnregisterAddIn(const std::string& prog_id) {
   if (!ValidProgId(prog_id)) return ERROR_INVALID_PARAMETER;
-  return RegDeleteKeyA(HKEY_CURRENT_USER, KeyOf(prog_id).c_str());
+  return RegDeleteKeyA(HKEY_CURRENT_USER, RegistrationKey(prog_id).c_str());
 }
 
 std::vector<AddInRegistration> RegisteredAddIns() {
@@ -85,6 +86,16 @@ std::vector<AddInRegistration> RegisteredAddIns() {
                      GetDword(key.get(), "LoadBehavior"), GetString(key.get(), "Library")});
   }
   return found;
+}
+
+std::vector<AddInRegistration> RegistrationsOf(const std::string& library) {
+  std::error_code ec;
+  const std::string resolved = std::filesystem::weakly_canonical(library, ec).string();
+  std::vector<AddInRegistration> naming;
+  for (AddInRegistration& r : RegisteredAddIns()) {
+    if (r.library == library || (!ec && r.library == resolved)) naming.push_back(std::move(r));
+  }
+  return naming;
 }
 
 std::string LibraryContaining(const void* address) {

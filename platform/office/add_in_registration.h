@@ -35,9 +35,16 @@ LSTATUS RegisterAddIn(const AddInRegistration& registration);
 // What DllUnregisterServer does: removes the add-in's key.
 LSTATUS UnregisterAddIn(const std::string& prog_id);
 
+// The key of an add-in's registration below HKEY_CURRENT_USER.
+std::string RegistrationKey(const std::string& prog_id);
+
 // Every registered add-in, in the registry's order. A key without a
 // readable LoadBehavior counts as 0 (not loaded).
 std::vector<AddInRegistration> RegisteredAddIns();
+
+// The registered add-ins whose Library names `library` (absolute): the path
+// itself, or the file it leads to, which is what DllRegisterServer writes.
+std::vector<AddInRegistration> RegistrationsOf(const std::string& library);
 
 // The path of the shared library that holds `address` (pass the address of
 // a function of the calling library); "" when it cannot be told.

@@ -98,6 +98,15 @@ std::string FileIdentity(int fd) {
   return text;
 }
 
+std::string FileIdentityAt(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  struct stat st;
+  const std::string identity = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? FileIdentity(fd) : "";
+  ::close(fd);
+  return identity;
+}
+
 ManifestWriter::~ManifestWriter() {
   if (fd_ >= 0) ::close(fd_);
 }

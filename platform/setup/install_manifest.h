@@ -6,7 +6,7 @@
 //   file<TAB>Program Files/Tallyvane/tlwatch<TAB><identity>
 //   key<TAB>HKEY_LOCAL_MACHINE\Software\...
 //   value<TAB>HKEY_LOCAL_MACHINE\Software\...<TAB>Value Name
-//   addin<TAB>Program Files/Tallyvane/libX.so<TAB><identity>   (an add-in library it registered)
+//   addin<TAB>Program Files/Tallyvane/libX.so<TAB><identity>   (older records: an add-in library it registered)
 //   base<TAB>/opt/tools             (outside the root: the folder there before the install)
 // Paths inside the system root are written relative to it, so that a root
 // copied or moved elsewhere still names its own files and never the
@@ -14,8 +14,11 @@
 // absolute, and reached only from a recorded base: the installation folder
 // given, or the nearest folder above it that was there already. A file's
 // identity (FileIdentity) tells removal whether the file is still the one
-// installed. Records written before identities and
-// relative paths (absolute paths, no identity) are still read.
+// installed. An add-in's registration is recorded as the keys and values
+// it wrote (under HKEY_CURRENT_USER), so that removal needs none of the
+// library's code. Records written before identities and relative paths
+// (absolute paths, no identity), and before registrations were recorded
+// (an addin entry in their place), are still read.
 #pragma once
 
 #include <string>
@@ -44,6 +47,10 @@ std::string RecordedPath(const std::string& path);
 // as "<size>:<hash>", so that a copy of it is the same and a file put in
 // its place is not. Empty when it cannot be read.
 std::string FileIdentity(int fd);
+
+// FileIdentity of the regular file at `path`, not followed through a final
+// link; empty when there is none or it cannot be read.
+std::string FileIdentityAt(const std::string& path);
 
 // Writes the manifest of an install in progress, an entry at a time, so an
 // install that is cut short still leaves the record of what it made.

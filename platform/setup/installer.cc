@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/office/add_in_loader.h"
+#include "platform/office/add_in_registration.h"
 #include "platform/setup/install_folder.h"
 #include "platform/setup/install_manifest.h"
+#include "platform/setup/msiexec.h"
 #include "platform/setup/product_code.h"
 #include "platform/setup/removal.h"
 #include "platform/setup/results.h"
@@ -43,6 +47,10 @@ constexpr Deliverable kDeliverables[] = {
 
 constexpr const char* kProductKey = "Software\\hollowMeridian\\Tallyvane";
 
+// How every refused install ends: what the user can do about it.
+constexpr const char* kNothingInstalled =
+    "nothing was installed; once what is named above is put right, run tallyvane-setup install again";
+
 // The installation values besides "Install Directory". Mode flags are texts
 // "true"/"false"; the e-mail guard is not expected until Outlook refuses a call.
 struct InstallValue {
@@ -54,6 +62,23 @@ constexpr InstallValue kValues[] = {
     {"Tallyvane Mode", "true"},
     {"Tallynet Mode", "false"},
 };
+
+// The levels of a key path, outermost first: A, A\B, A\B\C for A\B\C.
+std::vector<std::string> KeyLevels(const std::string& path) {
+  std::vector<std::string> levels;
+  for (size_t end = 0; end != std::string::npos;) {
+    end = path.find('\\', end + 1);
+    levels.push_back(path.substr(0, end));
+  }
+  return levels;
+}
+
+bool KeyExists(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
 
 class Installation {
  public:
@@ -92,7 +117,9 @@ class Installation {
 
   bool CopyFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(to, ec))) return Fail(to.string() + " is in the way; it was not installed here");
+    if (fs::exists(fs::symlink_status(to, ec))) {
+      return Fail(to.string() + " is in the way; it was not installed here: move it elsewhere");
+    }
     if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
       return Fail("cannot copy " + from.string() + ": " + ec.message());
     }
@@ -119,30 +146,41 @@ class Installation {
 
   // Creates the key level by level, recording the levels it made.
   bool MakeKey(const std::string& path) {
-    for (size_t end = 0; end != std::string::npos;) {
-      end = path.find('\\', end + 1);
-      const std::string level = path.substr(0, end);
+    for (const std::string& level : KeyLevels(path)) {
       HKEY key = nullptr;
       DWORD disposition = 0;
       LSTATUS s = RegCreateKeyExA(HKEY_LOCAL_MACHINE, level.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                                   &disposition);
       if (s != ERROR_SUCCESS) return Fail("cannot create the registry key " + level + ": error " + std::to_string(s));
       RegCloseKey(key);
-      if (disposition == REG_CREATED_NEW_KEY && !Record({EntryKind::kKey, FullName(level), "", ""})) return false;
+      if (disposition == REG_CREATED_NEW_KEY && !Record({EntryKind::kKey, FullName(HKEY_LOCAL_MACHINE, level), "", ""})) {
+        return false;
+      }
     }
     return true;
   }
 
   // Registers an installed add-in through its own DllRegisterServer, loaded
   // from the installation so that the registration names the installed
-  // file; recorded so that removal unregisters it before the file goes.
+  // file. What it wrote is recorded as keys and values, also when it failed
+  // half-way, so that removal takes it back without loading the library:
+  // the library takes the platform from the program that loads it, and a
+  // later build's msiexec is another program.
   bool RegisterAddIn(const fs::path& library) {
-    const std::string identity = Identity(library);
-    if (identity.empty()) return false;
+    std::vector<std::string> made;  // levels above the registrations, made by this one
+    for (const std::string& level : KeyLevels(platform::office::kAddInsKey)) {
+      if (!KeyExists(HKEY_CURRENT_USER, level)) made.push_back(level);
+    }
     std::string why;
-    LSTATUS s = platform::office::RegisterLibrary(library.string(), &why);
-    if (s != ERROR_SUCCESS) return Fail("cannot register " + library.string() + ": " + why);
-    return Record({EntryKind::kAddIn, RecordedPath(library.string()), "", identity});
+    const LSTATUS s = platform::office::RegisterLibrary(library.string(), &why);
+    for (const platform::office::AddInRegistration& r : platform::office::RegistrationsOf(library.string())) {
+      for (const std::string& level : made) {
+        if (!Record({EntryKind::kKey, FullName(HKEY_CURRENT_USER, level), "", ""})) return false;
+      }
+      made.clear();
+      if (!RecordKeyWithValues(platform::office::RegistrationKey(r.prog_id))) return false;
+    }
+    return s == ERROR_SUCCESS || Fail("cannot register " + library.string() + ": " + why);
   }
 
   bool SetValue(const std::string& path, const std::string& name, const std::string& text) {
@@ -154,7 +192,23 @@ class Installation {
       RegCloseKey(key);
     }
     if (s != ERROR_SUCCESS) return Fail("cannot set \"" + name + "\": error " + std::to_string(s));
-    return Record({EntryKind::kValue, FullName(path), name, ""});
+    return Record({EntryKind::kValue, FullName(HKEY_LOCAL_MACHINE, path), name, ""});
+  }
+
+  // Records the key `path` under HKEY_CURRENT_USER and every value in it.
+  bool RecordKeyWithValues(const std::string& path) {
+    if (!Record({EntryKind::kKey, FullName(HKEY_CURRENT_USER, path), "", ""})) return false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return true;
+    bool ok = true;
+    for (DWORD i = 0; ok; ++i) {
+      char name[256];
+      DWORD size = sizeof name;
+      if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      ok = Record({EntryKind::kValue, FullName(HKEY_CURRENT_USER, path), name, ""});
+    }
+    RegCloseKey(key);
+    return ok;
   }
 
   // Takes back everything recorded, and the record itself, and the folder
@@ -169,8 +223,8 @@ class Installation {
   }
 
  private:
-  static std::string FullName(const std::string& path) {
-    return platform::win::registry::FullKeyName(HKEY_LOCAL_MACHINE, path);
+  static std::string FullName(HKEY root, const std::string& path) {
+    return platform::win::registry::FullKeyName(root, path);
   }
   // What an installed file is, for removal to know it again; empty, told,
   // when it cannot be read back.
@@ -195,6 +249,24 @@ class Installation {
   bool made_records_folder_ = false;
 };
 
+// True when the recorded installation holds each deliverable of
+// `build_dir` as built: this very build's, not an earlier one's.
+bool RecordsThisBuild(const std::string& manifest, const std::string& build_dir) {
+  std::vector<Entry> entries;
+  std::string why;
+  if (!ReadManifest(manifest, &entries, &why)) return false;
+  for (const Deliverable& d : kDeliverables) {
+    const fs::path built = fs::path(build_dir) / d.built_at;
+    if (!fs::is_regular_file(built)) continue;
+    const std::string identity = FileIdentityAt(built.string());
+    const auto installed = [&](const Entry& e) {
+      return e.kind == EntryKind::kFile && fs::path(e.path).filename() == d.name && e.identity == identity;
+    };
+    if (identity.empty() || std::none_of(entries.begin(), entries.end(), installed)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 InstallOptions DefaultInstallOptions() {
@@ -204,24 +276,38 @@ InstallOptions DefaultInstallOptions() {
 
 int Install(const InstallOptions& options, std::ostream& out, std::ostream& err) {
   if (!platform::win::UserIsAdministrator()) {
-    err << "tallyvane-setup: installing needs an administrator (TALLYVANE_ADMIN=0 says this user is not one)\n";
+    err << "tallyvane-setup: installing needs an administrator (TALLYVANE_ADMIN=0 says this user is not one);"
+        << " nothing was installed: run it again as an administrator\n";
     return kInstallFailure;
   }
   fs::path folder = fs::absolute(options.install_dir).lexically_normal();
   if (!folder.has_filename()) folder = folder.parent_path();  // given with a final slash
   const std::string manifest = ManifestPath(NormalizedProductCode(options.product_code));
   Installation install(err);
-  if (!install.Begin(manifest)) {
-    if (errno == EEXIST) {
+  bool begun = install.Begin(manifest);
+  if (!begun && errno == EEXIST) {
+    if (RecordsThisBuild(manifest, options.build_dir)) {
       err << "tallyvane-setup: Tallyvane " << options.product_code << " is installed already; remove it first with"
           << " msiexec /x " << options.product_code << "\n";
       return kAlreadyInstalled;
     }
+    // An earlier build's installation: this one takes its place. Nothing of
+    // the user's settings and data is recorded, so its removal keeps them.
+    out << "Tallyvane " << options.product_code << " is installed from an earlier build: it is removed first,"
+        << " keeping the user's settings and data\n";
+    if (RemoveProduct(options.product_code, out, err) != kSuccess) {
+      err << "tallyvane-setup: the earlier installation could not be removed whole, so " << kNothingInstalled << "\n";
+      return kInstallFailure;
+    }
+    begun = install.Begin(manifest);
+  }
+  if (!begun) {
     if (!install.BeginFailure().empty()) {
       err << "tallyvane-setup: the installer folder cannot be used: " << install.BeginFailure() << "\n";
     } else {
       err << "tallyvane-setup: cannot write " << manifest << ": " << std::strerror(errno) << "\n";
     }
+    err << "tallyvane-setup: " << kNothingInstalled << "\n";
     return kInstallFailure;
   }
   bool ok = install.RecordOutsideBase(folder) && install.MakeFolder(folder);
@@ -239,7 +325,7 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
   ok = ok && (!options.provide_system_msiexec || ProvideSystemMsiexec(err));
   if (!ok) {
     install.RollBack(manifest);
-    err << "tallyvane-setup: nothing was installed\n";
+    err << "tallyvane-setup: " << kNothingInstalled << "\n";
     return kInstallFailure;
   }
   out << "Tallyvane " << options.product_code << " is installed in " << folder.string() << "\n";

@@ -25,8 +25,11 @@ struct InstallOptions {
 // root, and the system's msiexec provided.
 InstallOptions DefaultInstallOptions();
 
-// Installs; returns kSuccess, or kAlreadyInstalled, or kInstallFailure after
-// taking back whatever it had done. Needs an administrator. Never replaces a
+// Installs; returns kSuccess, or kAlreadyInstalled when this build is
+// installed, or kInstallFailure after taking back whatever it had done.
+// An installation of an earlier build is removed first, as msiexec /x
+// removes it, which keeps the user's settings and data; when that removal
+// fails, nothing is installed. Needs an administrator. Never replaces a
 // file it did not put there: an existing file in the way is a failure.
 int Install(const InstallOptions& options, std::ostream& out, std::ostream& err);
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <set>
 
-#include "platform/office/add_in_loader.h"
+#include "platform/office/add_in_registration.h"
 #include "platform/setup/rooted_path.h"
 #include "platform/win/system_root.h"
 #include "platform/win/registry_key_name.h"
@@ -108,24 +108,26 @@ Outcome OpenInstalledFile(const Entry& e, const std::vector<std::string>& bases,
   return Outcome::kRemoved;
 }
 
-// The add-in's own DllUnregisterServer, loaded from the installed file, so
-// that it removes exactly what its DllRegisterServer wrote. The library is
-// loaded by its path (a library is known by its name once loaded) only
-// while that path leads to the very file just checked. A library that is
-// gone already has nothing left to say.
-Outcome UnregisterAddIn(const Entry& e, const std::vector<std::string>& bases, std::string* why) {
-  OwnedFd parent, file;
-  std::string name;
-  const Outcome found = OpenInstalledFile(e, bases, &parent, &name, &file, why);
-  if (found != Outcome::kRemoved || !file.ok()) return found;
-  const std::string library = FullPath(e.path);
-  struct stat checked, named;
-  if (::fstat(file.get(), &checked) != 0 || ::stat(library.c_str(), &named) != 0 || checked.st_dev != named.st_dev ||
-      checked.st_ino != named.st_ino) {
-    *why = "it was moved while being removed";
-    return Outcome::kFailed;
+// An add-in registration that an older install recorded only by its library,
+// whose own DllUnregisterServer took it away then. That library is not
+// loaded here: an add-in takes the platform from the program that loads it,
+// so one of another build need not load into this one. The registrations
+// that name the library are removed as its DllUnregisterServer removed
+// them, whether the file is still there or not; for a library in the system
+// root, also those naming it in the place the root had when it was
+// registered (a root copied or moved since keeps its registry with it).
+Outcome UnregisterOlderAddIn(const Entry& e, std::string* why) {
+  const bool in_root = e.path[0] != '/';
+  for (const platform::office::AddInRegistration& r :
+       in_root ? platform::office::RegisteredAddIns() : platform::office::RegistrationsOf(e.path)) {
+    if (in_root && !r.library.ends_with("/" + e.path)) continue;
+    const LSTATUS s = platform::office::UnregisterAddIn(r.prog_id);
+    if (s != ERROR_SUCCESS && s != ERROR_FILE_NOT_FOUND) {
+      *why = "its registration " + r.prog_id + " stays: " + Describe(s);
+      return Outcome::kFailed;
+    }
   }
-  return platform::office::UnregisterLibrary(library, why) == ERROR_SUCCESS ? Outcome::kRemoved : Outcome::kFailed;
+  return Outcome::kRemoved;
 }
 
 Outcome RemoveFile(const Entry& e, const std::vector<std::string>& bases, std::string* why) {
@@ -189,7 +191,7 @@ Removal RemoveEntries(const std::vector<Entry>& entries) {
     switch (it->kind) {
       case EntryKind::kValue: outcome = RemoveValue(*it, &why); break;
       case EntryKind::kKey: outcome = RemoveKey(*it, &why); break;
-      case EntryKind::kAddIn: outcome = UnregisterAddIn(*it, bases, &why); break;
+      case EntryKind::kAddIn: outcome = UnregisterOlderAddIn(*it, &why); break;
       case EntryKind::kFile: outcome = RemoveFile(*it, bases, &why); break;
       case EntryKind::kFolder: outcome = RemoveFolder(*it, bases, &why); break;
       case EntryKind::kBase: outcome = Outcome::kRemoved; break;  // where the others are reached from

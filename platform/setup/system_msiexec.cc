@@ -21,15 +21,6 @@ namespace {
 // one knows its own program from a file someone else put there.
 std::string ProvidedRecord() { return platform::win::SystemRootPath("installer/system-msiexec"); }
 
-std::string IdentityAt(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "";
-  struct stat st;
-  const std::string identity = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? FileIdentity(fd) : "";
-  ::close(fd);
-  return identity;
-}
-
 // Puts `text` at `path` in one rename, as a file of `mode`.
 bool WriteWhole(const std::string& path, const std::string& text, mode_t mode, std::string* why) {
   platform::win::WritableFile fresh;
@@ -54,7 +45,7 @@ std::string InTheWay(const std::string& target, const std::string& ours) {
   }
   if (S_ISDIR(st.st_mode)) return target + " is a folder";
   if (!S_ISREG(st.st_mode)) return target + " is not a regular file";
-  const std::string there = IdentityAt(target);
+  const std::string there = FileIdentityAt(target);
   std::string recorded;
   const int fd = ::open(ProvidedRecord().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
@@ -62,7 +53,7 @@ std::string InTheWay(const std::string& target, const std::string& ours) {
     ::close(fd);
   }
   if (!there.empty() && (there == ours || there + "\n" == recorded)) return "";
-  return target + " was not put there by an install; it is left as it is";
+  return target + " was not put there by an install; it is left as it is: remove it unless it is a program of yours";
 }
 
 }  // namespace
@@ -77,7 +68,7 @@ bool ProvideSystemMsiexec(std::ostream& err) {
   if (!read) {
     why = std::string("cannot read ") + TV_MSIEXEC_PATH + ": " + std::strerror(errno);
   } else if (MakeInstallFolder(folder, [](const std::string&) { return true; }, &why)) {
-    const std::string ours = IdentityAt(TV_MSIEXEC_PATH);
+    const std::string ours = FileIdentityAt(TV_MSIEXEC_PATH);
     why = InTheWay(target, ours);
     if (why.empty() && WriteWhole(target, program, 0755, &why) &&
         WriteWhole(ProvidedRecord(), ours + "\n", 0600, &why)) {

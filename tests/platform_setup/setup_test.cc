@@ -337,18 +337,25 @@ TEST_F(SetupTest, MsiexecCommandLines) {
 TEST_F(SetupTest, RefusedInstallsChangeNothing) {
   const reg::Hive machine_before = Machine();
   options_.provide_system_msiexec = true;
+  // Each refusal says what to do about it.
   struct Case {
     const char* what;
     std::function<void()> prepare;
+    std::vector<std::string> told;
   } cases[] = {
-      {"a file in the way", [&] { WriteFile(Installed("TLRefreshIcon.bmp"), "not ours"); }},
-      {"a standard user", [] { ::setenv("TALLYVANE_ADMIN", "0", 1); }},
+      {"a file in the way", [&] { WriteFile(Installed("TLRefreshIcon.bmp"), "not ours"); },
+       {"TLRefreshIcon.bmp is in the way; it was not installed here: move it elsewhere\n",
+        "nothing was installed; once what is named above is put right, run tallyvane-setup install again\n"}},
+      {"a standard user", [] { ::setenv("TALLYVANE_ADMIN", "0", 1); },
+       {"nothing was installed: run it again as an administrator\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.prepare();
     const auto files_before = Files(root_.path());
+    err_.str("");
     EXPECT_EQ(Install(), kInstallFailure);
+    for (const std::string& told : c.told) EXPECT_NE(err_.str().find(told), std::string::npos) << err_.str();
     EXPECT_EQ(Files(root_.path()), files_before);
     EXPECT_EQ(Machine(), machine_before);
     EXPECT_FALSE(fs::exists(root_.path() / "installer")) << "no folder of records is left behind";
