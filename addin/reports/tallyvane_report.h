@@ -209,8 +209,9 @@ class TallyvaneReport : public Report {
   // The last period of `schedule` known sent, after settling a pending one,
   // and whether that one was found in Sent Items: the pass that sent it
   // ended before it could record it. A pending period whose mail cannot be
-  // looked for stays pending, and the pass is deferred: sent again, it
-  // might reach the reader twice.
+  // looked for, or that was found but cannot be recorded as sent, stays
+  // pending, and the pass is deferred: sent again, it might reach the
+  // reader twice.
   struct PeriodsSent {
     std::optional<Date> last;
     bool found_pending = false;
