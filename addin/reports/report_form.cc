@@ -167,6 +167,8 @@ void ReportForm::ShowMe() {
   });
   if (!settings->mSendWeeklyTo.empty()) WeeklyEmail->SetText(settings->mSendWeeklyTo);
   if (!settings->mSendDailyTo.empty()) DailyEmail->SetText(settings->mSendDailyTo);
+  shown_weekly_address_ = settings->mSendWeeklyTo;
+  shown_daily_address_ = settings->mSendDailyTo;
   int32_t single_type = 0;
   steps.Run([&] {
     // Nothing stored before the first OK: no grouping chosen yet, no failure.
@@ -189,6 +191,13 @@ void ReportForm::ShowMe() {
 }
 
 void ReportForm::Command1_Click() { AcceptReportForm(); }
+
+bool ReportForm::AddressToCheck(const TextBox& box, const std::string& shown) const {
+  // While the security guard is in force the boxes are hidden. An
+  // administrator may store several addresses, which the reports go to;
+  // refused here, they would block every other report setting.
+  return !mMain->mSecurityPopups && (shown.empty() || box.Text() != shown);
+}
 
 void ReportForm::Command2_Click() { Hide(); }
 
@@ -233,7 +242,6 @@ void ReportForm::AcceptReportForm() {
       return;
     }
   }
-  const bool guarded = hub.mSecurityPopups;
   // Every setting is written whatever the ones before it gave.
   bool stored = true;
   const auto store = [&](const auto& write) {
@@ -242,7 +250,7 @@ void ReportForm::AcceptReportForm() {
     stored = stored && done;
   };
   if (ticked(*DailyCheck)) {
-    if (!guarded && !utils->IsValidEmail(DailyEmail->Text())) {
+    if (AddressToCheck(*DailyEmail, shown_daily_address_) && !utils->IsValidEmail(DailyEmail->Text())) {
       platform::ui::MsgBox(strings->mErrorInvalidEmail);
       return;
     }
@@ -251,7 +259,7 @@ void ReportForm::AcceptReportForm() {
     store([&] { return report->DailyReportSettings(false, ""); });
   }
   if (weekly) {
-    if (!guarded && !utils->IsValidEmail(WeeklyEmail->Text())) {
+    if (AddressToCheck(*WeeklyEmail, shown_weekly_address_) && !utils->IsValidEmail(WeeklyEmail->Text())) {
       platform::ui::MsgBox(strings->mErrorInvalidEmail);
       return;
     }

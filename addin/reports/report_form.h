@@ -49,8 +49,14 @@ class ReportForm : public platform::ui::Form, public ReportDialog {
   std::string TypeText(int32_t type) const;
   int32_t TypeOfText(const std::string& text) const;
 
+  // Whether the text of `box` must pass as a single address: a stored
+  // address list that the user left as ShowMe put it is kept as it is.
+  bool AddressToCheck(const TextBox& box, const std::string& shown) const;
+
   ReportHub* mMain = nullptr;
   LogSink* mDebugLog = nullptr;
+  // The stored addresses ShowMe put into the boxes ("" when it left a box).
+  std::string shown_daily_address_, shown_weekly_address_;
   std::string mStepLabel = "Start";
   platform::office::Subscription ok_click_, cancel_click_, close_box_;
 };

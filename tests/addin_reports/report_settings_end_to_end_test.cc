@@ -116,4 +116,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "dialog tick WeeklyCheck on\ndialog type WeeklyEmail boss@example.com\n", 0}),
     [](const testing::TestParamInfo<SwitchOn>& info) { return std::string(info.param.name); });
 
+// An address list an administrator stored (the reports go to each) is kept
+// as it is when the user leaves it and changes another setting; a list the
+// user types is refused, as a single address is asked for, and nothing is
+// stored.
+TEST_F(ReportEndToEndTest, AStoredAddressListIsKeptUnlessTheUserChangesIt) {
+  constexpr const char* kList = "boss@example.com; lead@example.com";
+  const struct {
+    const char* name;
+    const char* address_value;
+    const char* typed;  // the dialog's line that changes the address, if any
+    bool refused;
+    const char* stored;  // the address after the OK
+  } cases[] = {
+      {"daily list untouched", "Daily Report Email Address", "", false, kList},
+      {"weekly list untouched", "Weekly Report Email Address", "", false, kList},
+      {"daily list typed", "Daily Report Email Address", "dialog type DailyEmail \"boss@example.com; ann@example.com\"\n",
+       true, kList},
+      {"weekly list typed", "Weekly Report Email Address", "dialog type WeeklyEmail \"ann@example.com, x@example.com\"\n",
+       true, kList},
+      {"list cut to one", "Daily Report Email Address", "dialog type DailyEmail boss@example.com\n", false,
+       "boss@example.com"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* value : {"Daily Report Email Address", "Weekly Report Email Address", "Report In HTML"}) {
+      SetProductText(HKEY_CURRENT_USER, value, "");
+    }
+    SetProductText(HKEY_CURRENT_USER, c.address_value, kList);
+    const std::string output =
+        Play(std::string("start\nclick \"Create &Reports...\"\ndialog tick OneOffCheck off\ndialog tick HTMLOption off\n") +
+             c.typed + (c.refused ? "answer ok\n" : "") + "dialog click Command1\nquit\n");
+    EXPECT_EQ(Count(output, "Invalid single email address"), c.refused ? 1 : 0) << output;
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, c.address_value), c.stored);
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Report In HTML"), c.refused ? "" : "false");
+  }
+}
+
 }  // namespace
