@@ -84,11 +84,12 @@ LSTATUS RegistryWriteString(HKEY hive, const std::string& key, const std::string
   return status;
 }
 
-void RegistryDeleteValue(HKEY hive, const std::string& key, const std::string& name) {
+LSTATUS RegistryDeleteValue(HKEY hive, const std::string& key, const std::string& name) {
   HKEY opened = OpenOrCreate(hive, key, kRegistryAccessAll);
-  if (opened == nullptr) return;
-  RegDeleteValueA(opened, name.c_str());
+  if (opened == nullptr) return ERROR_ACCESS_DENIED;
+  LSTATUS status = RegDeleteValueA(opened, name.c_str());
   RegCloseKey(opened);
+  return status;
 }
 
 DWORD CurrentThreadId() { return GetCurrentThreadId(); }

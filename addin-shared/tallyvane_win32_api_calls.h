@@ -41,7 +41,9 @@ std::string RegistryStoredText(const std::string& text);
 LSTATUS RegistryWriteString(HKEY hive, const std::string& key, const std::string& name,
                             const std::string& text);
 
-void RegistryDeleteValue(HKEY hive, const std::string& key, const std::string& name);
+// Returns ERROR_SUCCESS when deleted, ERROR_FILE_NOT_FOUND when there was
+// no such value, else the registry's error.
+LSTATUS RegistryDeleteValue(HKEY hive, const std::string& key, const std::string& name);
 
 // The calling thread's id; 0 when it cannot be had.
 DWORD CurrentThreadId();

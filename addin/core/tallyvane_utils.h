@@ -68,7 +68,9 @@ class TallyvaneUtils {
   // and logs "SetRegistryValue error " with the registry's status.
   bool SetRegistryValue(const std::string& value, const std::string& strvalue,
                         const std::string& key = "", HKEY area = HKEY_CURRENT_USER);
-  void DeleteRegistryValue(const std::string& value, const std::string& key = "",
+  // True when the value is gone (deleted, or there was none); a refused
+  // delete logs "DelRegistryValue error " with the registry's status.
+  bool DeleteRegistryValue(const std::string& value, const std::string& key = "",
                            HKEY area = HKEY_CURRENT_USER);
   // Stores "true" or "false"; the same result as SetRegistryValue.
   bool SetBoolRegistryValue(const std::string& value, bool strvalue, const std::string& key = "",

@@ -53,11 +53,17 @@ bool TallyvaneUtils::SetRegistryValue(const std::string& value, const std::strin
   return stored;
 }
 
-void TallyvaneUtils::DeleteRegistryValue(const std::string& value, const std::string& key,
+bool TallyvaneUtils::DeleteRegistryValue(const std::string& value, const std::string& key,
                                          HKEY area) {
   GuardedSteps steps(log_, mTraceInfo, "DelRegistryValue error ", " ", label_);
   steps.Trace("DeleteRegistryValue: " + value);
-  steps.Run([&] { RegistryDeleteValue(area, KeyOrProductKey(key), value); });
+  bool gone = false;
+  steps.Run([&] {
+    const LSTATUS status = RegistryDeleteValue(area, KeyOrProductKey(key), value);
+    if (status != ERROR_FILE_NOT_FOUND) RequireWritten(status);
+    gone = true;
+  });
+  return gone;
 }
 
 bool TallyvaneUtils::SetBoolRegistryValue(const std::string& value, bool strvalue,

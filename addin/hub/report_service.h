@@ -49,11 +49,19 @@ class Report {
   // The report dialog's settings, each stored in the registry first.
   // Switching a schedule on makes its last-sent day yesterday; switching it
   // off stores "" as its address. Each is false when the registry refused
-  // a value it writes: the setting is in force for the session only.
+  // a value it writes: the setting is in force for the session only. A
+  // schedule is switched on whole or not at all: when its last-sent day is
+  // refused, nothing of it is written and it stays off.
   virtual bool DailyReportSettings(bool reportOn, const std::string& email) = 0;
   virtual bool WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) = 0;
   virtual bool SetSchedReportType(int32_t report) = 0;
   virtual bool SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) = 0;
+  // The dialog's settings as KeepSettings found them in force are put
+  // back by PutBackSettings, in force and in the registry, so that a save
+  // the user was told failed leaves them as they were. False when the
+  // registry refused a value written back.
+  virtual void KeepSettings() = 0;
+  virtual bool PutBackSettings() = 0;
 
   // The hub's report operations, done here: the report put into a mail and
   // sent to `emailTo` (shown when it is empty or the security guard is in

@@ -167,12 +167,18 @@ void ReportForm::ShowMe() {
   });
   if (!settings->mSendWeeklyTo.empty()) WeeklyEmail->SetText(settings->mSendWeeklyTo);
   if (!settings->mSendDailyTo.empty()) DailyEmail->SetText(settings->mSendDailyTo);
+  shown_weekly_address_ = settings->mSendWeeklyTo;
+  shown_daily_address_ = settings->mSendDailyTo;
   int32_t single_type = 0;
+  std::string stored_type;
   steps.Run([&] {
     // Nothing stored before the first OK: no grouping chosen yet, no failure.
-    const std::string stored = RegistryDataText(Required(utils).GetRegistryValue(kReportTypeValue));
-    if (!stored.empty()) single_type = WholeNumber(stored);
+    stored_type = RegistryDataText(Required(utils).GetRegistryValue(kReportTypeValue));
+    if (!stored_type.empty()) single_type = WholeNumber(stored_type);
   });
+  // Shown again over a save that failed, the dialog still puts back what
+  // was there before it.
+  if (!settings_unsaved_) shown_report_type_ = stored_type;
   steps.Run([&] { SingleReportTypeCombo->SetText(TypeText(single_type)); });
   steps.Run([&] { ReportTypeCombo->SetText(TypeText(settings->mScheduledReportType)); });
   const auto tick = [](CheckBox& box, bool on) { box.SetValue(on ? CheckBox::kChecked : CheckBox::kUnchecked); };
@@ -190,7 +196,31 @@ void ReportForm::ShowMe() {
 
 void ReportForm::Command1_Click() { AcceptReportForm(); }
 
-void ReportForm::Command2_Click() { Hide(); }
+bool ReportForm::AddressToCheck(const TextBox& box, const std::string& shown) const {
+  // While the security guard is in force the boxes are hidden. An
+  // administrator may store several addresses, which the reports go to;
+  // refused here, they would block every other report setting.
+  return !mMain->mSecurityPopups && (shown.empty() || box.Text() != shown);
+}
+
+void ReportForm::Command2_Click() {
+  PutBackUnsavedSettings();
+  Hide();
+}
+
+void ReportForm::PutBackUnsavedSettings() {
+  if (!settings_unsaved_ || mMain == nullptr || mMain->Terminated()) return;
+  settings_unsaved_ = false;
+  GuardedSteps steps(mDebugLog, kContext, "Error PutBackSettings ", ":", mStepLabel);
+  steps.Trace("settings put back as they were before the save that failed");
+  steps.Run([&] { mMain->ReportService().PutBackSettings(); });
+  if (written_report_type_ == shown_report_type_) return;
+  steps.Run([&] {
+    TallyvaneUtils& utils = Required(mMain->Utils());
+    if (shown_report_type_.empty()) utils.DeleteRegistryValue(kReportTypeValue);
+    else utils.SetRegistryValue(kReportTypeValue, shown_report_type_);
+  });
+}
 
 void ReportForm::AcceptReportForm() {
   GuardedSteps steps(mDebugLog, kContext, "Error AcceptReportForm ", ":", mStepLabel);
@@ -233,7 +263,7 @@ void ReportForm::AcceptReportForm() {
       return;
     }
   }
-  const bool guarded = hub.mSecurityPopups;
+  if (!settings_unsaved_) report->KeepSettings();
   // Every setting is written whatever the ones before it gave.
   bool stored = true;
   const auto store = [&](const auto& write) {
@@ -242,7 +272,7 @@ void ReportForm::AcceptReportForm() {
     stored = stored && done;
   };
   if (ticked(*DailyCheck)) {
-    if (!guarded && !utils->IsValidEmail(DailyEmail->Text())) {
+    if (AddressToCheck(*DailyEmail, shown_daily_address_) && !utils->IsValidEmail(DailyEmail->Text())) {
       platform::ui::MsgBox(strings->mErrorInvalidEmail);
       return;
     }
@@ -251,7 +281,7 @@ void ReportForm::AcceptReportForm() {
     store([&] { return report->DailyReportSettings(false, ""); });
   }
   if (weekly) {
-    if (!guarded && !utils->IsValidEmail(WeeklyEmail->Text())) {
+    if (AddressToCheck(*WeeklyEmail, shown_weekly_address_) && !utils->IsValidEmail(WeeklyEmail->Text())) {
       platform::ui::MsgBox(strings->mErrorInvalidEmail);
       return;
     }
@@ -262,14 +292,17 @@ void ReportForm::AcceptReportForm() {
   const int32_t single_type = TypeOfText(SingleReportTypeCombo->Text());
   const bool html = ticked(*HTMLOption), work_days = ticked(*WorkDayOnly), all_day = ticked(*includealldaycheck);
   store([&] { return report->SetReportFlags(work_days, html, all_day); });
-  store([&] { return utils->SetRegistryValue(kReportTypeValue, std::to_string(single_type)); });
+  written_report_type_ = std::to_string(single_type);
+  store([&] { return utils->SetRegistryValue(kReportTypeValue, written_report_type_); });
   store([&] { return report->SetSchedReportType(TypeOfText(ReportTypeCombo->Text())); });
+  settings_unsaved_ = !stored;
   if (!stored) {
-    // The settings stay in force, unstored, until Outlook closes. An OK
-    // that only saves leaves the dialog open on the edits for another try;
-    // a report asked for is still made from them.
+    // An OK that only saves leaves the dialog open on the edits for another
+    // try, in force meanwhile. A report asked for is still made from them,
+    // and the dialog closes: as the message says, nothing of the edit stays.
     platform::ui::MsgBox(kNotSaved);
     if (!one_off) return;
+    PutBackUnsavedSettings();
   }
   Hide();
   if (!one_off) return;

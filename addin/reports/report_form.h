@@ -49,8 +49,22 @@ class ReportForm : public platform::ui::Form, public ReportDialog {
   std::string TypeText(int32_t type) const;
   int32_t TypeOfText(const std::string& text) const;
 
+  // Whether the text of `box` must pass as a single address: a stored
+  // address list that the user left as ShowMe put it is kept as it is.
+  bool AddressToCheck(const TextBox& box, const std::string& shown) const;
+  // After a save the user was told failed, the dialog closing puts back
+  // the settings as they were before its first OK.
+  void PutBackUnsavedSettings();
+
   ReportHub* mMain = nullptr;
   LogSink* mDebugLog = nullptr;
+  // The stored addresses ShowMe put into the boxes ("" when it left a box).
+  std::string shown_daily_address_, shown_weekly_address_;
+  // The "Report Type" text ShowMe read, and the one the last OK wrote.
+  std::string shown_report_type_, written_report_type_;
+  // An OK could not store every setting: what it did store stays until
+  // another OK stores the rest or the dialog closes.
+  bool settings_unsaved_ = false;
   std::string mStepLabel = "Start";
   platform::office::Subscription ok_click_, cancel_click_, close_box_;
 };

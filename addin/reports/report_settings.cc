@@ -131,10 +131,11 @@ bool TallyvaneReport::DailyReportSettings(bool reportOn, const std::string& emai
   bool stored = true;
   // A schedule switched on counts from yesterday; one left on whose day
   // in force the registry refused writes that day again.
-  if (reportOn && (!mSendDaily || daily_last_sent_refused_)) {
-    if (!mSendDaily) ForgetPeriodsSent("Daily", Yesterday());
-    stored = StoreLastSent("SetLastSentDaily ", kDailyLastSent, mSendDaily ? mLastSentDaily : Yesterday(),
-                           mLastSentDaily, daily_last_sent_refused_);
+  if (reportOn && !mSendDaily) {
+    if (!SwitchOnCounted("Daily", Yesterday(), kDailyLastSent, mLastSentDaily, daily_last_sent_refused_)) return false;
+  } else if (reportOn && daily_last_sent_refused_) {
+    stored = StoreLastSent("SetLastSentDaily ", kDailyLastSent, mLastSentDaily, mLastSentDaily,
+                           daily_last_sent_refused_);
   }
   const std::string address = reportOn ? email : "";
   steps.Trace("Set reg");
@@ -151,10 +152,14 @@ bool TallyvaneReport::WeeklyReportSettings(bool reportOn, const std::string& ema
   mStepLabel.clear();
   bool stored = true;
   // As the daily schedule's. Last week began at most 13 days ago.
-  if (reportOn && (!mSendWeekly || weekly_last_sent_refused_)) {
-    if (!mSendWeekly) ForgetPeriodsSent("Weekly", platform::locale::AddDays(platform::locale::Today(), -13));
-    stored = StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, mSendWeekly ? mLastSentWeekly : Yesterday(),
-                           mLastSentWeekly, weekly_last_sent_refused_);
+  if (reportOn && !mSendWeekly) {
+    if (!SwitchOnCounted("Weekly", platform::locale::AddDays(platform::locale::Today(), -13), kWeeklyLastSent,
+                         mLastSentWeekly, weekly_last_sent_refused_)) {
+      return false;
+    }
+  } else if (reportOn && weekly_last_sent_refused_) {
+    stored = StoreLastSent("SetLastSentWeekly ", kWeeklyLastSent, mLastSentWeekly, mLastSentWeekly,
+                           weekly_last_sent_refused_);
   }
   mSendWeeklyTo = reportOn ? email : "";
   mSendWeeklyDay = day;
@@ -196,18 +201,70 @@ bool TallyvaneReport::SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeA
   return stored;
 }
 
-void TallyvaneReport::ForgetPeriodsSent(const std::string& schedule, Date oldestKept) {
+TallyvaneReport::DialogSettings TallyvaneReport::InForce() const {
+  return {mSendDaily, mSendWeekly, mSendDailyTo, mSendWeeklyTo, mSendWeeklyDay, mScheduledReportType,
+          mHTMLEmail, mWorkWeekOnly, mIncludeAllDayMeetings};
+}
+
+void TallyvaneReport::KeepSettings() { kept_settings_ = InForce(); }
+
+bool TallyvaneReport::PutBackSettings() {
+  if (!kept_settings_) return true;
+  const DialogSettings before = *kept_settings_;
+  const DialogSettings now = InForce();
+  kept_settings_.reset();
+  GuardedSteps steps(mDebugLog, mTraceInfo, "PutBackSettings ", ":", mStepLabel);
+  mStepLabel.clear();
+  bool stored = true;
+  const auto write = [&](const char* value, const std::string& text) {
+    bool done = false;
+    steps.Run([&] { done = Required(Required(mMain).Utils()).SetRegistryValue(value, text); });
+    stored = stored && done;
+  };
+  // Only what the save changed is written back. A schedule's last-sent day
+  // and period records stay: a schedule put back off reads neither, and
+  // one put back on had neither changed by its switching off.
+  if (now.send_daily != before.send_daily || now.daily_to != before.daily_to) write(kDailyAddress, before.daily_to);
+  if (now.send_weekly != before.send_weekly || now.weekly_to != before.weekly_to ||
+      now.weekly_day != before.weekly_day) {
+    write(kWeeklyAddress, before.weekly_to);
+    write(kWeeklyDay, std::to_string(before.weekly_day));
+  }
+  mSendDaily = before.send_daily;
+  mSendDailyTo = before.daily_to;
+  mSendWeekly = before.send_weekly;
+  mSendWeeklyTo = before.weekly_to;
+  mSendWeeklyDay = before.weekly_day;
+  if (now.html != before.html || now.work_week_only != before.work_week_only || now.all_day != before.all_day) {
+    stored = SetReportFlags(before.work_week_only, before.html, before.all_day) && stored;
+  }
+  if (now.scheduled_type != before.scheduled_type) stored = SetSchedReportType(before.scheduled_type) && stored;
+  return stored;
+}
+
+bool TallyvaneReport::SwitchOnCounted(const std::string& schedule, Date oldestKept, const char* lastSentValue,
+                                      Date& lastSent, bool& refused) {
+  // The schedule's address, once stored, makes every period due since its
+  // last-sent day or its period record: without both set anew, the next
+  // session would report every day since a schedule switched off long ago.
+  return ForgetPeriodsSent(schedule, oldestKept) &&
+         StoreLastSent(("SetLastSent" + schedule + " ").c_str(), lastSentValue, Yesterday(), lastSent, refused);
+}
+
+bool TallyvaneReport::ForgetPeriodsSent(const std::string& schedule, Date oldestKept) {
   // A schedule switched on again starts from yesterday, as its new
   // last-sent day says, rather than catch up on the periods it was off;
   // a period it sent lately stays known, so it is never sent again.
   GuardedSteps steps(mDebugLog, mTraceInfo, "ForgetPeriodsSent ", ":", mStepLabel);
-  steps.Run([&] {
+  bool forgotten = true;
+  const bool ran = steps.Run([&] {
     TallyvaneUtils& utils = Required(Required(mMain).Utils());
     for (const std::string& value : {SentPeriodValue(schedule), PendingPeriodValue(schedule)}) {
       const std::optional<Date> period = ParsePeriod(RegistryDataText(utils.GetRegistryValue(value)));
-      if (!period || *period < oldestKept) utils.DeleteRegistryValue(value);
+      if ((!period || *period < oldestKept) && !utils.DeleteRegistryValue(value)) forgotten = false;
     }
   });
+  return ran && forgotten;
 }
 
 void TallyvaneReport::SetLastSentDaily(Date day) {

@@ -73,7 +73,14 @@ TallyvaneReport::PeriodsSent TallyvaneReport::LastPeriodSent(const std::string& 
     sent.found_pending = true;
     if (!sent.last || *sent.last < *pending) {
       sent.last = pending;
-      utils->SetRegistryValue(SentPeriodValue(schedule), pending_text);
+      if (!utils->SetRegistryValue(SentPeriodValue(schedule), pending_text)) {
+        // Its pending mark is all that tells the next session this period
+        // went out: it stays until the period is stored as sent.
+        steps.Trace(schedule + " report of " + pending_text +
+                    " stays pending until the next session: it could not be recorded as sent");
+        scheduled_reports_deferred_ = true;
+        return sent;
+      }
     }
   }
   // A pending period not found sent is simply due again.

@@ -50,6 +50,8 @@ class TallyvaneReport : public Report {
   bool WeeklyReportSettings(bool reportOn, const std::string& email, int32_t day) override;
   bool SetSchedReportType(int32_t report) override;
   bool SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) override;
+  void KeepSettings() override;
+  bool PutBackSettings() override;
   void SetLastSentDaily(Date day) override;
   void SetLastSentWeekly(Date day) override;
 
@@ -209,8 +211,9 @@ class TallyvaneReport : public Report {
   // The last period of `schedule` known sent, after settling a pending one,
   // and whether that one was found in Sent Items: the pass that sent it
   // ended before it could record it. A pending period whose mail cannot be
-  // looked for stays pending, and the pass is deferred: sent again, it
-  // might reach the reader twice.
+  // looked for, or that was found but cannot be recorded as sent, stays
+  // pending, and the pass is deferred: sent again, it might reach the
+  // reader twice.
   struct PeriodsSent {
     std::optional<Date> last;
     bool found_pending = false;
@@ -231,8 +234,15 @@ class TallyvaneReport : public Report {
   // `member` takes `day` even when the registry refuses it (false);
   // `refused` tells whether the registry now holds another day.
   bool StoreLastSent(const char* operation, const char* value, Date day, Date& member, bool& refused);
-  // Forgets the period records of `schedule` older than `oldestKept`.
-  void ForgetPeriodsSent(const std::string& schedule, Date oldestKept);
+  // Makes `schedule`, being switched on, count from yesterday: its period
+  // records older than `oldestKept` forgotten, then its last-sent day
+  // stored. False when the registry refused either: the schedule must not
+  // be switched on then.
+  bool SwitchOnCounted(const std::string& schedule, Date oldestKept, const char* lastSentValue, Date& lastSent,
+                       bool& refused);
+  // Forgets the period records of `schedule` older than `oldestKept`;
+  // false when one could not be removed.
+  bool ForgetPeriodsSent(const std::string& schedule, Date oldestKept);
 
   ReportHub* mMain = nullptr;
   LogSink* mDebugLog = nullptr;
@@ -252,4 +262,18 @@ class TallyvaneReport : public Report {
   // report every day since that older one.
   bool daily_last_sent_refused_ = false;
   bool weekly_last_sent_refused_ = false;
+  // The dialog's settings as KeepSettings found them.
+  struct DialogSettings {
+    bool send_daily = false;
+    bool send_weekly = false;
+    std::string daily_to;
+    std::string weekly_to;
+    int32_t weekly_day = 1;
+    int32_t scheduled_type = 0;
+    bool html = true;
+    bool work_week_only = false;
+    bool all_day = true;
+  };
+  DialogSettings InForce() const;
+  std::optional<DialogSettings> kept_settings_;
 };

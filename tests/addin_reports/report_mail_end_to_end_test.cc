@@ -127,6 +127,53 @@ TEST_F(ReportMailEndToEndTest, AReportWhoseRecordCannotBeStoredIsNotSentTwice) {
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Daily Report Pending"), "(missing)");
 }
 
+// The record of the only report due is refused twice in a row: when it is
+// sent, and again when the next pass finds the mail in Sent Items; the
+// program ends after the next registry write. The pending mark stays until
+// the period is stored as sent, so the next session records the mail it
+// finds instead of sending the period again.
+struct OnlyReportDue {
+  const char* schedule;
+  std::vector<std::pair<const char*, const char*>> settings;
+  const char* period;
+};
+std::ostream& operator<<(std::ostream& out, const OnlyReportDue& o) { return out << o.schedule; }
+
+class RecordRefusedTwiceTest : public ReportMailEndToEndTest, public testing::WithParamInterface<OnlyReportDue> {};
+
+TEST_P(RecordRefusedTwiceTest, AReportWhoseRecordIsRefusedTwiceIsNotSentTwice) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  OnTuesday();
+  for (const auto& [name, value] : GetParam().settings) SetProductText(HKEY_CURRENT_USER, name, value);
+  const std::string schedule = GetParam().schedule;
+  int code = 0;
+  const std::string refused = Play("fail Hive Write from=6 times=2\nfail Hive Rename exit from=6\nstart\n" +
+                                       std::string(kTwoSelections) + "explorer select One\nquit\n",
+                                   &code);
+  EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u) << refused;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, (schedule + " Report Pending").c_str()), GetParam().period);
+
+  const std::string next = Play(std::string("start\n") + kTwoSelections + "quit\n");
+  EXPECT_EQ(Files(SentFiles(), ".eml").size(), 1u) << next;
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, (schedule + " Report Period Sent").c_str()), GetParam().period);
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, (schedule + " Report Last Sent").c_str()), "3/12/2024");
+  EXPECT_EQ(ProductText(HKEY_CURRENT_USER, (schedule + " Report Pending").c_str()), "(missing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, RecordRefusedTwiceTest,
+    testing::Values(OnlyReportDue{"Daily",
+                                  {{"Daily Report Email Address", "boss@example.com"},
+                                   {"Daily Report Last Sent", "3/11/2024"}},
+                                  "2024-03-11"},
+                    // Monday's report of last week, due since Monday.
+                    OnlyReportDue{"Weekly",
+                                  {{"Weekly Report Email Address", "boss@example.com"},
+                                   {"Weekly Report Email Day", "2"},
+                                   {"Weekly Report Last Sent", "3/4/2024"}},
+                                  "2024-03-04"}),
+    [](const testing::TestParamInfo<OnlyReportDue>& info) { return info.param.schedule; });
+
 // The daily report is sent and recorded, but its last-sent day is not
 // stored: the next session sends nothing again and stores the day the
 // record says, so that the two values agree again. In a session after

@@ -116,4 +116,101 @@ INSTANTIATE_TEST_SUITE_P(
                  "dialog tick WeeklyCheck on\ndialog type WeeklyEmail boss@example.com\n", 0}),
     [](const testing::TestParamInfo<SwitchOn>& info) { return std::string(info.param.name); });
 
+// A schedule switched on while the registry still holds the last-sent day
+// and the period record of one switched off long ago (1 February), with
+// one registry write of the session refused: the OK either stores the
+// switch-on whole, or tells the user, who then cancels or closes Outlook
+// with the dialog open. The next session (Tuesday) reports as the user was
+// told: after a save Sunday's and Monday's daily reports, or last week's
+// weekly one; nothing after the message.
+struct RefusedSwitchOn {
+  const char* name;
+  const char* prefix;  // of the schedule's values
+  const char* dialog;  // the schedule's lines, before the OK
+  int refused_write;   // the session's hive write refused
+  bool told;
+  bool cancelled;      // after the message; else Outlook is closed
+  int reports_next_session;
+};
+std::ostream& operator<<(std::ostream& out, const RefusedSwitchOn& r) { return out << r.name; }
+
+constexpr const char* kDaily = "dialog tick DailyCheck on\ndialog type DailyEmail boss@example.com\n";
+// Last week's report is due on Monday.
+constexpr const char* kWeekly =
+    "dialog tick WeeklyCheck on\ndialog pick dayofweekcombo Monday\ndialog type WeeklyEmail boss@example.com\n";
+
+class RefusedSwitchOnTest : public ReportSettingsEndToEndTest, public testing::WithParamInterface<RefusedSwitchOn> {};
+
+TEST_P(RefusedSwitchOnTest, ASwitchOnIsStoredWholeOrNotAtAll) {
+  const RefusedSwitchOn& c = GetParam();
+  const std::string prefix = c.prefix;
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  SetProductText(HKEY_CURRENT_USER, (prefix + "Last Sent").c_str(), "2/1/2024");
+  SetProductText(HKEY_CURRENT_USER, (prefix + "Period Sent").c_str(), "2024-01-29");
+  const std::string session =
+      Play("fail Hive Rename from=" + std::to_string(c.refused_write) + " times=1\n" +
+           "start\nclick \"Create &Reports...\"\ndialog tick OneOffCheck off\n" + c.dialog +
+           (c.told ? "answer ok\n" : "") + "dialog click Command1\n" + (c.cancelled ? "dialog click Command2\n" : "") +
+           "quit\n");
+  const std::string log = Read(Data("WorkLogTrace1.out"));
+  EXPECT_EQ(Count(session, kNotSaved), c.told ? 1 : 0) << session << log.substr(log.rfind("SESSION START"));
+  OnTuesday();
+  const std::string next = Play(std::string("start\n") + kTwoSelections + "quit\n");
+  EXPECT_EQ(SentReports(), c.reports_next_session) << next;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RefusedSwitchOnTest,
+    testing::Values(
+        // The session's first three writes are the work log's folder.
+        RefusedSwitchOn{"DailyBeforeTheDialog", "Daily Report ", kDaily, 1, false, false, 2},
+        RefusedSwitchOn{"DailyPeriodRecord", "Daily Report ", kDaily, 4, true, true, 0},
+        RefusedSwitchOn{"DailyLastSent", "Daily Report ", kDaily, 5, true, true, 0},
+        RefusedSwitchOn{"DailyLastSentOutlookClosed", "Daily Report ", kDaily, 5, true, false, 0},
+        RefusedSwitchOn{"DailyAddress", "Daily Report ", kDaily, 6, true, true, 0},
+        RefusedSwitchOn{"DailyThenAFlag", "Daily Report ", kDaily, 10, true, true, 0},
+        // The daily address comes first.
+        RefusedSwitchOn{"WeeklyBeforeTheDialog", "Weekly Report ", kWeekly, 1, false, false, 1},
+        RefusedSwitchOn{"WeeklyPeriodRecordOutlookClosed", "Weekly Report ", kWeekly, 5, true, false, 0},
+        RefusedSwitchOn{"WeeklyLastSent", "Weekly Report ", kWeekly, 6, true, true, 0},
+        RefusedSwitchOn{"WeeklyAddress", "Weekly Report ", kWeekly, 7, true, true, 0}),
+    [](const testing::TestParamInfo<RefusedSwitchOn>& info) { return std::string(info.param.name); });
+
+// An address list an administrator stored (the reports go to each) is kept
+// as it is when the user leaves it and changes another setting; a list the
+// user types is refused, as a single address is asked for, and nothing is
+// stored.
+TEST_F(ReportEndToEndTest, AStoredAddressListIsKeptUnlessTheUserChangesIt) {
+  constexpr const char* kList = "boss@example.com; lead@example.com";
+  const struct {
+    const char* name;
+    const char* address_value;
+    const char* typed;  // the dialog's line that changes the address, if any
+    bool refused;
+    const char* stored;  // the address after the OK
+  } cases[] = {
+      {"daily list untouched", "Daily Report Email Address", "", false, kList},
+      {"weekly list untouched", "Weekly Report Email Address", "", false, kList},
+      {"daily list typed", "Daily Report Email Address", "dialog type DailyEmail \"boss@example.com; ann@example.com\"\n",
+       true, kList},
+      {"weekly list typed", "Weekly Report Email Address", "dialog type WeeklyEmail \"ann@example.com, x@example.com\"\n",
+       true, kList},
+      {"list cut to one", "Daily Report Email Address", "dialog type DailyEmail boss@example.com\n", false,
+       "boss@example.com"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* value : {"Daily Report Email Address", "Weekly Report Email Address", "Report In HTML"}) {
+      SetProductText(HKEY_CURRENT_USER, value, "");
+    }
+    SetProductText(HKEY_CURRENT_USER, c.address_value, kList);
+    const std::string output =
+        Play(std::string("start\nclick \"Create &Reports...\"\ndialog tick OneOffCheck off\ndialog tick HTMLOption off\n") +
+             c.typed + (c.refused ? "answer ok\n" : "") + "dialog click Command1\nquit\n");
+    EXPECT_EQ(Count(output, "Invalid single email address"), c.refused ? 1 : 0) << output;
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, c.address_value), c.stored);
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Report In HTML"), c.refused ? "" : "false");
+  }
+}
+
 }  // namespace
