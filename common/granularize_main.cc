@@ -35,8 +35,8 @@ int granularize_main(int argc, const char* const argv[], KeyTableChoice keyTable
   int result;
   try {
     result = runGranularizer(argc, argv, keyTable);
-  } catch (const UsageRequested&) {
-    result = 1;
+  } catch (const UsageRequested& usage) {
+    result = usage.status;
   } catch (const MessageError& e) {
     result = reportTermination(std::string("*** Terminating with exception: ") + e.what(), 1);
   } catch (...) {

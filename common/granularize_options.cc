@@ -1,6 +1,7 @@
 #include "common/granularize_options.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "common/getopt_local.h"
 #include "common/settings.h"
@@ -9,9 +10,8 @@
 
 TV_VERSION_RECORD(granularize_options_cc)
 
-void granularizeUsage() {
+void granularizeUsage(std::ostream& err, int status) {
   const GranularizerSettings& s = granularizerSettings;
-  std::ostream& err = std::cerr;
   err << "Usage: granularize [options] [slotsfile]" << std::endl
       << " -k file : load key information from given file" << std::endl
       << " -e file : load extra information from given file" << std::endl
@@ -37,7 +37,7 @@ void granularizeUsage() {
       << " -D d : pretend now is actually given date/time (format '2006-06-30 15:45:21')" << std::endl
       << " -o f : send output to file named f; if %d included in name, it will be replaced by date" << std::endl
       << " -X K : provide name of a key that induces a deliberate crash" << std::endl;
-  throw UsageRequested();
+  throw UsageRequested{status};
 }
 
 GranularizeOptions parseGranularizeOptions(int argc, const char* const argv[]) {
@@ -79,7 +79,11 @@ GranularizeOptions parseGranularizeOptions(int argc, const char* const argv[]) {
       case 's': s.secondSlotsPerGranule = leadingInt(value); break;
       case 'S': s.secondSlotsLevel = leadingInt(value); break;
       case 'x': readScaleFactors(value, s.specificityScaleFactor); break;
-      default: granularizeUsage();  // 'h', '?' and letters without a case
+      default:
+        // "--help" asks for the text itself, not a mistake: it goes where
+        // the user reads, and the run has not failed.
+        if (std::string_view(argv[parser.optind - 1]) == "--help") granularizeUsage(std::cout, 0);
+        granularizeUsage();  // 'h', '?' and letters without a case
     }
   }
   if (argc - parser.optind > 2) granularizeUsage();

@@ -1,8 +1,5 @@
 #include "common/winutils_crash.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "common/trace.h"
 #include "platform/win/descriptor_io.h"
 
@@ -10,10 +7,7 @@ TV_VERSION_RECORD(winutils_crash_cc)
 
 namespace {
 
-// The prepared report: its name, its stream, and the stream's descriptor,
-// which the filter writes through without stdio.
-char reportName[MAX_PATH] = {};
-std::FILE* report = nullptr;
+// The report file's descriptor while the filter writes it.
 int reportDescriptor = -1;
 
 constexpr size_t kStackBytes = 1024;
@@ -152,27 +146,13 @@ void writeMemory(const char* title, uint64_t from, size_t count) {
 
 char printableOrDot(unsigned char byte) { return byte >= ' ' && byte <= '~' ? static_cast<char>(byte) : '.'; }
 
-void winPrepareCrashReport() {
-  TRACE_FUNCTION("[winutils]", "winPrepareCrashReport");
-  if (report != nullptr) return;
-  if (GetTempFileName(".", "DMP", 0, reportName) == 0) {
-    TRACE(3, "no crash report file, error " << GetLastError());
-    reportName[0] = '\0';
-    return;
-  }
-  report = std::fopen(reportName, "wb");
-  if (report != nullptr) reportDescriptor = fileno(report);
-}
-
-void winDiscardCrashReport() {
-  if (report == nullptr) return;
-  reportDescriptor = -1;
-  std::fclose(report);
-  report = nullptr;
-  DeleteFile(reportName);
-}
-
 LONG winException(EXCEPTION_POINTERS* info) {
+  // Made only now: a file made ahead for a crash to come stays empty in the
+  // data folder wherever an orderly end cannot remove it, and then reads as
+  // the report of a crash that never was. Without a file the report goes
+  // to the trace only.
+  char reportName[MAX_PATH];
+  if (GetTempFileName(".", "DMP", 0, reportName) != 0) reportDescriptor = platform::win::OpenForWriting(reportName);
   ReportLine line;
   const EXCEPTION_RECORD* record = info != nullptr ? info->ExceptionRecord : nullptr;
   if (record != nullptr) {
@@ -193,7 +173,7 @@ LONG winException(EXCEPTION_POINTERS* info) {
     writeMemory("Code data up to IP", context->Rip - kCodeBytes, kCodeBytes);
   }
   // The report stays for people to read; nothing of the system reads it.
+  // The file closes as the process ends after the completion.
   reportDescriptor = -1;
-  report = nullptr;
   return winExceptionCompletion();
 }

@@ -4,22 +4,14 @@
 // later; the process then ends without the system's error report.
 //
 // The filter runs in a signal handler (see SetUnhandledExceptionFilter), so
-// it allocates nothing, takes no lock and opens no file: the report file is
-// prepared beforehand by winPrepareCrashReport, and an orderly end removes
-// it again while it is still empty.
+// it allocates nothing and takes no lock; it makes its report file itself,
+// with async-signal-safe calls only, so that only a crash leaves one.
 #pragma once
 
 #include "common/version.h"
 #include "platform/win/win32.h"
 
 TV_VERSION_RECORD(winutils_crash_h)
-
-// Creates the report file for a crash to come. Main thread, before the
-// filter is installed.
-void winPrepareCrashReport();
-
-// Removes the prepared report file when no crash has used it.
-void winDiscardCrashReport();
 
 // The filter: writes the exception, the registers and the bytes around the
 // stack and instruction pointers, then returns winExceptionCompletion's

@@ -139,7 +139,6 @@ void winInit() {
     TRACE(2, "Hook error " << GetLastError());
   }
   std::atexit(winTermAtExit);
-  winPrepareCrashReport();
   prepareCrashRelaunch(tray.installFolder.c_str());
   SetUnhandledExceptionFilter(winException);
 }
@@ -196,7 +195,6 @@ void winTerm() {
   tray.mainThreadId = 0;
   tray.window = nullptr;
   ddeTerm();
-  winDiscardCrashReport();
 }
 
 }  // namespace tracker

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr char kNotStored[] = "The project settings could not be saved.";
+constexpr char kMenuNotStored[] =
+    "The project settings were saved, but the project menu of the activity tracker could not be updated.";
 
 }  // namespace
 
@@ -133,14 +135,14 @@ std::vector<const TallyvaneProject*> TallyvaneProjectManager::InStoreOrder() con
   return projects;
 }
 
-bool TallyvaneProjectManager::FlushProjects() {
+TallyvaneProjectManager::Flushed TallyvaneProjectManager::FlushProjects() {
   GuardedSteps steps(log_, mTraceInfo, "flush projects error ", ":", step_label_);
   steps.Trace("Flush Projects");
   // A refresh that leads back here (an explorer refilling its list) must
   // not write again while this flush runs; the running one tells.
-  if (flushing_) return true;
+  if (flushing_) return Flushed::kStored;
   flushing_ = true;
-  bool stored = false;
+  Flushed flushed = Flushed::kRefused;
   steps.Run("write lines", [&] {
     TallyvaneStrings& strings = Required(main_->Strings());
     std::string list;
@@ -158,13 +160,21 @@ bool TallyvaneProjectManager::FlushProjects() {
       if (!kept.previous.empty() && FindProject(kept.previous) == nullptr) xml += kept.text + '|';
     }
     elements_.swap(elements);
-    const bool list_stored = StoreValue(strings.mRegistryValueProjectList, list, stored_list_);
-    stored = StoreValue(strings.mRegistryValueProjectXML, xml, stored_xml_) && list_stored;
+    // "ProjectXML", what the next start loads, goes first; the names follow
+    // it, or it is put back: tlwatch's menu and the projects never tell two
+    // stories, and a save the user is told failed is not loaded later.
+    const std::string xml_before = stored_xml_;
+    if (!StoreValue(strings.mRegistryValueProjectXML, xml, stored_xml_)) return;
+    if (StoreValue(strings.mRegistryValueProjectList, list, stored_list_)) {
+      flushed = Flushed::kStored;
+    } else if (!StoreValue(strings.mRegistryValueProjectXML, xml_before, stored_xml_)) {
+      flushed = Flushed::kNamesBehind;
+    }
   });
-  unstored_ = !stored;
+  unstored_ = flushed != Flushed::kStored;
   steps.Run("refresh explorers", [&] { Required(main_).RefreshExplorers(); });
   flushing_ = false;
-  return stored;
+  return flushed;
 }
 
 std::string TallyvaneProjectManager::ElementOf(const TallyvaneProject& project,
@@ -186,7 +196,14 @@ std::string TallyvaneProjectManager::ElementOf(const TallyvaneProject& project,
 
 std::string TallyvaneProjectManager::Store(bool changed) {
   if (!changed && !unstored_) return "";
-  if (FlushProjects()) return "";
+  switch (FlushProjects()) {
+    case Flushed::kStored:
+      return "";
+    case Flushed::kNamesBehind:
+      return kMenuNotStored;
+    case Flushed::kRefused:
+      break;
+  }
   return kNotStored;
 }
 

@@ -7,8 +7,10 @@
 // Names are unique ignoring case across the three lists and always pass
 // ValidateProject. Every change rewrites the values that changed and asks
 // the hub to refill the explorers' project lists; an operation that changes
-// nothing writes nothing. A refused registry write leaves the old value;
-// the lists keep the change and the next operation writes again, also one
+// nothing writes nothing. The two values change together: a refused write
+// leaves both as they were (the first put back), unless putting it back is
+// refused too, which leaves "Project List" behind the stored projects.
+// The lists keep the change and the next operation writes again, also one
 // that changes nothing. The edits the user makes learn of a refused write.
 //
 // Every operation guards its steps and logs under "TLProjectMan"; nothing
@@ -80,11 +82,18 @@ class TallyvaneProjectManager : public ProjectManager {
   // Inserts under the folded name; false (logged) when another list or this
   // one holds the name already.
   bool AlphaAdd(ProjectList& list, std::unique_ptr<TallyvaneProject> project);
+  // What a flush left in the registry.
+  enum class Flushed {
+    kStored,       // both values hold the lists
+    kRefused,      // both values as before the flush
+    kNamesBehind,  // "ProjectXML" holds the lists, "Project List" the names before
+  };
   // Writes the values whose text differs from what was last stored, then
-  // refreshes the explorers. True when the registry holds the lists.
-  bool FlushProjects();
+  // refreshes the explorers.
+  Flushed FlushProjects();
   // Flushes when `changed`, or when the lists hold a change not yet
-  // stored: "" when stored, else the message for the user.
+  // stored: "" when stored, else the message for the user, which says
+  // what the registry holds.
   std::string Store(bool changed);
   bool StoreValue(const std::string& name, const std::string& text, std::string& stored);
   // The kept pieces that follow `previous` ("" for the start), each with

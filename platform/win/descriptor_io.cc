@@ -1,5 +1,6 @@
 #include "platform/win/descriptor_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,14 @@ bool WriteFully(int fd, std::string_view data) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+int OpenForWriting(const char* path) {
+  int fd;
+  do {
+    fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 }  // namespace platform::win

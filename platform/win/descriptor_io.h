@@ -13,4 +13,9 @@ bool ReadFully(int fd, std::string* out);
 // Writes all of `data`; false (errno set) on error.
 bool WriteFully(int fd, std::string_view data);
 
+// Opens the existing file `path` for writing from its start, emptied; -1
+// (errno set) when it cannot. Async-signal-safe: a crash handler makes its
+// report with it.
+int OpenForWriting(const char* path);
+
 }  // namespace platform::win

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/win/registry_faults.h"
+#include "platform/win/write_faults.h"
 #include "tests/addin_projects/fake_projects_hub.h"
 #include "tests/addin_shared/add_in_environment.h"
 
@@ -315,6 +319,68 @@ TEST_F(ProjectStoreTest, AnEditThatCannotBeStoredSaysSoAndIsStoredWhenAskedAgain
     EXPECT_EQ(c.edit(hub_.manager), "");
     EXPECT_EQ(Value("Project List"), c.list);
     EXPECT_EQ(c.edit(hub_.manager), "");  // stored: nothing to write
+  }
+}
+
+// The registry's hive moves refused by number, from the next one on
+// (counting from 1), as a disk would refuse them.
+class HiveMovesRefused {
+ public:
+  explicit HiveMovesRefused(std::set<int> refused) {
+    platform::win::SetWriteCheck([this, refused](std::string_view kind, std::string_view member) {
+      platform::win::WriteCheckAnswer answer;
+      if (kind == "Hive" && member == "Rename" && refused.count(++moves_) != 0) answer.error = ENOSPC;
+      return answer;
+    });
+  }
+  ~HiveMovesRefused() { platform::win::SetWriteCheck(nullptr); }
+
+ private:
+  int moves_ = 0;
+};
+
+// A new project whose first, second, or second and third registry write is
+// refused: both values stay as they were, or when the second value and
+// putting the first back are both refused, the projects are stored and the
+// user is told that only tlwatch's menu lags. The next start loads what
+// the message said, and the same save asked again stores both.
+TEST_F(ProjectStoreTest, BothValuesChangeTogetherOrTheMessageSaysWhichDidNot) {
+  const std::string not_stored = "The project settings could not be saved.";
+  const std::string menu_behind =
+      "The project settings were saved, but the project menu of the activity tracker could not be updated.";
+  const std::string names_before = "Critical|Other|Personal|Supportive|Wish";
+  const std::string names_after = "Acme|" + names_before;
+  const struct {
+    std::set<int> refused;
+    std::string message;
+    bool loaded_next;  // the next start has Acme
+  } cases[] = {
+      {{1}, not_stored, false},
+      {{2}, not_stored, false},
+      {{2, 3}, menu_behind, true},
+      {{3}, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.refused));
+    Store("");
+    Load(true);
+    const std::string xml_before = Value("ProjectXML");
+    auto save = [&] { return hub_.manager.UpdateorAddProject("Acme", "budget", "", "", "1", false, false); };
+    {
+      HiveMovesRefused refused(c.refused);
+      EXPECT_EQ(save(), c.message);
+    }
+    EXPECT_EQ(Value("Project List"), c.message.empty() ? names_after : names_before);
+    const bool acme_stored = Value("ProjectXML") != xml_before;
+    EXPECT_EQ(acme_stored, c.loaded_next);
+    if (c.message == not_stored) {
+      EXPECT_EQ(save(), "");  // asked again: both written
+      EXPECT_EQ(Value("Project List"), names_after);
+      EXPECT_NE(Value("ProjectXML"), xml_before);
+    }
+    Load();
+    EXPECT_EQ(Names().front() == "Acme", c.loaded_next || c.message == not_stored);
+    EXPECT_EQ(Value("Project List"), Names().front() == "Acme" ? names_after : names_before);
   }
 }
 

@@ -233,6 +233,54 @@ TEST_F(ProjectsEndToEndTest, SettingsThatCannotBeStoredAreToldAndKeptInTheDialog
   EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Granule Size"), granule);
 }
 
+// A new project saved in the settings dialog while one registry write of
+// the save is refused, or the second and the one after it, then Cancel:
+// the next session has the project in both values or in neither, as the
+// message said ("could not be saved": neither; saved but tlwatch's menu
+// behind: the projects, and the next start brings the names level).
+TEST_F(ProjectsEndToEndTest, ASaveWithARefusedWriteLeavesBothValuesAsTheMessageSays) {
+  Play("click \"Se&ttings...\"\ndialog click CancelButton\n");
+  const std::string list = ProductText(HKEY_CURRENT_USER, "Project List");
+  const std::string xml = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+  const std::string edit =
+      "click \"Se&ttings...\"\n"
+      "dialog type ProjectComboBox Acme\n"
+      "dialog type SubjectText budget\n";
+  // The registry's writes made before OK, so that the rules, given before
+  // the start, fail the save's.
+  const std::string counted = Play(edit + "calls\n");
+  const size_t at = counted.find("call Hive Rename ");
+  const int before = at == std::string::npos ? 0 : std::stoi(counted.substr(at + 17));
+  const std::string not_saved = "The project settings could not be saved.";
+  const std::string menu_behind =
+      "The project settings were saved, but the project menu of the activity tracker could not be updated.";
+  const struct {
+    int from, times;
+    std::string message;
+  } cases[] = {{1, 1, not_saved}, {2, 1, not_saved}, {2, 2, menu_behind}, {3, 1, ""}};
+  for (const auto& c : cases) {
+    const std::string rule = "fail Hive Rename from=" + std::to_string(before + c.from) +
+                             " times=" + std::to_string(c.times) + "\n";
+    SCOPED_TRACE(rule);
+    SetProductText(HKEY_CURRENT_USER, "Project List", list);
+    SetProductText(HKEY_CURRENT_USER, "ProjectXML", xml);
+    // A save told as not whole leaves the dialog open: the user cancels it.
+    const std::string saved = Play(rule + "start\n" + edit + "answer ok\ndialog click SaveandCloseButton\n" +
+                                   (c.message.empty() ? "" : "dialog click CancelButton\n"));
+    EXPECT_EQ(Count(saved, not_saved), c.message == not_saved ? 1 : 0) << saved;
+    EXPECT_EQ(Count(saved, menu_behind), c.message == menu_behind ? 1 : 0) << saved;
+    const bool stored = c.message != not_saved;
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML").find(Piece("Acme", "budget", '2')) != std::string::npos,
+              stored);
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), c.message.empty() ? "Acme|" + list : list);
+    Play("quit\n");
+    EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List"), stored ? "Acme|" + list : list);
+    if (!stored) {
+      EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "ProjectXML"), xml);
+    }
+  }
+}
+
 TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
   std::string ticked = Play(
       "explorer folder Tallyvane\n"

@@ -13,7 +13,12 @@ user's next day would be, and its outcome is compared with the clean run's
 (see check below): every item and every registry value of the product
 whole as the clean run left it, or, where the run told of a failure, as
 the clean run left it before or after the line that failed, or before the
-session; Mailsnap's records likewise, exactly.
+session; Mailsnap's records likewise, exactly. A dialog that told its
+settings could not be saved must have stored nothing of them: the product's
+registry values all as before the save, or all as the clean run stored them.
+Scenarios with a dialog's save (`saved_at`) also have each registry write of
+that save refused, the message answered and the session going on, and
+refused twice in a row (`times=2`).
 
   fault_sweep.py BUILD [--long] [--jobs N] [--only SCENARIO] [--keep DIR]
 
@@ -287,6 +292,12 @@ def product_values(hive_text):
     return values
 
 
+def registry_values(root):
+    """The product's registry values as the hive file of `root` holds them."""
+    with open(os.path.join(root, "registry/HKCU.reg"), encoding="utf-8", errors="replace") as f:
+        return product_values(f.read())
+
+
 def outcome(root):
     """What a session leaves that the user or a third party relies on: the
     work log's activities, every item whole, the mails sent or kept in
@@ -310,8 +321,7 @@ def outcome(root):
             "WHERE f.name IN ('Sent Items', 'Drafts') AND i.subject LIKE 'Tallyvane %'").fetchall())
     items = whole_items(store)
     store.close()
-    with open(os.path.join(root, "registry/HKCU.reg"), encoding="utf-8", errors="replace") as f:
-        values = product_values(f.read())
+    values = registry_values(root)
     periods = sorted(line for line in values.values()
                      if re.match(r'^"(Daily|Weekly) Report (Period Sent|Pending)', line))
     shown = {}
@@ -427,6 +437,52 @@ def lines_left_as(scenario, run, exit_line):
     line = min(run.failed_line - 1, count)
     held = re.match(r"(at|later) ", session_lines(scenario)[line - 1])
     return sorted({0, *range(line - 1, min(line + 1, count) + 1 if held else line + 1)})
+
+
+# What a dialog tells when its settings could not be stored.
+SETTINGS_NOT_SAVED = re.compile(r"The (project settings|report settings|tracking period) could not be saved\.")
+
+
+def told_unsaved_at(scenario, run):
+    """The line (from 1) of the save whose dialog told the user its settings
+    could not be saved: the line that failed with the message, else (the
+    message answered) the scenario's `saved_at`; None when none told so."""
+    if SETTINGS_NOT_SAVED.search(run.failure):
+        return min(run.failed_line - (1 if run.rule else 0), len(session_lines(scenario)))
+    if scenario.saved_at and SETTINGS_NOT_SAVED.search(run.out):
+        return scenario.saved_at
+    return None
+
+
+def part_of_an_edit(got, before, after):
+    """The names of the values `got` holds as `after` and of those it holds
+    as `before`, among those that differ between the two; None when it holds
+    all of them as one of the two."""
+    changed = {key for key in set(before) | set(after) if before.get(key) != after.get(key)}
+    kept = sorted(key[1] for key in changed if got.get(key) == after.get(key))
+    left = sorted(key[1] for key in changed if got.get(key) == before.get(key))
+    return None if len(kept) == len(changed) or len(left) == len(changed) else (kept, left)
+
+
+def settings_told_unsaved_faults(counted, run, got, line):
+    """When a dialog told the user at `line` that its settings could not be
+    saved, the product's registry values after the next session are all as
+    the clean run left them before that save, or all as it left them after
+    it (the edit whole), and so are the values that the clean session
+    changed as the session ended, which tlwatch reads before a next start
+    mends them: no value of the edit stored without the others."""
+    told = (SETTINGS_NOT_SAVED.search(run.failure) or SETTINGS_NOT_SAVED.search(run.out)).group(0)
+    faults = []
+    states = [counted.state_after(line - 1), counted.state_after(line), counted.outcome]
+    part = part_of_an_edit(got["values"], states[0]["values"], states[1]["values"])
+    if part and not any(got["values"] == state["values"] for state in states):
+        faults.append(f"told \"{told}\" at line {line}, yet the registry holds part of the edit: {part[0]} "
+                      f"stored, {part[1]} as before")
+    part = part_of_an_edit(run.values_at_end, counted.values_before, counted.values_at_end)
+    if part:
+        faults.append(f"told \"{told}\" at line {line}, yet as the session ended the registry held part of its "
+                      f"changes: {part[0]} stored, {part[1]} as before")
+    return faults
 
 
 # What an assignment tells of the activities it could not change.
@@ -546,13 +602,16 @@ def check(counted, run, root, after, exit_line, checks_from):
         faults.append(f"the clean session after it failed: {after[2].strip()}")
     got = outcome(root)
     displayed = set(re.findall(r'^displayed "(.*)"', run.out, re.M))
+    told_at = None if exit_form else told_unsaved_at(scenario, run)
     if got["activities"] != clean["activities"]:
         faults.append(f"the work log differs: {describe(clean['activities'], got['activities'])}")
     elif whole_faults(got, [clean], exit_form):
         # Only now are the states of the lines the run may have stopped at
-        # played: most runs leave all as the clean run does.
+        # played: most runs leave all as the clean run does. A save told
+        # unsaved may have left all as before it.
         before = counted.state_after(0) if LEFT_AS_THEY_WERE in text else None
-        faults += whole_faults(got, states_left_as(counted, run, exit_line), exit_form, before)
+        states = states_left_as(counted, run, exit_line) + ([counted.state_after(told_at - 1)] if told_at else [])
+        faults += whole_faults(got, states, exit_form, before)
     # The reports go out whole or not at all: as the clean run sent them,
     # or as it did when stopped at a line the run may have stopped at.
     sent = reports_faults(got, clean, displayed)
@@ -560,6 +619,8 @@ def check(counted, run, root, after, exit_line, checks_from):
         faults += sent
     if got["shown"] and not shown_as_clean(got["shown"], clean["shown"]):
         faults.append(f"the report shown differs: {sorted(got['shown'])} for {sorted(clean['shown'])}")
+    if told_at:
+        faults += settings_told_unsaved_faults(counted, run, got, told_at)
     if scenario.edit and not exit_form:
         typed, line = scenario.edit
         if edit_confirmed(scenario, run, line) and not edit_kept(root, clean, got, typed):
@@ -606,6 +667,26 @@ def calls_to_fail(scenario, per_line, long_form, taken):
     return [(*member, k, exit_form) for member, k, exit_form in chosen]
 
 
+# The registry's writes, refused whole by failing the move of the new hive
+# file into place.
+HIVE_WRITE = ("Hive", "Rename")
+
+
+def refusals_of_the_save(scenario, per_line, long_form, chosen):
+    """The (k, times) of the registry writes a scenario with a dialog's save
+    refuses: the save's own writes each once (where the spread of `chosen`
+    (kind, member, k) does not already) and twice in a row; in the long
+    form every registry write of the session twice in a row."""
+    if not scenario.saved_at:
+        return []
+    counts = [line.get(HIVE_WRITE, 0) for line in per_line]
+    first = counts[scenario.saved_at - 2] + 1 if scenario.saved_at > 1 else 1
+    saved = range(first, counts[scenario.saved_at - 1] + 1)
+    twice = range(1, counts[-1] + 1) if long_form else saved
+    once = [] if long_form else [k for k in saved if (*HIVE_WRITE, k) not in chosen]
+    return [(k, 1) for k in once] + [(k, 2) for k in twice]
+
+
 def sweep_one(build, counted, rule, exit_form, pair):
     scenario = counted.scenario
     folder = tempfile.mkdtemp(dir=counted.folder)
@@ -614,6 +695,7 @@ def sweep_one(build, counted, rule, exit_form, pair):
         shutil.copytree(counted.template, root, symlinks=True)
         script, checks_from = swept_script(scenario, rule)
         run = Run(scenario, rule, *play(build, root, script, scenario.day))
+        run.values_at_end = registry_values(root)
         after = play(build, root, scenario.after, scenario.day)
         return check(counted, run, root, after, counted.line_of_call(pair) if exit_form else None, checks_from + 1)
     finally:
@@ -633,6 +715,10 @@ class Counted:
         shutil.copytree(self.template, clean_root, symlinks=True)
         code, out, err = play(build, clean_root, counting_script(scenario), scenario.day,
                               calls=not scenario.checks)
+        # The registry as the session found it and as it left it, before
+        # the next session's start.
+        self.values_before = registry_values(self.template)
+        self.values_at_end = registry_values(clean_root)
         after = play(build, clean_root, scenario.after, scenario.day)
         if code != 0 or after[0] != 0:
             raise SystemExit(f"fault_sweep: {scenario.name}: the clean run failed:\n{err}{after[2]}")
@@ -717,10 +803,13 @@ def sweep(build, counted, pool, long_form, list_only):
     taken, planned = set(), []
     for c in counted:
         jobs = []
-        for kind, member, k, with_exit in calls_to_fail(c.scenario, c.per_line, long_form, taken):
+        chosen = calls_to_fail(c.scenario, c.per_line, long_form, taken)
+        for kind, member, k, with_exit in chosen:
             jobs.append((f"fail {kind} {member} from={k} times=1", False, (kind, member, k)))
             if c.scenario.exit_form and with_exit:
                 jobs.append((f"fail {kind} {member} exit from={k}", True, (kind, member, k)))
+        for k, times in refusals_of_the_save(c.scenario, c.per_line, long_form, {call[:3] for call in chosen}):
+            jobs.append((f"fail {' '.join(HIVE_WRITE)} from={k} times={times}", False, (*HIVE_WRITE, k)))
         planned.append((c, jobs))
     if list_only:
         for c, jobs in planned:

@@ -14,6 +14,12 @@ must then be in the store as the clean run stored it (the activity's
 subject made from it); `exit_form`, whether the session is also ended
 right after each call (`fail ... exit`).
 
+`saved_at` is the line (counted from 1) whose click saves the settings of a
+dialog that tells when they could not be saved: each registry write of
+that line is refused once, the message answered and the session going on
+to Cancel, and twice in a row, in the short form too (in the long form,
+every registry write of the session is refused twice in a row as well).
+
 `known` marks (kind, member, k) runs, k None for every k, whose fault is
 known and not mended yet, with what it is: they are run, reported, and
 not counted as faults. AWAITING_MENDS below holds them for every scenario
@@ -63,6 +69,10 @@ DAILY_SCHEDULE = ("click \"Create &Reports...\"\ndialog tick OneOffCheck off\ndi
 # The next day's start after a session that went on to it: the day's
 # import completed and the mails selected, so that what is due goes out.
 NEXT_DAY = "clock advance 1d\nstart\nexplorer folder Tallyvane\n" + TWO_SELECTIONS + "quit\n"
+# The answers to a dialog's message that its settings could not be saved,
+# or were saved but for tlwatch's project menu, prepared before the click
+# that saves them: the session goes on to the dialog's Cancel.
+NOT_SAVED_ANSWERED = 'answer ok prompt="could not be saved"\nanswer ok prompt="project menu"\n'
 # A mail with a recipient of each kind.
 CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc=bob@example.com "
            "bcc=cid@example.com\n")
@@ -71,7 +81,14 @@ CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc
 # The runs whose faults are known and not mended yet, by scenario: each
 # (kind, member, k) with what it shows. An entry goes once its mend lands,
 # its run moving to the scenario's `mended`.
-AWAITING_MENDS = {}
+# The report settings are stored one value at a time: a refused write
+# leaves those before it stored while the dialog says they could not be
+# saved.
+PARTLY_STORED_REPORT_SETTINGS = "the report settings partly stored, told as not saved"
+AWAITING_MENDS = {
+    "report_from_the_dialog": {("Hive", "Rename", 4): PARTLY_STORED_REPORT_SETTINGS},
+    "report_settings_refused_then_cancelled": {("Hive", "Rename", None): PARTLY_STORED_REPORT_SETTINGS},
+}
 
 # Runs whose faults were marked open above and are mended now: they stay in
 # the short form, which must hold them.
@@ -132,6 +149,7 @@ class Scenario:
     after: str = NEXT_START
     edit: tuple = None
     exit_form: bool = False
+    saved_at: int = 0
     known: dict = dataclasses.field(default_factory=dict)
     mended: tuple = ()
     # Swept in the long form only: its clean run's calls vary from one
@@ -163,6 +181,14 @@ def report_due_after_an_interrupted_import(name, interruption, next_day):
         after=NEXT_DAY,
         long_only=True,
     )
+
+
+def settings_refused_then_cancelled(name, edit, save, cancel):
+    """A dialog opened from the work log and `edit`ed, then saved (the
+    message that its settings could not be saved answered) and cancelled."""
+    opened = "start\nexplorer folder Tallyvane\n" + edit + NOT_SAVED_ANSWERED
+    return Scenario(name=name, before=(IMPORTED,), session=opened + save + cancel,
+                    saved_at=opened.count("\n") + 1, checks=ABOUT_1)
 
 
 TABLE = [
@@ -436,6 +462,25 @@ TABLE = [
         session=GEMINI_SETTINGS + "dialog type SubjectText wiki\ndialog click SaveButton\ndialog click CancelButton\n",
         checks=ABOUT_1,
     ),
+    # A new project saved with Apply, then the dialog left with Cancel: a
+    # save the user was told failed is not in the next session, and one
+    # told saved is there whole.
+    settings_refused_then_cancelled(
+        "settings_refused_then_cancelled",
+        "click \"Se&ttings...\"\ndialog type ProjectComboBox Omega\ndialog type SubjectText budget\n",
+        "dialog click SaveButton\n", "dialog click CancelButton\n"),
+    # The same for the tracking period.
+    settings_refused_then_cancelled(
+        "tracking_period_refused_then_cancelled", "click \"Se&ttings...\"\ndialog pick GranuleSizeCombo \"6 minutes\"\n",
+        "dialog click SaveButton\n", "dialog click CancelButton\n"),
+    # The daily report switched on with OK, then Cancel: the dialog, still
+    # open where its settings could not be saved, is shown again by the
+    # menu where they were, and closed.
+    settings_refused_then_cancelled(
+        "report_settings_refused_then_cancelled",
+        "click \"Create &Reports...\"\ndialog tick OneOffCheck off\ndialog tick DailyCheck on\n"
+        "dialog type DailyEmail boss@example.com\n",
+        "dialog click Command1\n", "click \"Create &Reports...\"\ndialog click Command2\n"),
     # The daily report switched on while a mail arrives during the import,
     # or while the user cancels it; the next day's selections look for it,
     # after the work log is entered again where the import was cancelled.

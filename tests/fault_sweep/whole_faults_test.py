@@ -1,7 +1,8 @@
 """The sweep's comparison of a faulted run with the clean run's states: a
 keyword rule missing from the registry is accepted only when the session
 would have learned it from an activity the run left unassigned; Mailsnap's
-records are accepted only as one state holds them, line for line."""
+records are accepted only as one state holds them, line for line; settings
+a dialog told unsaved only all as before the save or all as after it."""
 import os
 import sys
 import unittest
@@ -76,6 +77,26 @@ class MailsnapRecords(unittest.TestCase):
             with self.subTest(what):
                 faults = fault_sweep.whole_faults(records(got), [records(s) for s in states], False)
                 self.assertEqual(bool(faults), faulty, faults)
+
+
+class PartOfAnEdit(unittest.TestCase):
+    def test_cases(self):
+        key = "[HKEY_CURRENT_USER\\Software\\hollowMeridian\\Tallyvane]"
+        names, xml, other = (key, '"Project List"'), (key, '"ProjectXML"'), (key, '"Granule Size"')
+        before = {names: "A|B", xml: "<a/><b/>", other: "300"}
+        after = {names: "A|B|C", xml: "<a/><b/><c/>", other: "300"}
+        cases = [
+            # (what, the run's values, part of the edit expected)
+            ("all as before", dict(before), False),
+            ("all as after", dict(after), False),
+            ("an unchanged value otherwise", {**before, other: "600"}, False),
+            ("the names stored, the projects not", {**before, names: "A|B|C"}, True),
+            ("the projects stored, the names not", {**after, names: "A|B"}, True),
+            ("the projects missing", {names: "A|B|C", other: "300"}, True),
+        ]
+        for what, got, part in cases:
+            with self.subTest(what):
+                self.assertEqual(fault_sweep.part_of_an_edit(got, before, after) is not None, part)
 
 
 if __name__ == "__main__":

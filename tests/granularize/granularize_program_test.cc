@@ -123,6 +123,11 @@ TEST_F(GranularizeProgramTest, ExitStatuses) {
     EXPECT_EQ(output("stderr.txt").rfind(c.stderrStart, 0), 0u) << output("stderr.txt");
     EXPECT_EQ(output("slots.out"), kSlots);
   }
+  // "--help" is asked for: the text on standard output, and no failure.
+  EXPECT_EQ(exitCodeOf({"--help"}), 0);
+  EXPECT_EQ(output("stdout.txt").rfind("Usage: granularize [options] [slotsfile]\n -k file :", 0), 0u)
+      << output("stdout.txt");
+  EXPECT_EQ(output("stderr.txt"), "");
   start({"slots.out"});
   waitForExit(30);
   EXPECT_EQ(output("stdout.txt"),

@@ -677,6 +677,27 @@ TEST_P(TlwatchTest, UnknownOptionShowsTheUsage) {
   }
 }
 
+// Only a crash makes a report file: a run that does not crash has none in
+// the data folder at any time, so none is left behind where the folder
+// refuses to remove files as the run ends, to be read as a crash.
+TEST_P(TlwatchTest, OnlyACrashMakesAReportFile) {
+  auto reports = [] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      count += entry.path().filename().string().rfind("DMP", 0) == 0;
+    }
+    return count;
+  };
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(2);
+  EXPECT_EQ(reports(), 0);
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_EQ(reports(), 0);
+}
+
 // The crash key ends the run through the crash report; a minute later a new
 // copy is running.
 TEST_P(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
