@@ -4,7 +4,7 @@
 # for a time.
 #
 # LIMIT `runs` gives each target the number of inputs in fuzz/<name>/runs
-# (sized to about 15 seconds on an idle machine), `runs=N` gives every target
+# (sized to about ten seconds of one idle core), `runs=N` gives every target
 # N: a pass then tries the same inputs in the same order on every machine,
 # however fast or busy, and ends with the same coverage and corpus, which it
 # prints. LIMIT `seconds=S` fuzzes each target for S seconds instead, as far
@@ -21,6 +21,7 @@ case $limit in
   runs | runs=[0-9]* | seconds=[0-9]*) ;;
   *) echo "run-fuzzers.sh: LIMIT is runs, runs=N or seconds=S, not '$limit'" >&2; exit 2 ;;
 esac
+build=$(cd "$build" && pwd)  # each fuzzer runs in a folder of its own
 mapfile -t fuzzers < <(find "$build/fuzz" -type f -name '*_fuzzer' -perm -u+x 2>/dev/null | sort)
 # Each fuzzer's corpus, log and temporary folder are this run's own, so that
 # what a fuzzer leaves behind is seen and put down to it, whatever the others
@@ -45,21 +46,41 @@ limit_of() {
 # nothing behind. Its output goes to its log, printed at the end.
 # Beside the seed and the count, every choice that libFuzzer would make from
 # the machine or the moment is fixed: the longest input (else taken from
-# the seeds), no reading back of the corpus folder on a timer, and the
-# program's addresses (a compared pointer would become a mutation).
+# the seeds), no reading back of the corpus folder on a timer, the order in
+# which the seeds are read (a folder lists its files in an order of the file
+# system's own), and the program's addresses. A counted pass also leaves out
+# the values that compared operands put into mutations: the standard
+# containers compare heap addresses, and where the heap lays a block out
+# depends on what else the process did meanwhile (a slow input reported, the
+# memory watch), so two passes on a busy machine parted ways there. The timed
+# pass keeps them, as it explores rather than repeats.
 fuzz_one() {
   local f=$1 name corpus seeds tmp status=0 end
   name=$(basename "$f")
   corpus=$work/$name/corpus
   tmp=$work/$name/tmp
-  mkdir -p "$corpus" "$tmp"
+  mkdir -p "$corpus" "$tmp" "$work/$name/artifacts"
   seeds="$root/fuzz/${name%_fuzzer}/seeds"
-  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  local from_seeds=()
+  if [ -d "$seeds" ]; then
+    find "$seeds" -type f | LC_ALL=C sort | paste -sd, >"$work/$name/seeds"
+    [ -s "$work/$name/seeds" ] && from_seeds=("-seed_inputs=@$work/$name/seeds")
+  fi
   end=$(limit_of "$name") || return 1
-  if ! TMPDIR=$tmp "${fixed_addresses[@]}" "$f" -seed="$seed" "$end" -max_len=4096 -reload=0 \
-      -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"$work/$name/log" 2>&1; then
+  local counted=()
+  [ "$limit" = "${limit#seconds=}" ] && counted=(-use_cmp=0)
+  if ! (cd "$work/$name" && TMPDIR=$tmp "${fixed_addresses[@]}" "$f" -seed="$seed" "$end" "${counted[@]}" \
+      "${from_seeds[@]}" -max_len=4096 -reload=0 -rss_limit_mb=2048 -print_final_stats=0 \
+      -artifact_prefix="$work/$name/artifacts/" "$corpus" >"$work/$name/log" 2>&1); then
     status=1
     tail -n 60 "$work/$name/log" >"$work/$name/report"
+    # The input that failed outlives the run, to be put among the seeds
+    # once its fault is mended.
+    if [ -n "$(ls -A "$work/$name/artifacts")" ]; then
+      mkdir -p "$build/fuzz-artifacts/$name"
+      cp "$work/$name/artifacts"/* "$build/fuzz-artifacts/$name/"
+      echo "its input is kept in $build/fuzz-artifacts/$name/" >>"$work/$name/report"
+    fi
   fi
   local left
   left=$(ls -A "$tmp")
