@@ -1,6 +1,7 @@
 # Thin driver over CMake. `make demo` and `make test` install what they need.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
+FUZZ_SEED ?= 1
 CMAKE_GEN := -G Ninja
 # The leak checker's own record of dynamic TLS blocks goes wrong with this
 # glibc: its tracer faults on a bogus range it recorded and the run fails
@@ -8,7 +9,7 @@ CMAKE_GEN := -G Ninja
 # thread's static TLS, which it scans.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps build test unit-test asan-test tsan-test fuzz-test fault-sweep tracker-write-sweep assignment-faults day-test bench demo clean
+.PHONY: deps build test unit-test asan-test tsan-test fuzz-build fuzz-test fuzz fault-sweep tracker-write-sweep assignment-faults day-test bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -60,13 +61,21 @@ DAY_KINDS ?=
 day-test: build
 	python3 tests/day/day_test.py build --seeds $(DAY_SEEDS) $(if $(DAY_KINDS),--kinds $(DAY_KINDS)) --jobs $(JOBS)
 
-# Every libFuzzer target for a short fixed time, under ASan and UBSan, side
-# by side over the cores.
-fuzz-test: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
-	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS) 1 $(JOBS)
+
+# Every libFuzzer target under ASan and UBSan, side by side over the cores,
+# for its own fixed number of inputs (fuzz/<name>/runs) from a fixed seed:
+# the same inputs on every machine.
+fuzz-test: fuzz-build
+	scripts/run-fuzzers.sh build-fuzz runs $(FUZZ_SEED) $(JOBS)
+
+# Every libFuzzer target for FUZZ_SECONDS each, as far as the machine gets
+# (FUZZ_SEED=2 and on try other inputs).
+fuzz: fuzz-build
+	scripts/run-fuzzers.sh build-fuzz seconds=$(FUZZ_SECONDS) $(FUZZ_SEED) $(JOBS)
 
 test: unit-test asan-test tsan-test fuzz-test
 

@@ -36,7 +36,7 @@ endfunction()
 include(GoogleTest)
 
 # tv_fuzzer(NAME SOURCES... [DEPS libs...]): a libFuzzer target; built only in
-# the clang fuzz build (TV_FUZZ=ON). `make test` runs each for a fixed time.
+# the clang fuzz build (TV_FUZZ=ON). `make fuzz-test` runs each for a fixed number of inputs.
 function(tv_fuzzer name)
   cmake_parse_arguments(TV "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${TV_SOURCES})

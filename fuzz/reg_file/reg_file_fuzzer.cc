@@ -11,6 +11,17 @@
 
 #include "platform/win/registry_file.h"
 
+namespace {
+
+// Kept out of the coverage tracing: the fuzzer would take the clock values
+// compared here for values to put into inputs, and a pass would then depend
+// on the moment and the machine.
+__attribute__((no_sanitize("coverage"))) bool TookOverASecond(std::clock_t start) {
+  return std::clock() - start > CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace platform::win::registry;
   constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
@@ -24,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (std::clock() - start > CLOCKS_PER_SEC) std::abort();
+  if (TookOverASecond(start)) std::abort();
   return 0;
 }

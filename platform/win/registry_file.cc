@@ -38,18 +38,25 @@ std::optional<std::string> Converted(const char* to, const char* from, std::stri
 }
 
 // Windows writes the hex form of a REG_SZ value in UTF-16LE; the values
-// here hold UTF-8. A terminated text goes out so; a hex(1) list read in
-// that form (even, ending in a 0000 unit) comes back as UTF-8. Anything
-// else (bytes that are no UTF-8, no terminator, this program's older
-// files) stays as the bytes it is.
-std::string HexFormOfText(const std::string& data) {
-  if (data.empty() || data.back() != '\0') return data;
-  return Converted("UTF-16LE", "UTF-8", data).value_or(data);
+// here hold UTF-8. A terminated text goes out so, and a hex(1) list read in
+// that form (even, ending in a 0000 unit) comes back as UTF-8. Files of
+// earlier builds hold other hex(1) lists as the bytes they are: those read
+// as they always have. Bytes that are not such text (no terminator, no
+// UTF-8) could be taken for UTF-16 in hex(1), so they go out as
+// hex(1,bytes), read as they stand.
+constexpr std::string_view kTextAsBytes = "hex(1,bytes):";
+
+std::string TextFromHexForm(std::string list) {
+  if (list.size() % 2 != 0 || !list.ends_with(std::string_view("\0\0", 2))) return list;
+  return Converted("UTF-8", "UTF-16LE", list).value_or(std::move(list));
 }
 
-void ReadTextFromHexForm(std::string* data) {
-  if (data->size() % 2 != 0 || !data->ends_with(std::string_view("\0\0", 2))) return;
-  if (auto text = Converted("UTF-8", "UTF-16LE", *data)) *data = std::move(*text);
+// The UTF-16LE form of a text, when it reads back as the very same bytes.
+std::optional<std::string> HexFormOfText(const std::string& data) {
+  if (data.empty() || data.back() != '\0') return std::nullopt;
+  auto form = Converted("UTF-16LE", "UTF-8", data);
+  if (!form || TextFromHexForm(*form) != data) return std::nullopt;
+  return form;
 }
 
 int HexDigit(char c) {
@@ -253,7 +260,11 @@ class Parser {
       return true;
     }
     std::string_view list;
-    if (StartsWith(s, "hex:")) {
+    bool as_text = false;
+    if (StartsWith(s, kTextAsBytes)) {
+      *type = REG_SZ;
+      list = s.substr(kTextAsBytes.size());
+    } else if (StartsWith(s, "hex:")) {
       *type = REG_BINARY;
       list = s.substr(4);
     } else if (StartsWith(s, "hex(")) {
@@ -263,6 +274,7 @@ class Parser {
         return false;
       }
       list = s.substr(close + 2);
+      as_text = *type == REG_SZ;
     } else {
       *why = "the value is neither quoted text, dword: nor hex";
       return false;
@@ -271,7 +283,7 @@ class Parser {
       *why = "a hex list wants two-digit bytes separated by commas";
       return false;
     }
-    if (*type == REG_SZ) ReadTextFromHexForm(data);
+    if (as_text) *data = TextFromHexForm(std::move(*data));
     return true;
   }
 
@@ -312,13 +324,16 @@ void AppendData(const Value& v, std::string* out) {
     *out += buf;
     return;
   }
+  std::optional<std::string> text;
   if (v.type == REG_BINARY) {
     *out += "hex:";
+  } else if (v.type == REG_SZ && !(text = HexFormOfText(v.data))) {
+    *out += kTextAsBytes;
   } else {
     std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
     *out += buf;
   }
-  const std::string bytes = v.type == REG_SZ ? HexFormOfText(v.data) : v.data;
+  const std::string& bytes = text ? *text : v.data;
   for (size_t i = 0; i < bytes.size(); ++i) {
     std::snprintf(buf, sizeof buf, i == 0 ? "%02x" : ",%02x", static_cast<unsigned char>(bytes[i]));
     *out += buf;

@@ -9,11 +9,14 @@
 //   @="the default value"
 //
 // REG_SZ text is quoted with \\ and \" escapes; a 4-byte REG_DWORD is
-// dword:xxxxxxxx; REG_BINARY is hex:xx,xx,...; any other value, and a REG_SZ
-// that the quoted form cannot carry (control characters, no terminator), is
-// hex(type):xx,... so that every value survives a round trip. Comment lines
-// (";") and blank lines are allowed and not kept. A UTF-16 file (what the
-// Windows registry editor exports) is refused as such.
+// dword:xxxxxxxx; REG_BINARY is hex:xx,xx,...; any other value is
+// hex(type):xx,..., a REG_SZ that the quoted form cannot carry (control
+// characters) in UTF-16LE as Windows writes it, and one whose bytes are no
+// terminated UTF-8 text hex(1,bytes):xx,... as they stand, so that every
+// value survives a round trip (a hex(1) list of earlier files that is not
+// UTF-16LE reads as the bytes it holds). Comment lines (";") and blank lines
+// are allowed and not kept. A UTF-16 file (what the Windows registry editor
+// exports) is refused as such.
 #pragma once
 
 #include <string>

@@ -41,6 +41,16 @@ TEST(RegFileParse, GoodValueLines) {
       // older files of ours hold it (UTF-8).
       {R"("s"=hex(1):61,00,0a,00,fc,00,00,00)", "s", REG_SZ, std::string("a\nü\0", 5)},
       {R"("s"=hex(1):61,0a,c3,bc,00)", "s", REG_SZ, std::string("a\nü\0", 5)},
+      // Other hex(1) lists of older files are the bytes they hold; only an
+      // even list ending in a 0000 unit is taken for UTF-16LE, then as now.
+      {R"("s"=hex(1):61,62,63)", "s", REG_SZ, "abc"},
+      {R"("s"=hex(1):ff,0a,00)", "s", REG_SZ, Bytes({0xff, 0x0a, 0})},
+      {R"("s"=hex(1):61,00,62,00)", "s", REG_SZ, Bytes({0x61, 0, 0x62, 0})},
+      {R"("s"=hex(1):00,d8,00,00)", "s", REG_SZ, Bytes({0, 0xd8, 0, 0})},
+      {R"("s"=hex(1):)", "s", REG_SZ, ""},
+      // Bytes that are not text, written as they stand.
+      {R"("s"=hex(1,bytes):c1,01,00,00)", "s", REG_SZ, Bytes({0xc1, 0x01, 0, 0})},
+      {R"("s"=hex(1,bytes):)", "s", REG_SZ, ""},
       {"\"long\"=hex:01,\\\n    02", "long", REG_BINARY, Bytes({1, 2})},
   };
   for (const Case& c : cases) {
@@ -157,6 +167,40 @@ TEST(RegFileFormat, ValuesTheQuotedFormCannotCarrySurviveARoundTrip) {
   ASSERT_TRUE(ParseRegFile(FormatRegFile(hive, kRoot), kRoot, &again, &error))
       << error.reason << "\n" << FormatRegFile(hive, kRoot);
   EXPECT_EQ(again, hive);
+}
+
+// Every REG_SZ comes back from its written form with the very bytes it had,
+// whichever form it is written in.
+TEST(RegFileFormat, EveryTextValueReadsBackAsWritten) {
+  struct Case {
+    const char* what;
+    std::string data;
+  } cases[] = {
+      {"plain ASCII", std::string("Apollo|Gemini\0", 14)},
+      {"UTF-8", std::string("Grüße\0", 8)},
+      {"UTF-8 and a line break", std::string("a\nü\0", 5)},
+      {"empty", std::string("\0", 1)},
+      {"no bytes at all", ""},
+      {"no terminator", "abc"},
+      {"non-UTF-8 quoted", std::string("M\xfcller\0", 7)},
+      {"non-UTF-8 and a control character", std::string("\xff\n\0", 3)},
+      {"non-UTF-8 ending in NULs", std::string("\xc1\x01\0\0", 4)},
+      {"embedded NUL", std::string("a\0b\0", 4)},
+      {"trailing NULs", std::string("ab\0\0\0\0", 6)},
+      {"looks like UTF-16LE", std::string("a\0b\0\0\0", 6)},
+      {"looks like UTF-16LE with no trailing unit", std::string("a\0b\0", 4)},
+      {"a lone UTF-16 surrogate", std::string("\x00\xd8\0\0", 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hive hive;
+    hive.Create("Software\\Tv").SetValue("v", REG_SZ, c.data);
+    const std::string text = FormatRegFile(hive, kRoot);
+    Hive again;
+    ParseError error;
+    ASSERT_TRUE(ParseRegFile(text, kRoot, &again, &error)) << error.reason << "\n" << text;
+    EXPECT_EQ(again, hive) << text;
+  }
 }
 
 }  // namespace
