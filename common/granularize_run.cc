@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/granule.h"
+#include "common/granule_append_turn.h"
 #include "common/granule_file_draft.h"
 #include "common/line_reader.h"
 #include "common/slot_pool.h"
@@ -161,6 +162,7 @@ void GranularizeRun::start() {
   if (options_.outputFileName) {
     datedOutput_ = options_.outputFileName->find("%d") != std::string::npos;
     const std::string name = expandDayPattern(*options_.outputFileName, outputDate_);
+    const GranuleAppendTurn turn;
     // A day before today is begun as at an output rollover: its file keeps
     // the granules it holds until the draft, from the day's whole slot
     // file, takes its place.
@@ -252,6 +254,7 @@ bool GranularizeRun::pass() {
   }
   RUN_TRACE(0, "-----------------------");
   if (singlePass_) {
+    const GranuleAppendTurn turn;
     granularizeCompleteFiles();
     out_->flush();
     refuseLostOutput("granules");
@@ -285,6 +288,7 @@ bool GranularizeRun::pass() {
     const bool oldDayOver = lastGranuleHasEnded();
     if (rollInputOver()) holdBack = !oldDayOver;
   }
+  const GranuleAppendTurn turn;
   writeAllGranules(holdBack);
   refuseLostOutput("granules");
   if (!draft_.empty()) {
@@ -420,6 +424,7 @@ void GranularizeRun::pauseAfterPass() {
   // The output follows the input to the new day, so that a slot of the old
   // day read late still goes into the old day's file.
   if (!datedOutput_ || passDate == outputDate_ || inputHeld_) return;
+  const GranuleAppendTurn turn;
   int nextDate = passDate;
   if (passDate > outputDate_) {
     writeAllGranules(false);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "common/trace.h"
 #include "common/utils.h"
 #include "common/version.h"
+#include "platform/win/tell_once.h"
 #include "platform/win/writable_file.h"
 
 TV_VERSION_RECORD(slot_file_cc)
@@ -27,6 +30,9 @@ struct DayFile {
   platform::win::WritableFile file;
   std::string day;  // eight digits; empty when there is none
   std::string unwritten;
+  // The start of the line a short write cut, in the file while its rest
+  // waits in `unwritten`.
+  std::string cut;
   // Its file may not be written (a folder or a link in its place, no
   // permission): its lines wait for that to change, not for free space.
   bool refused = false;
@@ -60,9 +66,18 @@ bool writeUnwritten(DayFile& slots) {
   size_t written = 0;
   if (slots.file.WriteOnce(slots.unwritten, &written)) {
     slots.unwritten.clear();
+    slots.cut.clear();
     return true;
   }
   const int error = errno;
+  // What went out of a line cut short: what follows the last line end sent.
+  const std::string_view sent(slots.unwritten.data(), written);
+  const size_t lineEnd = sent.rfind('\n');
+  if (lineEnd != std::string_view::npos) {
+    slots.cut.assign(sent.substr(lineEnd + 1));
+  } else {
+    slots.cut.append(sent);
+  }
   slots.unwritten.erase(0, written);
   TRACE_AS("[tracker]", "writeUnwritten", 3,
            "could not write slots to tracker_slots" << slots.day << ".out, kept for the next write: "
@@ -123,6 +138,29 @@ void writeLeftDays(SlotFile& slots) {
   announceWriterDay(slots);
 }
 
+std::string timeOfDay(int64_t seconds) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+// What the user loses with a day's lines that could not be written: the
+// time from the first slot's start to the last one's end. The first line
+// may be the rest of one cut short, which holds no time.
+std::string lostTime(const std::string& unwritten) {
+  int64_t first = -1, last = -1;
+  std::istringstream lines(unwritten);
+  for (std::string line; std::getline(lines, line);) {
+    const Slot slot(line);
+    int64_t start = 0, end = 0;
+    if (first < 0 && slot.findStartTime(start)) first = start;
+    if (slot.findEndTime(end)) last = std::max(last, end);
+  }
+  if (first < 0 || last < 0) return "slots";
+  return "the slots from " + timeOfDay(first) + " to " + timeOfDay(last);
+}
+
 }  // namespace
 
 bool openSlotFile(const std::string& day, std::string* why) {
@@ -174,8 +212,19 @@ void closeSlotFile() {
   slots.left.push_back(std::move(slots.current));
   for (DayFile& day : slots.left) {
     if (!day.unwritten.empty()) {
+      // The file keeps whole lines only: a line it holds the start of would
+      // be read as a slot that ends where its text was cut.
+      const int64_t size = day.file.IsOpen() ? day.file.Size() : -1;
+      if (!day.cut.empty() && size >= static_cast<int64_t>(day.cut.size())) {
+        day.file.CutBack(size - static_cast<int64_t>(day.cut.size()));
+        day.unwritten.insert(0, day.cut);
+      }
       TRACE_AS("[tracker]", "closeSlotFile", 3,
                "slots lost: tracker_slots" << day.day << ".out could not be written before the end");
+      // The trace may lie on the disk that refused them: said where the
+      // user sees it too.
+      platform::win::TellOnceAsProgram(lostTime(day.unwritten) + " of " + day.day + " could not be written to " +
+                                       pathOf(day.day) + " before the end, and are lost");
     }
     day.file.Close();
   }

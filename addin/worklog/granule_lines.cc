@@ -80,7 +80,7 @@ std::optional<std::string> KeptBody(std::optional<std::string> body, const std::
 
 }  // namespace
 
-std::vector<std::string> TallyvaneDataHandler::ReadLines(platform::fso::TextStream& stream) {
+std::vector<std::string> TallyvaneDataHandler::ReadLines(platform::fso::TextStream& stream, bool* cut) {
   GuardedSteps reads(log_, mTraceInfo, "File error ", " ", mStepLabel);
   // The next line into `into`; false at the file's end, which ends every
   // file and is no failure, or when the read failed (logged).
@@ -96,6 +96,7 @@ std::vector<std::string> TallyvaneDataHandler::ReadLines(platform::fso::TextStre
   if (read_line("ReadLine", header)) {
     for (std::string line; read_line(lines.empty() ? "ReadLine" : "ReadLine 2", line);) lines.push_back(std::move(line));
   }
+  if (cut != nullptr) *cut = !lines.empty() && !stream.LineEnded();
   reads.Run("Close", [&] { stream.Close(); });
   return lines;
 }
@@ -114,11 +115,14 @@ std::optional<std::vector<std::string>> TallyvaneDataHandler::DayLines(GuardedSt
 bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark,
                                      ProgressBarForm& progress, bool showProgress, bool lastIsWhole) {
   GuardedSteps steps(log_, mTraceInfo, "ParseFile error ", " ", mStepLabel);
-  // The granule at the end of a file still written may not be whole yet:
-  // its lines wait, unread, for a later run.
+  // The granule at the end of a file being written may not be whole yet,
+  // nor that of a file whose last line is no whole slot (a write cut
+  // short): its lines wait, unread, for a later run, and the mark stays
+  // before them.
   // Each line is read once, for the granule at the end and for its import.
   const std::vector<std::optional<SlotFields>> slots = SlotsOf(lines);
-  read_.held = lastIsWhole ? std::numeric_limits<int32_t>::max() : LastMoment(slots, day);
+  read_.end_whole = lastIsWhole && (slots.empty() || slots.back().has_value());
+  read_.held = read_.end_whole ? std::numeric_limits<int32_t>::max() : LastMoment(slots, day);
   mLineCount = 1;
   mShownLines = 0;
   if (showProgress) {

@@ -14,7 +14,8 @@
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/work_log_filters.h"
 #include "addin/worklog/tallyvane_data_handler.h"
-#include "addin/worklog/tracker_at_rest.h"
+#include "addin/worklog/writer_at_rest.h"
+#include "common/tracker_writer_mutex.h"
 #include "platform/fso/file_system_object.h"
 #include "platform/locale/clock_change.h"
 #include "platform/locale/clock_dates.h"
@@ -196,8 +197,13 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     // runs: with none running, its last granule is whole, though the file
     // stays pending for the granule a tracker that ended kept back and
     // writes at its next start.
-    std::optional<TrackerAtRest> at_rest;
-    if (past && !finished) at_rest.emplace();
+    std::optional<WriterAtRest> tracker_at_rest;
+    if (past && !finished) tracker_at_rest.emplace(kTrackerWriterMutexName);
+    // A running tracker's granularizer writes whole granules in batches:
+    // read between two of them, a file's last granule is whole, today's
+    // too. Held only for the read, so that the next batch barely waits.
+    std::optional<WriterAtRest> appends_at_rest;
+    if (!finished) appends_at_rest.emplace(kGranuleAppendMutexName);
     // A day that cannot be read stays pending: the run failed, and the
     // next one reads the day again.
     const auto leave_unread = [&] {
@@ -218,7 +224,12 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     steps.Trace(found ? "dayoffset: " + std::to_string(day) : "Create zero ");
     steps.Trace("Last count: " + std::to_string(mark));
     mItemWritten = false;
-    const std::vector<std::string> lines = ReadLines(*stream);
+    bool cut = false;
+    const std::vector<std::string> lines = ReadLines(*stream, &cut);
+    const bool no_tracker = tracker_at_rest && tracker_at_rest->held();
+    const bool between_batches = appends_at_rest && appends_at_rest->held();
+    appends_at_rest.reset();
+    if (cut) steps.Trace(GranuleFile(d) + " ends in part of a line: its last granule waits for it");
     const std::optional<int32_t> retired_mark = RetiredCopyMark(steps, lines, d);
     if (!retired_mark) {
       steps.Trace("the retired copy of " + GranuleFile(d) + " cannot be read: the day is left for a later run");
@@ -233,14 +244,18 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     read_ = DayRead();
     read_.day = day;
     read_.group = mark;
-    const bool last_whole = finished || (at_rest && at_rest->held());
-    if (at_rest && at_rest->held()) steps.Trace("no tracker writes " + GranuleFile(d) + ": its last granule is whole");
-    at_rest.reset();
+    const bool last_whole = !cut && (finished || no_tracker || between_batches);
+    if (!cut && no_tracker) steps.Trace("no tracker writes " + GranuleFile(d) + ": its last granule is whole");
+    if (!cut && !no_tracker && between_batches) {
+      steps.Trace("no granules were being written to " + GranuleFile(d) + ": its last granule is whole");
+    }
+    tracker_at_rest.reset();
     bool incomplete = ParseFile(lines, d, mark, progress, true, last_whole);
     if (incomplete) complete = false;
 
     bool retired = false;
-    if (finished && !incomplete) {
+    // A day whose last line waits is not done with.
+    if (finished && !incomplete && read_.end_whole) {
       steps.SetLabel("retire");
       // One replacing rename: the day's file is either still pending under
       // its plain name or retired, never lost in between.

@@ -10,10 +10,12 @@
 // its details) form a group, saved together with the marks it reaches in
 // the store's record: the store holds a group whole or not at all, and
 // knows how far the import got. A group is taken once a line of a later
-// one follows it, or at the end of a past day's file that no tracker can
-// still write but for later granules (a later day has a file, or no tracker
-// runs: tracker_at_rest.h): the last group of a file still written may not
-// be whole yet. The bookkeeping file is replaced once, at
+// one follows it, or at the end of a file that no granularizer is
+// appending to, today's as a past day's (a later day has a file, or the
+// file was read while no granularizer wrote: writer_at_rest.h): the last
+// group of a file read while it was written may not be whole yet, nor
+// that of a file that ends in part of a line, which waits with it for a
+// later run. The bookkeeping file is replaced once, at
 // the run's end; a day's mark in it that is behind the store's record
 // (the run killed before the file was replaced, or its replacement
 // failed) goes by the record. So whenever a run is killed, nothing is
@@ -85,8 +87,9 @@ class TallyvaneDataHandler : public DataHandler {
 
  private:
   // The lines of an open granule file after its header, read at once (a
-  // read that fails ends them, logged); closes the file.
-  std::vector<std::string> ReadLines(platform::fso::TextStream& stream);
+  // read that fails ends them, logged); closes the file. `cut`, when
+  // given, tells whether the last line lacks its line end.
+  std::vector<std::string> ReadLines(platform::fso::TextStream& stream, bool* cut = nullptr);
   // The lines of a day's granule file, opened in the step `label`, for
   // placing a mark; null when it cannot be opened.
   std::optional<std::vector<std::string>> DayLines(GuardedSteps& steps, const std::string& file,
@@ -94,8 +97,8 @@ class TallyvaneDataHandler : public DataHandler {
   // Imports a granule file's `lines` from `mark` on; true when reading
   // stopped early (cancelled, an item could not be made, the marks could
   // not be written, the handler ended). The granule at the file's end is
-  // taken only when `lastIsWhole`: nothing can write the file any more but
-  // later granules.
+  // taken only when `lastIsWhole` (nothing was writing it as it was read)
+  // and the file's last line is a whole slot.
   bool ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark, ProgressBarForm& progress,
                  bool showProgress, bool lastIsWhole);
   // The line's keys as the import reads them: bytes that are not UTF-8
@@ -229,6 +232,8 @@ class TallyvaneDataHandler : public DataHandler {
     // of a file still written), and how many waited.
     int32_t held = 0;
     int held_lines = 0;
+    // The file was taken to its end: its last granule was whole.
+    bool end_whole = true;
     // The user cancelled at the progress window.
     bool cancelled = false;
     // Why a failure stopped the reading; empty while none did.

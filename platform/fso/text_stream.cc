@@ -53,7 +53,8 @@ std::string TextStream::ReadLine() {
   const std::unique_ptr<char, decltype(&std::free)> held(read, &std::free);
   if (std::ferror(file_)) RaiseFromErrno(errno, "Reading a line", path_);
   std::string line = length > 0 ? std::string(read, static_cast<size_t>(length)) : std::string();
-  if (!line.empty() && line.back() == '\n') line.pop_back();
+  line_ended_ = !line.empty() && line.back() == '\n';
+  if (line_ended_) line.pop_back();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

@@ -33,6 +33,9 @@ class TextStream {
 
   // The next line without its end; raises at the end of the file.
   std::string ReadLine();
+  // Whether the line ReadLine gave last ended with a line end: a file
+  // still being written may end in part of a line.
+  bool LineEnded() const { return line_ended_; }
   // The rest of the file; raises when nothing is left (an empty file too).
   std::string ReadAll();
   bool AtEndOfStream();
@@ -56,6 +59,7 @@ class TextStream {
   platform::win::WritableFile append_;
   Direction direction_;
   std::string path_;
+  bool line_ended_ = false;
 };
 
 }  // namespace platform::fso

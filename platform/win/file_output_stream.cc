@@ -1,5 +1,6 @@
 #include "platform/win/file_output_stream.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -31,14 +32,26 @@ std::streamsize FileOutputStream::Buffer::xsputn(const char* s, std::streamsize 
   const std::string_view block = joined.empty() ? std::string_view(s, static_cast<size_t>(n))
                                                 : std::string_view(joined.append(s, static_cast<size_t>(n)));
   setp(bytes.data(), bytes.data() + bytes.size());
-  return file.IsOpen() && file.WriteAll(block) ? n : 0;
+  return WriteWhole(block) ? n : 0;
 }
 
 int FileOutputStream::Buffer::sync() {
   const std::string_view pending(pbase(), static_cast<size_t>(pptr() - pbase()));
   setp(bytes.data(), bytes.data() + bytes.size());
   if (pending.empty()) return 0;
-  return file.IsOpen() && file.WriteAll(pending) ? 0 : -1;
+  return WriteWhole(pending) ? 0 : -1;
+}
+
+bool FileOutputStream::Buffer::WriteWhole(std::string_view block) {
+  if (!file.IsOpen()) return false;
+  const int64_t before = file.Size();
+  if (file.WriteAll(block)) return true;
+  // Part of a block would end the file in part of a line, which a reader
+  // would take for a line or pass over for good.
+  const int error = errno;
+  if (before >= 0) file.CutBack(before);
+  errno = error;
+  return false;
 }
 
 FileOutputStream::FileOutputStream() : std::ostream(&buffer_) {}

@@ -2,13 +2,15 @@
 // followed, only a regular file of the user's). What is written goes out
 // at each flush and whenever the buffer fills; a block written at once that
 // does not fit the buffer goes out in one write, with what was buffered
-// before it.
+// before it. A write that could not complete (a full disk) is cut back:
+// the file keeps only what went out whole before it.
 #pragma once
 
 #include <array>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "platform/win/writable_file.h"
 
@@ -33,6 +35,8 @@ class FileOutputStream : public std::ostream {
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
+    // Writes `block` whole, or leaves the file as it was.
+    bool WriteWhole(std::string_view block);
 
     WritableFile file;
     std::array<char, 65536> bytes;

@@ -152,6 +152,16 @@ int64_t WritableFile::Size() const {
   return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+bool WritableFile::CutBack(int64_t size) {
+  int result;
+  do {
+    result = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  // A file not opened for appending writes on where its offset stands:
+  // past the cut it would leave a hole of zeros.
+  return result == 0 && ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) == static_cast<off_t>(size);
+}
+
 std::optional<bool> WritableFile::EndsWithLineEnd() const {
   const int64_t size = Size();
   if (size == 0) return true;

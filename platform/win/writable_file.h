@@ -63,6 +63,10 @@ class WritableFile {
 
   // The open file's size; -1 when it cannot be read.
   int64_t Size() const;
+  // Cuts the file back to `size` bytes, dropping what a write that could
+  // not complete left of itself. Needs no room on the disk, so it is no
+  // step a test fails.
+  bool CutBack(int64_t size);
   // Whether the file is empty or its last byte is LF, so that a torn last
   // line (a writer killed mid-line) can be ended first. Empty when it
   // cannot be read (a file its owner may only write).

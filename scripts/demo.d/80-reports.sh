@@ -54,11 +54,15 @@ if [ ! -s "$png" ]; then
 fi
 
 echo "report mail:    displayed \"$title\"; its HTML page and CSV file saved"
-# The totals as the page shows them: "Apollo - 1 hour 40 minutes".
+# The totals as the page shows them. The morning's Apollo work, as the
+# scenario plays it: the quarterly report 09:20-10:00 and the project wiki
+# to 10:10, then Word and Outlook for the Apollo picked at 10:55, to the
+# morning's end at 11:45: "Apollo - 1 hour 40 minutes", its last granule
+# taken too.
 echo "per-project totals:"
 sed -n '/<h2>Activities/q; s/.*<h2>\(.*\)<\/h2>.*/  \1:/p; s/.*<td class="name">\([^<]*\)<\/td>\(<td colspan="2">\([^<]*\)\)\{0,1\}.*/    \1 \3/p' \
   "$html" | sed 's/ *$//'
-grep -q '<td class="name">Apollo - ' "$html"
+grep -q '<td class="name">Apollo - 1 hour 40 minutes</td>' "$html"
 
 # The next evening the daily report went out, once.
 daily="Tallyvane Report (By Project) Monday, March 11, 2024"

@@ -189,7 +189,7 @@ TEST_P(CloseWithoutEditsTest, TheWindowClosesAndTheActivityStaysAsSaved) {
   EXPECT_EQ(Count(log, "typed"), 0);
   // Its times, day and project as assigned before the window opened.
   EXPECT_EQ(Count(Squeezed(log),
-                  "[Internal] Microsoft Excel, \"Budget 2024.xls\" 2024-03-11 10:15 2024-03-11 10:35 20 Microsoft Excel "
+                  "[Internal] Microsoft Excel, \"Budget 2024.xls\" 2024-03-11 10:15 2024-03-11 10:40 25 Microsoft Excel "
                   "2024-03-11 00:00 10:15 Internal \"Budget 2024.xls\""),
             1)
       << log;
@@ -429,7 +429,7 @@ TEST_P(ImportSurvivesAFailedCallTest, TheNextSessionHoldsTheCleanDay) {
   Play(std::string(GetParam().lines) + "start\nexplorer folder Tallyvane\nquit\n");
   const std::string log = Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n");
   for (const char* span : {"2024-03-11 09:00  2024-03-11 09:10  10 ", "2024-03-11 09:20  2024-03-11 10:00  40 ",
-                           "2024-03-11 10:00  2024-03-11 10:10  10 ", "2024-03-11 10:15  2024-03-11 10:35  20 "}) {
+                           "2024-03-11 10:00  2024-03-11 10:10  10 ", "2024-03-11 10:15  2024-03-11 10:40  25 "}) {
     EXPECT_EQ(Count(log, span), 1) << span << "\n" << log;
   }
   // The day column: one row per activity.

@@ -17,6 +17,7 @@
 #include "platform/outlook/views.h"
 #include "tests/addin_shared/in_process_host.h"
 #include "tests/addin_shared/installed_addin_test.h"
+#include "tests/support/running_tracker.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ class ProjectsEndToEndTest : public InstalledAddInTest {
         << "<slot><StartTime>36600</StartTime><EndTime>37200</EndTime><AppType>5</AppType><KeyEntry>1</KeyEntry>"
            "<OutlookSubject>Team lunch</OutlookSubject><OutlookFolder>Inbox</OutlookFolder>"
            "<OutlookFrom>Ann Lee</OutlookFrom></slot>\n"
-        // The first line of the granule the tracker is still writing: the
-        // import leaves it to a later run.
+        // The first line of the granule the tracker's granularizer is still
+        // writing (for the whole test): the import leaves it to a later run.
         << "<slot><StartTime>37200</StartTime><EndTime>37500</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
            "<WindowText>still written - Notepad</WindowText></slot>\n";
   }
@@ -78,6 +79,8 @@ class ProjectsEndToEndTest : public InstalledAddInTest {
     auto calendar = app->GetNamespace("MAPI")->GetDefaultFolder(9);
     return calendar->Folders()->Item("Tallyvane")->Views()->Item(view)->XML();
   }
+
+  testing_support::GranularizerWriting writing_;
 };
 
 TEST_F(ProjectsEndToEndTest, ProjectsAddedInSettingsAssignTheDayAndLoadInTheNextSession) {

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/addin_shared/installed_addin_test.h"
+#include "tests/support/running_tracker.h"
 
 constexpr int kExitedByRule = 3;  // outlook-host ended by a fail ... exit rule
 
@@ -42,8 +44,9 @@ class ReportEndToEndTest : public InstalledAddInTest {
       const std::filesystem::path target = std::filesystem::path(root_) / "install" / entry.path().filename();
       if (entry.is_regular_file() && !std::filesystem::exists(target)) std::filesystem::copy_file(entry.path(), target);
     }
-    // The first line of the granule the tracker is still writing: the
-    // import leaves it to a later run.
+    // The first line of the granule the tracker's granularizer is still
+    // writing: the import leaves it to a later run.
+    writing_.emplace();
     std::ofstream(Data("tracker_granules20240311.out"))
         << kTrackedDay
         << "<slot><StartTime>37200</StartTime><EndTime>37500</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
@@ -80,6 +83,7 @@ class ReportEndToEndTest : public InstalledAddInTest {
   // granule it was writing (its slots wait for its next start): Monday's
   // file ends with a whole granule, which no tracker writes any more.
   void OnTuesday() {
+    writing_.reset();
     std::ofstream(Data("tracker_granules20240311.out")) << kTrackedDay;
     SetDay(1);
   }
@@ -89,4 +93,8 @@ class ReportEndToEndTest : public InstalledAddInTest {
     DailyReportsTo("3/11/2024");
     SetProductText(HKEY_CURRENT_USER, "Daily Report Period Sent", "");
   }
+
+  // The granularizer writing the granule still written, until the tracker
+  // ends with Monday.
+  std::optional<testing_support::GranularizerWriting> writing_;
 };

@@ -70,9 +70,12 @@ TEST_F(SyncDataTest, PastDaysAreRetiredOnlyOnceALaterDayHasAFile) {
   WriteFile(DataFile("TallyvaneHistory.out"), "|20240309_00000|20240310_00010|20240101_00100");
   Restart();  // the start finds the oldest pending day
   {
-    // A tracker running since Sunday, which has not moved on to today yet.
+    // A tracker running since Sunday, which has not moved on to today yet,
+    // its granularizer writing.
     testing_support::RunningTracker tracker;
     ASSERT_TRUE(tracker.held());
+    testing_support::GranularizerWriting batch;
+    ASSERT_TRUE(batch.held());
     EXPECT_EQ(import->SyncData(0), 2);
   }
   // Saturday has a later file and is retired; Sunday waits for a later

@@ -80,6 +80,7 @@ void WorkLogTest::WriteGranules(Date day, const std::vector<std::string>& lines,
   std::ofstream out(GranuleFile(day), std::ios::binary | std::ios::trunc);
   out << "<header></header>\n";
   for (const auto& line : written) out << line << "\n";
+  if (day == today() && !writing_) writing_.emplace();
   if (day == today()) out << Line(86100, 86400, "<AppType>8</AppType><WindowText>still written - Notepad</WindowText>") << "\n";
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/outlook/outlook.h"
 #include "tests/addin_shared/add_in_environment.h"
 #include "tests/addin_worklog/fake_work_log_hub.h"
+#include "tests/support/running_tracker.h"
 
 class WorkLogTest : public AddInEnvironment {
  protected:
@@ -39,8 +41,9 @@ class WorkLogTest : public AddInEnvironment {
   static std::string Word(int start, int end, const std::string& document, const std::string& more = "");
   // Writes the day's granule file: the header, then the lines (after those
   // written before, with `append`). Today's file ends as it does while the
-  // tracker writes it, with the first line of a granule at 23:55 that the
-  // import leaves to a later run: every granule of `lines` is whole.
+  // tracker's granularizer writes it, with the first line of a granule at
+  // 23:55 that the import leaves to a later run: every granule of `lines`
+  // is whole. The granularizer goes on writing until the test ends.
   void WriteGranules(Date day, const std::vector<std::string>& lines, bool append = false);
   std::string GranuleFile(Date day) const;
   std::string History() const;
@@ -67,6 +70,7 @@ class WorkLogTest : public AddInEnvironment {
 
   std::filesystem::path install_;
   std::map<Date, std::vector<std::string>> granule_lines_;
+  std::optional<testing_support::GranularizerWriting> writing_;
   std::shared_ptr<platform::outlook::Application> app;
   std::unique_ptr<FakeWorkLogHub> hub;
   std::shared_ptr<TallyvaneWorkLog> work_log;

@@ -29,6 +29,11 @@ namespace fs = std::filesystem;
 
 class WorkLogEndToEndTest : public InstalledAddInTest {
  protected:
+  // Today's file is written by the tracker's granularizer throughout: the
+  // last granule of a file it is writing waits for a later import. A test
+  // of the file at rest lets it go.
+  WorkLogEndToEndTest() { writing_.emplace(); }
+
   static std::string Line(int start, int end, const std::string& document, const std::string& more = "") {
     return "<slot><StartTime>" + std::to_string(start) + "</StartTime><EndTime>" + std::to_string(end) +
            "</EndTime><AppType>2</AppType><KeyEntry>1</KeyEntry><WordDocName>" + document + "</WordDocName>" + more +
@@ -41,12 +46,13 @@ class WorkLogEndToEndTest : public InstalledAddInTest {
   }
 
   std::string EnterAndDump() { return Play("start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"); }
+  std::optional<testing_support::GranularizerWriting> writing_;
   // The import's bookkeeping file gone, as a user or a crash may leave it.
   void ForgetImports() { fs::remove(Data("TallyvaneHistory.out")); }
 
   // `lines` followed by the first line of a granule at 10:00, which the
-  // tracker is still writing: the import leaves it to a later run, and
-  // takes every granule of `lines` whole.
+  // tracker's granularizer is still writing: the import leaves it to a
+  // later run, and takes every granule of `lines` whole.
   static std::string StillWritten(const std::string& lines) {
     return lines + "<slot><StartTime>36000</StartTime><EndTime>36300</EndTime><AppType>8</AppType><KeyEntry>1</KeyEntry>"
                    "<WindowText>still written - Notepad</WindowText></slot>\n";
@@ -126,6 +132,71 @@ TEST_F(WorkLogEndToEndTest, EnteringTheLogImportsTheDayOnce) {
   EXPECT_TRUE(fs::exists(Data("tracker_granules(done)20240311.out")));
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240312_32700");
 }
+
+// A file whose last line was cut short (a full disk, a tracker killed in a
+// write): the line may be part of the granule before it, here its detail.
+// Neither is taken, and the mark stays before them, also when no tracker
+// writes; once the line is whole, the granule comes with its detail. Cut
+// before its line end, or ended but no whole slot (a later start ends a
+// cut line before it appends).
+class CutLastLineEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CutLastLineEndToEndTest, AGranuleWaitsForItsCutLine) {
+  writing_.reset();
+  const bool ended = GetParam();
+  const std::string detail =
+      "<slot><StartTime>33300</StartTime><EndTime>33600</EndTime><Detail>1</Detail><AppType>3</AppType>"
+      "<ExcelDocName>Sums.xls</ExcelDocName></slot>\n";
+  const std::string whole = Line(32400, 32700, "Plan.doc") + Line(32400, 33000, "Plan.doc", "<Continuation>1</Continuation>") +
+                            Line(33300, 33600, "Notes.doc");
+  Granules("20240311", whole + detail.substr(0, detail.size() - 20) + (ended ? "\n" : ""));
+  const std::string first = EnterAndDump();
+  EXPECT_EQ(Count(first, "Microsoft Word, \"Plan.doc\"  2024-03-11 09:00  2024-03-11 09:10"), 1) << first;
+  EXPECT_EQ(Count(first, "Notes.doc"), 0) << first;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33000");
+
+  Granules("20240311", whole + detail);
+  const std::string second = EnterAndDump();
+  EXPECT_EQ(Count(second, "Microsoft Word, including: \"Sums.xls\"  2024-03-11 09:15  2024-03-11 09:20"), 1)
+      << second;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311_33600");
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, CutLastLineEndToEndTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "EndedButNoWholeSlot" : "WithoutItsLineEnd");
+                         });
+
+// Today's last granule is taken as soon as it is whole: while a tracker
+// runs, once its granularizer has written its batch; while it writes one,
+// the granule waits for a later import.
+class TodaysLastGranuleEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TodaysLastGranuleEndToEndTest, IsTakenUnlessTheGranularizerIsWritingIt) {
+  writing_.reset();
+  const bool writing = GetParam();
+  Granules("20240311", Line(32400, 32700, "Plan.doc") + Line(33300, 33600, "Notes.doc"));
+  {
+    testing_support::RunningTracker tracker;
+    ASSERT_TRUE(tracker.held());
+    std::optional<testing_support::GranularizerWriting> batch;
+    if (writing) {
+      ASSERT_TRUE(batch.emplace().held());
+    }
+    const std::string dump = EnterAndDump();
+    EXPECT_EQ(Count(dump, "Microsoft Word, \"Plan.doc\""), 1) << dump;
+    EXPECT_EQ(Count(dump, "Microsoft Word, \"Notes.doc\"  2024-03-11 09:15  2024-03-11 09:20"), writing ? 0 : 1)
+        << dump;
+    EXPECT_EQ(Read(Data("TallyvaneHistory.out")), writing ? "20240311_32700" : "20240311_33600");
+  }
+  const std::string after = EnterAndDump();
+  EXPECT_EQ(Count(after, "Microsoft Word, \"Notes.doc\"  2024-03-11 09:15  2024-03-11 09:20"), 1) << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, TodaysLastGranuleEndToEndTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WhileItsBatchIsWritten" : "BetweenBatches");
+                         });
 
 // Granules of one or two activities, imported in one session or over two (the
 // first granule alone first, then what the user did in the work log):

@@ -1,6 +1,8 @@
 #include "platform/win/file_output_stream.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,6 +78,39 @@ TEST_F(FileOutputStreamTest, ABatchLargerThanTheBufferIsNeverCutWhereTheBufferFi
     EXPECT_EQ(check.writes(), 1);
     EXPECT_EQ(Read(), c.written ? header + batch : "");
   }
+}
+
+// A write the disk takes only part of (a full disk; here the process's
+// file size limit, met within the batch): the file is cut back to what
+// went out whole before it, so that it never ends in part of a line; the
+// stream fails, and once there is room again the file takes lines after
+// its whole ones.
+TEST_F(FileOutputStreamTest, AWriteTakenInPartIsCutBack) {
+  const std::string header = "<header></header>\n";
+  const std::string granule = "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><Continuation>1</Continuation></slot>\n";
+  FileOutputStream out;
+  std::string why;
+  ASSERT_TRUE(out.Open(Path(), WriteStart::kTruncate, NewFileMode::kOwnerOnly, &why)) << why;
+  out << header << std::flush;
+  rlimit before = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit full = before;
+  full.rlim_cur = header.size() + granule.size() + 40;
+  const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  out.write(granule.data(), static_cast<std::streamsize>(granule.size())).flush();
+  const bool first = out.good();
+  out.write((granule + granule).data(), static_cast<std::streamsize>(2 * granule.size())).flush();
+  const bool second = out.good();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  ::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(Read(), header + granule);
+  out.clear();
+  out.write(granule.data(), static_cast<std::streamsize>(granule.size())).flush();
+  EXPECT_TRUE(out.good());
+  EXPECT_EQ(Read(), header + granule + granule);
 }
 
 }  // namespace

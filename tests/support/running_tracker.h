@@ -1,6 +1,8 @@
 // A tracker running, as the import meets it: the desktop's writers' mutex
 // held by a thread of its own from construction to destruction, as a
-// tracker holds it while it writes the day's files.
+// tracker holds it while it writes the day's files; and a granularizer
+// writing a batch of granules, the append mutex held alike, as it holds it
+// while it writes.
 #pragma once
 
 #include <condition_variable>
@@ -12,11 +14,12 @@
 
 namespace testing_support {
 
-class RunningTracker {
+// A named mutex of the desktop held by a thread of its own.
+class HeldMutex {
  public:
-  RunningTracker()
-      : holder_([this] {
-          const HANDLE mutex = CreateMutex(nullptr, FALSE, kTrackerWriterMutexName);
+  explicit HeldMutex(const char* name)
+      : holder_([this, name] {
+          const HANDLE mutex = CreateMutex(nullptr, FALSE, name);
           const DWORD wait = mutex != nullptr ? WaitForSingleObject(mutex, INFINITE) : WAIT_FAILED;
           std::unique_lock<std::mutex> lock(mu_);
           held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
@@ -29,7 +32,7 @@ class RunningTracker {
     std::unique_lock<std::mutex> lock(mu_);
     changed_.wait(lock, [this] { return taken_; });
   }
-  ~RunningTracker() {
+  ~HeldMutex() {
     {
       std::lock_guard<std::mutex> lock(mu_);
       ended_ = true;
@@ -37,8 +40,8 @@ class RunningTracker {
     changed_.notify_all();
     holder_.join();
   }
-  RunningTracker(const RunningTracker&) = delete;
-  RunningTracker& operator=(const RunningTracker&) = delete;
+  HeldMutex(const HeldMutex&) = delete;
+  HeldMutex& operator=(const HeldMutex&) = delete;
 
   // The mutex was had: a test that needs it asserts this.
   bool held() const { return held_; }
@@ -50,6 +53,16 @@ class RunningTracker {
   bool ended_ = false;
   bool held_ = false;
   std::thread holder_;  // last: it starts once the members it uses are made
+};
+
+class RunningTracker : public HeldMutex {
+ public:
+  RunningTracker() : HeldMutex(kTrackerWriterMutexName) {}
+};
+
+class GranularizerWriting : public HeldMutex {
+ public:
+  GranularizerWriting() : HeldMutex(kGranuleAppendMutexName) {}
 };
 
 }  // namespace testing_support

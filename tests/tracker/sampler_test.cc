@@ -298,6 +298,39 @@ TEST_F(SamplerTest, AShortWriteLeavesOnlyTheRestOfItsLine) {
   EXPECT_EQ(times(lines[2]), "32415-32418");
 }
 
+// The tracker ending while its writes are cut short (the file at the size
+// it may reach, as on a full disk): the file is cut back to its whole
+// lines, and the slots it could not take are told on standard error, since
+// the trace may lie on the same disk.
+TEST_F(SamplerTest, SlotsThatCannotBeWrittenAtTheEndAreToldAndLeaveWholeLines) {
+  startAt(utc(2010, 6, 22, 9, 0, 10));
+  tick(2);
+  sim::SetForeground(notepad_);
+  tick(3);  // Word's slot written
+  const std::string name = "tracker_slots20100622.out";
+  const uintmax_t whole = std::filesystem::file_size(name);
+  rlimit before = {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limited = before;
+  limited.rlim_cur = whole + 20;
+  sim::SetForeground(word_);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  tick(3);  // twenty bytes of Notepad's slot go out
+  testing::internal::CaptureStderr();
+  tracker::flushPendingSlot();
+  tracker::closeSlotFile();
+  const std::string told = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(std::filesystem::file_size(name), whole);
+  EXPECT_EQ(slots("20100622").size(), 1u);
+  EXPECT_NE(told.find(": the slots from 09:00:12 to 09:00:18 of 20100622 could not be written to "),
+            std::string::npos) << told;
+  // Standard error, captured into a file, meets the limit too.
+  EXPECT_NE(told.find("tracker_slots20100622.out before the end"), std::string::npos) << told;
+}
+
 TEST_F(SamplerTest, AnomalousGapWritesThePendingSlotAndDropsOnlyTheGap) {
   startAt(utc(2010, 6, 22, 9, 0, 10));
   tick(3);

@@ -1,7 +1,10 @@
 // The real tlwatch against a temporary system root, in time moved by the
 // test through a shared clock file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -512,6 +515,54 @@ TEST_P(TlwatchTest, GranularizerOutlastsRefusedWritesAndCompletesTheDayBefore) {
   PostMessage(trayWindow(), WM_DESTROY, 0, 0);
   ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
   EXPECT_EQ(granulesEndingBy(today, 300), granulesEndingBy(consoleGranules("tracker_slots20100623.out"), 300));
+}
+
+// The data folder fills up while the tracker runs (each file it writes
+// may grow no more, the limit set on the running tracker once its first
+// granule is in): ended, the tracker leaves a granule file of whole lines,
+// the granule its end could write only in part cut back, and says on
+// standard error which slots it could not write.
+TEST_P(TlwatchTest, EndedOnAFullDiskItLeavesWholeLinesAndTellsOfTheSlotsLost) {
+  const std::string granules = "tracker_granules20100622.out";
+  // Standard error into a file; a write past the limit fails rather than
+  // ends the program, as one to a full disk does.
+  const int saved = ::dup(2);
+  const int said = ::open("said.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(said, 2);
+  const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  const pid_t pid = start();
+  ::signal(SIGXFSZ, previous);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(said);
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  for (int minute = 0; minute < 6; ++minute) {  // to 09:06:10, a slot a window
+    type(30);
+    sim::SetForeground(notepad_);
+    type(30);
+    sim::SetForeground(word_);
+  }
+  ASSERT_TRUE(waitUntil([&] { return !granulesEndingBy(granules, 32700).empty(); }));
+  rlimit full = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &full), 0);
+  full.rlim_cur = std::filesystem::file_size(granules) + 60;
+  ASSERT_GT(std::filesystem::file_size("tracker_slots20100622.out"), full.rlim_cur);
+  ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &full, nullptr), 0);
+  type(240);  // to 09:10:10: the granule from 09:05 is over, its slots not all written
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+
+  const std::string text = contentsOf(granules);
+  EXPECT_TRUE(text.ends_with("</slot>\n")) << text;
+  for (const std::string& line : linesOf(granules)) {
+    EXPECT_TRUE(line == "<header></header>" || (line.starts_with("<slot>") && line.ends_with("</slot>"))) << line;
+  }
+  EXPECT_FALSE(granulesEndingBy(granules, 32700).empty()) << text;
+  const std::string told = contentsOf("said.txt");
+  EXPECT_NE(told.find(": the slots from 09:05:40 to 09:10:10 of 20100622 could not be written to "), std::string::npos)
+      << told;
+  EXPECT_NE(told.find("tracker_slots20100622.out before the end, and are lost\n"), std::string::npos) << told;
 }
 
 // A start after midnight whose completion of the day before fails once (a
