@@ -312,8 +312,12 @@ bool Granulator::fold(Slot& s) {
 // written again, a granule would book its period twice for the few
 // seconds lived again. Set back by more than a granule, the clock repeats
 // granules that were lived again (summer time's hour is one): they are
-// folded anew from the slot's own granule on.
-bool Granulator::wentBackMoreThanAGranule() const { return previousEnd_ - S_ > G_; }
+// folded anew from the slot's own granule on. So are the slots of a day
+// sampled again after its last second: the clock went back across
+// midnight, by more than this day's slots tell.
+bool Granulator::wentBackMoreThanAGranule() const {
+  return previousEnd_ - S_ > G_ || (previousEnd_ >= kDayEnd - 1 && S_ < previousEnd_);
+}
 
 void Granulator::keepFrom(SlotList::iterator slot, int64_t previousEnd) {
   keep_ = slot;

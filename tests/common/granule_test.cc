@@ -175,7 +175,8 @@ TEST_F(GranuleTest, AClockSetBackBooksNoElapsedSecondTwice) {
       {"a granule's end set back again", {{"W", 32400, 32700}, {"N", 32690, 32710}, {"N", 32700, 33000}}, 10},
       {"a whole granule onto its end", {{"W", 32400, 33000}, {"N", 32700, 33300}}, 300},
       {"ten minutes onto granule ends", {{"W", 32400, 33000}, {"N", 32400, 33300}}, 600},
-      {"half a minute before midnight", {{"W", 85800, 86400}, {"N", 86370, 86400}}, 30},
+      {"a minute before midnight", {{"W", 85800, 86340}, {"N", 86280, 86399}}, 60},
+      {"across midnight, back into the day left", {{"W", 85800, 86399}, {"N", 86040, 86399}}, 660},
       {"summer time's hour", {{"W", 7200, 10800}, {"N", 7200, 8400}, {"E", 8400, 9000}}, 3600},
   };
   for (const SetBackCase& c : cases) {
