@@ -281,15 +281,19 @@ bool GranularizeRun::pass() {
   // Past midnight (or after the clock was set) the writer may still write
   // the day's last slot: its file is not left before the writer has left it.
   inputHeld_ = slotsName_.dated && writerDay != 0 && writerDay == slotsDate_;
+  bool rolledOver = false;
   if (monitorInterval_ > 0 && !inputHeld_) {
     // The old day's last granule is written when that day is over. After
     // the clock went back to an earlier day its period is still to come:
     // written now it would be taken, unfinished, for the whole granule.
     const bool oldDayOver = lastGranuleHasEnded();
-    if (rollInputOver()) holdBack = !oldDayOver;
+    rolledOver = rollInputOver();
+    if (rolledOver) holdBack = !oldDayOver;
   }
   const GranuleAppendTurn turn;
   writeAllGranules(holdBack);
+  // The slots of the day moved to fold from that day's own first granule.
+  if (rolledOver) fold_ = FoldProgress();
   refuseLostOutput("granules");
   if (!draft_.empty()) {
     if (slotStream_.is_open() && slotsDate_ == outputDate_) {
@@ -349,7 +353,7 @@ void GranularizeRun::writeAllGranules(bool holdBack, bool pastStepBacks) {
   size_t left = slots_.size() + 1;
   while (!slots_.empty() && slots_.size() < left) {
     left = slots_.size();
-    granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_);
+    granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_);
     if (holdBack && !pastStepBacks) break;
   }
 }
@@ -376,11 +380,11 @@ void GranularizeRun::granularizeCompleteFiles() {
   const KeyInfoPtr table = Slot::keyInfo();
   passTime_ = now();
 
-  std::optional<Granulator> granulator(std::in_place, slots_, settings.granuleSize, false, *out_);
+  std::optional<Granulator> granulator(std::in_place, slots_, settings.granuleSize, false, *out_, &fold_);
   // A step back in time ends a granulator; the slots from the step on start
   // the next one, as another call of granularize would.
   auto foldSlotsRead = [&] {
-    while (!granulator->advance()) granulator.emplace(slots_, settings.granuleSize, false, *out_);
+    while (!granulator->advance()) granulator.emplace(slots_, settings.granuleSize, false, *out_, &fold_);
   };
   size_t line = 0, read = 0;
   forEachLine(*slots, true, [&](std::string_view text) {

@@ -12,6 +12,7 @@
 
 #include "common/granularize.h"
 #include "common/granularize_options.h"
+#include "common/granule.h"
 #include "common/slot.h"
 #include "common/version.h"
 #include "platform/win/file_output_stream.h"
@@ -91,6 +92,7 @@ class GranularizeRun {
   std::ifstream slotStream_;
   std::ifstream extrasStream_;
   SlotList slots_;
+  FoldProgress fold_;  // over the slot file read
   SlotList extras_;
   int64_t passTime_ = 0;
 };

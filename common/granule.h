@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -43,16 +44,33 @@ struct SlotRows {
   void lookUp(const Slot& slot);  // the rows of another slot, in the same storage
 };
 
+// How far the folding of one slot file has come, kept from one call of
+// granularize to the next while the file is read as it grows: the granule
+// in progress at the first slot still in the list, and the end of the slot
+// before that one. A slot sampled after the clock was set back by a
+// granule or less folds into the granule in progress also when the call
+// before took every slot before it, as one call over them all folds it.
+// Begun anew for another file.
+struct FoldProgress {
+  std::optional<int64_t> granule;  // none before the file's first slot
+  int64_t previousEnd = 0;
+};
+
 // Folds the slots of the list into granules of G seconds (G > 0) and writes
 // every complete granule to out; consumed slots leave the list. With
 // holdBack the last granule, which may still grow, is not written and its
 // slots stay in the list (their StartTime moved up to its start); without
 // it the last granule is written too and the list ends empty - unless time
-// went back (a slot starting before the one before it): then the granule in
-// progress is written, and the slots from the step on stay for another call.
-// A slot that holds the crash key raises std::runtime_error("induced
-// crash"); other errors of a slot are traced and the slot is skipped.
-void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out);
+// went back by more than a granule (a slot starting that long before the
+// one before it ended): then the granule in progress is written, and the
+// slots from the step on stay for another call. A slot sampled after a
+// set-back of a granule or less (a correction of seconds or a minute)
+// folds into the granule in progress; its seconds in a granule already
+// written are not written again. A slot that holds the crash key raises
+// std::runtime_error("induced crash"); other errors of a slot are traced
+// and the slot is skipped. `progress`, when given, is where the calls
+// before on the same file left off, and is moved on.
+void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr);
 
 // granularize taken in steps, for a list that grows at its end while the
 // granules are written: what it writes over the steps is what one call of
@@ -60,15 +78,16 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out);
 // whole granules, a call's all written and flushed when it returns.
 class Granulator {
  public:
-  // holdBack as for granularize. Without it a slot is done with once its
-  // last granule took it: its content is moved into the granule, not copied.
-  Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out);
+  // holdBack and progress as for granularize. Without holdBack a slot is
+  // done with once its last granule took it: its content is moved into the
+  // granule, not copied.
+  Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr);
 
   // Goes on over the slots added to the list since the last call: writes
   // every granule they complete and takes the slots of written granules off
-  // the list. False, from then on, once time went back: the granule in
-  // progress was written, and the slots from the step on stay for a new
-  // Granulator. Raises what granularize raises.
+  // the list. False, from then on, once time went back by more than a
+  // granule: the granule in progress was written, and the slots from the
+  // step on stay for a new Granulator. Raises what granularize raises.
   bool advance();
   // The end of the list: as granularize ends with or without holdBack.
   void finish();
@@ -85,8 +104,12 @@ class Granulator {
     Granulator& granulator;
     ~HandOverAtExit() { granulator.handOverRecords(); }
   };
-  bool timeWentBack() const;
+  // Whether the slot under the cursor starts more than a granule before
+  // the slot before it ended.
+  bool wentBackMoreThanAGranule() const;
   void stepBack();
+  // Sets the keep mark, with where the fold stands at that slot.
+  void keepFrom(SlotList::iterator slot, int64_t previousEnd);
 
   SlotList& list_;
   const int64_t G_;
@@ -105,8 +128,11 @@ class Granulator {
   SlotList::iterator lastSeen_;  // the last slot of the list at the last call, or its end
   int64_t S_ = 0;                // StartTime of the slot under the cursor
   int64_t P_ = 0;                // StartTime of the slot folded before
-  int64_t foldedEnd_ = 0;        // EndTime of the slot folded last
+  int64_t previousEnd_ = 0;      // EndTime of the slot folded last
   int64_t g_ = 0;                // the granule in progress
+  FoldProgress kept_;            // where the fold stands at the keep mark
+  FoldProgress ownProgress_;
+  FoldProgress& progress_;
   SlotPtr clipped_;
   const KeyInfoPtr table_;  // the table current when the granulator was made
   SlotRows clippedRows_;     // those of the clipped copy

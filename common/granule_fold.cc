@@ -143,7 +143,7 @@ std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows
   return signatures;
 }
 
-Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out)
+Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress)
     : list_(list),
       G_(G),
       holdBack_(holdBack),
@@ -152,6 +152,7 @@ Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& o
       keep_(list.end()),
       cursor_(list.begin()),
       lastSeen_(list.end()),
+      progress_(progress != nullptr ? *progress : ownProgress_),
       clipped_(slot_pool::forOverwriting()),
       table_(Slot::keyInfo()),
       clippedRows_(*table_) {
@@ -205,8 +206,14 @@ bool Granulator::advance() {
   if (cursor_ != list_.end() && phase_ == Phase::kSeekingFirst) {
     phase_ = Phase::kFolding;
     g_ = granuleStart(S_, G_);
+    previousEnd_ = S_;
+    // A call before folded the slots before this one.
+    if (progress_.granule) {
+      previousEnd_ = progress_.previousEnd;
+      if (!wentBackMoreThanAGranule()) g_ = std::max(g_, *progress_.granule);
+    }
     TRACE(1, "Start with first of " << list_.size() << " slots, " << S_ << " rounded down to " << g_);
-  } else if (cursor_ != list_.end() && timeWentBack()) {
+  } else if (cursor_ != list_.end() && wentBackMoreThanAGranule()) {
     stepBack();
   }
 
@@ -228,9 +235,18 @@ bool Granulator::advance() {
     P_ = S_;
     ++cursor_;
     passSlotsWithoutStart();
-    if (cursor_ != list_.end() && timeWentBack()) stepBack();
+    if (cursor_ != list_.end() && wentBackMoreThanAGranule()) stepBack();
   }
-  if (phase_ != Phase::kSeekingFirst) list_.erase(list_.begin(), keep_);
+  if (phase_ != Phase::kSeekingFirst) {
+    list_.erase(list_.begin(), keep_);
+    // After a step back the next call begins at the granule of the slot
+    // stepped back to.
+    if (phase_ == Phase::kSteppedBack) {
+      progress_ = FoldProgress();
+    } else {
+      progress_ = keep_ == list_.end() ? FoldProgress{g_, previousEnd_} : kept_;
+    }
+  }
   lastSeen_ = list_.empty() ? list_.end() : std::prev(list_.end());
   return phase_ != Phase::kSteppedBack;
 }
@@ -238,10 +254,11 @@ bool Granulator::advance() {
 bool Granulator::fold(Slot& s) {
   const int64_t E = s.getEndTime();
   if (!withinDay(E)) throw MessageError("EndTime outside the day");
-  foldedEnd_ = E;
+  const int64_t before = previousEnd_;
+  previousEnd_ = E;
   if (E > g_ && S_ < g_ + G_) {
     if (keep_ == list_.end()) {
-      keep_ = cursor_;
+      keepFrom(cursor_, before);
       TRACE_AS("[granularize]", "granularize", 1, "First slot put into new granule is [" << S_ << "," << E << ")");
     } else {
       TRACE_AS("[granularize]", "granularize", 0, "slot put into current granule is [" << S_ << "," << E << ")");
@@ -277,9 +294,9 @@ bool Granulator::fold(Slot& s) {
     writeGranule(g_);
     g_ += G_;
     if (done) {
-      keep_ = std::next(cursor_);
+      keepFrom(std::next(cursor_), E);
     } else {
-      keep_ = cursor_;
+      keepFrom(cursor_, before);
       if (S_ < g_) {
         s.setNumber("StartTime", g_);
         S_ = g_;
@@ -290,12 +307,22 @@ bool Granulator::fold(Slot& s) {
 }
 
 // Slots follow each other in time, so a slot that starts before the one
-// before it ended, or inside a granule already written, was sampled after
-// the clock went back. Its time is folded anew from its own granule on:
-// passed over, it would be lost here, while the tracker, whose pass may
-// begin with that slot, writes it; folded into the time it was sampled
-// again over, the two would share one granule's seconds.
-bool Granulator::timeWentBack() const { return S_ < std::max(P_, foldedEnd_) || S_ < g_; }
+// before it ended was sampled after the clock went back. A correction of
+// seconds or a minute folds into the granule in progress as any slot does:
+// written again, a granule would book its period twice for the few
+// seconds lived again. Set back by more than a granule, the clock repeats
+// granules that were lived again (summer time's hour is one): they are
+// folded anew from the slot's own granule on. So are the slots of a day
+// sampled again after its last second: the clock went back across
+// midnight, by more than this day's slots tell.
+bool Granulator::wentBackMoreThanAGranule() const {
+  return previousEnd_ - S_ > G_ || (previousEnd_ >= kDayEnd - 1 && S_ < previousEnd_);
+}
+
+void Granulator::keepFrom(SlotList::iterator slot, int64_t previousEnd) {
+  keep_ = slot;
+  kept_ = FoldProgress{g_, previousEnd};
+}
 
 void Granulator::stepBack() {
   TRACE_AS("[granularize]", "granularize", 3, "slot time gone back from " << P_ << " to " << S_);
@@ -319,6 +346,7 @@ void Granulator::finish() {
     TRACE(1, "Output incomplete last granule [" << g_ << "," << g_ + G_ << ")");
     writeGranule(g_);
     list_.clear();
+    progress_ = FoldProgress{g_ + G_, previousEnd_};
   }
   TRACE(0, "Slots list now left with " << list_.size() << " entries:");
   if (TraceOverall::wants(0)) {
@@ -326,8 +354,8 @@ void Granulator::finish() {
   }
 }
 
-void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out) {
-  Granulator granulator(list, G, holdBack, out);
+void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress) {
+  Granulator granulator(list, G, holdBack, out, progress);
   granulator.advance();
   granulator.finish();
 }

@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -114,19 +115,145 @@ TEST_F(GranuleTest, TimeGoingBackWritesTheGranuleInProgressAndKeepsTheRest) {
   EXPECT_EQ((*list.front())["AppName"], "Q");
 }
 
-// Sampled again after the clock went back into the granule in progress,
-// the granule is written twice. A line of no length goes before the second
-// one, which a reader could not tell from the first by its times; a granule
-// of another period after a step back needs none.
+// Set back by more than a granule, the clock repeats granules already
+// written: after a while without activity, the granule sampled again may be
+// the one written last, and is written twice. A line of no length goes
+// before the second one, which a reader could not tell from the first by
+// its times; a granule of another period after a step back needs none.
 TEST_F(GranuleTest, AGranuleWrittenAgainFollowsALineOfNoLength) {
-  SlotList list{activity(600, 700, "P", "T"), activity(700, 850, "Q", "U"), activity(650, 900, "P", "T"),
-                activity(100, 200, "P", "T")};
+  SlotPtr away = activity(300, 700, "P", "T");
+  away->erase("KeyEntry");
+  SlotList list{activity(0, 300, "P", "T"), away, activity(250, 400, "Q", "U")};
   std::string text;
   for (bool holdBack : {true, true, false}) text += run(list, holdBack);
   std::vector<std::string> summary;
   for (const SlotMap& r : records(text)) summary.push_back(field(r, "StartTime") + "-" + field(r, "EndTime") + field(r, "AppName"));
-  EXPECT_EQ(summary, (std::vector<std::string>{"600-900Q", "600-600", "600-900P", "0-300P"}));
+  EXPECT_EQ(summary, (std::vector<std::string>{"0-300P", "0-0", "0-300Q", "0-600Q"}));
   EXPECT_TRUE(list.empty());
+}
+
+// What the user did, as the slots of a clock set back tell it, against the
+// granules written: (application, start, end) in the order sampled, and
+// the seconds the clock went back in all.
+struct Lived {
+  const char* app;
+  int start;
+  int end;
+};
+struct SetBackCase {
+  const char* name;
+  std::vector<Lived> slots;
+  int wentBack;
+};
+
+// The granules a granule file books, [EndTime - G, EndTime) for each record
+// that is not a detail, with its application.
+std::vector<std::pair<std::string, int>> bookedGranules(const std::string& text, int G) {
+  std::vector<std::pair<std::string, int>> booked;
+  for (const SlotMap& r : records(text)) {
+    if (r.count("Detail") != 0 || field(r, "StartTime") == field(r, "EndTime")) continue;
+    booked.emplace_back(field(r, "AppName"), std::stoi(field(r, "EndTime")) - G);
+  }
+  return booked;
+}
+
+// A clock corrected by seconds or a minute books no second twice: its
+// seconds fold into the granule they fall in, or into the one in progress
+// where the granule they fall in was written. Set back by whole granules
+// (summer time's hour), the granules lived again are booked again, never
+// more than the clock went back. Each application keeps its seconds to
+// within a granule, and no line lacks an application.
+TEST_F(GranuleTest, AClockSetBackBooksNoElapsedSecondTwice) {
+  const int G = 300;
+  const std::vector<SetBackCase> cases = {
+      {"ten seconds within a granule", {{"N", 32700, 32790}, {"N", 32780, 33000}, {"E", 33000, 33300}}, 10},
+      {"a minute at 09:09", {{"N", 32400, 32940}, {"N", 32880, 33600}, {"E", 33600, 34200}}, 60},
+      {"half a minute at 09:12", {{"N", 32400, 33120}, {"N", 33090, 33600}, {"E", 33600, 33900}}, 30},
+      {"half a minute onto a granule's end", {{"W", 32410, 32700}, {"N", 32670, 33000}}, 30},
+      {"half a minute just past a granule's end", {{"W", 32400, 32710}, {"N", 32680, 33000}}, 30},
+      {"four minutes back over a granule's end", {{"W", 32400, 33060}, {"N", 32820, 33300}}, 240},
+      {"a granule's end set back again", {{"W", 32400, 32700}, {"N", 32690, 32710}, {"N", 32700, 33000}}, 10},
+      {"a whole granule onto its end", {{"W", 32400, 33000}, {"N", 32700, 33300}}, 300},
+      {"ten minutes onto granule ends", {{"W", 32400, 33000}, {"N", 32400, 33300}}, 600},
+      {"a minute before midnight", {{"W", 85800, 86340}, {"N", 86280, 86399}}, 60},
+      {"across midnight, back into the day left", {{"W", 85800, 86399}, {"N", 86040, 86399}}, 660},
+      {"summer time's hour", {{"W", 7200, 10800}, {"N", 7200, 8400}, {"E", 8400, 9000}}, 3600},
+  };
+  for (const SetBackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    forgetPreviousGranules();
+    SlotList list;
+    for (const Lived& l : c.slots) list.push_back(activity(l.start, l.end, l.app, l.app));
+    std::ostringstream out;
+    for (size_t left = list.size() + 1; !list.empty() && list.size() < left;) {
+      left = list.size();
+      granularize(list, G, false, out);
+    }
+    for (const SlotMap& r : records(out.str())) EXPECT_NE(field(r, "AppName"), "") << field(r, "StartTime");
+
+    std::map<int, int> lived, booked;  // per second of the clock, how often
+    std::map<std::string, int> livedBy, bookedBy;
+    int elapsed = 0;
+    for (const Lived& l : c.slots) {
+      for (int t = l.start; t < l.end; ++t) ++lived[t];
+      livedBy[l.app] += l.end - l.start;
+      elapsed += l.end - l.start;
+    }
+    const auto granules = bookedGranules(out.str(), G);
+    for (const auto& [app, start] : granules) {
+      for (int t = start; t < start + G; ++t) ++booked[t];
+      bookedBy[app] += G;
+    }
+    int bookedAgain = 0;
+    for (const auto& [second, times] : booked) bookedAgain += times - 1;
+    EXPECT_LE(bookedAgain, c.wentBack);
+    EXPECT_LE(static_cast<int>(granules.size()) * G, elapsed + G);
+    for (const auto& [app, seconds] : livedBy) EXPECT_NEAR(bookedBy[app], seconds, G) << app;
+  }
+}
+
+// The tracker reads the slot file as it grows and folds at each pass,
+// keeping back the granule in progress: whatever slot a pass begins with,
+// the clock corrected before it, the granules are those that one pass
+// over the whole file writes, as the day rewritten at a start and the
+// console granularizer write them.
+TEST_F(GranuleTest, PassesOverAGrowingFileWriteWhatOnePassWrites) {
+  const std::vector<std::vector<Lived>> days = {
+      {{"W", 32410, 32700}, {"N", 32670, 33000}, {"E", 33000, 33100}},
+      {{"W", 32400, 32700}, {"N", 32690, 32710}, {"N", 32710, 33000}},
+      {{"W", 32400, 33000}, {"N", 32700, 32800}, {"N", 32800, 33300}},
+      {{"W", 32400, 33000}, {"N", 32400, 33300}, {"E", 33300, 33400}},
+      {{"W", 7200, 10800}, {"N", 7200, 8400}, {"E", 8400, 9000}},
+  };
+  for (const std::vector<Lived>& day : days) {
+    SCOPED_TRACE(day[1].start);
+    auto slotsOf = [&day] {
+      SlotList slots;
+      for (const Lived& l : day) slots.push_back(activity(l.start, l.end, l.app, l.app));
+      return slots;
+    };
+    forgetPreviousGranules();
+    SlotList whole = slotsOf();
+    std::ostringstream once;
+    for (size_t left = whole.size() + 1; !whole.empty() && whole.size() < left;) {
+      left = whole.size();
+      granularize(whole, 300, false, once);
+    }
+
+    forgetPreviousGranules();
+    SlotList file = slotsOf(), read;
+    FoldProgress progress;
+    std::ostringstream passes;
+    while (!file.empty()) {
+      read.splice(read.end(), file, file.begin());
+      granularize(read, 300, true, passes, &progress);
+    }
+    for (size_t left = read.size() + 1; !read.empty() && read.size() < left;) {
+      left = read.size();
+      granularize(read, 300, false, passes, &progress);
+    }
+    EXPECT_EQ(passes.str(), once.str());
+  }
 }
 
 TEST_F(GranuleTest, BadSlotsAreSkipped) {

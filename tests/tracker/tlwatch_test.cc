@@ -310,11 +310,11 @@ TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
 }
 
 // The clock set back half a minute on a granule's end, once that granule is
-// written: the half minute sampled again is written as a granule of its
-// own, after a line of no length that tells a reader its lines, with the
-// same times, are not the earlier granule's; and the start's rewrite of the day (the console granularizer here)
-// writes the same granules. An import may have taken either file.
-TEST_P(TlwatchTest, GranuleWrittenAgainAfterASetBackIsKeptByTheRewrite) {
+// written: the half minute sampled again folds into the granule in
+// progress, as the start's rewrite of the day (the console granularizer
+// here) folds it, although the tracker's pass after the granule was
+// written begins with it. No granule is written twice for it.
+TEST_P(TlwatchTest, HalfAMinuteSetBackOntoAWrittenGranuleWritesItOnce) {
   const std::string granules = "tracker_granules20100622.out";
   const pid_t pid = start();
   ASSERT_NE(trayWindow(), nullptr);
@@ -334,10 +334,8 @@ TEST_P(TlwatchTest, GranuleWrittenAgainAfterASetBackIsKeptByTheRewrite) {
 
   const std::vector<std::string> written = granulesEndingBy(granules, 32700);
   EXPECT_EQ(written, granulesEndingBy(consoleGranules("tracker_slots20100622.out"), 32700));
-  ASSERT_EQ(written.size(), 3u);
+  ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(Slot(written[0]).at("AppType"), "2");
-  EXPECT_EQ(written[1], "<slot><StartTime>32400</StartTime><EndTime>32400</EndTime></slot>");
-  EXPECT_EQ(Slot(written[2]).at("AppType"), "8");
 }
 
 // At its end the tracker writes no granule whose period still runs: an
