@@ -138,7 +138,27 @@ def play(build, root, script, day, calls=False):
         done = CHILDREN.run(args, cwd=root, env=environment(root, day), text=True, errors="replace")
     except subprocess.TimeoutExpired as e:
         return -1, e.stdout or "", (e.stderr or "") + "\n(the session did not end)"
+    finally:
+        end_started_programs(root)
     return done.returncode, done.stdout, done.stderr
+
+
+def end_started_programs(root):
+    """Ends what a session started and left running in `root` (the tracker
+    the add-in starts after a change of granule size), found by the system
+    root it was given, so that no run leaves a tracker behind."""
+    mark = f"TALLYVANE_SYSROOT={root}".encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                started_here = mark in f.read().split(b"\0")
+        except OSError:
+            continue  # ended meanwhile, or another user's
+        if started_here and int(pid) != os.getpid():
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
 
 def settle(done):
