@@ -94,7 +94,9 @@ std::vector<std::string> TallyvaneDataHandler::ReadLines(platform::fso::TextStre
   std::string header;
   std::vector<std::string> lines;
   if (read_line("ReadLine", header)) {
-    for (std::string line; read_line(lines.empty() ? "ReadLine" : "ReadLine 2", line);) lines.push_back(std::move(line));
+    for (std::string line; read_line(lines.empty() ? "ReadLine" : "ReadLine 2", line);) {
+      lines.push_back(SlotFields::Bounded(std::move(line)));
+    }
   }
   reads.Run("Close", [&] { stream.Close(); });
   return lines;

@@ -3,6 +3,7 @@
 // bookkeeping text that reads writes back to a text that reads the same.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "addin/worklog/import_marks.h"
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (auto fields = SlotFields::Read(text)) {
+  if (auto fields = SlotFields::Read(SlotFields::Bounded(std::string(text)))) {
     (void)fields->Text("StartTime");
     (void)fields->Text("EndTime");
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/value_bound.h"
 #include "platform/locale/utf8.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/sqlite_db.h"
@@ -331,7 +332,7 @@ const std::string kHourSkipped = ShapeLine(6600, 6900, "", kPlan) + ShapeLine(66
                                  ShapeLine(11400, 11700, "", Sheet("X.xls"));
 
 // Lines of any length: a mail to 1,500 recipients written for ten minutes,
-// one whose subject is a megabyte.
+// one whose subject is a megabyte (cut to the bound of any one value).
 std::string Mail(int start, int end, const std::string& kind, const std::string& subject, const std::string& to) {
   return ShapeLine(start, end, kind,
                    "<AppType>5</AppType><OutlookDirection>composed</OutlookDirection><OutlookSubject>" + subject +
@@ -366,8 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:15"}},
         MomentsCase{"LinesOfAnyLength", "UTC", kLongLines, EveryLine(kLongLines, 70000),
                     {"Microsoft Outlook (writing), \"Budget\" - " + Recipients() + " | 2024-03-11 09:00 | 2024-03-11 09:10",
-                     "Microsoft Outlook (writing), \"" + std::string(1 << 20, 'S') +
-                         "\" - ann@example.com | 2024-03-11 09:10 | 2024-03-11 09:15",
+                     "Microsoft Outlook (writing), \"" + std::string(kValueBound - kValueCutMark.size(), 'S') +
+                         std::string(kValueCutMark) + "\" - ann@example.com | 2024-03-11 09:10 | 2024-03-11 09:15",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:15 | 2024-03-11 09:20"}},
         MomentsCase{"ClockSetBack", "UTC", kClockSetBack, EveryLine(kClockSetBack, 60),
                     {"Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
@@ -473,6 +474,26 @@ TEST_F(WorkLogEndToEndTest, ATrackingPeriodChangedBetweenImportsMovesNoLine) {
                                        "Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
                                        "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:00 | 2024-03-11 09:10",
                                        "Notepad, \"n1\" | 2024-03-11 09:10 | 2024-03-11 09:15"}));
+}
+
+// A granule line of an older file whose address is twenty megabytes: the
+// import cuts it as it reads it, as the granularizer now writes it, and the
+// store grows by the cut address, not by the line.
+TEST_F(WorkLogEndToEndTest, AnAddressOfMegabytesFromAnOlderFileIsCutAsItIsRead) {
+  const std::string address = "https://example.com/?" + std::string(20 << 20, 'q');
+  const std::string cut = address.substr(0, kValueBound - kValueCutMark.size()) + std::string(kValueCutMark);
+  const auto page = [&](const std::string& url) {
+    return "<AppType>6</AppType><URL>" + url + "</URL><WindowText>Huge - Mozilla Firefox</WindowText>";
+  };
+  Granules("20240311", StillWritten(ShapeLine(32400, 32700, "", page(address)) +
+                                    ShapeLine(32400, 33000, kContinued, page(address))));
+  EXPECT_EQ(Items(EnterAndDump()),
+            std::vector<std::string>{"Mozilla Firefox, \"Huge\" (" + cut + ") | 2024-03-11 09:00 | 2024-03-11 09:10"});
+  uintmax_t stored = 0;
+  for (const auto& file : fs::directory_iterator(root_ + "/profiles/Default")) {
+    if (file.is_regular_file()) stored += file.file_size();
+  }
+  EXPECT_LT(stored, uintmax_t{4} << 20);
 }
 
 // A bookkeeping file written when marks were times of the day, met on the
