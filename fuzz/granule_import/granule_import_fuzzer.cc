@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)fields->Text("StartTime");
     (void)fields->Text("EndTime");
   }
-  if (auto marks = ImportMarks::Parse(text)) {
-    auto again = ImportMarks::Parse(marks->Text());
+  // Any real day may have an entry.
+  constexpr int32_t kLastDay = 99991231;
+  if (auto marks = ImportMarks::Parse(text, kLastDay)) {
+    auto again = ImportMarks::Parse(marks->Text(), kLastDay);
     if (!again || again->Text() != marks->Text()) std::abort();
   }
   return 0;

@@ -496,6 +496,32 @@ TEST_F(WorkLogEndToEndTest, AnAddressOfMegabytesFromAnOlderFileIsCutAsItIsRead) 
   EXPECT_LT(stored, uintmax_t{4} << 20);
 }
 
+// Two profiles on one data folder, on the day summer time ends (at 11:00,
+// back to 10:00). The second profile imports first, into the hour shown
+// again; the Default profile, whose store never met a mark, reads the
+// bookkeeping after it as it stands: it goes on from there, passing over
+// nothing of the hour after the mark.
+TEST_F(WorkLogEndToEndTest, ASecondProfilesMarksInTheHourShownTwiceAreReadAsTheyWereWritten) {
+  ::setenv("TZ", "XST-1XDT,M10.1.0/2,M3.2.1/11", 1);
+  const std::string first = ShapeLine(32400, 39300, "", kPlan) + ShapeLine(32400, 39600, kContinued, kPlan) +
+                            ShapeLine(36000, 36300, "", Sheet("X.xls")) + ShapeLine(36000, 36600, kContinued, Sheet("X.xls"));
+  Granules("20240311", first);
+  Play("quit\n");  // the Default profile made, its store empty
+  Play("start\nexplorer folder Tallyvane\nquit\n", nullptr, "Second");
+  // Excel to 10:05 of the hour shown again; its granule to 10:10 waits.
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311m39900");
+
+  Granules("20240311", first + ShapeLine(36600, 36900, "", Note("n1")) + ShapeLine(39600, 39900, "", Note("n2")) +
+                           ShapeLine(39600, 40200, kContinued, Note("n2")));
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Items(dump), (std::vector<std::string>{
+                                       "Microsoft Excel, \"X.xls\" | 2024-03-11 10:05 | 2024-03-11 10:10",
+                                       "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:15",
+                                       "Notepad, \"n2\" | 2024-03-11 11:00 | 2024-03-11 11:05"}))
+      << dump;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311m43500");
+}
+
 // A bookkeeping file written when marks were times of the day, met on the
 // day summer time ended (at 11:00, back to 10:00): the store holds what that
 // build took of the day's file, in file order, each line only when it ended
@@ -533,6 +559,8 @@ TEST_P(OldMarkEndToEndTest, TheRepeatedHourIsNeitherLostNorBookedTwice) {
 
 const std::string kWordFrom0955 = ShapeLine(35700, 36000, "", kPlan) + ShapeLine(35700, 36300, kContinued, kPlan) +
                                   ShapeLine(35700, 36600, kContinued, kPlan);
+const std::string kWiki = "<AppType>6</AppType><URL>https://wiki.example.com/apollo/Plan</URL>"
+                          "<WindowText>Project wiki - Mozilla Firefox</WindowText>";
 const std::string kSheetShownTwice =
     ShapeLine(36000, 36300, "", Sheet("X.xls")) + ShapeLine(36000, 36600, kContinued, Sheet("X.xls"));
 
@@ -561,7 +589,21 @@ INSTANTIATE_TEST_SUITE_P(
                         ShapeLine(39600, 40200, kContinued, Note("n1")),
                     "20240311_39900",
                     {"Microsoft Word, \"Plan.doc\" | 2024-03-11 10:50 | 2024-03-11 11:00",
-                     "Notepad, \"n1\" | 2024-03-11 11:00 | 2024-03-11 11:10"}}),
+                     "Notepad, \"n1\" | 2024-03-11 11:00 | 2024-03-11 11:10"}},
+        // The page from 10:00 in the hour shown again was taken, though the
+        // document's lines of the first pass end at the mark too: the work
+        // log holds the page's item ending then, not the document's. The
+        // note from 10:10, the second time, follows.
+        OldMarkCase{"InTheSecondPassWhileTheFirstEndsThereToo",
+                    ShapeLine(35700, 36000, "", kPlan) + ShapeLine(36000, 36300, "", kWiki) +
+                        ShapeLine(36000, 36600, kContinued, kWiki),
+                    kWordFrom0955 + ShapeLine(36000, 36300, "", kWiki) + ShapeLine(36000, 36600, kContinued, kWiki) +
+                        ShapeLine(36600, 36900, "", Note("n1")) + ShapeLine(36600, 37200, kContinued, Note("n1")),
+                    "20240311_36600",
+                    {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:55 | 2024-03-11 10:00",
+                     "Mozilla Firefox, \"Project wiki\" (https://wiki.example.com/apollo/Plan) | 2024-03-11 10:00 | "
+                     "2024-03-11 10:10",
+                     "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:20"}}),
     [](const testing::TestParamInfo<OldMarkCase>& info) { return std::string(info.param.name); });
 
 // The user changes the description of an activity still going on, in its
