@@ -619,11 +619,11 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // read. The baseline is the same file as the granularizer writes it now,
 // the address cut at the bound. Reports the import's peak growth of the
 // resident size.
-void ImportLongAddress(benchmark::State& state, size_t address_bytes) {
+void ImportLongAddress(benchmark::State& state, bool cut_as_written_now) {
   Root();
   platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
-  std::string address = "https://example.com/?" + std::string(address_bytes, 'q');
-  if (address.size() > kValueBound) address = boundedValue(address);
+  std::string address = "https://example.com/?" + std::string(size_t{100} << 20, 'q');
+  if (cut_as_written_now) address = boundedValue(address);
   const std::string text = "<header></header>\n<slot><StartTime>28800</StartTime><EndTime>29100</EndTime>"
                            "<AppType>6</AppType><KeyEntry>1</KeyEntry><URL>" + address +
                            "</URL><WindowText>Huge - Mozilla Firefox</WindowText></slot>\n" + Slot(29100, 29400, 0, "");
@@ -647,8 +647,8 @@ void ImportLongAddress(benchmark::State& state, size_t address_bytes) {
   }
   state.counters["peak_growth_MiB"] = static_cast<double>(grown) / 1024;
 }
-void BM_LongAddress(benchmark::State& state) { ImportLongAddress(state, size_t{100} << 20); }
-void BM_BaselineLongAddress(benchmark::State& state) { ImportLongAddress(state, kValueBound); }
+void BM_LongAddress(benchmark::State& state) { ImportLongAddress(state, false); }
+void BM_BaselineLongAddress(benchmark::State& state) { ImportLongAddress(state, true); }
 
 long ResidentKiB() {
   long pages = 0, resident = 0;
