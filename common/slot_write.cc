@@ -1,6 +1,10 @@
 // Writing the two text forms of a slot.
 #include "common/slot.h"
 
+#include <algorithm>
+
+#include "common/value_bound.h"
+
 TV_VERSION_RECORD(slot_write_cc)
 
 namespace {
@@ -26,14 +30,22 @@ void writeInOrder(const Slot& slot, WritePair writePair, const SlotExtraPair* ex
 
 char pipeSafeChar(char c) { return c == '\n' || c == '|' ? ' ' : c; }
 
+// What a value may hold of the line: a byte more than the bound is enough
+// to tell that it is cut, and it is written no further.
+std::string_view boundedSource(const std::string& value) {
+  return std::string_view(value).substr(0, std::min(value.size(), kValueBound + 1));
+}
+
 void appendPipePair(std::string& line, const std::string& key, const std::string& value) {
   line += key;
   line += ':';
-  for (char c : value) line += pipeSafeChar(c);
+  const size_t from = line.size();
+  for (char c : boundedSource(value)) line += pipeSafeChar(c);
+  boundValueAt(line, from);
   line += '|';
 }
 
-void appendXmlEscaped(std::string& line, const std::string& value) {
+void appendXmlEscaped(std::string& line, std::string_view value) {
   size_t done = 0;
   for (size_t i = 0; i < value.size(); ++i) {
     const char* entity = value[i] == '&' ? "&amp;" : value[i] == '<' ? "&lt;" : nullptr;
@@ -49,7 +61,10 @@ void appendXmlElement(std::string& line, const std::string& key, const std::stri
   line += '<';
   line += key;
   line += '>';
-  appendXmlEscaped(line, value);
+  // The bound holds for the value as written, its escapes included.
+  const size_t from = line.size();
+  appendXmlEscaped(line, boundedSource(value));
+  boundValueAt(line, from);
   line += "</";
   line += key;
   line += '>';

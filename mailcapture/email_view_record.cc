@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/value_bound.h"
 #include "platform/locale/code_page.h"
 
 namespace {
@@ -20,6 +21,7 @@ std::string CleanField(std::string_view value) {
     if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
     text.push_back(c == '\r' || c == '\n' || c == '|' ? ' ' : c);
   }
+  boundValueAt(text, 0);
   return text;
 }
 

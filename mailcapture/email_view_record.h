@@ -4,7 +4,8 @@
 //   |OutlookFrom:<from>|OutlookSubject:<subject>|OutlookEntryID:<id>|
 // (one line, ended by CR LF in the file). Values pass through the system's
 // code page and are cleaned: line ends and "|" become blanks, so a value
-// never adds a pair or a line.
+// never adds a pair or a line; and each is held to the bound the tracker
+// keeps (common/value_bound.h).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "platform/locale/automation_date.h"
 
 // CR LF, then LF, then CR, then "|" each replaced by one blank; nothing
-// else changes.
+// else changes but the cut of a value longer than the bound.
 std::string CleanField(std::string_view value);
 
 // A value as the record holds it: through the code page, then cleaned.

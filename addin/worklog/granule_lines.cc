@@ -48,8 +48,8 @@ std::optional<int32_t> SecondOfDay(const std::string& text) {
   return std::nullopt;
 }
 
-// A line's times, as the import reads them: null when the line is no whole
-// slot with valid times, which the import passes over.
+}  // namespace
+
 std::optional<LineTimes> TimesOf(const std::optional<SlotFields>& slot) {
   if (!slot) return std::nullopt;
   std::optional<int32_t> start = SecondOfDay(slot->Text("StartTime"));
@@ -57,6 +57,8 @@ std::optional<LineTimes> TimesOf(const std::optional<SlotFields>& slot) {
   if (!start || !end || *end < *start) return std::nullopt;
   return LineTimes{*start, *end};
 }
+
+namespace {
 
 int32_t SecondsBetween(Date from, Date to) { return static_cast<int32_t>(std::llround((to - from) * kSecondsPerDay)); }
 
@@ -94,7 +96,9 @@ std::vector<std::string> TallyvaneDataHandler::ReadLines(platform::fso::TextStre
   std::string header;
   std::vector<std::string> lines;
   if (read_line("ReadLine", header)) {
-    for (std::string line; read_line(lines.empty() ? "ReadLine" : "ReadLine 2", line);) lines.push_back(std::move(line));
+    for (std::string line; read_line(lines.empty() ? "ReadLine" : "ReadLine 2", line);) {
+      lines.push_back(SlotFields::Bounded(std::move(line)));
+    }
   }
   if (cut != nullptr) *cut = !lines.empty() && !stream.LineEnded();
   reads.Run("Close", [&] { stream.Close(); });

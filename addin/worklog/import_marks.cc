@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/locale/automation_date.h"
+#include "platform/locale/clock_change.h"
+
 namespace {
 
-constexpr size_t kEntryLength = 14;  // yyyymmdd, "_", five digits
+constexpr size_t kEntryLength = 14;  // yyyymmdd, the form letter, five digits
+constexpr char kTimeOfDayForm = '_';
+constexpr char kMomentForm = 'm';
 // A line may end at midnight itself: the granularizer clips a granule to
 // the day's end, which is an hour later on a day the clock goes back. The
 // lines after a clock set back follow those before it (DayClock), so a
@@ -23,13 +28,24 @@ int32_t Number(std::string_view digits) {
   return n;
 }
 
+bool IsRealDay(int32_t day) {
+  const int year = day / 10000, month = day / 100 % 100, date = day % 100;
+  return year >= 1 && month >= 1 && month <= 12 && date >= 1 && date <= platform::locale::DaysInMonth(year, month);
+}
+
+bool ClockGoesBackOn(int32_t day) {
+  const std::optional<platform::locale::ClockChange> change =
+      platform::locale::ClockChangeOn(platform::locale::FromParts(day / 10000, day / 100 % 100, day % 100));
+  return change && change->shift < 0;
+}
+
 }  // namespace
 
 int32_t ClampMark(int64_t seconds) {
   return static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, kLastMark));
 }
 
-std::optional<ImportMarks> ImportMarks::Parse(std::string_view text) {
+std::optional<ImportMarks> ImportMarks::Parse(std::string_view text, int32_t last_day) {
   ImportMarks marks;
   if (text.empty()) return marks;
   if (text.front() == '|') text.remove_prefix(1);
@@ -38,48 +54,52 @@ std::optional<ImportMarks> ImportMarks::Parse(std::string_view text) {
     size_t bar = text.find('|', pos);
     if (bar == std::string_view::npos) bar = text.size();
     std::string_view entry = text.substr(pos, bar - pos);
-    if (entry.size() != kEntryLength || entry[8] != '_' || !AllDigits(entry.substr(0, 8)) ||
-        !AllDigits(entry.substr(9))) {
+    if (entry.size() != kEntryLength || (entry[8] != kTimeOfDayForm && entry[8] != kMomentForm) ||
+        !AllDigits(entry.substr(0, 8)) || !AllDigits(entry.substr(9))) {
       return std::nullopt;
     }
-    int32_t mark = Number(entry.substr(9));
-    if (mark > kLastMark) return std::nullopt;
-    int32_t day = Number(entry.substr(0, 8));
+    const int32_t day = Number(entry.substr(0, 8));
+    if (!IsRealDay(day) || day > last_day) return std::nullopt;
     // The first entry of a day is the one that counts, as a search of the
     // text for the day finds it.
-    if (!marks.Find(day)) marks.entries_.push_back({day, mark});
+    if (marks.index_.emplace(day, marks.entries_.size()).second) {
+      marks.entries_.push_back({day, Number(entry.substr(9)), entry[8] == kMomentForm});
+    }
     pos = bar + 1;
   }
   return marks;
 }
 
 std::optional<int32_t> ImportMarks::Find(int32_t day) const {
-  for (const Entry& entry : entries_) {
-    if (entry.day == day) return entry.mark;
-  }
-  return std::nullopt;
+  const auto found = index_.find(day);
+  if (found == index_.end()) return std::nullopt;
+  return entries_[found->second].mark;
 }
 
 void ImportMarks::Set(int32_t day, int32_t mark) {
-  for (Entry& entry : entries_) {
-    if (entry.day == day) {
-      entry.mark = ClampMark(mark);
-      return;
-    }
-  }
-  entries_.push_back({day, ClampMark(mark)});
+  const auto [found, added] = index_.emplace(day, entries_.size());
+  if (added) entries_.push_back({day, 0});
+  Entry& entry = entries_[found->second];
+  entry.mark = ClampMark(mark);
+  entry.moment_form = ClockGoesBackOn(day);
 }
 
 void ImportMarks::Remove(int32_t day) {
-  std::erase_if(entries_, [day](const Entry& entry) { return entry.day == day; });
+  RemoveUnless([day](const Entry& entry) { return entry.day != day; });
+}
+
+void ImportMarks::Reindex() {
+  index_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].day, i);
 }
 
 std::string ImportMarks::Text() const {
   std::string text;
+  text.reserve(entries_.size() * (kEntryLength + 1));
   char entry[32];
   for (const Entry& e : entries_) {
     if (!text.empty()) text += '|';
-    std::snprintf(entry, sizeof entry, "%08d_%05d", e.day, e.mark);
+    std::snprintf(entry, sizeof entry, "%08d%c%05d", e.day, e.moment_form ? kMomentForm : kTimeOfDayForm, e.mark);
     text += entry;
   }
   return text;

@@ -2,13 +2,22 @@
 // the moment (day_clock.h: seconds after midnight, an hour later once the
 // clock went back) of the end of the last whole granule imported. Kept in the
 // data folder's "TallyvaneHistory.out" as one text without a line end:
-// entries "yyyymmdd_nnnnn" joined by "|", possibly led by a "|".
+// entries joined by "|", possibly led by a "|".
+//
+// An entry is the day "yyyymmdd", a form letter and the mark in five digits.
+// Moments and times of the day differ only on a day the clock goes back, so
+// an entry of such a day is written "yyyymmddm99999": it holds a moment,
+// whichever profile reads it. Every other entry is "yyyymmdd_99999", as
+// earlier builds wrote every entry; on a day the clock goes back that form
+// was written both while marks were times of the day and once they were
+// moments, and only the store that wrote it knows which.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ImportMarks {
@@ -16,21 +25,27 @@ class ImportMarks {
   struct Entry {
     int32_t day;   // yyyymmdd
     int32_t mark;  // 0..99999
+    // Written "m": a moment, said by the entry itself.
+    bool moment_form = false;
   };
 
   // The marks of a bookkeeping text; null when it holds anything but
-  // well-formed entries (an empty text holds none).
-  static std::optional<ImportMarks> Parse(std::string_view text);
+  // well-formed entries of real days up to `last_day` (yyyymmdd): a day
+  // later than that is no day the import will read, and would be kept at
+  // every import. An empty text holds none.
+  static std::optional<ImportMarks> Parse(std::string_view text, int32_t last_day);
 
   // The day's mark; null when the day has no entry.
   std::optional<int32_t> Find(int32_t day) const;
-  // Adds the day's entry at the end, or moves its mark in place.
+  // Adds the day's entry at the end, or moves its mark in place; either way
+  // the mark is a moment, written in the form of its day.
   void Set(int32_t day, int32_t mark);
   void Remove(int32_t day);
   // Keeps only the entries `keep` says yes to.
   template <typename Keep>
   void RemoveUnless(Keep keep) {
     std::erase_if(entries_, [&](const Entry& entry) { return !keep(entry); });
+    Reindex();
   }
   const std::vector<Entry>& entries() const { return entries_; }
 
@@ -38,7 +53,10 @@ class ImportMarks {
   std::string Text() const;
 
  private:
+  void Reindex();
+
   std::vector<Entry> entries_;
+  std::unordered_map<int32_t, size_t> index_;  // day -> its entry
 };
 
 // The mark of a second of the day, as the bookkeeping holds it.

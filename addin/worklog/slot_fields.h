@@ -16,6 +16,11 @@ class SlotFields {
   // last line the granularizer has not finished writing, text before the
   // slot, a second slot) or holds no keys.
   static std::optional<SlotFields> Read(std::string_view line, std::string unknown = "None");
+  // The line with each value longer than the bound the tracker writes with
+  // cut as the granularizer now cuts it (common/value_bound.h); the rest of
+  // the line as it stands. A line of an older file may hold a value of any
+  // length: cut as it is read, it costs the import no more than any other.
+  static std::string Bounded(std::string line);
   // For tests: keys given as they are.
   SlotFields(SlotMap keys, std::string unknown = "None") : keys_(std::move(keys)), unknown_(std::move(unknown)) {}
 

@@ -152,7 +152,7 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
     pending.push_back(d);
     steps.Run([&] { written.back() = platform::fso::FileSystemObject().GetFile(GranuleFile(d))->DateLastModified(); });
   }
-  std::optional<ImportMarks> marks = ReadMarks(steps, pending);
+  std::optional<ImportMarks> marks = ReadMarks(steps, pending, today);
   if (!marks) {
     // The malformed text could not be kept aside, or the marks could not
     // be rebuilt: nothing is written over the bookkeeping and nothing is
@@ -316,7 +316,8 @@ std::string MomentsRecordName(const std::string& history) { return history + " i
 
 }  // namespace
 
-std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending) {
+std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending,
+                                                         Date today) {
   std::string text;
   platform::fso::FileSystemObject fso;
   std::shared_ptr<platform::fso::TextStream> stream;
@@ -341,15 +342,28 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Trace("the store's record cannot be read: import skipped");
     return std::nullopt;
   }
+  // An entry in the form of moments says so itself; one in the form both
+  // kinds of marks were written in is what this store's record says, for
+  // the store wrote it. Entries of the days read are written back in the
+  // form that says what they hold, so that another profile on the data
+  // folder does not take them for times of the day again.
+  const int32_t last_day = DayNumber(platform::locale::AddDays(today, 1));
   const auto as_moments = [&](const ImportMarks& marks) {
-    return in_moments ? std::optional<ImportMarks>(marks) : MomentsOfOldMarks(steps, marks);
+    std::optional<ImportMarks> moments = in_moments ? std::optional<ImportMarks>(marks) : MomentsOfOldMarks(steps, marks);
+    if (moments) {
+      for (Date day : pending) {
+        const int32_t number = DayNumber(day);
+        if (const std::optional<int32_t> mark = moments->Find(number)) moments->Set(number, *mark);
+      }
+    }
+    return moments;
   };
   // The store holds each group together with the marks it reached: its
   // record says how far the import got, whatever became of the file since
   // (a run killed before replacing it, a replacement that failed, an older
   // copy put back).
   std::optional<ImportMarks> record;
-  if (std::optional<ImportMarks> parsed = recorded ? ImportMarks::Parse(*recorded) : std::nullopt) {
+  if (std::optional<ImportMarks> parsed = recorded ? ImportMarks::Parse(*recorded, last_day) : std::nullopt) {
     record = as_moments(*parsed);
     if (!record) return std::nullopt;
   }
@@ -359,7 +373,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     steps.Trace("bookkeeping missing or empty: marks rebuilt from the work log");
     return RebuildMarks(steps, pending, record);
   }
-  if (std::optional<ImportMarks> parsed = ImportMarks::Parse(text)) {
+  if (std::optional<ImportMarks> parsed = ImportMarks::Parse(text, last_day)) {
     std::optional<ImportMarks> marks = as_moments(*parsed);
     if (!marks) return std::nullopt;
     // A pending day's mark is never behind the store's: lines the store

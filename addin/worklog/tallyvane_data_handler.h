@@ -60,6 +60,10 @@ struct ActivityFields {
   bool active = false;  // the slot saw keyboard or mouse input
 };
 
+// A line's times, as the import reads them: null when the line is no whole
+// slot with valid times, which the import passes over.
+std::optional<LineTimes> TimesOf(const std::optional<SlotFields>& slot);
+
 class TallyvaneDataHandler : public DataHandler {
  public:
   using Date = platform::locale::Date;
@@ -177,8 +181,9 @@ class TallyvaneDataHandler : public DataHandler {
   // a missing or empty file, or a malformed text, which is kept aside,
   // gives marks rebuilt from the work log for the pending days; null when
   // they cannot be had), the record written with a group, and the file's
-  // atomic replacement at the run's end.
-  std::optional<ImportMarks> ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending);
+  // atomic replacement at the run's end. An entry of a day that is none, or
+  // lies after `today`'s next day, makes the text malformed.
+  std::optional<ImportMarks> ReadMarks(GuardedSteps& steps, const std::vector<Date>& pending, Date today);
   std::optional<ImportMarks> RebuildMarks(GuardedSteps& steps, const std::vector<Date>& pending,
                                           const std::optional<ImportMarks>& record);
   // The moment of the last line of `day`'s file that `mark` passes and
@@ -189,6 +194,10 @@ class TallyvaneDataHandler : public DataHandler {
   // day's file, needed to place a mark in the hour shown twice, cannot be
   // read.
   std::optional<ImportMarks> MomentsOfOldMarks(GuardedSteps& steps, const ImportMarks& marks);
+  // Which pass of the hour shown twice on `day` a mark kept as a time of
+  // the day reached, as the work log's items ending then tell.
+  enum class MarkedPass { kFirst, kSecond, kUntold, kUnread };
+  MarkedPass PassByItems(const std::vector<std::string>& lines, Date day, int32_t mark);
   void RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks);
   bool WriteMarks(GuardedSteps& steps);
 

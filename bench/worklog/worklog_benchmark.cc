@@ -15,7 +15,10 @@
 //  - each created item against a bare SQLite insert of the same rows (the
 //    item, all its columns, and its nine user properties in one
 //    transaction, on a connection set up like the store's); target 1.5x;
-//  - resident size after 60 imported days against after 5 (reported).
+//  - resident size after 60 imported days against after 5 (reported);
+//  - an older file's page whose address is 100 MB, against the same file
+//    with the address cut at the bound as it is written now; target 2x,
+//    with the import's peak growth of the resident size (reported).
 // The figures beside their baselines are medians of repetitions, which a
 // run interleaves.
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +42,7 @@
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "addin/worklog/tallyvane_work_log.h"
 #include "bench/ratio_reporter.h"
+#include "common/value_bound.h"
 #include "platform/events/event_queue.h"
 #include "platform/locale/clock_dates.h"
 #include "platform/locale/date_format.h"
@@ -597,6 +602,54 @@ BENCHMARK(BM_BaselineCreateItem)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
+// What the process's resident size grew to at most since the last
+// ResetPeak, in KiB, from the kernel's high-water mark.
+long StatusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A granule file of an older build, from before values had a bound: one
+// page whose address is `address_bytes` long, its granule followed by one
+// of Word. The import reads the page's line; its address is cut as it is
+// read. The baseline is the same file as the granularizer writes it now,
+// the address cut at the bound. Reports the import's peak growth of the
+// resident size.
+void ImportLongAddress(benchmark::State& state, bool cut_as_written_now) {
+  Root();
+  platform::locale::ScopedLocale locale(platform::locale::UsEnglish());
+  std::string address = "https://example.com/?" + std::string(size_t{100} << 20, 'q');
+  if (cut_as_written_now) address = boundedValue(address);
+  const std::string text = "<header></header>\n<slot><StartTime>28800</StartTime><EndTime>29100</EndTime>"
+                           "<AppType>6</AppType><KeyEntry>1</KeyEntry><URL>" + address +
+                           "</URL><WindowText>Huge - Mozilla Firefox</WindowText></slot>\n" + Slot(29100, 29400, 0, "");
+  address.clear();
+  address.shrink_to_fit();
+  StoreProjects();
+  long grown = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteDay(text);
+    {
+      AddIn addin(FreshProfile("LongAddress"));
+      ResetPeak();
+      const long before = StatusKiB("VmRSS");
+      state.ResumeTiming();
+      addin.import.SyncData(0);
+      state.PauseTiming();
+      grown = std::max(grown, StatusKiB("VmHWM") - before);
+    }
+    state.ResumeTiming();
+  }
+  state.counters["peak_growth_MiB"] = static_cast<double>(grown) / 1024;
+}
+void BM_LongAddress(benchmark::State& state) { ImportLongAddress(state, false); }
+void BM_BaselineLongAddress(benchmark::State& state) { ImportLongAddress(state, true); }
+
 long ResidentKiB() {
   long pages = 0, resident = 0;
   std::ifstream("/proc/self/statm") >> pages >> resident;
@@ -648,6 +701,8 @@ int main(int argc, char** argv) {
   Day("BM_WorstDayRulesLearned", BM_WorstDayRulesLearned);
   Day("BM_BaselineWorstDayRulesLearned", BM_BaselineWorstDayRulesLearned);
   Day("BM_WorstDayThreeLinesAGranule", BM_WorstDayThreeLinesAGranule);
+  Day("BM_LongAddress", BM_LongAddress);
+  Day("BM_BaselineLongAddress", BM_BaselineLongAddress);
   Day("BM_BaselineWorstDayThreeLinesAGranule", BM_BaselineWorstDayThreeLinesAGranule);
   return RunBenchmarksThenPrint(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("Typical day (medians)", "BM_TypicalDay_median", "BM_BaselineTypicalDay_median",
@@ -658,5 +713,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("Worst day at three lines a granule", "BM_WorstDayThreeLinesAGranule_median",
                         "BM_BaselineWorstDayThreeLinesAGranule_median", "200 ms");
     reporter.PrintRatio("Create one activity item", "BM_CreateItem_median", "BM_BaselineCreateItem_median", "1.5x");
+    reporter.PrintRatio("A page whose address is 100 MB, from an older file", "BM_LongAddress_median",
+                        "BM_BaselineLongAddress_median", "2x");
   });
 }

@@ -84,13 +84,15 @@ class InstalledAddInTest : public ::testing::Test {
     return n;
   }
 
-  // Plays `script` in outlook-host and gives its output; a failed step
-  // (a non-zero exit) fails the test, unless `code` takes the exit code.
-  std::string Play(const std::string& script, int* code = nullptr) {
+  // Plays `script` in outlook-host on `profile` and gives its output; a
+  // failed step (a non-zero exit) fails the test, unless `code` takes the
+  // exit code.
+  std::string Play(const std::string& script, int* code = nullptr, const std::string& profile = "Default") {
     std::string path = root_ + "/session.txt";
     std::ofstream(path) << script;
-    std::string command = "timeout 120 " + testing_support::ShellQuoted(OUTLOOK_HOST_PATH) + " --script " +
-                          testing_support::ShellQuoted(path) + " 2>&1";
+    std::string command = "timeout 120 " + testing_support::ShellQuoted(OUTLOOK_HOST_PATH) + " --profile " +
+                          testing_support::ShellQuoted(profile) + " --script " + testing_support::ShellQuoted(path) +
+                          " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/slot.h"
+#include "common/value_bound.h"
 
 // What the granularizer writes, the import reads back unchanged.
 TEST(SlotFieldsTest, ReadsBackWhatTheGranularizerWrites) {
@@ -59,4 +60,34 @@ TEST(SlotFieldsTest, LinesThatAreNotOneWholeSlotAreNotRead) {
     EXPECT_FALSE(SlotFields::Read(line).has_value());
   }
   EXPECT_TRUE(SlotFields::Read(slot + "\r\n").has_value());
+}
+
+// A line of an older file, written before values had a bound, reads as the
+// granularizer writes the same slot now: each long value cut alike, the
+// rest of the line as it stands, whatever its shape.
+TEST(SlotFieldsTest, LongValuesOfAnOlderLineAreCutAsTheGranularizerCutsThem) {
+  Slot slot;
+  slot["StartTime"] = "32400";
+  slot["EndTime"] = "32700";
+  slot["URL"] = "https://example.com/?" + std::string(3 * kValueBound, 'q');
+  slot["WindowText"] = std::string(kValueBound, '<');  // escaped, beyond the bound
+  slot["AppType"] = "6";
+  std::ostringstream now;
+  writeXml(now, slot);
+  const std::string line_now = now.str().substr(0, now.str().size() - 1);
+
+  std::string older = "<slot><StartTime>32400</StartTime><EndTime>32700</EndTime><AppType>6</AppType><URL>" + slot["URL"] +
+                      "</URL><WindowText>";
+  for (char c : slot["WindowText"]) older += c == '<' ? "&lt;" : std::string(1, c);
+  older += "</WindowText></slot>";
+  EXPECT_EQ(SlotFields::Bounded(older), line_now);
+  EXPECT_EQ(SlotFields::Bounded(line_now), line_now);
+
+  // Not one whole slot: cut alike, and still refused by the reader.
+  const std::string two = older + "<slot><A>" + std::string(2 * kValueBound, 'a') + "</A></slot>";
+  const std::string cut_two = SlotFields::Bounded(two);
+  EXPECT_EQ(cut_two, line_now + "<slot><A>" + boundedValue(std::string(2 * kValueBound, 'a')) + "</A></slot>");
+  EXPECT_FALSE(SlotFields::Read(cut_two).has_value());
+  const std::string unslotted(3 * kValueBound, 'x');
+  EXPECT_EQ(SlotFields::Bounded(unslotted), unslotted);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/value_bound.h"
 #include "platform/locale/utf8.h"
 #include "platform/outlook/outlook.h"
 #include "platform/outlook/sqlite_db.h"
@@ -402,7 +403,7 @@ const std::string kHourSkipped = ShapeLine(6600, 6900, "", kPlan) + ShapeLine(66
                                  ShapeLine(11400, 11700, "", Sheet("X.xls"));
 
 // Lines of any length: a mail to 1,500 recipients written for ten minutes,
-// one whose subject is a megabyte.
+// one whose subject is a megabyte (cut to the bound of any one value).
 std::string Mail(int start, int end, const std::string& kind, const std::string& subject, const std::string& to) {
   return ShapeLine(start, end, kind,
                    "<AppType>5</AppType><OutlookDirection>composed</OutlookDirection><OutlookSubject>" + subject +
@@ -437,8 +438,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:15"}},
         MomentsCase{"LinesOfAnyLength", "UTC", kLongLines, EveryLine(kLongLines, 70000),
                     {"Microsoft Outlook (writing), \"Budget\" - " + Recipients() + " | 2024-03-11 09:00 | 2024-03-11 09:10",
-                     "Microsoft Outlook (writing), \"" + std::string(1 << 20, 'S') +
-                         "\" - ann@example.com | 2024-03-11 09:10 | 2024-03-11 09:15",
+                     "Microsoft Outlook (writing), \"" + std::string(kValueBound - kValueCutMark.size(), 'S') +
+                         std::string(kValueCutMark) + "\" - ann@example.com | 2024-03-11 09:10 | 2024-03-11 09:15",
                      "Microsoft Word, \"Plan.doc\" | 2024-03-11 09:15 | 2024-03-11 09:20"}},
         MomentsCase{"ClockSetBack", "UTC", kClockSetBack, EveryLine(kClockSetBack, 60),
                     {"Microsoft Excel, \"X.xls\" | 2024-03-11 09:00 | 2024-03-11 09:10",
@@ -546,6 +547,52 @@ TEST_F(WorkLogEndToEndTest, ATrackingPeriodChangedBetweenImportsMovesNoLine) {
                                        "Notepad, \"n1\" | 2024-03-11 09:10 | 2024-03-11 09:15"}));
 }
 
+// A granule line of an older file whose address is twenty megabytes: the
+// import cuts it as it reads it, as the granularizer now writes it, and the
+// store grows by the cut address, not by the line.
+TEST_F(WorkLogEndToEndTest, AnAddressOfMegabytesFromAnOlderFileIsCutAsItIsRead) {
+  const std::string address = "https://example.com/?" + std::string(20 << 20, 'q');
+  const std::string cut = address.substr(0, kValueBound - kValueCutMark.size()) + std::string(kValueCutMark);
+  const auto page = [&](const std::string& url) {
+    return "<AppType>6</AppType><URL>" + url + "</URL><WindowText>Huge - Mozilla Firefox</WindowText>";
+  };
+  Granules("20240311", StillWritten(ShapeLine(32400, 32700, "", page(address)) +
+                                    ShapeLine(32400, 33000, kContinued, page(address))));
+  EXPECT_EQ(Items(EnterAndDump()),
+            std::vector<std::string>{"Mozilla Firefox, \"Huge\" (" + cut + ") | 2024-03-11 09:00 | 2024-03-11 09:10"});
+  uintmax_t stored = 0;
+  for (const auto& file : fs::directory_iterator(root_ + "/profiles/Default")) {
+    if (file.is_regular_file()) stored += file.file_size();
+  }
+  EXPECT_LT(stored, uintmax_t{4} << 20);
+}
+
+// Two profiles on one data folder, on the day summer time ends (at 11:00,
+// back to 10:00). The second profile imports first, into the hour shown
+// again; the Default profile, whose store never met a mark, reads the
+// bookkeeping after it as it stands: it goes on from there, passing over
+// nothing of the hour after the mark.
+TEST_F(WorkLogEndToEndTest, ASecondProfilesMarksInTheHourShownTwiceAreReadAsTheyWereWritten) {
+  ::setenv("TZ", "XST-1XDT,M10.1.0/2,M3.2.1/11", 1);
+  const std::string first = ShapeLine(32400, 39300, "", kPlan) + ShapeLine(32400, 39600, kContinued, kPlan) +
+                            ShapeLine(36000, 36300, "", Sheet("X.xls")) + ShapeLine(36000, 36600, kContinued, Sheet("X.xls"));
+  Granules("20240311", first);
+  Play("quit\n");  // the Default profile made, its store empty
+  Play("start\nexplorer folder Tallyvane\nquit\n", nullptr, "Second");
+  // Excel to 10:05 of the hour shown again; its granule to 10:10 waits.
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311m39900");
+
+  Granules("20240311", first + ShapeLine(36600, 36900, "", Note("n1")) + ShapeLine(39600, 39900, "", Note("n2")) +
+                           ShapeLine(39600, 40200, kContinued, Note("n2")));
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Items(dump), (std::vector<std::string>{
+                                       "Microsoft Excel, \"X.xls\" | 2024-03-11 10:05 | 2024-03-11 10:10",
+                                       "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:15",
+                                       "Notepad, \"n2\" | 2024-03-11 11:00 | 2024-03-11 11:05"}))
+      << dump;
+  EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311m43500");
+}
+
 // A bookkeeping file written when marks were times of the day, met on the
 // day summer time ended (at 11:00, back to 10:00): the store holds what that
 // build took of the day's file, in file order, each line only when it ended
@@ -583,6 +630,8 @@ TEST_P(OldMarkEndToEndTest, TheRepeatedHourIsNeitherLostNorBookedTwice) {
 
 const std::string kWordFrom0955 = ShapeLine(35700, 36000, "", kPlan) + ShapeLine(35700, 36300, kContinued, kPlan) +
                                   ShapeLine(35700, 36600, kContinued, kPlan);
+const std::string kWiki = "<AppType>6</AppType><URL>https://wiki.example.com/apollo/Plan</URL>"
+                          "<WindowText>Project wiki - Mozilla Firefox</WindowText>";
 const std::string kSheetShownTwice =
     ShapeLine(36000, 36300, "", Sheet("X.xls")) + ShapeLine(36000, 36600, kContinued, Sheet("X.xls"));
 
@@ -611,7 +660,21 @@ INSTANTIATE_TEST_SUITE_P(
                         ShapeLine(39600, 40200, kContinued, Note("n1")),
                     "20240311_39900",
                     {"Microsoft Word, \"Plan.doc\" | 2024-03-11 10:50 | 2024-03-11 11:00",
-                     "Notepad, \"n1\" | 2024-03-11 11:00 | 2024-03-11 11:10"}}),
+                     "Notepad, \"n1\" | 2024-03-11 11:00 | 2024-03-11 11:10"}},
+        // The page from 10:00 in the hour shown again was taken, though the
+        // document's lines of the first pass end at the mark too: the work
+        // log holds the page's item ending then, not the document's. The
+        // note from 10:10, the second time, follows.
+        OldMarkCase{"InTheSecondPassWhileTheFirstEndsThereToo",
+                    ShapeLine(35700, 36000, "", kPlan) + ShapeLine(36000, 36300, "", kWiki) +
+                        ShapeLine(36000, 36600, kContinued, kWiki),
+                    kWordFrom0955 + ShapeLine(36000, 36300, "", kWiki) + ShapeLine(36000, 36600, kContinued, kWiki) +
+                        ShapeLine(36600, 36900, "", Note("n1")) + ShapeLine(36600, 37200, kContinued, Note("n1")),
+                    "20240311_36600",
+                    {"Microsoft Word, \"Plan.doc\" | 2024-03-11 09:55 | 2024-03-11 10:00",
+                     "Mozilla Firefox, \"Project wiki\" (https://wiki.example.com/apollo/Plan) | 2024-03-11 10:00 | "
+                     "2024-03-11 10:10",
+                     "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:20"}}),
     [](const testing::TestParamInfo<OldMarkCase>& info) { return std::string(info.param.name); });
 
 // The user changes the description of an activity still going on, in its

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "common/slot.h"
+#include "common/value_bound.h"
 #include "platform/locale/automation_date.h"
 #include "platform/outlook/folders.h"
 #include "platform/outlook/items.h"
@@ -174,12 +175,17 @@ TEST_F(MailsnapTest, AnUnwrittenLineIsTriedAgainInTheSameSecond) {
                                                                  mail->EntryID())});
 }
 
-TEST_F(MailsnapTest, AMegabyteLineIsWrittenWhole) {
+// A subject of a megabyte is written cut to the bound every value the
+// tracker records keeps, with the mark of the cut; the rest of the line as
+// it is.
+TEST_F(MailsnapTest, AMegabyteSubjectIsWrittenCutToTheBound) {
   const std::string subject(1 << 20, 's');
   auto mail = Deliver({subject, {}, "D", "d@x.org"});
   Start();
   View(mail, inbox_);
-  EXPECT_EQ(RecordBytes(), ExpectedLine("Inbox", "", "", "d@x.org", subject, mail->EntryID()) + "\r\n");
+  const std::string cut = std::string(kValueBound - kValueCutMark.size(), 's') + std::string(kValueCutMark);
+  EXPECT_EQ(RecordBytes(), ExpectedLine("Inbox", "", "", "d@x.org", cut, mail->EntryID()) + "\r\n");
+  EXPECT_EQ(SlotKeys(RecordLines().at(0)).at("OutlookSubject"), cut);
 }
 
 TEST_F(MailsnapTest, ARecordInTheDaysLastSecondGoesIntoThatDaysFile) {

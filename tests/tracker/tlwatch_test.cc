@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "common/slot.h"
+#include "common/value_bound.h"
 #include "platform/win/clock.h"
 #include "platform/win/sim/settle.h"
 #include "tlwatch_process.h"
@@ -248,6 +249,28 @@ TEST_P(TlwatchTest, ShortScenarioWritesItsSlotLines) {
   EXPECT_EQ(Slot(lines[1]).at("AppType"), "8");
   EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32414", "32414-32417"}));
   EXPECT_EQ(linesOf("tracker_granules20100622.out").at(0), "<header></header>");
+}
+
+// A page whose address is ten megabytes: every line the tracker writes of
+// it, slot and granule, holds the address cut to the bound and marked as
+// cut, so a minute of it costs the disk no more than any other page.
+TEST_P(TlwatchTest, AnAddressOfTenMegabytesIsWrittenCutToTheBound) {
+  const std::string address = "https://example.com/?" + std::string(10 << 20, 'q');
+  const std::string cut = address.substr(0, kValueBound - kValueCutMark.size()) + std::string(kValueCutMark);
+  sim::AddDdeServer({"firefox", "WWW_GetWindowInfo", "0xFFFFFFFF", false, "\"" + address + "\",\"Huge\",\"\""});
+  sim::SetForeground(addProgramWindow(502, "C:\\Firefox\\firefox.exe", "MozillaUIWindowClass", "Huge - Mozilla Firefox"));
+  setUserValue("Granule Size", "10");
+  runTyping(12);  // to 09:00:22: the granule to 09:00:20 is over
+  const std::vector<std::string> slots = linesOf("tracker_slots20100622.out");
+  const std::vector<std::string> granules = granulesEndingBy("tracker_granules20100622.out", 32420);
+  ASSERT_FALSE(slots.empty());
+  ASSERT_FALSE(granules.empty());
+  for (const std::vector<std::string>* lines : {&slots, &granules}) {
+    for (const std::string& line : *lines) {
+      EXPECT_LT(line.size(), 2 * kValueBound);
+      EXPECT_EQ(Slot(line).at("URL"), cut);
+    }
+  }
 }
 
 TEST_P(TlwatchTest, SecondCopyClosesTheFirst) {
