@@ -2,6 +2,7 @@
 // code from a file or installing into a folder sees it.
 #include "platform/win/trusted_path.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +11,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
+#include <cstring>
 
+#include "platform/win/posix_acl.h"
+#include "tests/support/acl_attribute.h"
 #include "tests/support/second_user.h"
 
 namespace platform::win {
@@ -143,6 +148,78 @@ TEST_F(TrustedPathTest, WhatOnlyTheUserOrRootCanChangeIsTrusted) {
     if (!trusted) {
       EXPECT_TRUE(why.ends_with(c.told)) << why;
     }
+  }
+}
+
+// Group write passes only where nobody else writes through it: an entry of
+// the file's access-control list that lets another user or group write
+// shows only as group write in the mode, and is refused.
+TEST_F(TrustedPathTest, AnAccessControlEntryLettingAnotherUserWriteIsRefused) {
+  TV_NEED_SECOND_USER(other_);
+  using testing_support::AclNaming;
+  struct Case {
+    const char* what;
+    std::string attribute;
+    bool trusted;
+  } cases[] = {
+      {"another user may write", AclNaming(AclEntry::kUser, other_.uid()), false},
+      {"another user's group may write", AclNaming(AclEntry::kGroup, other_.gid()), false},
+      {"the user named, may write", AclNaming(AclEntry::kUser, ::geteuid()), true},
+      {"another user named, but the mask lets nobody write", AclNaming(AclEntry::kUser, other_.uid(), 5), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = File(base_ / "listed");
+    if (!testing_support::SetAcl(file.string(), c.attribute)) {
+      ASSERT_EQ(errno, EOPNOTSUPP) << std::strerror(errno);
+      GTEST_SKIP() << "the file system of " << base_ << " keeps no access-control lists: " << std::strerror(errno);
+    }
+    std::string why;
+    EXPECT_EQ(IsTrustedPath(file.string(), &why), c.trusted) << why;
+    if (!c.trusted) {
+      EXPECT_TRUE(why.ends_with("listed/libAddIn.so can be written by other users")) << why;
+    }
+    fs::remove_all(base_ / "listed");
+  }
+}
+
+// The user's private group may write; not once another user has it as
+// primary group, though the group lists no member.
+TEST_F(TrustedPathTest, GroupWriteIsRefusedWhereAnotherUserHasTheGroupAsPrimaryGroup) {
+  const group* own = ::getgrgid(::getegid());
+  ASSERT_NE(own, nullptr);
+  const fs::path file = File(base_ / "shared-group");
+  ::chmod(file.c_str(), 0775);
+  std::string why;
+  ASSERT_TRUE(IsTrustedPath(file.string(), &why)) << why;
+  testing_support::SecondUser member(own->gr_name);
+  TV_NEED_SECOND_USER(member);
+  EXPECT_FALSE(IsTrustedPath(file.string(), &why));
+  EXPECT_TRUE(why.ends_with("shared-group/libAddIn.so can be written by other users")) << why;
+}
+
+TEST(PosixAclTest, OnlyAWholeListOfKnownEntriesIsRead) {
+  using testing_support::AclAttribute;
+  const auto entries = ParsePosixAcl(AclAttribute({{AclEntry::kUserObj, 6, testing_support::kAclNoId},
+                                                   {AclEntry::kUser, 2, 1234}}));
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[1].tag, AclEntry::kUser);
+  EXPECT_EQ((*entries)[1].permissions, AclEntry::kWrite);
+  EXPECT_EQ((*entries)[1].id, 1234u);
+  const std::string whole = AclAttribute({{AclEntry::kUser, 2, 1234}});
+  struct Case {
+    const char* what;
+    std::string attribute;
+  } refused[] = {
+      {"nothing", ""},
+      {"another version", std::string("\x01\0\0\0", 4) + whole.substr(4)},
+      {"a torn entry", whole.substr(0, whole.size() - 1)},
+      {"an unknown tag", AclAttribute({{0x40, 2, 1234}})},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(ParsePosixAcl(c.attribute));
   }
 }
 
