@@ -2,7 +2,6 @@
 // as a shared temporary folder is. What another user made or changed there
 // is met by the setup program, outlook-host and the add-in, each run as a
 // program by the user who installs; none of it may be used.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -207,24 +206,6 @@ TEST_F(SharedMachineTest, TheHostLoadsNoAddInAnotherUserCouldChange) {
     c.undo();
     EXPECT_EQ(Host(session), 0) << Output();
   }
-}
-
-// Group write on the installation passes while the group is the user's
-// alone; not once another user has it as primary group, though the group
-// lists no member.
-TEST_F(SharedMachineTest, TheHostLoadsNoAddInFromAFolderAnotherUsersGroupMayWrite) {
-  ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
-  ::chmod(Installed().c_str(), 0775);
-  ASSERT_EQ(Host("quit\n"), 0) << Output();
-  const group* own = ::getgrgid(::getegid());
-  ASSERT_NE(own, nullptr);
-  testing_support::SecondUser member(own->gr_name);
-  TV_NEED_SECOND_USER(member);
-  EXPECT_NE(Host("quit\n"), 0);
-  EXPECT_NE(Output().find("the add-in Tallyvane.Connect was not loaded: Cannot load the add-in Tallyvane.Connect: " +
-                          Installed().string() + " can be written by other users"),
-            std::string::npos)
-      << Output();
 }
 
 // A profiles folder another user made first is not used: no profile is

@@ -2,7 +2,6 @@
 // code from a file or installing into a folder sees it.
 #include "platform/win/trusted_path.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstring>
 #include <string>
 #include <vector>
-#include <cstring>
 
 #include "platform/win/posix_acl.h"
 #include "tests/support/acl_attribute.h"
@@ -183,19 +182,35 @@ TEST_F(TrustedPathTest, AnAccessControlEntryLettingAnotherUserWriteIsRefused) {
   }
 }
 
-// The user's private group may write; not once another user has it as
-// primary group, though the group lists no member.
+// A user's private group may write; not once another user has it as
+// primary group, though the group lists no member. Checked as a user of its
+// own, so that no other test meets a group of the machine shared meanwhile.
 TEST_F(TrustedPathTest, GroupWriteIsRefusedWhereAnotherUserHasTheGroupAsPrimaryGroup) {
-  const group* own = ::getgrgid(::getegid());
-  ASSERT_NE(own, nullptr);
+  TV_NEED_SECOND_USER(other_);
+  ::chmod(base_.c_str(), 0755);
   const fs::path file = File(base_ / "shared-group");
   ::chmod(file.c_str(), 0775);
-  std::string why;
-  ASSERT_TRUE(IsTrustedPath(file.string(), &why)) << why;
-  testing_support::SecondUser member(own->gr_name);
+  ASSERT_EQ(::lchown(file.c_str(), other_.uid(), other_.gid()), 0);
+  ASSERT_EQ(::lchown(file.parent_path().c_str(), other_.uid(), other_.gid()), 0);
+  // Whether the check, made as the other user, trusts the file as `trusted`
+  // says (refused: for the reason that names it).
+  const auto judged_by_other = [&](bool trusted) {
+    EXPECT_EXIT(
+        {
+          std::string why;
+          if (::setgid(other_.gid()) != 0 || ::setuid(other_.uid()) != 0) std::_Exit(2);
+          const bool passed = IsTrustedPath(file.string(), &why);
+          std::_Exit(passed == trusted &&
+                             (trusted || why.ends_with("shared-group/libAddIn.so can be written by other users"))
+                         ? 0
+                         : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  };
+  judged_by_other(true);
+  testing_support::SecondUser member(other_.name());
   TV_NEED_SECOND_USER(member);
-  EXPECT_FALSE(IsTrustedPath(file.string(), &why));
-  EXPECT_TRUE(why.ends_with("shared-group/libAddIn.so can be written by other users")) << why;
+  judged_by_other(false);
 }
 
 TEST(PosixAclTest, OnlyAWholeListOfKnownEntriesIsRead) {

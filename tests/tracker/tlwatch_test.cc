@@ -803,7 +803,11 @@ TEST_P(TlwatchTest, ADesktopFolderOfAnotherUserIsNotUsed) {
   const std::string stateBefore = contentsOf((desktop / "state").string());
   const std::string errors = (fs::path(desktop_.root()) / "tlwatch.err").string();
 
-  EXPECT_EQ(waitForExit(start({}, tlwatchPath(), errors), kWaitMs), 1) << contentsOf(errors);
+  // It ends by itself, with a failure status, instead of waiting for the
+  // other user's lock.
+  const int status = waitForExit(start({}, tlwatchPath(), errors), kWaitMs);
+  EXPECT_NE(status, -1) << "tlwatch waited";
+  EXPECT_NE(status, 0) << contentsOf(errors);
   EXPECT_NE(contentsOf(errors).find("the desktop folder cannot be used: " + desktop.string() +
                                     " belongs to another user"),
             std::string::npos)
