@@ -10,8 +10,11 @@ TV_VERSION_RECORD(crash_relaunch_h)
 
 namespace tracker {
 
-// Builds the helper's argument vector for the installation folder. Main
-// thread, at start-up, before the crash filter is installed.
+// Holds the helper of the installation folder for the crash filter to
+// start: the very file checked now, and only when nobody but the user or
+// root could have changed it; else says on standard error that no copy
+// will follow a crash. Main thread, at start-up, before the crash filter
+// is installed.
 void prepareCrashRelaunch(const char* installFolder);
 
 }  // namespace tracker

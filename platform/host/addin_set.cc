@@ -23,7 +23,7 @@ void AddInSet::LoadRegistered() {
     try {
       loaded_.push_back(platform::office::LoadAddIn(registration));
     } catch (const std::exception& e) {
-      failed_(FailureText(e));
+      refused_("the add-in " + registration.prog_id + " was not loaded: " + FailureText(e));
     }
   }
 }

@@ -24,11 +24,14 @@ namespace platform::host {
 class AddInSet {
  public:
   using FailureSink = std::function<void(const std::string& message)>;
-  explicit AddInSet(FailureSink failed) : failed_(std::move(failed)) {}
+  // `failed` hears an add-in that failed in an event; `refused` one that
+  // could not be loaded at the start.
+  AddInSet(FailureSink failed, FailureSink refused) : failed_(std::move(failed)), refused_(std::move(refused)) {}
   ~AddInSet();
 
   // Loads every add-in registered with LoadBehavior 3, in the registry's
-  // order; one that cannot be loaded is reported and left out.
+  // order; one that cannot be loaded is handed to `refused`, naming it and
+  // the reason, and left out.
   void LoadRegistered();
 
   void Connect(const std::shared_ptr<platform::outlook::Application>& app);
@@ -55,6 +58,7 @@ class AddInSet {
   void Unload(const platform::office::LoadedAddIn* add_in);
 
   FailureSink failed_;
+  FailureSink refused_;
   std::vector<std::unique_ptr<platform::office::LoadedAddIn>> loaded_;
   std::vector<std::unique_ptr<platform::office::LoadedAddIn>> retired_;
 };

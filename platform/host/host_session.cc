@@ -35,7 +35,8 @@ HostSession::HostSession(HostOptions options, std::ostream& out)
       out_(out),
       app_(outlook::Application::Open(options_.profile)),
       inspector_bars_(OpenStoredBars()),
-      addins_(std::make_unique<AddInSet>([this](const std::string& message) { FailStep(message); })) {
+      addins_(std::make_unique<AddInSet>([this](const std::string& message) { FailStep(message); },
+                                         [this](const std::string& message) { refused_add_ins_.push_back(message); })) {
   if (options_.host_version) app_->SetVersion(*options_.host_version);
   if (options_.guard_refuse_from) app_->SetGuard({true, *options_.guard_refuse_from});
   AttachBarsToNewWindows();
@@ -200,5 +201,7 @@ void HostSession::FailStep(const std::string& message) {
 }
 
 std::optional<std::string> HostSession::TakeStepFailure() { return std::exchange(step_failure_, std::nullopt); }
+
+std::vector<std::string> HostSession::TakeRefusedAddIns() { return std::exchange(refused_add_ins_, {}); }
 
 }  // namespace platform::host

@@ -83,6 +83,11 @@ class HostSession {
   void FailStep(const std::string& message);
   std::optional<std::string> TakeStepFailure();
 
+  // The registered add-ins that could not be loaded at the start, each with
+  // the reason, since the last call: the session goes on without them, as
+  // the mail program does.
+  std::vector<std::string> TakeRefusedAddIns();
+
  private:
   void AttachBarsToNewWindows();
   // Notes every built-in command that runs on `bars`.
@@ -104,6 +109,7 @@ class HostSession {
   std::vector<platform::office::Subscription> bar_hooks_;
   std::vector<std::string> built_in_executions_;
   std::optional<std::string> step_failure_;
+  std::vector<std::string> refused_add_ins_;
   bool started_ = false;
   bool stopped_ = false;
 };

@@ -34,6 +34,14 @@ bool Report(std::ostream& err, Step&& step) {
   return false;
 }
 
+// Says which add-ins the start could not load; false when there was one, so
+// that the session, which goes on without them, ends with a failure status.
+bool TellRefusedAddIns(HostSession& host, std::ostream& err) {
+  const std::vector<std::string> refused = host.TakeRefusedAddIns();
+  for (const std::string& message : refused) err << message << '\n';
+  return refused.empty();
+}
+
 // Shuts the host down through the interpreter, so that commands still held
 // back by `later` get their pump first.
 bool Finish(HostSession& host, Interpreter& interpreter, std::ostream& err) {
@@ -53,6 +61,7 @@ int PlayScript(HostSession& host, std::istream& script, std::ostream& err) {
   bool has_start = std::any_of(commands.begin(), commands.end(),
                                [](const ScriptCommand& c) { return c.id() == CommandId::kStart; });
   bool ok = has_start || Report(err, [&] { interpreter.Run(ImplicitCommand(CommandId::kStart)); });
+  bool all_loaded = TellRefusedAddIns(host, err);
   for (size_t i = 0; ok && i < commands.size(); ++i) {
     if (host.stopped()) {
       err << "line " << commands[i].line << ": the session has already quit\n";
@@ -60,10 +69,11 @@ int PlayScript(HostSession& host, std::istream& script, std::ostream& err) {
       break;
     }
     ok = Report(err, [&] { interpreter.Run(commands[i]); });
+    all_loaded &= TellRefusedAddIns(host, err);
   }
   bool finished = Finish(host, interpreter, err);
   host.Stop();
-  return ok && finished ? 0 : 1;
+  return ok && finished && all_loaded ? 0 : 1;
 }
 
 int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool prompt) {
@@ -74,6 +84,7 @@ int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool 
     if (host.started() || (command != nullptr && command->id() == CommandId::kStart)) return true;
     return Report(err, [&] { interpreter.Run(ImplicitCommand(CommandId::kStart)); });
   };
+  bool all_loaded = true;
   std::string line;
   int number = 0;
   bool all_ok = true;
@@ -91,15 +102,18 @@ int RunInteractive(HostSession& host, std::istream& in, std::ostream& err, bool 
       host.Stop();
       return 1;
     }
+    all_loaded &= TellRefusedAddIns(host, err);
     all_ok &= Report(err, [&] { interpreter.Run(*command); });
+    all_loaded &= TellRefusedAddIns(host, err);
   }
   if (!start_before(nullptr)) {
     host.Stop();
     return 1;
   }
+  all_loaded &= TellRefusedAddIns(host, err);
   bool finished = Finish(host, interpreter, err);
   host.Stop();
-  return all_ok && finished ? 0 : 1;
+  return all_ok && finished && all_loaded ? 0 : 1;
 }
 
 }  // namespace platform::host

@@ -7,6 +7,7 @@
 
 #include "platform/office/automation_error.h"
 #include "platform/win/win32_kernel.h"
+#include "platform/win/writable_file.h"
 
 namespace platform::office {
 namespace {
@@ -173,14 +174,17 @@ std::vector<BarSpec> LoadStoredBars(const std::string& path, const std::vector<B
 }
 
 bool SaveStoredBars(const std::string& path, const std::vector<BarSpec>& bars) {
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << FormatStoredBars(bars);
-    out.flush();
-    if (!out) return false;
+  platform::win::WritableFile temporary;
+  std::string why;
+  const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  if (!temporary.CreateTemporary(folder, ".bars-", platform::win::NewFileMode::kOwnerOnly, &why)) return false;
+  const std::string name = temporary.Path();
+  if (!temporary.WriteAll(FormatStoredBars(bars)) || !temporary.Close() ||
+      MoveFileExA(name.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+    std::remove(name.c_str());
+    return false;
   }
-  return MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return true;
 }
 
 }  // namespace platform::office

@@ -77,7 +77,8 @@ std::string Session::PrepareProfileFolder(const std::string& profile) {
   if (!IsSafeProfileName(profile)) Raise("Application", "Open", "\"" + profile + "\" is not a usable profile name");
   const std::string folder = platform::win::SystemRootPath("profiles/" + profile);
   std::string why;
-  if (!platform::win::MakePrivateFolder(folder, "the profile folder", &why)) {
+  if (!platform::win::MakeHoldingFolder(platform::win::SystemRootPath("profiles"), &why) ||
+      !platform::win::MakePrivateFolder(folder, "the profile folder", &why)) {
     Raise("Application", "Open", "cannot use the profile folder: " + why);
   }
   return folder;

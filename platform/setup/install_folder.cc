@@ -44,7 +44,7 @@ bool Make(const std::filesystem::path& folder, bool used, const std::function<bo
   if (!S_ISDIR(st.st_mode)) return Refuse(why, folder.string() + " is not a folder");
   if (!platform::win::IsTrustedPath(folder.string(), why)) return false;
   // Not even a sticky folder: others could add to the installation.
-  if (platform::win::OthersMayWrite(st)) return Refuse(why, folder.string() + " can be written by other users");
+  if (platform::win::OthersMayWrite(folder.string(), st)) return Refuse(why, folder.string() + " can be written by other users");
   return true;
 }
 

@@ -115,7 +115,7 @@ bool ManifestWriter::Create(const std::string& path) {
   if (!platform::win::MakePrivateFolder(path.substr(0, path.find_last_of('/')), "the installer folder", &why_)) {
     return false;
   }
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
   return fd_ >= 0 && platform::win::WriteFully(fd_, kHeader);
 }
 

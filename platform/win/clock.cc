@@ -1,6 +1,8 @@
 #include "platform/win/clock.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +15,9 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+
+#include "platform/win/descriptor_io.h"
+#include "platform/win/writable_file.h"
 
 namespace platform::win::clock {
 namespace {
@@ -72,14 +77,18 @@ FileReading ReadClockFileOrReal(const std::string& path) {
 }
 
 bool WriteClock(const std::string& path, const std::string& text) {
-  std::string tmp = path + ".tmp";
-  bool written = false;
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << text << '\n';
-    written = static_cast<bool>(out.flush());
+  // A new file of a name nobody can guess, never a file or link found there.
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = path + UnguessableName(".tmp-");
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
   }
-  if (written && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  if (fd < 0) return false;
+  const bool written = WriteFully(fd, text + "\n");
+  const bool closed = ::close(fd) == 0;
+  if (written && closed && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
   // Nothing half-done is left beside a clock that could not be written.
   const int reason = errno;
   std::remove(tmp.c_str());

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/win/channel_folder.h"
+#include "platform/win/sim/shared_desktop.h"
 #include "platform/win/system_root.h"
 #include "platform/win/win32_types.h"
 #include "platform/win/win32_user.h"
@@ -123,7 +124,8 @@ bool EnsureChannel(PacketHandler handler) {
   Channel& c = channel();
   // The root is made first: its real path names the socket folder.
   const std::string proc = SystemRootPath("desktop/proc");
-  const bool rooted = MakeDirectories(proc, 0700);
+  // Nothing is made in a desktop folder that is refused (told there).
+  const bool rooted = sim::MakeDesktopFolder() && MakeDirectories(proc, 0700);
   if (!rooted) Report("cannot create " + proc);
   const std::string path = rooted ? SocketPath(::getpid(), true) : std::string();
   std::lock_guard<std::mutex> g(c.mu);

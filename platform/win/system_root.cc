@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/win/tell_once.h"
+#include "platform/win/trusted_path.h"
 #include "platform/win/win32_types.h"
 
 namespace platform::win {
@@ -81,6 +82,28 @@ bool MakePrivateFolder(const std::string& folder, const std::string& what, std::
     return false;
   }
   return UsePrivateFolder(folder, what, why);
+}
+
+bool MakeHoldingFolder(const std::string& folder, std::string* why) {
+  if (!MakeDirectories(folder, 0700)) {
+    *why = "cannot create the folder " + folder;
+    return false;
+  }
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0) {
+    *why = "cannot examine " + folder + ": " + std::strerror(errno);
+  } else if (S_ISLNK(st.st_mode)) {
+    *why = folder + " is a symbolic link";
+  } else if (!S_ISDIR(st.st_mode)) {
+    *why = folder + " is not a folder";
+  } else if (st.st_uid != ::geteuid()) {
+    *why = folder + " belongs to another user";
+  } else if (OthersMayWrite(folder, st)) {
+    *why = folder + " can be written by other users";
+  } else {
+    return true;
+  }
+  return false;
 }
 
 bool UsePrivateFolder(const std::string& folder, const std::string& what, std::string* why) {

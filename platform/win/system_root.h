@@ -28,6 +28,12 @@ bool MakeDirectories(const std::string& path, unsigned mode);
 // symbolic link, not a folder, or owned by another user: whoever owns it
 // could read or swap what the system keeps there.
 bool MakePrivateFolder(const std::string& folder, const std::string& what, std::string* why);
+// Makes `folder` (and its missing parents, 0700) a folder that holds
+// folders of the user's alone (profiles/): false, with the reason naming it
+// in *why, when it is a symbolic link, not a folder, another user's, or one
+// others may write, where whoever could would move the user's folders
+// aside and put theirs in their place.
+bool MakeHoldingFolder(const std::string& folder, std::string* why);
 // The same for a folder that must be there already: false with errno ENOENT
 // when it is missing, nothing made.
 bool UsePrivateFolder(const std::string& folder, const std::string& what, std::string* why);

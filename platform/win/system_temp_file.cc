@@ -72,7 +72,7 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR temp_file_n
     const UINT number = (first + i) & 0xFFFF;
     if (number == 0) continue;  // 0 means "pick one" and is never a name
     FormatName(path, prefix, number, name);
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
       std::memcpy(temp_file_name, name, std::strlen(name) + 1);

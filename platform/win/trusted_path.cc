@@ -3,15 +3,20 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
+#include "platform/win/posix_acl.h"
 #include "platform/win/system_root.h"
 
 namespace platform::win {
@@ -38,6 +43,26 @@ std::string Parent(const std::string& folder) {
   return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
 }
 
+// Whether a user other than `uid` has `gid` as primary group: every member
+// of it may write what its group may, though the group lists none of them.
+bool AnotherUserHasPrimaryGroup(gid_t gid, uid_t uid) {
+  // The user database is walked with one shared position per process.
+  static std::mutex walking;
+  std::lock_guard<std::mutex> hold(walking);
+  std::vector<char> buffer(1 << 16);
+  passwd entry;
+  passwd* found = nullptr;
+  bool another = false;
+  ::setpwent();
+  while (!another && ::getpwent_r(&entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    another = entry.pw_gid == gid && entry.pw_uid != uid;
+  }
+  ::endpwent();
+  return another;
+}
+
+// Nobody but the user has `gid` as primary group or is a listed member of
+// it: then the group's write permission lets no other user write.
 bool IsUsersPrivateGroup(gid_t gid) {
   std::vector<char> buffer(1 << 16);
   passwd user;
@@ -53,7 +78,38 @@ bool IsUsersPrivateGroup(gid_t gid) {
   for (char** member = named.gr_mem; *member != nullptr; ++member) {
     if (std::strcmp(*member, user.pw_name) != 0) return false;
   }
-  return true;
+  return !AnotherUserHasPrimaryGroup(gid, user.pw_uid);
+}
+
+// What the access-control list of `path` (its system.posix_acl_access
+// attribute) lets users and groups beyond the owner and the owning group
+// write; a file without such a list lets none.
+enum class AclWriters { kNone, kOthers, kUnreadable };
+
+AclWriters ExtraAclWriters(const std::string& path) {
+  std::vector<char> acl(4096);
+  ssize_t size = ::lgetxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+  if (size < 0 && errno == ERANGE) {
+    size = ::lgetxattr(path.c_str(), "system.posix_acl_access", nullptr, 0);
+    if (size > 0) {
+      acl.resize(static_cast<size_t>(size));
+      size = ::lgetxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+    }
+  }
+  if (size < 0) return errno == ENODATA || errno == ENOTSUP ? AclWriters::kNone : AclWriters::kUnreadable;
+  const std::optional<std::vector<AclEntry>> entries = ParsePosixAcl(std::string_view(acl.data(), static_cast<size_t>(size)));
+  if (!entries) return AclWriters::kUnreadable;
+  // A named entry grants no more than the mask lets through.
+  bool mask_writes = true;
+  for (const AclEntry& entry : *entries) {
+    if (entry.tag == AclEntry::kMask) mask_writes = (entry.permissions & AclEntry::kWrite) != 0;
+  }
+  for (const AclEntry& entry : *entries) {
+    if ((entry.permissions & AclEntry::kWrite) == 0 || !mask_writes) continue;
+    if (entry.tag == AclEntry::kUser && entry.id != ::geteuid() && entry.id != 0) return AclWriters::kOthers;
+    if (entry.tag == AclEntry::kGroup && !IsUsersPrivateGroup(entry.id)) return AclWriters::kOthers;
+  }
+  return AclWriters::kNone;
 }
 
 // Why nobody else may rely on `st`, the file or folder at `path`; empty when
@@ -62,14 +118,18 @@ std::string Untrusted(const std::string& path, const struct stat& st) {
   if (st.st_uid != ::geteuid() && st.st_uid != 0) return path + " belongs to another user";
   // A link's own mode means nothing: it is changed only through its folder.
   const bool sticky_folder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0;
-  if (!S_ISLNK(st.st_mode) && OthersMayWrite(st) && !sticky_folder) return path + " can be written by other users";
+  if (!S_ISLNK(st.st_mode) && OthersMayWrite(path, st) && !sticky_folder) return path + " can be written by other users";
   return "";
 }
 
 }  // namespace
 
-bool OthersMayWrite(const struct stat& st) {
-  return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !IsUsersPrivateGroup(st.st_gid));
+bool OthersMayWrite(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & S_IWOTH) != 0) return true;
+  // With an access-control list the group bits are its mask: without group
+  // write, no entry of the list lets anyone write.
+  if ((st.st_mode & S_IWGRP) == 0 || S_ISLNK(st.st_mode)) return false;
+  return !IsUsersPrivateGroup(st.st_gid) || ExtraAclWriters(path) != AclWriters::kNone;
 }
 
 bool IsTrustedPath(const std::string& path, std::string* why) {

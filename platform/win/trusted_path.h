@@ -21,9 +21,12 @@ namespace platform::win {
 // examined.
 bool IsTrustedPath(const std::string& path, std::string* why);
 
-// Whether users other than the owner may write the file or folder `st`
-// describes: anyone, or its group, unless that group is the user's own
-// (the user's private group, with no other member).
-bool OthersMayWrite(const struct stat& st);
+// Whether users other than the owner may write the file or folder at `path`
+// that `st` describes: anyone; or its group, unless that group is the
+// user's own (the user's private group: no other user has it as primary
+// group or is listed in it); or a user or group that an entry of its
+// access-control list lets write (root and the user aside). A list that
+// cannot be read counts as letting others write.
+bool OthersMayWrite(const std::string& path, const struct stat& st);
 
 }  // namespace platform::win

@@ -4,10 +4,13 @@
 // program by the user who installs; none of it may be used.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/acl_attribute.h"
 #include "tests/support/second_user.h"
 #include "tests/support/shell_quote.h"
 
@@ -137,7 +141,8 @@ TEST_F(SharedMachineTest, InstallRefusesFoldersAnotherUserCouldChange) {
 }
 
 // outlook-host loads no add-in library another user could have written or
-// put in the user's way, says so, and goes on without it.
+// put in the user's way, says so, plays the session without it, and ends
+// with a failure status.
 TEST_F(SharedMachineTest, TheHostLoadsNoAddInAnotherUserCouldChange) {
   TV_NEED_SECOND_USER(other_);
   ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
@@ -164,6 +169,17 @@ TEST_F(SharedMachineTest, TheHostLoadsNoAddInAnotherUserCouldChange) {
          fs::rename(outside_ / "Tallyvane", Installed());
        },
        Installed().string() + " belongs to another user"},
+      {"a library an access-control entry lets another user write",
+       [&] {
+         ASSERT_TRUE(testing_support::SetAcl(library.string(),
+                                             testing_support::AclNaming(platform::win::AclEntry::kUser, other_.uid())))
+             << std::strerror(errno);
+       },
+       [&] {
+         ::removexattr(library.c_str(), "system.posix_acl_access");
+         ::chmod(library.c_str(), 0755);
+       },
+       library.string() + " can be written by other users"},
       {"the library in another user's folder open to everyone",
        [&] {
          ::lchown((root_ / "Program Files").c_str(), other_.uid(), other_.gid());
@@ -175,17 +191,33 @@ TEST_F(SharedMachineTest, TheHostLoadsNoAddInAnotherUserCouldChange) {
        },
        (root_ / "Program Files").string() + " belongs to another user"},
   };
-  ASSERT_EQ(Host("quit\n"), 0) << Output();
+  // The line after the start runs all the same: it fails as it must.
+  const std::string session = "! click \"No Such Command\"\nquit\n";
+  const std::string played = "line 1: failed as expected";
+  ASSERT_EQ(Host(session), 0) << Output();
   ASSERT_EQ(Output().find(refused), std::string::npos) << Output();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.change();
-    EXPECT_NE(Host("quit\n"), 0);
-    EXPECT_NE(Output().find(refused), std::string::npos) << Output();
+    EXPECT_NE(Host(session), 0);
+    EXPECT_NE(Output().find("the add-in Tallyvane.Connect was not loaded: " + refused), std::string::npos) << Output();
     EXPECT_NE(Output().find(".Connect: " + c.told + " (error 440)"), std::string::npos) << Output();
+    EXPECT_NE(Output().find(played), std::string::npos) << Output();
     c.undo();
-    EXPECT_EQ(Host("quit\n"), 0) << Output();
+    EXPECT_EQ(Host(session), 0) << Output();
   }
+}
+
+// A profiles folder another user made first is not used: no profile is
+// made in it, where that user could move it aside and put another there.
+TEST_F(SharedMachineTest, TheHostOpensNoProfileInAnotherUsersProfilesFolder) {
+  TV_NEED_SECOND_USER(other_);
+  fs::create_directories(root_ / "profiles");
+  ::chmod((root_ / "profiles").c_str(), 0777);
+  GiveAway(root_ / "profiles");
+  EXPECT_NE(Host("quit\n"), 0);
+  EXPECT_NE(Output().find((root_ / "profiles").string() + " belongs to another user"), std::string::npos) << Output();
+  EXPECT_TRUE(fs::is_empty(root_ / "profiles"));
 }
 
 // The add-in starts tlwatch from the installation after a change of granule

@@ -9,8 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/win/posix_acl.h"
+#include "tests/support/acl_attribute.h"
 #include "tests/support/second_user.h"
 
 namespace platform::win {
@@ -143,6 +147,94 @@ TEST_F(TrustedPathTest, WhatOnlyTheUserOrRootCanChangeIsTrusted) {
     if (!trusted) {
       EXPECT_TRUE(why.ends_with(c.told)) << why;
     }
+  }
+}
+
+// Group write passes only where nobody else writes through it: an entry of
+// the file's access-control list that lets another user or group write
+// shows only as group write in the mode, and is refused.
+TEST_F(TrustedPathTest, AnAccessControlEntryLettingAnotherUserWriteIsRefused) {
+  TV_NEED_SECOND_USER(other_);
+  using testing_support::AclNaming;
+  struct Case {
+    const char* what;
+    std::string attribute;
+    bool trusted;
+  } cases[] = {
+      {"another user may write", AclNaming(AclEntry::kUser, other_.uid()), false},
+      {"another user's group may write", AclNaming(AclEntry::kGroup, other_.gid()), false},
+      {"the user named, may write", AclNaming(AclEntry::kUser, ::geteuid()), true},
+      {"another user named, but the mask lets nobody write", AclNaming(AclEntry::kUser, other_.uid(), 5), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = File(base_ / "listed");
+    if (!testing_support::SetAcl(file.string(), c.attribute)) {
+      ASSERT_EQ(errno, EOPNOTSUPP) << std::strerror(errno);
+      GTEST_SKIP() << "the file system of " << base_ << " keeps no access-control lists: " << std::strerror(errno);
+    }
+    std::string why;
+    EXPECT_EQ(IsTrustedPath(file.string(), &why), c.trusted) << why;
+    if (!c.trusted) {
+      EXPECT_TRUE(why.ends_with("listed/libAddIn.so can be written by other users")) << why;
+    }
+    fs::remove_all(base_ / "listed");
+  }
+}
+
+// A user's private group may write; not once another user has it as
+// primary group, though the group lists no member. Checked as a user of its
+// own, so that no other test meets a group of the machine shared meanwhile.
+TEST_F(TrustedPathTest, GroupWriteIsRefusedWhereAnotherUserHasTheGroupAsPrimaryGroup) {
+  TV_NEED_SECOND_USER(other_);
+  ::chmod(base_.c_str(), 0755);
+  const fs::path file = File(base_ / "shared-group");
+  ::chmod(file.c_str(), 0775);
+  ASSERT_EQ(::lchown(file.c_str(), other_.uid(), other_.gid()), 0);
+  ASSERT_EQ(::lchown(file.parent_path().c_str(), other_.uid(), other_.gid()), 0);
+  // Whether the check, made as the other user, trusts the file as `trusted`
+  // says (refused: for the reason that names it).
+  const auto judged_by_other = [&](bool trusted) {
+    EXPECT_EXIT(
+        {
+          std::string why;
+          if (::setgid(other_.gid()) != 0 || ::setuid(other_.uid()) != 0) std::_Exit(2);
+          const bool passed = IsTrustedPath(file.string(), &why);
+          std::_Exit(passed == trusted &&
+                             (trusted || why.ends_with("shared-group/libAddIn.so can be written by other users"))
+                         ? 0
+                         : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  };
+  judged_by_other(true);
+  testing_support::SecondUser member(other_.name());
+  TV_NEED_SECOND_USER(member);
+  judged_by_other(false);
+}
+
+TEST(PosixAclTest, OnlyAWholeListOfKnownEntriesIsRead) {
+  using testing_support::AclAttribute;
+  const auto entries = ParsePosixAcl(AclAttribute({{AclEntry::kUserObj, 6, testing_support::kAclNoId},
+                                                   {AclEntry::kUser, 2, 1234}}));
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[1].tag, AclEntry::kUser);
+  EXPECT_EQ((*entries)[1].permissions, AclEntry::kWrite);
+  EXPECT_EQ((*entries)[1].id, 1234u);
+  const std::string whole = AclAttribute({{AclEntry::kUser, 2, 1234}});
+  struct Case {
+    const char* what;
+    std::string attribute;
+  } refused[] = {
+      {"nothing", ""},
+      {"another version", std::string("\x01\0\0\0", 4) + whole.substr(4)},
+      {"a torn entry", whole.substr(0, whole.size() - 1)},
+      {"an unknown tag", AclAttribute({{0x40, 2, 1234}})},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(ParsePosixAcl(c.attribute));
   }
 }
 

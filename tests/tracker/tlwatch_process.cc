@@ -1,6 +1,8 @@
 #include "tlwatch_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,13 +17,14 @@ namespace tracker_test {
 
 std::string tlwatchPath() { return std::string(TV_BINARY_DIR) + "/tracker/tlwatch"; }
 
-pid_t startTlwatch(const std::string& clockFile, const std::vector<std::string>& args) {
+pid_t startTlwatch(const std::string& clockFile, const std::vector<std::string>& args, const std::string& program,
+                   const std::string& errorFile) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     if (std::string(*e).rfind("TALLYVANE_CLOCK=", 0) != 0) env.push_back(*e);
   }
   env.push_back("TALLYVANE_CLOCK=file:" + clockFile);
-  std::vector<std::string> argv = {tlwatchPath()};
+  std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argvPointers;
   for (std::string& a : argv) argvPointers.push_back(a.data());
@@ -35,8 +38,14 @@ pid_t startTlwatch(const std::string& clockFile, const std::vector<std::string>&
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  if (!errorFile.empty()) {
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argvPointers[0], nullptr, &attributes, argvPointers.data(), envPointers.data());
+  const int rc = posix_spawn(&pid, argvPointers[0], &files, &attributes, argvPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   return rc == 0 ? pid : -1;
 }

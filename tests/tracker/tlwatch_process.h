@@ -12,9 +12,11 @@ namespace tracker_test {
 // The built program.
 std::string tlwatchPath();
 
-// Starts tlwatch with `args` and this process's environment plus
-// TALLYVANE_CLOCK=file:<clockFile>; -1 when it cannot start.
-pid_t startTlwatch(const std::string& clockFile, const std::vector<std::string>& args = {});
+// Starts tlwatch (the built one, or `program`) with `args` and this
+// process's environment plus TALLYVANE_CLOCK=file:<clockFile>, its standard
+// error into `errorFile` when one is given; -1 when it cannot start.
+pid_t startTlwatch(const std::string& clockFile, const std::vector<std::string>& args = {},
+                   const std::string& program = tlwatchPath(), const std::string& errorFile = "");
 
 // The exit status (255 for -1), or -1 when the program did not end within
 // `timeoutMs` of real time, in which case it is killed. While waiting, the

@@ -1,9 +1,11 @@
 // The real tlwatch against a temporary system root, in time moved by the
 // test through a shared clock file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "tlwatch_process.h"
 #include "tracker_fixture.h"
 #include "tests/support/planted_path.h"
+#include "tests/support/second_user.h"
 #include "tests/support/shell_quote.h"
 
 namespace tracker_test {
@@ -61,9 +64,10 @@ class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<siz
     }
   }
 
-  // Starts tlwatch and waits for its tray window.
-  pid_t start(const std::vector<std::string>& args = {}) {
-    const pid_t pid = startTlwatch(desktop_.ClockFile(), args);
+  // Starts tlwatch (the built one, or `program`); wait for its tray window.
+  pid_t start(const std::vector<std::string>& args = {}, const std::string& program = tlwatchPath(),
+              const std::string& errorFile = "") {
+    const pid_t pid = startTlwatch(desktop_.ClockFile(), args, program, errorFile);
     started_.push_back(pid);
     return pid;
   }
@@ -738,6 +742,28 @@ TEST_P(TlwatchTest, NewCopyWaitsWhileAnotherHoldsTheDaysFiles) {
   EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32413"}));
 }
 
+// The relaunch helper answers a command line it was not started with at
+// once, as a command-line program does, instead of waiting its minute and
+// starting a program named by it.
+TEST_P(TlwatchTest, TheRelaunchHelperTellsItsUsage) {
+  const std::string helper = (std::filesystem::path(tlwatchPath()).parent_path() / "tlwatch-relaunch").string();
+  const std::string errors = std::filesystem::path(desktop_.root()) / "relaunch.err";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* told;  // on standard error
+  } cases[] = {{{"--help"}, 0, ""},
+               {{}, 2, "tlwatch-relaunch: no installation folder given"},
+               {{"-x"}, 2, "tlwatch-relaunch: unrecognized option '-x'"},
+               {{"/opt/a", "b"}, 2, "tlwatch-relaunch: unexpected argument 'b'"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    EXPECT_EQ(waitForExit(startTlwatch(desktop_.ClockFile(), c.args, helper, errors), kWaitMs), c.status);
+    EXPECT_EQ(contentsOf(errors).rfind(c.told, 0), 0u) << contentsOf(errors);
+  }
+  EXPECT_EQ(FindWindowEx(nullptr, nullptr, kTrayClass, kTrayTitle), nullptr);
+}
+
 TEST_P(TlwatchTest, UnknownOptionShowsTheUsage) {
   struct Case {
     std::vector<std::string> args;
@@ -811,6 +837,78 @@ TEST_P(TlwatchTest, CrashLeavesAReportAndANewCopyAMinuteLater) {
   PostMessage(relaunched, WM_DESTROY, 0, 0);
   for (int i = 0; i < 1000 && IsWindow(relaunched); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(IsWindow(relaunched));
+}
+
+// The crash's relaunch helper is the file checked at the tracker's start,
+// held since: one put at its name afterwards is not what a crash starts.
+TEST_P(TlwatchTest, ACrashStartsTheRelaunchHelperCheckedAtTheStart) {
+  namespace fs = std::filesystem;
+  const fs::path installed = fs::path(desktop_.root()) / "Program Files" / "Tallyvane";
+  fs::create_directories(installed);
+  for (const char* program : {"tlwatch", "tlwatch-relaunch"}) {
+    fs::copy_file(fs::path(tlwatchPath()).parent_path() / program, installed / program);
+  }
+  setUserValue("Crash Key", "WordDocName");
+  const pid_t pid = start({}, (installed / "tlwatch").string());
+  ASSERT_NE(trayWindow(), nullptr);
+  // Idle once its start-up is done, the helper held with it.
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  const fs::path swappedRan = fs::path(desktop_.root()) / "swapped-helper-ran";
+  fs::remove(installed / "tlwatch-relaunch");
+  std::ofstream(installed / "tlwatch-relaunch")
+      << "#!/bin/sh\ntouch " << testing_support::ShellQuoted(swappedRan.string()) << "\n";
+  fs::permissions(installed / "tlwatch-relaunch", fs::perms::owner_all);
+  clk::Advance(1000000);  // the first sample holds the key
+  EXPECT_EQ(waitForExit(pid, kWaitMs), 128 + SIGABRT);
+  EXPECT_NE(waitForTraceLine(relaunchLine(R"(Pausing\.\.\.\.)")), -1) << "the helper checked at the start did not run";
+  EXPECT_FALSE(fs::exists(swappedRan));
+}
+
+// In a shared root where another user made the desktop folder first, the
+// tracker uses none of it: it ends with the message, without waiting for
+// that user's lock, reading that user's state or writing there.
+TEST_P(TlwatchTest, ADesktopFolderOfAnotherUserIsNotUsed) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  namespace fs = std::filesystem;
+  const fs::path desktop = fs::path(desktop_.root()) / "desktop";
+  ::chmod(desktop_.root().c_str(), 01777);
+  // The fixture's desktop, showing Word, becomes the other user's, who
+  // holds its lock.
+  ASSERT_TRUE(fs::exists(desktop / "state"));
+  const int lock = ::open((desktop / "state.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(desktop)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), other.uid(), other.gid()), 0);
+  }
+  ASSERT_EQ(::lchown(desktop.c_str(), other.uid(), other.gid()), 0);
+  ::chmod(desktop.c_str(), 0777);
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(desktop)) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> namesBefore = listing();
+  const std::string stateBefore = contentsOf((desktop / "state").string());
+  const std::string errors = (fs::path(desktop_.root()) / "tlwatch.err").string();
+
+  // It ends by itself, with a failure status, instead of waiting for the
+  // other user's lock.
+  const int status = waitForExit(start({}, tlwatchPath(), errors), kWaitMs);
+  EXPECT_NE(status, -1) << "tlwatch waited";
+  EXPECT_NE(status, 0) << contentsOf(errors);
+  EXPECT_NE(contentsOf(errors).find("the desktop folder cannot be used: " + desktop.string() +
+                                    " belongs to another user"),
+            std::string::npos)
+      << contentsOf(errors);
+  EXPECT_EQ(contentsOf((desktop / "state").string()), stateBefore);
+  EXPECT_EQ(listing(), namesBefore);
+  for (const std::string& line : linesOf("tracker_slots20100622.out")) {
+    EXPECT_EQ(line.find("Report.doc"), std::string::npos) << "the other user's desktop was read: " << line;
+  }
+  ::close(lock);
 }
 
 // Killed at random moments and started again each time: no slot line written

@@ -11,7 +11,7 @@ namespace platform::win::sim {
 
 bool ChangeCounter::Map(const std::string& path, bool create) {
   Unmap();
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
   if (fd < 0) return false;
   struct stat st;
   // Growing to the counter's size is the same for every process that does

@@ -43,6 +43,21 @@ Cache& cache() {
   return c;
 }
 
+// Whether the desktop folder may be used: made when `make` and missing;
+// one that is refused (another user's, a link) is not read or written at
+// all, and that is told once. Missing, when only looked for, is usable: no
+// program has drawn on this desktop yet.
+bool DesktopFolderUsable(bool make) {
+  const std::string folder = SystemRootPath("desktop");
+  std::string why;
+  if (make ? MakePrivateFolder(folder, "the desktop folder", &why)
+           : UsePrivateFolder(folder, "the desktop folder", &why) || errno == ENOENT) {
+    return true;
+  }
+  TellOnceAsProgram("the desktop folder cannot be used: " + why);
+  return false;
+}
+
 // Points the cache at the desktop of `path` (another system root forgets
 // everything), and maps its counter when it exists or `create` says so.
 // REQUIRES c.mu held.
@@ -58,7 +73,7 @@ bool Bind(Cache& c, const std::string& path, bool create) {
     c.counter.Unmap();
     c.loaded = false;
   }
-  return c.counter.mapped() || c.counter.Map(counter, create);
+  return c.counter.mapped() || (DesktopFolderUsable(create) && c.counter.Map(counter, create));
 }
 
 // The newest state, loaded again only when the counter moved.
@@ -71,7 +86,7 @@ std::shared_ptr<const DesktopState> Load(Cache& c, const std::string& path) {
   }
   const uint64_t now = c.counter.Read();
   if (c.loaded && now == c.seen) return c.state;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   std::string text;
   if (fd < 0 && errno == ENOENT) {
     c.state = std::make_shared<DesktopState>();
@@ -109,8 +124,11 @@ void PruneEnded(DesktopState& s) {
 class DesktopLock {
  public:
   DesktopLock() {
-    MakeDesktopFolder();
-    fd_ = ::open(DesktopPath("state.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (!MakeDesktopFolder()) {
+      errno = EACCES;
+      return;
+    }
+    fd_ = ::open(DesktopPath("state.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
       }
@@ -149,12 +167,7 @@ bool ReadStat(pid_t pid, char* state, uint64_t* start) {
 
 std::string DesktopPath(const std::string& name) { return SystemRootPath("desktop/" + name); }
 
-bool MakeDesktopFolder() {
-  std::string why;
-  if (MakePrivateFolder(SystemRootPath("desktop"), "the desktop folder", &why)) return true;
-  TellOnceAsProgram("the desktop folder cannot be used: " + why);
-  return false;
-}
+bool MakeDesktopFolder() { return DesktopFolderUsable(true); }
 
 std::shared_ptr<const DesktopState> Snapshot() {
   Cache& c = cache();
@@ -177,7 +190,10 @@ bool Update(const std::function<bool(DesktopState&)>& change) {
   PruneEnded(next);
   if (!change(next)) return false;
   const std::string tmp = path + ".new." + std::to_string(::getpid()) + "." + std::to_string(::gettid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // One left by an ended process of the same number goes first; what is
+  // made is new, never a file or link found at the name.
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   bool written = fd >= 0 && WriteFully(fd, SerializeDesktop(next));
   if (fd >= 0) ::close(fd);
   if (!written || ::rename(tmp.c_str(), path.c_str()) != 0) {
@@ -192,6 +208,7 @@ bool Update(const std::function<bool(DesktopState&)>& change) {
 
 void ClearDesktop() {
   DesktopLock lock;
+  if (!lock.ok()) return;
   for (const char* name : {kStateFile, "shell.log", "posts.log"}) ::unlink(DesktopPath(name).c_str());
   Cache& c = cache();
   std::lock_guard<std::mutex> g(c.mu);
@@ -236,8 +253,8 @@ const Window* FindLiveWindow(const DesktopState& state, HWND hwnd) {
 }
 
 void AppendLog(const std::string& name, const std::vector<std::string>& fields) {
-  MakeDesktopFolder();
-  int fd = ::open(DesktopPath(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (!MakeDesktopFolder()) return;
+  int fd = ::open(DesktopPath(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   WriteFully(fd, JoinFields(fields) + "\n");
   ::close(fd);
@@ -245,6 +262,7 @@ void AppendLog(const std::string& name, const std::vector<std::string>& fields) 
 
 std::vector<std::vector<std::string>> ReadLog(const std::string& name) {
   std::vector<std::vector<std::string>> out;
+  if (!DesktopFolderUsable(false)) return out;
   std::ifstream in(DesktopPath(name));
   std::string line;
   while (std::getline(in, line)) {

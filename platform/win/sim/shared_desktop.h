@@ -22,7 +22,10 @@
 namespace platform::win::sim {
 
 // desktop/<name> under the system root. MakeDesktopFolder creates the
-// folder (0700) for writers.
+// folder (0700) for writers; false, told once on standard error, when the
+// folder is refused (another user's, a link): then nothing of the desktop
+// is read or written, and every call below acts as on a desktop it cannot
+// reach (an empty one, a write that fails).
 std::string DesktopPath(const std::string& name);
 bool MakeDesktopFolder();
 
