@@ -161,7 +161,9 @@ def judge(day, items):
     most_slots = max(g.slots for g in recorded)
     spans = [(item, *item_span(item)) for item in items]
     problems = []
-    allowed = setback_overlaps(day)
+    # Where the granule length changed, the first granule of the new length
+    # may begin inside the last one imported at the old.
+    allowed = setback_overlaps(day) + longest * changes(day)
     for i, (a, a_start, a_end) in enumerate(spans):
         for b, b_start, b_end in spans[i + 1:]:
             overlap = min(a_end, b_end) - max(a_start, b_start)
@@ -170,7 +172,7 @@ def judge(day, items):
             if a.split(" | ")[0] == b.split(" | ")[0]:
                 problems.append(f"  one activity in two overlapping items: {a} / {b}")
             elif most_slots == 1 and overlap > allowed:
-                problems.append(f"  items overlap by {overlap // 60} min, the clock went back {allowed} s: {a} / {b}")
+                problems.append(f"  items overlap by {overlap // 60} min, {allowed // 60} min allowed: {a} / {b}")
     elapsed = sum(1 for doing in day.fronts if doing is not None)
     booked = sum(end - start for _, start, end in spans)
     if booked > elapsed * most_slots + slack:
