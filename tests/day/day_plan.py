@@ -33,7 +33,6 @@ Kinds (what a day may hold beyond activities and its last import):
   midnight  a day whose work goes on past midnight
 """
 import calendar
-import math
 import random
 import time
 
@@ -117,6 +116,7 @@ class Day:
         self.slots = 1           # "Slots Per Granule" at the start
         self.notes = []          # what the day holds, for the report
         self.mails = {}          # entry index: (subject, recipients) of a mail read then
+        self.fronts = []         # per entry: (activity in front, input that second), None off work
 
 
 def stamp(seconds):
@@ -173,9 +173,11 @@ class Timeline:
     def __init__(self, start, rng):
         self.now, self.rng, self.entries = start, rng, []
         self.front = None
+        self.fronts = []  # what the user does at each entry, for the checks against the day
 
-    def add(self, steps):
+    def add(self, steps, doing=None):
         self.entries.append((self.now, list(steps)))
+        self.fronts.append(doing)
         self.now += 1
 
     def work(self, activity, seconds, gap, quiet=0):
@@ -186,14 +188,16 @@ class Timeline:
             if i == 0 and self.front is not activity:
                 steps += list(activity.before) + [f"foreground 0x{activity.handle:x}"]
                 self.front = activity
-            if i < seconds - quiet and i % gap == 0:
+            typed = i < seconds - quiet and i % gap == 0
+            if typed:
                 steps.append(self.rng.choice(INPUTS))
-            self.add(steps)
+            self.add(steps, (activity, typed))
 
     def set_back(self, seconds):
         """The clock set back: the entry at this second sets it, and the day
         goes on from the earlier reading."""
         self.entries.append((self.now, [f"clock {date_of(self.now - seconds)} {stamp(self.now - seconds)}"]))
+        self.fronts.append(None)
         self.now -= seconds
 
 
@@ -256,6 +260,7 @@ class ScriptedDay:
         day = Day(seed=0)
         day.granule = self.granule
         day.entries = self.timeline.entries + [(self.timeline.now, ["idle"])]
+        day.fronts = self.timeline.fronts + [None]
         day.stops = [Stop(i, self.stops[i]) for i in sorted(self.stops)]
         day.expected = expected_items(self.worked)
         return day
@@ -332,8 +337,10 @@ def plan(seed, kinds, minutes=40):
         if i == setback_at:
             # Back by whole granules on a simple day, which keeps the
             # stretches on granule bounds; at most to the day's start.
-            back = min(timeline.now - start, rng.choice((granule, 2 * granule) if simple_stretches(kinds)
-                                                         else (30, 90, granule, 600)))
+            # Seconds (a time service's correction), a minute, more than a
+            # granule, or whole granules.
+            back = min(timeline.now - start, rng.choice((rng.randint(2, 30), 60, granule + rng.randint(1, granule - 1),
+                                                         granule, 2 * granule)))
             if midnight is not None and timeline.now > midnight and rng.random() < 0.5:
                 # Back across midnight to the day's start: the day before
                 # may then end the work, the next morning two days on.
@@ -346,12 +353,13 @@ def plan(seed, kinds, minutes=40):
         worked.append((activity, timeline.now, seconds))
         timeline.work(activity, seconds, gap, quiet)
     timeline.add(["idle"])
-    day.entries = timeline.entries
+    day.entries, day.fronts = timeline.entries, timeline.fronts
     # A mail's record is kept with the day it was read on: read on past
     # midnight, the next day's item has no sender, which the items written
     # from the activities do not show.
     mail_past_midnight = any(a.mail and date_of(s) != date_of(s + n - 1) for a, s, n in worked)
-    if simple_stretches(kinds) and day.zone == "UTC" and not mail_past_midnight:
+    whole_granules = all(not s.startswith("clock set back") or int(s.split()[3]) % granule == 0 for s in day.notes)
+    if simple_stretches(kinds) and day.zone == "UTC" and not mail_past_midnight and whole_granules:
         day.expected = expected_items(worked)
     day.stops = stops_plan(rng, day, kinds)
     return day
@@ -359,12 +367,12 @@ def plan(seed, kinds, minutes=40):
 
 def stops_plan(rng, day, kinds):
     """The moments the play pauses and what happens there. A setting is
-    changed on a bound of the granules of both sizes."""
+    changed at any moment, through the registry or the settings dialog (the
+    tracking period, which the dialog offers)."""
     stops = {}
     n = len(day.entries)
     plain = [i for i in range(2, n - 1) if not any(s.startswith("clock ") for s in day.entries[i - 1][1])]
     period = rng.choice((120, 300, 360, 600))
-    common = math.lcm(day.granule, period if "period" in kinds else day.granule)
     for i, mail in day.mails.items():
         stops.setdefault(i, []).append(("mail",) + mail)
     for kind in kinds:
@@ -374,9 +382,8 @@ def stops_plan(rng, day, kinds):
         elif kind in ("restart", "relaunch", "kill"):
             for i in rng.sample(plain, min(len(plain), rng.randint(1, 3))):
                 stops.setdefault(i, []).append((kind,))
-        elif kind in ("slots", "period"):
-            bounds = [i for i in plain if day.entries[i][0] % common == 0]
-            if bounds:
-                value = rng.choice((1, 2, 3)) if kind == "slots" else period
-                stops.setdefault(rng.choice(bounds), []).append((kind, value))
+        elif kind in ("slots", "period") and plain:
+            value = rng.choice((1, 2, 3)) if kind == "slots" else period
+            way = rng.choice(("registry", "dialog")) if kind == "period" else "registry"
+            stops.setdefault(rng.choice(plain), []).append((kind, value, way))
     return [Stop(i, stops[i]) for i in sorted(stops)]

@@ -6,6 +6,7 @@ A run plays the day's scenario piece by piece; at each of the day's stops it
 does that stop's events. Every wait is for a condition: a window, a
 program's end, the player's settled clock.
 """
+import csv
 import datetime
 import os
 import re
@@ -13,6 +14,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 
 import day_plan
 
@@ -24,6 +26,12 @@ WHOLE_LINE = re.compile(rb"<header></header>|<slot>(?:(?!<slot>)[^\x00\r\n])*</s
 # The line of no length before a granule sampled again after a set-back.
 NO_LENGTH_LINE = re.compile(rb"<slot><StartTime>(\d+)</StartTime><EndTime>\1</EndTime></slot>")
 IMPORT_SCRIPT = "start\nexplorer folder Tallyvane\ndump Tallyvane\nquit\n"
+# An import, then the day's report by project made through the menu and its
+# dialog, its mail with the CSV saved to {saved}, and the work log it was
+# made of.
+REPORT_SCRIPT = ("start\nexplorer folder Tallyvane\nclick \"Create &Reports...\"\n"
+                 "dialog pick SingleReportTypeCombo Project\ndialog click Command1\noutbox save '{saved}'\n"
+                 "dump Tallyvane\nquit\n")
 # The calls of an import after which a killed import ends: an item's save,
 # a new item, a save of several together (the bookkeeping with the items).
 HOST_KILL_MEMBERS = ("AppointmentItem Save", "Items Add", "MAPIFolder SaveTogether")
@@ -31,6 +39,38 @@ HOST_KILL_MEMBERS = ("AppointmentItem Save", "Items Add", "MAPIFolder SaveTogeth
 
 class RunFailed(Exception):
     pass
+
+
+class ShellStarted:
+    """A tracker the settings dialog had the shell start: not our child, so
+    it is watched by its process id, which names it as long as it runs."""
+
+    def __init__(self, pid, program):
+        self.pid, self.program = pid, program
+
+    def poll(self):
+        # Once it has ended the id may name another program.
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                running = f.read().rsplit(")", 1)[1].split()[0] != "Z"
+            return None if running and os.readlink(f"/proc/{self.pid}/exe") == self.program else 0
+        except OSError:
+            return 0
+
+    def wait(self, timeout):
+        # Its starter reaps it; the process's end is the condition waited for.
+        give_up = time.monotonic() + timeout
+        while self.poll() is None:
+            if time.monotonic() > give_up:
+                raise subprocess.TimeoutExpired("tlwatch", timeout)
+            time.sleep(0.01)
+        return 0
+
+    def kill(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 class Build:
@@ -56,6 +96,7 @@ class Run:
         self.clock = os.path.join(self.root, "clock")
         self.tracker = None
         self.log = []  # what the run did, for the report of a failure
+        self.problems = []  # what the day's own checks found during the run
         self.counts = {}  # imports, programs killed, trackers started again
         self.granule, self.slots = day.granule, day.slots
         # The programs' sockets, in a short folder of the run's own that goes
@@ -141,23 +182,60 @@ class Run:
 
     def kill_tracker(self):
         self.count("trackers killed")
-        os.killpg(self.tracker.pid, signal.SIGKILL)
+        self.stop_tracker()
         self.wait_tracker()
+
+    def stop_tracker(self):
+        """SIGKILL to the tracker: to its own process group when it is our
+        child, to itself when the shell started it in its starter's group."""
+        if isinstance(self.tracker, ShellStarted):
+            self.tracker.kill()
+        else:
+            os.killpg(self.tracker.pid, signal.SIGKILL)
 
     def wait_tracker(self):
         try:
             self.tracker.wait(timeout=PROGRAM_TIMEOUT)
         except subprocess.TimeoutExpired:
-            os.killpg(self.tracker.pid, signal.SIGKILL)
-            self.tracker.wait()
+            self.stop_tracker()
+            self.tracker.wait(timeout=PROGRAM_TIMEOUT)
             raise RunFailed("tlwatch did not end")
 
     def end(self):
         """Ends whatever the run left running, and removes its sockets."""
         if self.tracker is not None and self.tracker.poll() is None:
-            os.killpg(self.tracker.pid, signal.SIGKILL)
-            self.tracker.wait()
+            self.stop_tracker()
+            self.tracker.wait(timeout=PROGRAM_TIMEOUT)
         shutil.rmtree(self.sockets, ignore_errors=True)
+
+    def change_period_in_dialog(self, seconds):
+        """The tracking period picked in the settings dialog: the dialog
+        imports, stores the value and has the shell start a new tracker,
+        which asks the running one to close."""
+        old = self.tracker
+        self.count("imports")
+        self.count("trackers started by the settings dialog")
+        self.session(f'start\nexplorer folder Tallyvane\nclick "Se&ttings..."\n'
+                     f'dialog pick GranuleSizeCombo "{seconds // 60} minutes"\ndialog click SaveandCloseButton\nquit\n')
+        self.wait_tracker()
+        self.tracker = ShellStarted(self.find_new_tracker(old.pid), os.path.realpath(self.tlwatch))
+        self.wait_tray()
+
+    def find_new_tracker(self, old):
+        """The process id of the run's own installed tlwatch other than `old`,
+        waiting for it to show."""
+        program = os.path.realpath(self.tlwatch)
+        give_up = time.monotonic() + PROGRAM_TIMEOUT
+        while time.monotonic() < give_up:
+            for entry in os.listdir("/proc"):
+                if entry.isdigit() and int(entry) != old:
+                    try:
+                        if os.readlink(f"/proc/{entry}/exe") == program:
+                            return int(entry)
+                    except OSError:
+                        continue
+            time.sleep(0.01)
+        raise RunFailed("the settings dialog started no tlwatch")
 
     # The desktop's time.
 
@@ -206,6 +284,21 @@ class Run:
             return None
         return dump_items(done.stdout)
 
+    def enter_work_log_and_report(self):
+        """An import and the day's report made at once after it: the work log
+        dumped, and the rows of the report's CSV file."""
+        self.count("imports")
+        self.count("reports")
+        saved = os.path.join(self.folder, "report")
+        shutil.rmtree(saved, ignore_errors=True)
+        done = self.session(REPORT_SCRIPT.format(saved=saved))
+        names = [n for n in os.listdir(saved) if n.endswith(".csv")] if os.path.isdir(saved) else []
+        if len(names) != 1:
+            raise RunFailed(f"the report made no CSV file:\n{done.stdout}")
+        with open(os.path.join(saved, names[0]), newline="") as f:
+            rows = list(csv.reader(f))
+        return dump_items(done.stdout), rows[1:]
+
     def count(self, what):
         self.counts[what] = self.counts.get(what, 0) + 1
 
@@ -247,6 +340,16 @@ class Run:
         """The latest day's granule file, None before the tracker made one."""
         names = [n for n in os.listdir(self.data) if re.fullmatch(r"tracker_granules\d{8}\.out", n)]
         return os.path.join(self.data, sorted(names)[-1]) if names else None
+
+    def granule_files(self):
+        """{day: text} of the granule files, retired or not."""
+        files = {}
+        for name in os.listdir(self.data):
+            day = re.fullmatch(r"tracker_granules(?:\(done\))?(\d{8})\.out", name)
+            if day is not None:
+                with open(os.path.join(self.data, name), "rb") as f:
+                    files[day.group(1)] = f.read()
+        return files
 
     def granule_lines(self):
         """(start, end, line) of the primary lines of the granule files: the

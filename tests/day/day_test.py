@@ -13,11 +13,18 @@ For each seed, day_plan.plan makes a day; it is played in two system roots:
 
 Then, in a third root, the perturbed run's own slot file folded once by the
 console granularize and entered once (when no setting changed, which would
-leave earlier granules of another size in the log). The final work log of
+leave earlier granules of another size in the log): its granule files must
+be the tracker's, every line naming its application. The final work log of
 the perturbed run must equal both, and, for a simple day, the items written
 from the day's activities. Every granule file must hold whole lines only
 whenever the tracker has ended (but for a kill), and so must the files the
 console granularize folds.
+
+Both runs can share a fault, so the day is also judged against its plan
+(day_judge.py): the final work log books no elapsed minute twice and each
+application about the minutes the user gave it; each import in the day
+reaches the last granule that had ended, and the report made with it
+totals what the work log holds.
 
   day_test.py BUILD [--seeds 1,2,5-9] [--kinds import,cut,...] [--minutes M]
               [--jobs N] [--keep DIR]
@@ -39,6 +46,7 @@ import traceback
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import day_judge  # noqa: E402
 import day_plan  # noqa: E402
 from day_run import Build, Run, RunFailed, HOST_KILL_MEMBERS  # noqa: E402
 
@@ -76,7 +84,7 @@ def play_day(build, day, folder, perturbed):
             first = stop.index
             for event in events:
                 run.log.append(f"at {day_plan.stamp(day.entries[stop.index][0])} UTC: {' '.join(map(str, event))}")
-                do_event(run, event, rng, perturbed)
+                do_event(run, event, rng, perturbed, stop.index)
         run.play(first, len(day.entries))
         run.quit_tracker()
         run.next_morning()
@@ -87,10 +95,16 @@ def play_day(build, day, folder, perturbed):
         run.end()
 
 
-def do_event(run, event, rng, perturbed):
+def do_event(run, event, rng, perturbed, index):
     kind = event[0]
     if kind == "import":
-        run.enter_work_log()
+        # Judged on the day itself: the tracker is still at this moment, its
+        # granularizer appending nothing; the report made then is of the
+        # work log of the moment.
+        items, rows = run.enter_work_log_and_report()
+        for problem in (day_judge.reached(run.day, index, items), day_judge.report_total(run.day, index, items, rows)):
+            if problem:
+                run.problems.append("  " + problem)
     elif kind == "cut":
         run.cut_import(rng)
     elif kind == "hostkill":
@@ -113,6 +127,9 @@ def do_event(run, event, rng, perturbed):
             run.log.append("import while the tracker is down")
             run.enter_work_log()
         run.start_tracker()
+    elif kind == "period" and event[2] == "dialog":
+        run.granule = event[1]
+        run.change_period_in_dialog(event[1])
     elif kind in ("slots", "period"):
         # As the settings dialog does: the work log brought up to date, the
         # value stored, the tracker started again.
@@ -148,11 +165,27 @@ def folded_once(build, day, run, folder):
                 granules = name.replace("tracker_slots", "tracker_granules")
                 fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules,
                               name, cwd=fresh.data)
-        # The console program's files hold whole lines too.
+        # The console program's files hold whole lines too, and are the
+        # tracker's own.
         fresh.check_whole_lines()
-        return fresh.enter_work_log(), fresh.granule_lines()
+        problems = same_granules(run.granule_files(), fresh.granule_files())
+        return fresh.enter_work_log(), fresh.granule_lines(), problems
     finally:
         fresh.end()
+
+
+def same_granules(tracker, console):
+    """The console granularize's files against the tracker's, day by day,
+    and every granule line naming its application."""
+    problems = []
+    for day, text in sorted(console.items()):
+        if tracker.get(day) != text:
+            problems.append(f"  granularize on the slot file of {day} differs from the tracker's granule file")
+        for name, files in (("tracker's", tracker), ("granularize's", console)):
+            for line in files.get(day, b"").split(b"\n"):
+                if line.startswith(b"<slot>") and b"<AppName>" not in line:
+                    problems.append(f"  a line of the {name} granules of {day} names no application: {line[:160]!r}")
+    return problems
 
 
 def uncovered(lines, items):
@@ -190,9 +223,10 @@ def check_day(build, seed, kinds, minutes, folder):
         counts.update(run.counts)
         reference, _ = play_day(build, day, os.path.join(folder, "reference"), False)
         problems = differences("the day entered once", perturbed, reference)
+        problems += run.problems + day_judge.judge(day, perturbed)
         if not any(e[0] in ("slots", "period") for s in day.stops for e in s.events):
-            folded, lines = folded_once(build, day, run, os.path.join(folder, "folded"))
-            problems += differences("its own recording entered once", perturbed, folded)
+            folded, lines, granule_problems = folded_once(build, day, run, os.path.join(folder, "folded"))
+            problems += differences("its own recording entered once", perturbed, folded) + granule_problems
             problems += uncovered(lines, perturbed)
         if day.expected is not None:
             problems += differences("the items written from the day", [" | ".join(i.split(" | ")[:3]) for i in perturbed],
