@@ -102,6 +102,10 @@ class ReportDialog {
   virtual void ShowMe() = 0;
   // Unloads the dialog by code, asking nothing.
   virtual void Unload() = 0;
+  // Outlook closing on the dialog left open after "could not be saved":
+  // what that save stored is put back, as Cancel would, while the report
+  // service still runs.
+  virtual void PutBackUnsavedSettings() = 0;
 };
 
 // The hub as the reports' classes see it.

@@ -282,6 +282,7 @@ void TallyvaneMain::Terminate() {
   auto inspectors = mInspectorList;
   for (const auto& handler : inspectors) steps.Run([&] { handler->AskToSaveChanges(); });
   if (terminated_) return;
+  if (mReportForm) steps.Run([&] { mReportForm->PutBackUnsavedSettings(); });
   terminated_ = true;
   steps.Trace("Main terminate");
   // Ends a service; the object itself stays until the hub is freed, as its

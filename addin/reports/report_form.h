@@ -23,6 +23,7 @@ class ReportForm : public platform::ui::Form, public ReportDialog {
   void Initialise(ReportHub* main, LogSink* log) override;
   void ShowMe() override;
   void Unload() override { Form::Unload(); }
+  void PutBackUnsavedSettings() override;
 
   template <typename T>
   using Control = std::shared_ptr<T>;
@@ -52,9 +53,6 @@ class ReportForm : public platform::ui::Form, public ReportDialog {
   // Whether the text of `box` must pass as a single address: a stored
   // address list that the user left as ShowMe put it is kept as it is.
   bool AddressToCheck(const TextBox& box, const std::string& shown) const;
-  // After a save the user was told failed, the dialog closing puts back
-  // the settings as they were before its first OK.
-  void PutBackUnsavedSettings();
 
   ReportHub* mMain = nullptr;
   LogSink* mDebugLog = nullptr;

@@ -268,6 +268,7 @@ class DialogDouble : public ProjectSettingsDialog, public ReportDialog, public A
     j_.Note(name_ + ".ShowMe " + product + " " + version);
   }
   void Unload() override { j_.Note(name_ + ".Unload"); }
+  void PutBackUnsavedSettings() override {}
 
  private:
   Journal& j_;

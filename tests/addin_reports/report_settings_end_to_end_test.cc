@@ -169,11 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSwitchOn{"DailyLastSentOutlookClosed", "Daily Report ", kDaily, 5, true, false, 0},
         RefusedSwitchOn{"DailyAddress", "Daily Report ", kDaily, 6, true, true, 0},
         RefusedSwitchOn{"DailyThenAFlag", "Daily Report ", kDaily, 10, true, true, 0},
+        RefusedSwitchOn{"DailyThenAFlagOutlookClosed", "Daily Report ", kDaily, 10, true, false, 0},
         // The daily address comes first.
         RefusedSwitchOn{"WeeklyBeforeTheDialog", "Weekly Report ", kWeekly, 1, false, false, 1},
         RefusedSwitchOn{"WeeklyPeriodRecordOutlookClosed", "Weekly Report ", kWeekly, 5, true, false, 0},
         RefusedSwitchOn{"WeeklyLastSent", "Weekly Report ", kWeekly, 6, true, true, 0},
-        RefusedSwitchOn{"WeeklyAddress", "Weekly Report ", kWeekly, 7, true, true, 0}),
+        RefusedSwitchOn{"WeeklyAddress", "Weekly Report ", kWeekly, 7, true, true, 0},
+        RefusedSwitchOn{"WeeklyThenAFlagOutlookClosed", "Weekly Report ", kWeekly, 11, true, false, 0}),
     [](const testing::TestParamInfo<RefusedSwitchOn>& info) { return std::string(info.param.name); });
 
 // An address list an administrator stored (the reports go to each) is kept
