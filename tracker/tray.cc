@@ -9,9 +9,11 @@
 #include "platform/hook/tlhook.h"
 #include "tracker/crash_relaunch.h"
 #include "tracker/dde_client.h"
+#include "tracker/granularizer_thread.h"
 #include "tracker/hex_text.h"
 #include "tracker/project_menu.h"
 #include "tracker/sampler.h"
+#include "tracker/slot_file.h"
 #include "tracker/tray_state.h"
 
 TV_VERSION_RECORD(tray_cc)
@@ -86,8 +88,12 @@ void appendItems(const TraceFunction& traceFunction_) {
 }
 
 // Ends the process as the tray has always done when it cannot be built.
+// The granularizer thread already runs: it is stopped, with the slots
+// written, before the exit runs the destructors of what it uses.
 [[noreturn]] void failInit(const TraceFunction& traceFunction_, const char* what) {
   TRACE(3, what << GetLastError());
+  closeSlotFile();
+  stopGranularizerThread();
   std::exit(1);
 }
 

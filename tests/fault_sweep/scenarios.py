@@ -83,10 +83,13 @@ CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc
 # its run moving to the scenario's `mended`.
 # The report settings are stored one value at a time: a refused write
 # leaves those before it stored while the dialog says they could not be
-# saved.
+# saved. Cancel puts back the settings in force, so the next session
+# behaves as before the dialog, but values the save wrote unchanged or
+# for the first time, and the last-sent day, stay in the registry.
 PARTLY_STORED_REPORT_SETTINGS = "the report settings partly stored, told as not saved"
 AWAITING_MENDS = {
-    "report_from_the_dialog": {("Hive", "Rename", 4): PARTLY_STORED_REPORT_SETTINGS},
+    "report_from_the_dialog": {("Hive", "Rename", 4): PARTLY_STORED_REPORT_SETTINGS,
+                               ("Hive", "Close", 7): PARTLY_STORED_REPORT_SETTINGS},
     "report_settings_refused_then_cancelled": {("Hive", "Rename", None): PARTLY_STORED_REPORT_SETTINGS},
 }
 

@@ -898,7 +898,7 @@ TEST_P(TlwatchTest, ADesktopFolderOfAnotherUserIsNotUsed) {
   // other user's lock.
   const int status = waitForExit(start({}, tlwatchPath(), errors), kWaitMs);
   EXPECT_NE(status, -1) << "tlwatch waited";
-  EXPECT_NE(status, 0) << contentsOf(errors);
+  EXPECT_EQ(status, 1) << contentsOf(errors);
   EXPECT_NE(contentsOf(errors).find("the desktop folder cannot be used: " + desktop.string() +
                                     " belongs to another user"),
             std::string::npos)
