@@ -65,7 +65,7 @@ def set_back_then_granule_size_changed():
     line.set_back(6 * 60)
     script.event("import", later=65)
     line.work(FIREFOX, 14 * 60, 2)
-    script.event("period", 360)
+    script.event("period", 360, "registry")
     line.work(WORD, 24 * 60, 2)
     line.work(NOTEPAD, 360, 2)
     # The import's marks place the day written again in six-minute granules
