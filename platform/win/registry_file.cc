@@ -41,9 +41,9 @@ std::optional<std::string> Converted(const char* to, const char* from, std::stri
 // here hold UTF-8. A terminated text goes out so, and a hex(1) list read in
 // that form (even, ending in a 0000 unit) comes back as UTF-8. Files of
 // earlier builds hold other hex(1) lists as the bytes they are: those read
-// as they always have. Bytes that are not such text (no terminator, no
-// UTF-8) could be taken for UTF-16 in hex(1), so they go out as
-// hex(1,bytes), read as they stand.
+// as they always have, and such bytes still go out so. Bytes that are not
+// such text (no terminator, no UTF-8) but that hex(1) would take for
+// UTF-16 go out as hex(1,bytes), read as they stand.
 constexpr std::string_view kTextAsBytes = "hex(1,bytes):";
 
 std::string TextFromHexForm(std::string list) {
@@ -327,7 +327,9 @@ void AppendData(const Value& v, std::string* out) {
   std::optional<std::string> text;
   if (v.type == REG_BINARY) {
     *out += "hex:";
-  } else if (v.type == REG_SZ && !(text = HexFormOfText(v.data))) {
+  } else if (v.type == REG_SZ && !(text = HexFormOfText(v.data)) && TextFromHexForm(v.data) != v.data) {
+    // Only bytes that hex(1) would give back changed take the form earlier
+    // builds cannot read: a hive they share stays readable to them.
     *out += kTextAsBytes;
   } else {
     std::snprintf(buf, sizeof buf, "hex(%x):", v.type);

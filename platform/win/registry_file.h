@@ -11,8 +11,9 @@
 // REG_SZ text is quoted with \\ and \" escapes; a 4-byte REG_DWORD is
 // dword:xxxxxxxx; REG_BINARY is hex:xx,xx,...; any other value is
 // hex(type):xx,..., a REG_SZ that the quoted form cannot carry (control
-// characters) in UTF-16LE as Windows writes it, and one whose bytes are no
-// terminated UTF-8 text hex(1,bytes):xx,... as they stand, so that every
+// characters) in UTF-16LE as Windows writes it, one whose bytes are no
+// terminated UTF-8 text as they stand, in hex(1) where that reads back as
+// written and else in hex(1,bytes):xx,..., so that every
 // value survives a round trip (a hex(1) list of earlier files that is not
 // UTF-16LE reads as the bytes it holds). Comment lines (";") and blank lines
 // are allowed and not kept. A UTF-16 file (what the Windows registry editor

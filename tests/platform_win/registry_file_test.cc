@@ -203,5 +203,27 @@ TEST(RegFileFormat, EveryTextValueReadsBackAsWritten) {
   }
 }
 
+// A text value whose bytes hex(1) gives back as they are is written so, as
+// earlier builds wrote and read it: only bytes it would give back changed
+// take the form of their own, which those builds refuse with the whole hive.
+TEST(RegFileFormat, TextEarlierBuildsReadBackKeepsTheirForm) {
+  struct Case {
+    std::string data;
+    const char* written;
+  } cases[] = {
+      {"abc", R"("v"=hex(1):61,62,63)"},
+      {"", R"("v"=hex(1):)"},
+      {std::string("\xff\n\0", 3), R"("v"=hex(1):ff,0a,00)"},
+      {std::string("\xc1\x01\0\0", 4), R"("v"=hex(1,bytes):c1,01,00,00)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Hive hive;
+    hive.Create("Software\\Tv").SetValue("v", REG_SZ, c.data);
+    const std::string text = FormatRegFile(hive, kRoot);
+    EXPECT_NE(text.find(std::string(c.written) + "\n"), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace platform::win::registry
