@@ -132,6 +132,21 @@ TEST_F(GranuleTest, AGranuleWrittenAgainFollowsALineOfNoLength) {
   EXPECT_TRUE(list.empty());
 }
 
+// Set back by less than a granule into the granule in progress, the
+// clock's seconds fold into it: the granule is written once, with no line of
+// no length, and a later step back by more than a granule still writes the
+// granule it reaches.
+TEST_F(GranuleTest, ASetBackWithinTheGranuleInProgressWritesItOnce) {
+  SlotList list{activity(600, 700, "P", "T"), activity(700, 850, "Q", "U"), activity(650, 900, "P", "T"),
+                activity(100, 200, "P", "T")};
+  std::string text;
+  for (bool holdBack : {true, true, false}) text += run(list, holdBack);
+  std::vector<std::string> summary;
+  for (const SlotMap& r : records(text)) summary.push_back(field(r, "StartTime") + "-" + field(r, "EndTime") + field(r, "AppName"));
+  EXPECT_EQ(summary, (std::vector<std::string>{"600-900P", "0-300P"}));
+  EXPECT_TRUE(list.empty());
+}
+
 // What the user did, as the slots of a clock set back tell it, against the
 // granules written: (application, start, end) in the order sampled, and
 // the seconds the clock went back in all.
