@@ -16,6 +16,7 @@
 #include "platform/host/profile_lock.h"
 #include "platform/host/script_runner.h"
 #include "platform/win/clock.h"
+#include "platform/win/sim/shared_desktop.h"
 #include "platform/win/tools/tool_usage.h"
 
 int main(int argc, char** argv) {
@@ -48,6 +49,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A desktop folder another user made first is not used at all (told
+  // there): without it the import cannot tell whether the tracker is
+  // writing, and what the shell starts goes unrecorded, so the session ends
+  // at once, as the tracker does.
+  if (platform::win::sim::DesktopFolderRefused()) return 1;
   ProfileLock profile;
   try {
     std::string why;

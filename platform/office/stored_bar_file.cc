@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "platform/office/automation_error.h"
-#include "platform/win/win32_kernel.h"
 #include "platform/win/writable_file.h"
 
 namespace platform::office {
@@ -179,8 +178,11 @@ bool SaveStoredBars(const std::string& path, const std::vector<BarSpec>& bars) {
   const std::string folder = path.substr(0, path.find_last_of('/') + 1);
   if (!temporary.CreateTemporary(folder, ".bars-", platform::win::NewFileMode::kOwnerOnly, &why)) return false;
   const std::string name = temporary.Path();
-  if (!temporary.WriteAll(FormatStoredBars(bars)) || !temporary.Close() ||
-      MoveFileExA(name.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+  // Synced before it replaces the stored bars, so that a crash of the
+  // machine leaves the old bars or the new ones, never an empty file.
+  bool saved = temporary.WriteAll(FormatStoredBars(bars)) && temporary.Sync();
+  saved = temporary.Close() && saved;
+  if (!saved || !platform::win::ReplaceFile(name, path, &why)) {
     std::remove(name.c_str());
     return false;
   }

@@ -27,8 +27,9 @@ std::vector<BarSpec> ParseStoredBars(const std::string& text);
 // used; `problem` then says what happened (else it is emptied).
 std::vector<BarSpec> LoadStoredBars(const std::string& path, const std::vector<BarSpec>& fallback,
                                     std::string* problem);
-// Writes the set to `path` through a temporary file and one rename, so the
-// file is always whole; false when it could not be written.
+// Writes the set to `path` through a temporary file, synced, and one rename
+// (ReplaceFile), so the file is always whole, also after a crash of the
+// machine; false, the file left as it was, when it could not be written.
 bool SaveStoredBars(const std::string& path, const std::vector<BarSpec>& bars);
 
 }  // namespace platform::office

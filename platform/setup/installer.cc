@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/setup/system_msiexec.h"
 #include "platform/win/administrator.h"
 #include "platform/win/registry_key_name.h"
+#include "platform/win/registry_text.h"
 #include "platform/win/system_root.h"
 #include "platform/win/win32_registry.h"
 
@@ -62,6 +64,21 @@ constexpr InstallValue kValues[] = {
     {"Tallyvane Mode", "true"},
     {"Tallynet Mode", "false"},
 };
+
+// The installation values (of kValues) that the installation in place
+// holds, by name: what an upgrade keeps rather than the defaults, since
+// they are the administrator's settings or the add-ins' own record ("Outlook
+// Security Popups" = "true" once the mail program refused a guarded call).
+std::map<std::string, std::string> InstallationValuesInPlace() {
+  std::map<std::string, std::string> values;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  for (const InstallValue& v : kValues) {
+    if (auto text = platform::win::ReadRegistryText(key, v.name)) values[v.name] = *text;
+  }
+  RegCloseKey(key);
+  return values;
+}
 
 // The levels of a key path, outermost first: A, A\B, A\B\C for A\B\C.
 std::vector<std::string> KeyLevels(const std::string& path) {
@@ -284,6 +301,8 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
   if (!folder.has_filename()) folder = folder.parent_path();  // given with a final slash
   const std::string manifest = ManifestPath(NormalizedProductCode(options.product_code));
   Installation install(err);
+  std::map<std::string, std::string> values;  // kValues' texts, the defaults unless kept from an earlier build
+  for (const InstallValue& v : kValues) values[v.name] = v.text;
   bool begun = install.Begin(manifest);
   if (!begun && errno == EEXIST) {
     if (RecordsThisBuild(manifest, options.build_dir)) {
@@ -292,7 +311,9 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
       return kAlreadyInstalled;
     }
     // An earlier build's installation: this one takes its place. Nothing of
-    // the user's settings and data is recorded, so its removal keeps them.
+    // the user's settings and data is recorded, so its removal keeps them;
+    // the installation values it removes are set again as they were.
+    for (const auto& [name, text] : InstallationValuesInPlace()) values[name] = text;
     out << "Tallyvane " << options.product_code << " is installed from an earlier build: it is removed first,"
         << " keeping the user's settings and data\n";
     if (RemoveProduct(options.product_code, out, err) != kSuccess) {
@@ -317,7 +338,7 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
   }
   if (ok && fs::is_directory(options.resources_dir)) ok = install.CopyTree(options.resources_dir, folder);
   ok = ok && install.MakeKey(kProductKey) && install.SetValue(kProductKey, "Install Directory", folder.string() + "/");
-  for (const InstallValue& v : kValues) ok = ok && install.SetValue(kProductKey, v.name, v.text);
+  for (const InstallValue& v : kValues) ok = ok && install.SetValue(kProductKey, v.name, values[v.name]);
   // Last, once every file and value an add-in may read is in place.
   for (const Deliverable& d : kDeliverables) {
     if (ok && d.add_in && fs::is_regular_file(folder / d.name)) ok = install.RegisterAddIn(folder / d.name);

@@ -124,9 +124,11 @@ bool EnsureChannel(PacketHandler handler) {
   Channel& c = channel();
   // The root is made first: its real path names the socket folder.
   const std::string proc = SystemRootPath("desktop/proc");
-  // Nothing is made in a desktop folder that is refused (told there).
-  const bool rooted = sim::MakeDesktopFolder() && MakeDirectories(proc, 0700);
-  if (!rooted) Report("cannot create " + proc);
+  // Nothing is made in a desktop folder that is refused, nor said again:
+  // the refusal was told, naming the folder and why.
+  const bool usable = sim::MakeDesktopFolder();
+  const bool rooted = usable && MakeDirectories(proc, 0700);
+  if (usable && !rooted) Report("cannot create " + proc);
   const std::string path = rooted ? SocketPath(::getpid(), true) : std::string();
   std::lock_guard<std::mutex> g(c.mu);
   c.handler = handler;

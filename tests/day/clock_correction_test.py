@@ -28,9 +28,11 @@ import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import day_plan  # noqa: E402
 from day_run import Build  # noqa: E402
 from day_test import differences, item_time, play_day  # noqa: E402
+import started_programs  # noqa: E402
 
 WORD, _, EXCEL, NOTEPAD, FIREFOX = day_plan.ACTIVITIES
 
@@ -126,7 +128,7 @@ def main():
         return 2
     build = Build(sys.argv[1])
     report = []
-    with tempfile.TemporaryDirectory(prefix="tv-clock-correction-") as folder:
+    with started_programs.ended_with(tempfile.mkdtemp(prefix="tv-clock-correction-")) as folder:
         for n, (name, make) in enumerate(DAYS.items()):
             found = played_and_judged(build, os.path.join(folder, str(n)), make)
             report += [f"{name}:"] + found if found else []

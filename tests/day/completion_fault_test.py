@@ -14,16 +14,16 @@ The exit status is 0 when the night held, 1 when it did not.
 """
 import os
 import random
-import shutil
-import subprocess
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import day_plan  # noqa: E402
 from day_run import Build, Run  # noqa: E402
 from day_test import differences  # noqa: E402
+import started_programs  # noqa: E402
 
 WORD, _, EXCEL, _, _ = day_plan.ACTIVITIES
 GRANULE = 120  # seconds: a short day
@@ -52,8 +52,7 @@ class FaultyStart(Run):
         env = self.environment()
         if self.rule:
             env["TALLYVANE_WRITE_FAULTS"] = self.rule
-        return subprocess.Popen([self.tlwatch], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+        return self.tracker_process(env)
 
 
 def play(build, day, folder, rule):
@@ -88,15 +87,13 @@ def main():
     build, day = Build(sys.argv[1]), the_night()
     folder = tempfile.mkdtemp(prefix="tv-completion-fault-")
     problems = []
-    try:
+    with started_programs.ended_with(folder):
         clean = play(build, day, os.path.join(folder, "clean"), None)
         for n, rule in enumerate(RULES):
             log = play(build, day, os.path.join(folder, f"rule-{n}"), rule)
             found = differences("the night played clean", log, clean)
             if found:
                 problems += [f"{rule}, work log:"] + [f"  {i}" for i in log] + found
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
     if problems:
         print("\n".join(problems))
         return 1

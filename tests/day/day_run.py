@@ -17,6 +17,7 @@ import tempfile
 import time
 
 import day_plan
+import started_programs
 
 PROGRAM_TIMEOUT = 120  # seconds a program may take before the run fails
 PRODUCT_KEY = "HKCU\\Software\\hollowMeridian\\Tallyvane"
@@ -128,8 +129,8 @@ class Run:
         return env
 
     def program(self, *args, ok=(0,), clock=None, zone=None, cwd=None):
-        done = subprocess.run(args, env=self.environment(clock, zone), cwd=cwd or self.root, capture_output=True,
-                              text=True, errors="replace", timeout=PROGRAM_TIMEOUT)
+        done = started_programs.run(args, env=self.environment(clock, zone), cwd=cwd or self.root, text=True,
+                                    errors="replace", timeout=PROGRAM_TIMEOUT)
         if done.returncode not in ok:
             raise RunFailed(f"{' '.join(args)} exited {done.returncode}:\n{done.stdout}{done.stderr}")
         return done
@@ -165,8 +166,13 @@ class Run:
         self.wait_tray()
 
     def new_tracker(self):
-        return subprocess.Popen([self.tlwatch], env=self.environment(), cwd=self.root, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+        return self.tracker_process(self.environment())
+
+    def tracker_process(self, env):
+        """The installed tlwatch started with `env`, in a process group of
+        its own, which a kill ends with whatever it started."""
+        return started_programs.start([self.tlwatch], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL, start_new_session=True)
 
     def wait_tray(self):
         self.program(self.build.scenario, "wait-window", "TallyvaneSysTrayIcon", "Tallyvane Activity Tracker",

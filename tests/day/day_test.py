@@ -46,9 +46,11 @@ import traceback
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import day_judge  # noqa: E402
 import day_plan  # noqa: E402
 from day_run import Build, Run, RunFailed, HOST_KILL_MEMBERS  # noqa: E402
+import started_programs  # noqa: E402
 
 
 def parse_seeds(text):
@@ -264,7 +266,7 @@ def main():
     build = Build(args.build)
     folder = args.keep or tempfile.mkdtemp(prefix="tv-day-")
     failed, totals = [], {}
-    try:
+    with started_programs.ended_with(folder, keep=args.keep is not None):
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             futures = {pool.submit(checked_and_cleared, build, seed, args.kinds, args.minutes,
                                    os.path.join(folder, f"seed-{seed}"), bool(args.keep)): seed
@@ -280,9 +282,6 @@ def main():
                     print(f"seed {seed}{notes} failed; again with:\n  {sys.argv[0]} {args.build} --seeds {seed} "
                           f"--kinds {','.join(args.kinds)} --minutes {args.minutes}")
                     print("\n".join(problems), flush=True)
-    finally:
-        if not args.keep:
-            shutil.rmtree(folder, ignore_errors=True)
     print("days played: " + ", ".join(f"{name} {n}" for name, n in sorted(totals.items())))
     if failed:
         print(f"{len(failed)} of {len(args.seeds)} days failed: seeds {','.join(map(str, sorted(failed)))}")

@@ -15,15 +15,16 @@ written from the day's activities.
 The exit status is 0 when the day held, 1 when it did not.
 """
 import os
-import shutil
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import day_plan  # noqa: E402
 from day_run import Build  # noqa: E402
 from day_test import differences, play_day  # noqa: E402
+import started_programs  # noqa: E402
 
 WORD, _, _, NOTEPAD, FIREFOX = day_plan.ACTIVITIES
 GRANULE = 120  # seconds: a short day
@@ -63,12 +64,10 @@ def main():
         return 2
     build = Build(sys.argv[1])
     folder = tempfile.mkdtemp(prefix="tv-mail-setback-")
-    try:
+    with started_programs.ended_with(folder):
         # Played as the day's own events alone: no import before the end.
         restarted, _ = play_day(build, the_day(restart=True), os.path.join(folder, "restarted"), False)
         recorded, _ = play_day(build, the_day(restart=False), os.path.join(folder, "recorded"), False)
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
     problems = differences("the day recorded without the restart", restarted, recorded)
     compared = [" | ".join(i.split(" | ")[:3]) for i in restarted if not i.startswith(FIREFOX.subject)]
     problems += differences("the items written from the day", compared, the_day(restart=False).expected)

@@ -13,15 +13,16 @@ nothing of the day before is booked twice, nothing is lost.
 The exit status is 0 when the day held, 1 when it did not.
 """
 import os
-import shutil
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import day_plan  # noqa: E402
 from day_run import Build  # noqa: E402
 from day_test import differences, play_day  # noqa: E402
+import started_programs  # noqa: E402
 
 WORD, _, EXCEL, NOTEPAD, FIREFOX = day_plan.ACTIVITIES
 GRANULE = 120  # seconds: a short day
@@ -69,7 +70,7 @@ def main():
     build = Build(sys.argv[1])
     folder = tempfile.mkdtemp(prefix="tv-midnight-setback-")
     problems = []
-    try:
+    with started_programs.ended_with(folder):
         for name, day in NIGHTS.items():
             # The import after midnight is played in the perturbed run alone.
             entered, _ = play_day(build, day, os.path.join(folder, name, "entered"), True)
@@ -79,8 +80,6 @@ def main():
             found += differences("the items written from the day", compared, day.expected)
             if found:
                 problems += [f"{name}, work log:"] + [f"  {i}" for i in entered] + found
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
     if problems:
         print("\n".join(problems))
         return 1

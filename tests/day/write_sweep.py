@@ -62,8 +62,10 @@ import traceback
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import day_plan  # noqa: E402
 from day_run import Build, Run, RunFailed  # noqa: E402
+import started_programs  # noqa: E402
 
 GRANULE = 120  # seconds: a short day
 MIDNIGHT = day_plan.utc(day_plan.TUESDAY, 0)
@@ -200,8 +202,7 @@ class SweptRun(Run):
             env["TALLYVANE_WRITE_STEPS"] = self.steps
             if self.rule:
                 env["TALLYVANE_WRITE_FAULTS"] = self.rule
-        tracker = subprocess.Popen([self.tlwatch], env=env, cwd=self.root, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, start_new_session=True)
+        tracker = self.tracker_process(env)
         if self.swept is None and self.sweeping:
             self.swept = tracker
         return tracker
@@ -210,9 +211,9 @@ class SweptRun(Run):
         """The tray, or the swept tracker's end: its rule may end it, or
         fail a step it cannot start without."""
         while self.tracker is self.swept and self.swept.poll() is None:
-            done = subprocess.run([self.build.scenario, "wait-window", "TallyvaneSysTrayIcon",
-                                   "Tallyvane Activity Tracker", "--timeout-ms", "100"], env=self.environment(),
-                                  cwd=self.root, capture_output=True)
+            done = started_programs.run([self.build.scenario, "wait-window", "TallyvaneSysTrayIcon",
+                                         "Tallyvane Activity Tracker", "--timeout-ms", "100"],
+                                        env=self.environment(), cwd=self.root)
             if done.returncode == 0:
                 return
         if self.tracker is not self.swept:
@@ -451,7 +452,7 @@ def main():
     build = Build(args.build)
     folder = args.keep or tempfile.mkdtemp(prefix="tv-write-sweep-")
     failed, counts = 0, {"runs": 0, "fired": 0, "exited": 0, "told": 0}
-    try:
+    with started_programs.ended_with(folder, keep=args.keep is not None):
         every, cleans = [], {}
         for n, sweep in enumerate(sweeps()):
             clean = cleans[sweep.name] = play(build, sweep, os.path.join(folder, f"clean-{n}"), None)
@@ -492,9 +493,6 @@ def main():
                     failed += known is None
                     print(f"{sweep.name}: {rule!r}:" + (f" (known: {known})" if known else ""))
                     print("\n".join(f"  {line}" for line in problems), flush=True)
-    finally:
-        if not args.keep:
-            shutil.rmtree(folder, ignore_errors=True)
     print("tracker writes swept: " + ", ".join(f"{name} {n}" for name, n in counts.items()) + f", failed {failed}")
     return 1 if failed else 0
 

@@ -34,7 +34,6 @@ import concurrent.futures
 import os
 import re
 import shutil
-import signal
 import sqlite3
 import subprocess
 import sys
@@ -44,7 +43,9 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import scenarios  # noqa: E402
+import started_programs  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MONDAY_18H = 1710180000  # 2024-03-11 18:00 UTC, the tracked day's evening
@@ -91,43 +92,6 @@ def environment(root, day):
     return env
 
 
-class Children:
-    """The programs the sweep runs, so that a sweep that is stopped ends
-    them before it removes its folder."""
-
-    def __init__(self):
-        self.lock, self.running, self.stopping = threading.Lock(), set(), False
-
-    def run(self, args, **kwargs):
-        """subprocess.run, with its process ended when the sweep stops."""
-        with self.lock:
-            if self.stopping:
-                raise SystemExit(1)
-            process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
-            self.running.add(process)
-        try:
-            out, err = process.communicate(timeout=SESSION_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            out, err = process.communicate()
-            raise subprocess.TimeoutExpired(args, SESSION_TIMEOUT, out, err)
-        finally:
-            with self.lock:
-                self.running.discard(process)
-        return subprocess.CompletedProcess(args, process.returncode, out, err)
-
-    def stop(self):
-        with self.lock:
-            self.stopping = True
-            for process in self.running:
-                process.kill()
-            for process in self.running:
-                process.wait()
-
-
-CHILDREN = Children()
-
-
 def play(build, root, script, day, calls=False):
     """Plays `script` in outlook-host; returns (exit status, stdout, stderr)."""
     path = os.path.join(root, "session.txt")
@@ -135,30 +99,16 @@ def play(build, root, script, day, calls=False):
         f.write(script)
     args = [build.host, "--script", path] + (["--calls"] if calls else [])
     try:
-        done = CHILDREN.run(args, cwd=root, env=environment(root, day), text=True, errors="replace")
+        done = started_programs.run(args, timeout=SESSION_TIMEOUT, cwd=root, env=environment(root, day), text=True,
+                                    errors="replace")
     except subprocess.TimeoutExpired as e:
         return -1, e.stdout or "", (e.stderr or "") + "\n(the session did not end)"
     finally:
-        end_started_programs(root)
+        # What the session started and left running (the tracker the add-in
+        # starts after a change of granule size), so that no run leaves a
+        # tracker behind.
+        started_programs.end_started_programs(root)
     return done.returncode, done.stdout, done.stderr
-
-
-def end_started_programs(root):
-    """Ends what a session started and left running in `root` (the tracker
-    the add-in starts after a change of granule size), found by the system
-    root it was given, so that no run leaves a tracker behind."""
-    mark = f"TALLYVANE_SYSROOT={root}".encode()
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                started_here = mark in f.read().split(b"\0")
-        except OSError:
-            continue  # ended meanwhile, or another user's
-        if started_here and int(pid) != os.getpid():
-            try:
-                os.kill(int(pid), signal.SIGKILL)
-            except ProcessLookupError:
-                pass
 
 
 def settle(done):
@@ -174,7 +124,8 @@ def prepare(build, scenario, folder):
     env = environment(root, 0)
     # The programs are installed inside the root, as they must be, then moved
     # beside it behind a link, so that copying a root copies its data only.
-    settle(CHILDREN.run([build.setup, "install", "--prefix", os.path.join(root, "programs")], env=env))
+    settle(started_programs.run([build.setup, "install", "--prefix", os.path.join(root, "programs")],
+                                timeout=SESSION_TIMEOUT, env=env))
     os.rename(os.path.join(root, "programs"), os.path.join(folder, "programs"))
     os.symlink(os.path.join(folder, "programs"), os.path.join(root, "programs"))
     key = "HKCU\\Software\\hollowMeridian\\Tallyvane"
@@ -184,12 +135,13 @@ def prepare(build, scenario, folder):
         "<notsubjrules></notsubjrules><precedence>2</precedence></project>|"
         for name, rule in scenario.projects)
     for name, value in values.items():
-        settle(CHILDREN.run([build.reg, "add", key, "/v", name, "/d", value, "/f"], env=env))
+        settle(started_programs.run([build.reg, "add", key, "/v", name, "/d", value, "/f"], timeout=SESSION_TIMEOUT,
+                                    env=env))
     # The other add-in is switched off, so that the calls counted are the
     # swept add-in's own.
     other = "Mailsnap.Connect" if scenario.addin == "Tallyvane" else "Tallyvane.Connect"
-    settle(CHILDREN.run([build.reg, "add", f"HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\{other}", "/v",
-                         "LoadBehavior", "/t", "REG_DWORD", "/d", "0", "/f"], env=env))
+    settle(started_programs.run([build.reg, "add", f"HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\{other}", "/v",
+                                 "LoadBehavior", "/t", "REG_DWORD", "/d", "0", "/f"], timeout=SESSION_TIMEOUT, env=env))
     # In this order: the next day's file is the later written.
     for granules in (scenario.granules, scenario.next_granules):
         if granules:
@@ -795,23 +747,13 @@ def main():
         parser.error(f"no scenario {args.only}")
     work = args.keep or tempfile.mkdtemp(prefix="tv-fault-sweep-")
     os.makedirs(work, exist_ok=True)
-
-    def stopped(number, _):
-        """A sweep stopped (a test's time-out, ^C) leaves no folder behind."""
-        CHILDREN.stop()
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        os._exit(128 + number)
-    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        signal.signal(number, stopped)
     started = time.monotonic()
-    try:
+    # A sweep stopped (a test's time-out, ^C) leaves no program and no
+    # folder behind.
+    with started_programs.ended_with(work, keep=args.keep is not None):
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             counted = list(pool.map(lambda s: Counted(build, s, os.path.join(work, s.name)), table))
             runs, faults = sweep(build, counted, pool, args.long, args.list)
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
     print(f"fault sweep: {len(table)} scenarios, {runs} faulted runs, {faults} faults, "
           f"{time.monotonic() - started:.0f} s")
     return 1 if faults else 0

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/office/automation_error.h"
 #include "platform/office/built_in_controls.h"
@@ -12,6 +15,7 @@
 #include "platform/office/command_bar_control.h"
 #include "platform/office/command_bar_controls.h"
 #include "platform/office/inspector_bar_store.h"
+#include "platform/win/write_faults.h"
 
 namespace platform::office {
 namespace {
@@ -87,6 +91,29 @@ TEST_F(StoredBarFileTest, AFileThatDoesNotParseIsSetAsideForTheTemplate) {
     EXPECT_TRUE(std::filesystem::exists(path_ + ".bad"));
     std::filesystem::remove(path_ + ".bad");
   }
+}
+
+// A save whose write is refused at any step, as by a full or failing disk,
+// leaves the stored bars as they were and no temporary file beside them;
+// the new bars reach the file only synced, so a crash of the machine right
+// after the save finds them whole.
+TEST_F(StoredBarFileTest, ARefusedStepOfTheSaveLeavesTheStoredBarsAsTheyWere) {
+  const auto before = InspectorBarsTemplate();
+  auto after = before;
+  after.front().visible = !after.front().visible;
+  for (const char* refused : {"Open", "Write", "Sync", "Close", "Rename"}) {
+    SCOPED_TRACE(refused);
+    ASSERT_TRUE(SaveStoredBars(path_, before));
+    platform::win::SetWriteCheck([refused](std::string_view, std::string_view member) {
+      return platform::win::WriteCheckAnswer{member == refused ? EIO : 0, nullptr};
+    });
+    EXPECT_FALSE(SaveStoredBars(path_, after));
+    platform::win::SetWriteCheck(nullptr);
+    std::ifstream in(path_);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), FormatStoredBars(before));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1) << "a temporary file was left";
+  }
+  ASSERT_TRUE(SaveStoredBars(path_, after));
 }
 
 }  // namespace

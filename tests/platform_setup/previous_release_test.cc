@@ -17,6 +17,7 @@
 
 #include "platform/setup/install_manifest.h"
 #include "platform/win/registry_store.h"
+#include "platform/win/win32_registry.h"
 #include "tests/platform_win/temp_system_root.h"
 #include "tests/support/shell_quote.h"
 
@@ -32,6 +33,15 @@ const std::string kMsiexec = ShellQuoted(TV_BINARY_DIR "/platform/setup/msiexec"
 const std::string kHost = ShellQuoted(TV_BINARY_DIR "/platform/host/outlook-host");
 constexpr const char* kProductKey = "Software\\hollowMeridian\\Tallyvane";
 constexpr const char* kAddInsKey = "Software\\Microsoft\\Office\\Outlook\\Addins";
+// The installation values as they stand since the previous release was
+// installed, none of them its default: the mail program refused Mailsnap a
+// guarded call, which marks "Outlook Security Popups", and an
+// administrator switched the modes.
+const std::map<std::string, std::string> kInstallationValuesSince = {
+    {"Outlook Security Popups", "true"},
+    {"Tallyvane Mode", "false"},
+    {"Tallynet Mode", "true"},
+};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -72,6 +82,7 @@ class PreviousReleaseTest : public ::testing::Test {
         << "\n[HKEY_CURRENT_USER\\" << kProductKey << "]\n\"Project List\"=\"Apollo|Gemini\"\n\"Granule Size\"=\"600\"\n";
     users_ = UsersFiles();
     users_values_ = Values(reg::Root::kCurrentUser, kProductKey);
+    for (const auto& [name, text] : kInstallationValuesSince) SetInstallationValue(name, text);
   }
   ~PreviousReleaseTest() override {
     for (const char* name : {"TMP", "TALLYVANE_CLOCK"}) ::unsetenv(name);
@@ -98,6 +109,15 @@ class PreviousReleaseTest : public ::testing::Test {
     }
     WriteFile(SystemMsiexec(), StandIn("Windows/System32/msiexec"));
     fs::permissions(SystemMsiexec(), fs::perms::owner_all);
+  }
+
+  static void SetInstallationValue(const std::string& name, const std::string& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
   }
 
   int Run(const std::string& command) {
@@ -150,11 +170,19 @@ class PreviousReleaseTest : public ::testing::Test {
 
 // Installed over, the previous release gives way to this build: its files
 // replaced, its add-ins registered from the new libraries, which the mail
-// program loads; the user's settings and data stay as they were.
+// program loads; the user's settings and data stay as they were, and so do
+// the installation values as they stand, not reset to the defaults.
 TEST_F(PreviousReleaseTest, InstallOverItUpgrades) {
   ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
   EXPECT_NE(Output().find("is installed from an earlier build: it is removed first"), std::string::npos) << Output();
   ExpectTheUsersSettingsAndDataKept();
+  const auto installation = Values(reg::Root::kLocalMachine, kProductKey);
+  for (const auto& [name, text] : kInstallationValuesSince) {
+    SCOPED_TRACE(name);
+    const std::string value = std::string(kProductKey) + " " + name;
+    ASSERT_EQ(installation.count(value), 1u);
+    EXPECT_STREQ(installation.at(value).c_str(), text.c_str());  // the data ends in its terminator
+  }
   for (const char* built : {"tracker/tlwatch", "addin/libTallyvane.so", "mailcapture/libMailsnap.so"}) {
     SCOPED_TRACE(built);
     EXPECT_EQ(ReadFile(Installed(fs::path(built).filename())), ReadFile(fs::path(TV_BINARY_DIR) / built));

@@ -220,6 +220,26 @@ TEST_F(SharedMachineTest, TheHostOpensNoProfileInAnotherUsersProfilesFolder) {
   EXPECT_TRUE(fs::is_empty(root_ / "profiles"));
 }
 
+// A desktop folder another user made first is not used: outlook-host names
+// it and ends with a failure status, as tlwatch does, without playing the
+// session and without touching the folder; no other line blames the folder.
+TEST_F(SharedMachineTest, TheHostEndsOnADesktopFolderOfAnotherUser) {
+  TV_NEED_SECOND_USER(other_);
+  ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
+  const fs::path desktop = root_ / "desktop";
+  fs::create_directories(desktop);
+  ::chmod(desktop.c_str(), 0777);
+  GiveAway(desktop);
+  EXPECT_EQ(Host("! click \"No Such Command\"\nquit\n"), 1) << Output();
+  EXPECT_NE(Output().find("outlook-host: the desktop folder cannot be used: " + desktop.string() +
+                          " belongs to another user"),
+            std::string::npos)
+      << Output();
+  EXPECT_EQ(Output().find("line 1"), std::string::npos) << "the session was played: " << Output();
+  EXPECT_EQ(Output().find("cannot create"), std::string::npos) << Output();
+  EXPECT_TRUE(fs::is_empty(desktop));
+}
+
 // The add-in starts tlwatch from the installation after a change of granule
 // size; one another user could have written or swapped is not started,
 // and the shell says so.

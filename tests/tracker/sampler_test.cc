@@ -27,6 +27,29 @@ namespace {
 namespace sim = platform::win::sim;
 namespace clk = platform::win::clock;
 
+// While it lives, the files this process writes may grow to `bytes` at the
+// most, as on a disk that fills up: a write past it is cut short, without
+// the signal that would end the test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uintmax_t bytes) : oldHandler_(signal(SIGXFSZ, SIG_IGN)) {
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &before_), 0);
+    rlimit limited = before_;
+    limited.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FileSizeLimit() {
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &before_), 0);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_ = {};
+  sighandler_t oldHandler_;
+};
+
 class SamplerTest : public TrackerTest {
  protected:
   SamplerTest() {
@@ -77,6 +100,18 @@ class SamplerTest : public TrackerTest {
     });
   }
   static std::vector<std::string> slots(const std::string& day) { return linesOf("tracker_slots" + day + ".out"); }
+
+  // From 09:00:10, Word for two seconds, then Notepad for three: Word's
+  // slot written, Notepad's pending, and Word in front again, so that the
+  // next tick writes Notepad's. The size of the day's slot file then.
+  uintmax_t wordsSlotWrittenNotepadsPending() {
+    startAt(utc(2010, 6, 22, 9, 0, 10));
+    tick(2);
+    sim::SetForeground(notepad_);
+    tick(3);
+    sim::SetForeground(word_);
+    return std::filesystem::file_size("tracker_slots20100622.out");
+  }
 
   // "start-end" of a slot line.
   static std::string times(const std::string& line) {
@@ -272,22 +307,13 @@ TEST_F(SamplerTest, DayLeftWhoseFileMayNotBeWrittenHoldsNoGranularizer) {
 // A write cut short (the file at the size it may reach) leaves the rest of
 // its line for the next write: the file holds whole lines, each once.
 TEST_F(SamplerTest, AShortWriteLeavesOnlyTheRestOfItsLine) {
-  startAt(utc(2010, 6, 22, 9, 0, 10));
-  tick(2);
-  sim::SetForeground(notepad_);
-  tick(3);  // Word's slot written
   const std::string name = "tracker_slots20100622.out";
-  rlimit before = {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit limited = before;
-  limited.rlim_cur = std::filesystem::file_size(name) + 20;
-  sim::SetForeground(word_);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  tick(3);  // twenty bytes of Notepad's slot go out
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
-  signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(std::filesystem::file_size(name), static_cast<uintmax_t>(limited.rlim_cur));
+  const uintmax_t whole = wordsSlotWrittenNotepadsPending();
+  {
+    const FileSizeLimit limit(whole + 20);
+    tick(3);  // twenty bytes of Notepad's slot go out
+  }
+  EXPECT_EQ(std::filesystem::file_size(name), whole + 20);
   sim::SetForeground(notepad_);
   tick();
   const auto lines = slots("20100622");
@@ -303,26 +329,17 @@ TEST_F(SamplerTest, AShortWriteLeavesOnlyTheRestOfItsLine) {
 // lines, and the slots it could not take are told on standard error, since
 // the trace may lie on the same disk.
 TEST_F(SamplerTest, SlotsThatCannotBeWrittenAtTheEndAreToldAndLeaveWholeLines) {
-  startAt(utc(2010, 6, 22, 9, 0, 10));
-  tick(2);
-  sim::SetForeground(notepad_);
-  tick(3);  // Word's slot written
   const std::string name = "tracker_slots20100622.out";
-  const uintmax_t whole = std::filesystem::file_size(name);
-  rlimit before = {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit limited = before;
-  limited.rlim_cur = whole + 20;
-  sim::SetForeground(word_);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  tick(3);  // twenty bytes of Notepad's slot go out
-  testing::internal::CaptureStderr();
-  tracker::flushPendingSlot();
-  tracker::closeSlotFile();
-  const std::string told = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
-  signal(SIGXFSZ, oldHandler);
+  const uintmax_t whole = wordsSlotWrittenNotepadsPending();
+  std::string told;
+  {
+    const FileSizeLimit limit(whole + 20);
+    tick(3);  // twenty bytes of Notepad's slot go out
+    testing::internal::CaptureStderr();
+    tracker::flushPendingSlot();
+    tracker::closeSlotFile();
+    told = testing::internal::GetCapturedStderr();
+  }
   EXPECT_EQ(std::filesystem::file_size(name), whole);
   EXPECT_EQ(slots("20100622").size(), 1u);
   EXPECT_NE(told.find(": the slots from 09:00:12 to 09:00:18 of 20100622 could not be written to "),

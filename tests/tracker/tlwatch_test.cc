@@ -903,6 +903,8 @@ TEST_P(TlwatchTest, ADesktopFolderOfAnotherUserIsNotUsed) {
                                     " belongs to another user"),
             std::string::npos)
       << contentsOf(errors);
+  // Told once, and for what it is: the folder was not even tried.
+  EXPECT_EQ(contentsOf(errors).find("cannot create"), std::string::npos) << contentsOf(errors);
   EXPECT_EQ(contentsOf((desktop / "state").string()), stateBefore);
   EXPECT_EQ(listing(), namesBefore);
   for (const std::string& line : linesOf("tracker_slots20100622.out")) {

@@ -169,6 +169,8 @@ std::string DesktopPath(const std::string& name) { return SystemRootPath("deskto
 
 bool MakeDesktopFolder() { return DesktopFolderUsable(true); }
 
+bool DesktopFolderRefused() { return !DesktopFolderUsable(false); }
+
 std::shared_ptr<const DesktopState> Snapshot() {
   Cache& c = cache();
   const std::string path = DesktopPath(kStateFile);

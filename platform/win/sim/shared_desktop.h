@@ -28,6 +28,9 @@ namespace platform::win::sim {
 // reach (an empty one, a write that fails).
 std::string DesktopPath(const std::string& name);
 bool MakeDesktopFolder();
+// True, told once, when the desktop folder is there and refused; looks
+// only, making nothing (a missing folder is no refusal).
+bool DesktopFolderRefused();
 
 // The desktop as last written by any process (an empty desktop when none
 // was written yet). Windows of ended processes may still be listed; see
