@@ -19,6 +19,7 @@
 #include "common/granule_append_turn.h"
 #include "common/granule_file_draft.h"
 #include "common/line_reader.h"
+#include "common/midnight_depth.h"
 #include "common/slot_pool.h"
 #include "common/message_error.h"
 #include "common/settings.h"
@@ -269,6 +270,7 @@ bool GranularizeRun::pass() {
   // A day's file opened by name, after the input moved on to a day whose
   // file did not exist yet, is now the file of its own day.
   if (!slotsWereOpen && slotStream_.is_open() && slotsName_.dated) slotsDate_ = parseDatedName(slotsFileName_).date;
+  heldSlotsDate_ = slotsDate_;
   readNewLines(extrasStream_, extrasFileName_, extras_, "extras", "extras");
 
   if (!extras_.empty()) Slot::addExtraInfo(slots_, extras_, granularizerSettings.extraInfoKey);
@@ -353,7 +355,7 @@ void GranularizeRun::writeAllGranules(bool holdBack, bool pastStepBacks) {
   size_t left = slots_.size() + 1;
   while (!slots_.empty() && slots_.size() < left) {
     left = slots_.size();
-    granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_);
+    granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_, depthPastMidnight());
     if (holdBack && !pastStepBacks) break;
   }
 }
@@ -380,11 +382,15 @@ void GranularizeRun::granularizeCompleteFiles() {
   const KeyInfoPtr table = Slot::keyInfo();
   passTime_ = now();
 
-  std::optional<Granulator> granulator(std::in_place, slots_, settings.granuleSize, false, *out_, &fold_);
+  heldSlotsDate_ = slotsDate_;
+  std::optional<Granulator> granulator(std::in_place, slots_, settings.granuleSize, false, *out_, &fold_,
+                                       depthPastMidnight());
   // A step back in time ends a granulator; the slots from the step on start
   // the next one, as another call of granularize would.
   auto foldSlotsRead = [&] {
-    while (!granulator->advance()) granulator.emplace(slots_, settings.granuleSize, false, *out_, &fold_);
+    while (!granulator->advance()) {
+      granulator.emplace(slots_, settings.granuleSize, false, *out_, &fold_, depthPastMidnight());
+    }
   };
   size_t line = 0, read = 0;
   forEachLine(*slots, true, [&](std::string_view text) {
@@ -400,6 +406,15 @@ void GranularizeRun::granularizeCompleteFiles() {
   RUN_TRACE(1, "Read in " << read << " new slots");
   foldSlotsRead();
   granulator->finish();
+}
+
+// Read when asked: while the clock is back in the day before, the next
+// day's file still grows. The console program and a day written again at a
+// start read it as the running tracker does, so all write the same day.
+DepthPastMidnight GranularizeRun::depthPastMidnight() const {
+  if (!slotsName_.dated || !isValidDate(heldSlotsDate_)) return {};
+  const std::string nextDay = slotsName_.prefix + intToString(nextDate(heldSlotsDate_)) + ".out";
+  return [nextDay] { return depthPastMidnightOf(nextDay); };
 }
 
 // Lining up walks the slots from the last to the first, so it reads the whole

@@ -64,6 +64,9 @@ class GranularizeRun {
   void writeAllGranules(bool holdBack, bool pastStepBacks = false);
   void refuseLostOutput(const char* what);
   void granularizeCompleteFiles();
+  // How far past midnight the clock had gone before it went back into the
+  // day of the slots held, from the next day's slot file beside theirs.
+  DepthPastMidnight depthPastMidnight() const;
   // For each line of the slots from the stream's position on, the e-mail
   // record its slot takes, or null; the stream is put back where it was.
   std::vector<const Slot*> extrasOfSlotLines(std::istream& slots);
@@ -77,6 +80,7 @@ class GranularizeRun {
   std::string slotsFileName_;
   DatedName slotsName_;
   int slotsDate_ = 0;
+  int heldSlotsDate_ = 0;  // the day of the slots held, which a rollover leaves behind
   std::string extrasFileName_;
   DatedName extrasName_;
   int lastRolloverDate_ = 0;  // the day the input last moved on to

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -56,6 +57,12 @@ struct FoldProgress {
   int64_t previousEnd = 0;
 };
 
+// How far past midnight the clock had gone before it was set back into the
+// day folded (see midnight_depth.h), asked only when a slot of the day
+// starts before the one before it ended at the day's end; none, or no
+// function, when that cannot be known.
+using DepthPastMidnight = std::function<std::optional<int64_t>()>;
+
 // Folds the slots of the list into granules of G seconds (G > 0) and writes
 // every complete granule to out; consumed slots leave the list. With
 // holdBack the last granule, which may still grow, is not written and its
@@ -66,11 +73,16 @@ struct FoldProgress {
 // slots from the step on stay for another call. A slot sampled after a
 // set-back of a granule or less (a correction of seconds or a minute)
 // folds into the granule in progress; its seconds in a granule already
-// written are not written again. A slot that holds the crash key raises
+// written are not written again. A slot that starts before the one before
+// it ended at the day's end was sampled after the clock went back across
+// midnight: it went back by the seconds to the day's end plus
+// depthPastMidnight's, taken as more than a granule when that depth is not
+// known. A slot that holds the crash key raises
 // std::runtime_error("induced crash"); other errors of a slot are traced
 // and the slot is skipped. `progress`, when given, is where the calls
 // before on the same file left off, and is moved on.
-void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr);
+void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr,
+                 const DepthPastMidnight& depthPastMidnight = {});
 
 // granularize taken in steps, for a list that grows at its end while the
 // granules are written: what it writes over the steps is what one call of
@@ -81,7 +93,8 @@ class Granulator {
   // holdBack and progress as for granularize. Without holdBack a slot is
   // done with once its last granule took it: its content is moved into the
   // granule, not copied.
-  Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr);
+  Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr,
+             DepthPastMidnight depthPastMidnight = {});
 
   // Goes on over the slots added to the list since the last call: writes
   // every granule they complete and takes the slots of written granules off
@@ -105,7 +118,8 @@ class Granulator {
     ~HandOverAtExit() { granulator.handOverRecords(); }
   };
   // Whether the slot under the cursor starts more than a granule before
-  // the slot before it ended.
+  // the slot before it ended, midnight's depth counted where that one ended
+  // at the day's end.
   bool wentBackMoreThanAGranule() const;
   void stepBack();
   // Sets the keep mark, with where the fold stands at that slot.
@@ -133,6 +147,7 @@ class Granulator {
   FoldProgress kept_;            // where the fold stands at the keep mark
   FoldProgress ownProgress_;
   FoldProgress& progress_;
+  const DepthPastMidnight depthPastMidnight_;
   SlotPtr clipped_;
   const KeyInfoPtr table_;  // the table current when the granulator was made
   SlotRows clippedRows_;     // those of the clipped copy

@@ -143,7 +143,8 @@ std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows
   return signatures;
 }
 
-Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress)
+Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress,
+                       DepthPastMidnight depthPastMidnight)
     : list_(list),
       G_(G),
       holdBack_(holdBack),
@@ -153,6 +154,7 @@ Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& o
       cursor_(list.begin()),
       lastSeen_(list.end()),
       progress_(progress != nullptr ? *progress : ownProgress_),
+      depthPastMidnight_(std::move(depthPastMidnight)),
       clipped_(slot_pool::forOverwriting()),
       table_(Slot::keyInfo()),
       clippedRows_(*table_) {
@@ -312,11 +314,16 @@ bool Granulator::fold(Slot& s) {
 // written again, a granule would book its period twice for the few
 // seconds lived again. Set back by more than a granule, the clock repeats
 // granules that were lived again (summer time's hour is one): they are
-// folded anew from the slot's own granule on. So are the slots of a day
-// sampled again after its last second: the clock went back across
-// midnight, by more than this day's slots tell.
+// folded anew from the slot's own granule on. A slot of a day sampled
+// again after its last second went back across midnight, by more than
+// this day's slots tell: by the seconds to the day's end and as far as the
+// clock had gone into the next day, which only that day's slots tell;
+// without them it is taken as more than a granule.
 bool Granulator::wentBackMoreThanAGranule() const {
-  return previousEnd_ - S_ > G_ || (previousEnd_ >= kDayEnd - 1 && S_ < previousEnd_);
+  if (previousEnd_ - S_ > G_) return true;
+  if (previousEnd_ < kDayEnd - 1 || S_ >= previousEnd_) return false;
+  const std::optional<int64_t> depth = depthPastMidnight_ ? depthPastMidnight_() : std::nullopt;
+  return !depth || kDayEnd - S_ + *depth > G_;
 }
 
 void Granulator::keepFrom(SlotList::iterator slot, int64_t previousEnd) {
@@ -354,8 +361,9 @@ void Granulator::finish() {
   }
 }
 
-void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress) {
-  Granulator granulator(list, G, holdBack, out, progress);
+void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress,
+                 const DepthPastMidnight& depthPastMidnight) {
+  Granulator granulator(list, G, holdBack, out, progress, depthPastMidnight);
   granulator.advance();
   granulator.finish();
 }

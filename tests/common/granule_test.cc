@@ -159,6 +159,8 @@ struct SetBackCase {
   const char* name;
   std::vector<Lived> slots;
   int wentBack;
+  // As the next day's slot file tells it; none without that file.
+  std::optional<int64_t> depthPastMidnight = std::nullopt;
 };
 
 // The granules a granule file books, [EndTime - G, EndTime) for each record
@@ -190,6 +192,7 @@ TEST_F(GranuleTest, AClockSetBackBooksNoElapsedSecondTwice) {
       {"a granule's end set back again", {{"W", 32400, 32700}, {"N", 32690, 32710}, {"N", 32700, 33000}}, 10},
       {"a whole granule onto its end", {{"W", 32400, 33000}, {"N", 32700, 33300}}, 300},
       {"ten minutes onto granule ends", {{"W", 32400, 33000}, {"N", 32400, 33300}}, 600},
+      {"half a minute before midnight", {{"W", 85800, 86400}, {"N", 86370, 86400}}, 30, 0},
       {"a minute before midnight", {{"W", 85800, 86340}, {"N", 86280, 86399}}, 60},
       {"across midnight, back into the day left", {{"W", 85800, 86399}, {"N", 86040, 86399}}, 660},
       {"summer time's hour", {{"W", 7200, 10800}, {"N", 7200, 8400}, {"E", 8400, 9000}}, 3600},
@@ -202,7 +205,7 @@ TEST_F(GranuleTest, AClockSetBackBooksNoElapsedSecondTwice) {
     std::ostringstream out;
     for (size_t left = list.size() + 1; !list.empty() && list.size() < left;) {
       left = list.size();
-      granularize(list, G, false, out);
+      granularize(list, G, false, out, nullptr, [&c] { return c.depthPastMidnight; });
     }
     for (const SlotMap& r : records(out.str())) EXPECT_NE(field(r, "AppName"), "") << field(r, "StartTime");
 

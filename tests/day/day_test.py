@@ -69,9 +69,10 @@ def parse_kinds(text):
     return kinds
 
 
-def play_day(build, day, folder, perturbed):
+def play_day(build, day, folder, perturbed, before_morning=None):
     """Plays `day` in a root under `folder`; gives the final work log and
-    the run."""
+    the run. `before_morning`, when given, is handed the run once its
+    tracker has ended, before the morning after starts one again."""
     run = Run(build, day, folder)
     rng = random.Random(day.seed * 7919 + perturbed)
     try:
@@ -89,6 +90,8 @@ def play_day(build, day, folder, perturbed):
                 do_event(run, event, rng, perturbed, stop.index)
         run.play(first, len(day.entries))
         run.quit_tracker()
+        if before_morning is not None:
+            before_morning(run)
         run.next_morning()
         return run.enter_work_log(), run
     except RunFailed as e:
@@ -159,14 +162,17 @@ def folded_once(build, day, run, folder):
         for name in os.listdir(run.data):
             if name.startswith("tracker_email"):
                 shutil.copy(os.path.join(run.data, name), fresh.data)
-        # Day by day, as the tracker writes them: a day is retired once a
-        # later day's file follows it.
-        for name in sorted(os.listdir(run.data)):
-            if name.startswith("tracker_slots"):
-                shutil.copy(os.path.join(run.data, name), fresh.data)
-                granules = name.replace("tracker_slots", "tracker_granules")
-                fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules,
-                              name, cwd=fresh.data)
+        # Every slot file beside the others, as the run left them (a day the
+        # clock went back into across midnight is told how far by the next
+        # day's); the granules day by day, as the tracker writes them: a day
+        # is retired once a later day's file follows it.
+        slot_files = sorted(n for n in os.listdir(run.data) if n.startswith("tracker_slots"))
+        for name in slot_files:
+            shutil.copy(os.path.join(run.data, name), fresh.data)
+        for name in slot_files:
+            granules = name.replace("tracker_slots", "tracker_granules")
+            fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules,
+                          name, cwd=fresh.data)
         # The console program's files hold whole lines too, and are the
         # tracker's own.
         fresh.check_whole_lines()

@@ -1,0 +1,74 @@
+#include "common/midnight_depth.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/test_folder.h"
+
+namespace {
+
+// A slot line as the tracker writes it.
+std::string slotLine(int start, int end, const char* app) {
+  return "|StartTime:" + std::to_string(start) + "|EndTime:" + std::to_string(end) + "|AppName:" + app + "|\n";
+}
+
+// Seconds [from, to) sampled one a line, as the tracker writes them.
+std::string sampled(int from, int to, const char* app) {
+  std::string text;
+  for (int t = from; t < to; ++t) text += slotLine(t, t + 1, app);
+  return text;
+}
+
+struct DepthCase {
+  const char* name;
+  std::string nextDay;
+  std::optional<int64_t> depth;
+};
+
+// The next day's slot file as the tracker leaves it after each way the
+// clock can pass midnight: the depth is how far it had gone past midnight
+// before it went back, whatever follows the clock's return.
+TEST(MidnightDepthTest, ReadsHowFarTheClockHadGonePastMidnight) {
+  const std::vector<DepthCase> cases = {
+      {"an empty file", "", std::nullopt},
+      {"no line a slot", "garbage\n|AppName:Word|\n", std::nullopt},
+      {"midnight passed once, the application changed on it",
+       slotLine(0, 0, "Word") + sampled(0, 300, "Excel"), 300},
+      {"midnight passed once, the tracker started after it", sampled(60, 200, "Excel"), 200},
+      {"set back on midnight itself, midnight again",
+       slotLine(0, 0, "Word") + slotLine(0, 0, "Notepad") + sampled(0, 600, "Excel"), 0},
+      {"set back on midnight itself, still back", slotLine(0, 0, "Word"), 0},
+      {"set back from 00:05:20, midnight again",
+       slotLine(0, 0, "Word") + sampled(0, 320, "Word") + slotLine(0, 0, "Notepad") + sampled(0, 90, "Notepad"),
+       320},
+      {"set back from 00:05:20, still back", slotLine(0, 0, "Word") + sampled(0, 320, "Word"), 320},
+      {"set back from 00:02 after the application changed on midnight, midnight again",
+       slotLine(0, 0, "Word") + sampled(0, 120, "Excel") + slotLine(0, 0, "Notepad") + sampled(0, 120, "Notepad"),
+       120},
+      {"the tracker started after midnight again",
+       sampled(0, 120, "Excel") + sampled(30, 90, "Notepad"), 120},
+      {"a line cut short and one out of the day pass",
+       sampled(0, 10, "Excel") + "|StartTime:5|End\n" + slotLine(90000, 90001, "Word") + sampled(10, 20, "Excel"),
+       20},
+      {"a last line without its end is not read yet", sampled(0, 10, "Excel") + "|StartTime:0|EndTime:0|", 10},
+  };
+  for (const DepthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.nextDay);
+    EXPECT_EQ(depthPastMidnight(in), c.depth);
+  }
+}
+
+// Without the next day's file the depth is not known.
+TEST(MidnightDepthTest, AbsentFileTellsNothing) {
+  EXPECT_EQ(depthPastMidnightOf("tracker_slots20240399.out"), std::nullopt);
+  const std::string name = "tracker_slots20240312.out";
+  testing_support::writeFile(name, slotLine(0, 0, "Word") + sampled(0, 45, "Word"));
+  EXPECT_EQ(depthPastMidnightOf(name), 45);
+}
+
+}  // namespace
