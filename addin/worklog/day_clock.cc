@@ -20,6 +20,7 @@ int32_t DayClock::Moment(int32_t start, int32_t end) {
   // moment it would count as imported with them.
   if (moment + set_back_ < last_moment_) set_back_ = last_moment_ + std::max(end - start, 1) - moment;
   last_moment_ = moment + set_back_;
+  last_clock_ = moment;
   return last_moment_;
 }
 

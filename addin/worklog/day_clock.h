@@ -38,6 +38,12 @@ class DayClock {
   // into that hour from within it, is after the change; a line going back
   // otherwise follows the clock set back.
   int32_t Moment(int32_t start, int32_t end);
+  // What the clock read at the end of the line Moment was given last: its
+  // end with summer time's hour placed, not moved on past a clock set back.
+  // A day written in granules of another size moves the lines after a
+  // set-back otherwise, or not at all where that size folds the set-back
+  // into a granule; the clock reads the same.
+  int32_t LastClock() const { return last_clock_; }
   // The moment of a time of the day read on its own (an activity's end):
   // within the hour shown twice, its first pass.
   int32_t MomentOf(int32_t end) const;
@@ -62,4 +68,5 @@ class DayClock {
   // the last moment given.
   int32_t set_back_ = 0;
   int32_t last_moment_ = -1;
+  int32_t last_clock_ = -1;
 };

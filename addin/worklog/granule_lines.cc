@@ -116,15 +116,14 @@ std::optional<std::vector<std::string>> TallyvaneDataHandler::DayLines(GuardedSt
   return ReadLines(*stream);
 }
 
-bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark,
+bool TallyvaneDataHandler::ParseFile(const std::vector<std::string>& lines,
+                                     const std::vector<std::optional<SlotFields>>& slots, Date day, int32_t mark,
                                      ProgressBarForm& progress, bool showProgress, bool lastIsWhole) {
   GuardedSteps steps(log_, mTraceInfo, "ParseFile error ", " ", mStepLabel);
   // The granule at the end of a file being written may not be whole yet,
   // nor that of a file whose last line is no whole slot (a write cut
   // short): its lines wait, unread, for a later run, and the mark stays
   // before them.
-  // Each line is read once, for the granule at the end and for its import.
-  const std::vector<std::optional<SlotFields>> slots = SlotsOf(lines);
   read_.end_whole = lastIsWhole && (slots.empty() || slots.back().has_value());
   read_.held = read_.end_whole ? std::numeric_limits<int32_t>::max() : LastMoment(slots, day);
   mLineCount = 1;
@@ -179,9 +178,13 @@ std::vector<std::optional<SlotFields>> TallyvaneDataHandler::SlotsOf(const std::
 }
 
 std::vector<LineTimes> TallyvaneDataHandler::WholeLineTimes(const std::vector<std::string>& lines) {
+  return WholeLineTimes(SlotsOf(lines));
+}
+
+std::vector<LineTimes> TallyvaneDataHandler::WholeLineTimes(const std::vector<std::optional<SlotFields>>& slots) {
   std::vector<LineTimes> times;
-  for (const std::string& line : lines) {
-    if (const std::optional<LineTimes> line_times = TimesOf(SlotOf(line))) times.push_back(*line_times);
+  for (const std::optional<SlotFields>& slot : slots) {
+    if (const std::optional<LineTimes> line_times = TimesOf(slot)) times.push_back(*line_times);
   }
   return times;
 }
@@ -269,7 +272,10 @@ bool TallyvaneDataHandler::ParseLine(const std::string& line, const std::optiona
 
   steps.SetLabel("finish up");
   mItemWritten = true;
-  read_.group = std::max(read_.group, e);
+  if (e >= read_.group) {
+    read_.group = e;
+    read_.group_clock = clock_.LastClock();
+  }
   steps.Trace(" new Last count: " + std::to_string(e));
   // The add-in stopping meanwhile ends the read once the lines sharing
   // this line's end are handled too, so that the mark can pass them.
@@ -287,7 +293,7 @@ bool TallyvaneDataHandler::OpenGroup() {
 bool TallyvaneDataHandler::CommitGroup() {
   GuardedSteps steps(log_, mTraceInfo, "SyncData error ", " ", mStepLabel);
   ImportMarks marks = marks_;
-  marks.Set(read_.day, read_.group);
+  marks.Set(read_.day, read_.group, read_.group_clock);
   bool kept = together_ != nullptr && steps.Run("commit", [&] {
     RecordMarks(*together_, marks);
     together_->Commit();

@@ -11,6 +11,14 @@
 // earlier builds wrote every entry; on a day the clock goes back that form
 // was written both while marks were times of the day and once they were
 // moments, and only the store that wrote it knows which.
+//
+// A mark past lines written after the clock was set back by more than a
+// granule is a moment moved on past those lines (DayClock), by as much as
+// that day's granule layout makes it; written again in another granule
+// size, the day's lines get other moments. Such an entry is followed by
+// "yyyymmddt99999": the time the clock read at the mark (summer time's
+// hour placed, DayClock::LastClock), by which the mark is placed in the day
+// written again (mark_layout.h).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +35,10 @@ class ImportMarks {
     int32_t mark;  // 0..99999
     // Written "m": a moment, said by the entry itself.
     bool moment_form = false;
+    // What the clock read at the mark, where the mark was moved on past
+    // lines written after the clock was set back; null where it reads the
+    // mark itself.
+    std::optional<int32_t> clock;
   };
 
   // The marks of a bookkeeping text; null when it holds anything but
@@ -37,9 +49,12 @@ class ImportMarks {
 
   // The day's mark; null when the day has no entry.
   std::optional<int32_t> Find(int32_t day) const;
+  // The day's entry; null when it has none.
+  const Entry* FindEntry(int32_t day) const;
   // Adds the day's entry at the end, or moves its mark in place; either way
-  // the mark is a moment, written in the form of its day.
-  void Set(int32_t day, int32_t mark);
+  // the mark is a moment, written in the form of its day, with what the
+  // clock read at it when that differs.
+  void Set(int32_t day, int32_t mark, std::optional<int32_t> clock = std::nullopt);
   void Remove(int32_t day);
   // Keeps only the entries `keep` says yes to.
   template <typename Keep>

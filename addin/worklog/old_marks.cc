@@ -19,7 +19,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::MomentsOfOldMarks(GuardedSteps&
   bool converted = false;
   for (const ImportMarks::Entry& entry : marks.entries()) {
     if (entry.moment_form) {
-      moments.Set(entry.day, entry.mark);
+      moments.Set(entry.day, entry.mark, entry.clock);
       continue;
     }
     const Date day = platform::locale::FromParts(entry.day / 10000, entry.day / 100 % 100, entry.day % 100);
@@ -39,7 +39,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::MomentsOfOldMarks(GuardedSteps&
     }
     const int32_t moment = clock.MomentOfTimeOfDay(entry.mark, first_pass_end);
     converted |= moment != entry.mark;
-    moments.Set(entry.day, moment);
+    moments.Set(entry.day, moment, entry.clock);
   }
   if (converted) steps.Trace("marks kept as times of the day, as moments: " + moments.Text());
   return moments;

@@ -13,6 +13,7 @@
 #include "addin/core/tallyvane_config.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/work_log_filters.h"
+#include "addin/worklog/mark_layout.h"
 #include "addin/worklog/tallyvane_data_handler.h"
 #include "addin/worklog/writer_at_rest.h"
 #include "common/tracker_writer_mutex.h"
@@ -219,13 +220,22 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
       leave_unread();
       continue;
     }
-    std::optional<int32_t> found = marks_.Find(day);
-    int32_t mark = found.value_or(-1);
+    const ImportMarks::Entry* found = marks_.FindEntry(day);
+    int32_t mark = found ? found->mark : -1;
     steps.Trace(found ? "dayoffset: " + std::to_string(day) : "Create zero ");
     steps.Trace("Last count: " + std::to_string(mark));
     mItemWritten = false;
     bool cut = false;
     const std::vector<std::string> lines = ReadLines(*stream, &cut);
+    // Each line is read once, for the mark, the granule at the end and the
+    // import.
+    const std::vector<std::optional<SlotFields>> slots = SlotsOf(lines);
+    if (found) {
+      mark = MarkInLayout(WholeLineTimes(slots), platform::locale::ClockChangeOn(d), found->mark, found->clock);
+      if (mark != found->mark) {
+        steps.Trace("the day was written again in other granules since its mark: placed at " + std::to_string(mark));
+      }
+    }
     const bool no_tracker = tracker_at_rest && tracker_at_rest->held();
     const bool between_batches = appends_at_rest && appends_at_rest->held();
     appends_at_rest.reset();
@@ -250,7 +260,7 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
       steps.Trace("no granules were being written to " + GranuleFile(d) + ": its last granule is whole");
     }
     tracker_at_rest.reset();
-    bool incomplete = ParseFile(lines, d, mark, progress, true, last_whole);
+    bool incomplete = ParseFile(lines, slots, d, mark, progress, true, last_whole);
     if (incomplete) complete = false;
 
     bool retired = false;
@@ -353,7 +363,9 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     if (moments) {
       for (Date day : pending) {
         const int32_t number = DayNumber(day);
-        if (const std::optional<int32_t> mark = moments->Find(number)) moments->Set(number, *mark);
+        if (const ImportMarks::Entry* entry = moments->FindEntry(number)) {
+          moments->Set(number, entry->mark, entry->clock);
+        }
       }
     }
     return moments;
@@ -381,9 +393,9 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
     bool raised = false;
     for (Date day : pending) {
       const int32_t number = DayNumber(day);
-      const std::optional<int32_t> stored = record ? record->Find(number) : std::nullopt;
-      if (stored && *stored > marks->Find(number).value_or(-1)) {
-        marks->Set(number, *stored);
+      const ImportMarks::Entry* stored = record ? record->FindEntry(number) : nullptr;
+      if (stored && stored->mark > marks->Find(number).value_or(-1)) {
+        marks->Set(number, stored->mark, stored->clock);
         raised = true;
       }
     }

@@ -98,19 +98,20 @@ class TallyvaneDataHandler : public DataHandler {
   // placing a mark; null when it cannot be opened.
   std::optional<std::vector<std::string>> DayLines(GuardedSteps& steps, const std::string& file,
                                                    const std::string& label);
-  // Imports a granule file's `lines` from `mark` on; true when reading
-  // stopped early (cancelled, an item could not be made, the marks could
-  // not be written, the handler ended). The granule at the file's end is
-  // taken only when `lastIsWhole` (nothing was writing it as it was read)
-  // and the file's last line is a whole slot.
-  bool ParseFile(const std::vector<std::string>& lines, Date day, int32_t mark, ProgressBarForm& progress,
-                 bool showProgress, bool lastIsWhole);
+  // Imports a granule file's `lines` (`slots` = SlotsOf(lines)) from `mark`
+  // on; true when reading stopped early (cancelled, an item could not be
+  // made, the marks could not be written, the handler ended). The granule at
+  // the file's end is taken only when `lastIsWhole` (nothing was writing it
+  // as it was read) and the file's last line is a whole slot.
+  bool ParseFile(const std::vector<std::string>& lines, const std::vector<std::optional<SlotFields>>& slots, Date day,
+                 int32_t mark, ProgressBarForm& progress, bool showProgress, bool lastIsWhole);
   // The line's keys as the import reads them: bytes that are not UTF-8
   // through the code page, a NUL as U+FFFD; null when it is no whole slot.
   std::optional<SlotFields> SlotOf(const std::string& line);
   std::vector<std::optional<SlotFields>> SlotsOf(const std::vector<std::string>& lines);
   // The times of the whole slots of `lines`, in file order.
   std::vector<LineTimes> WholeLineTimes(const std::vector<std::string>& lines);
+  static std::vector<LineTimes> WholeLineTimes(const std::vector<std::optional<SlotFields>>& slots);
   // The moment of the last granule among a file's `slots` (-1 without any).
   int32_t LastMoment(const std::vector<std::optional<SlotFields>>& slots, Date day);
   // The latest end among the lines of `day` before its clock went back
@@ -234,6 +235,7 @@ class TallyvaneDataHandler : public DataHandler {
   struct DayRead {
     int32_t day = 0;     // yyyymmdd
     int32_t group = -1;  // the moment the group of the last handled line ends
+    int32_t group_clock = -1;  // what the clock read then (DayClock::LastClock)
     // Reading is to stop (cancel, the add-in ends) once the group in hand
     // is finished.
     bool stopping = false;

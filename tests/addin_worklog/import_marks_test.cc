@@ -50,6 +50,12 @@ TEST(ImportMarksTest, ReadsEveryWellFormedText) {
       {"20241027_99999", "20241027_99999"},  // beyond it, lines after a clock set back
       {"20241027m39900|20241028_00300", "20241027m39900|20241028_00300"},  // the form as it was read
       {"20240229_00100", "20240229_00100"},  // a leap day
+      // a mark moved on past lines written after the clock was set back,
+      // followed by what the clock read at it
+      {"20240311_50040|20240311t49680", "20240311_50040|20240311t49680"},
+      {"|20240310_00100|20240311_50040|20240311t49680|20240312_00200",
+       "20240310_00100|20240311_50040|20240311t49680|20240312_00200"},
+      {"20241027m99999|20241027t89000", "20241027m99999|20241027t89000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -59,6 +65,10 @@ TEST(ImportMarksTest, ReadsEveryWellFormedText) {
   }
   EXPECT_EQ(ImportMarks::Parse("|20061212_64800|20061213_36300", kLastDay)->Find(20061212), 64800);
   EXPECT_EQ(ImportMarks::Parse("20241027m39900", kLastDay)->Find(20241027), 39900);
+  const ImportMarks marks = *ImportMarks::Parse("20240311_50040|20240311t49680|20240312_00200", kLastDay);
+  EXPECT_EQ(marks.Find(20240311), 50040);
+  EXPECT_EQ(marks.FindEntry(20240311)->clock, 49680);
+  EXPECT_FALSE(marks.FindEntry(20240312)->clock.has_value());
 }
 
 TEST(ImportMarksTest, RefusesAnythingElse) {
@@ -67,7 +77,12 @@ TEST(ImportMarksTest, RefusesAnythingElse) {
                            "20061213_36300\n", "\x01\x02", "20061213M36300",
                            // days that are none, or lie after the day after today
                            "99999999_00000", "20241399_00000", "20241300_00000", "20240230_00000", "20230229_00000",
-                           "20241032_00000", "00000101_00000", "20241029_00000", "20061213_36300|20251027_00100"}) {
+                           "20241032_00000", "00000101_00000", "20241029_00000", "20061213_36300|20251027_00100",
+                           // a clock reading alone, before its day's entry, after another day's, twice, or
+                           // after a day's second entry (which counts for nothing)
+                           "20240311t49680", "20240311t49680|20240311_50040", "20240310_00100|20240311t49680",
+                           "20240311_50040|20240311t49680|20240311t49680",
+                           "20240311_50040|20240311_50100|20240311t49680", "20240311_50040|20240311T49680"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(ImportMarks::Parse(text, kLastDay).has_value());
   }
@@ -84,6 +99,21 @@ TEST(ImportMarksTest, SetMovesInPlaceAndRemoveDropsTheDay) {
   EXPECT_FALSE(marks.Find(20240310).has_value());
   marks.Set(20240310, 7);
   EXPECT_EQ(marks.Text(), "20240309_00500|20240311_99999|20240310_00007");
+}
+
+// A mark keeps what the clock read at it only where that differs from the
+// mark, and loses it when moved without one: every other entry stays in the
+// form earlier builds wrote.
+TEST(ImportMarksTest, AClockReadingIsKeptWhereItDiffersFromTheMark) {
+  ImportMarks marks = *ImportMarks::Parse("20240310_00100", kLastDay);
+  marks.Set(20240311, 50040, 49680);
+  marks.Set(20240312, 300, 300);
+  EXPECT_EQ(marks.Text(), "20240310_00100|20240311_50040|20240311t49680|20240312_00300");
+  marks.Set(20240311, 50400);
+  EXPECT_EQ(marks.Text(), "20240310_00100|20240311_50400|20240312_00300");
+  marks.Set(20240311, 50400, 50040);
+  marks.Remove(20240311);
+  EXPECT_EQ(marks.Text(), "20240310_00100|20240312_00300");
 }
 
 // A mark set on a day the clock goes back is written as a moment, so that

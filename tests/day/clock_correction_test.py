@@ -7,21 +7,27 @@ each elapsed minute is booked once, judged against what the user did.
   on to 09:20 of the clock: one Notepad item, 09:00 to 09:20 (not a second
   one over 09:10 to 09:20), with the work log entered just after the
   correction and at 09:16.
-- Two-minute granules, Excel from 13:00 to 13:40, the clock set back to
-  13:34, Firefox to 13:48; then the work log entered, "Granule Size" set to
-  six minutes and the tracker started again, as the settings dialog does;
-  Word to 14:12. The minutes Firefox was used after the clock went back are
-  booked once, in one item.
+- Excel from 13:00 to 13:40, the clock set back to 13:34, Firefox to 13:48;
+  then the work log entered, "Granule Size" changed and the tracker started
+  again, through the registry or the settings dialog; Word to 14:12. The
+  set-back is more than a granule at one size and folded into a granule at
+  the other: from two minutes to six and from ten to two, Excel, Firefox
+  and Word each get the very minutes they were used, once (an activity's
+  items meeting end to start are one span: an import that took part of a
+  granule of the old size leaves the rest of it to an item of its own), and
+  from five minutes to six (whose granules meet only every half hour) Excel
+  and Word do, Firefox to within the five-minute granule it began in.
 
 Each day is played with and without its imports during the day; the work
 log entered the morning after must hold the same activity in no two
 overlapping items, no more than the time elapsed and a granule, and each
-activity's minutes to within a granule (the first day: its one item).
+activity's minutes to within a granule, or exactly where the day says so.
 
   clock_correction_test.py BUILD
 
 The exit status is 0 when the days held, 1 when they did not.
 """
+import concurrent.futures
 import os
 import sys
 import tempfile
@@ -54,32 +60,51 @@ def corrected_by_half_a_minute():
     script.event("import")
     line.work(NOTEPAD, 270, 2)
     line.work(EXCEL, 300, 2)
-    return script.day(), {NOTEPAD: 20.5}, [item(NOTEPAD, "09:00", "09:20")], 300
+    return script.day(), {NOTEPAD: 20.5}, [item(NOTEPAD, "09:00", "09:20")], {}
 
 
-def set_back_then_granule_size_changed():
-    """Two-minute granules: Excel 13:00-13:40, the clock back to 13:34,
-    Firefox to 13:48, the granule size made six minutes, Word to 14:12,
-    then Notepad's granule, left out. Elapsed: 40, 14 and 24 minutes."""
-    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 13), 120)
+def set_back_then_granule_size_changed(first, then, way):
+    """Granules of `first` seconds: Excel 13:00-13:40, the clock back to
+    13:34, Firefox to 13:48 (the work log entered a minute into it), the
+    granule size made `then` seconds through `way` ("registry" or "dialog"),
+    Word to 14:12, then Notepad's granule, left out. Elapsed: 40, 14 and 24
+    minutes. Where the browser's minutes come from two-minute granules,
+    whose bounds meet every time the user switched at, the items are those
+    minutes; else the browser's item begins on the bound of the five-minute
+    granule it was begun in after the clock went back."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 13), first)
     line = script.timeline
     line.work(EXCEL, 40 * 60, 2)
     line.set_back(6 * 60)
     script.event("import", later=65)
     line.work(FIREFOX, 14 * 60, 2)
-    script.event("period", 360, "registry")
+    script.event("period", then, way)
     line.work(WORD, 24 * 60, 2)
-    line.work(NOTEPAD, 360, 2)
-    # The import's marks place the day written again in six-minute granules
-    # to within a granule of the two-minute one: the items are judged, not
-    # written down.
-    return script.day(), {EXCEL: 40, FIREFOX: 14, WORD: 24}, None, 360
+    line.work(NOTEPAD, then, 2)
+    worked = {EXCEL: 40, FIREFOX: 14, WORD: 24}
+    if 120 in (first, then):
+        expected = [item(EXCEL, "13:00", "13:40"), item(FIREFOX, "13:34", "13:48"), item(WORD, "13:48", "14:12")]
+        return script.day(), worked, expected, {}
+    return script.day(), worked, None, {EXCEL: 0, FIREFOX: first, WORD: 0}
 
 
-def judged(items, worked, granule):
+def spans_worked(items):
+    """The items as "subject | start | end" lines, an activity's items that
+    meet end to start joined into one."""
+    spans = []
+    for subject, start, end in sorted(tuple(i.split(" | ")[:3]) for i in items):
+        if spans and spans[-1][0] == subject and spans[-1][2] == start:
+            spans[-1][2] = end
+        else:
+            spans.append([subject, start, end])
+    return sorted(" | ".join(span) for span in spans)
+
+
+def judged(items, worked, granule, slack):
     """What the work log may never do, whatever the granules: book the same
     activity twice for a minute, more than the time elapsed and a granule,
-    or an activity's minutes off by more than a granule."""
+    or an activity's minutes off by more than a granule (by more than its
+    `slack`, in seconds, where the day gives one)."""
     problems, spans = [], []
     for text in items:
         subject, start, end = text.split(" | ")[:3]
@@ -95,20 +120,22 @@ def judged(items, worked, granule):
     if sum(booked.values()) > sum(worked.values()) + granule / 60:
         problems.append(f"  {sum(booked.values()):g} minutes booked for {sum(worked.values()):g} elapsed")
     for activity, minutes in worked.items():
-        if abs(booked[activity.subject] - minutes) > granule / 60:
+        if abs(booked[activity.subject] - minutes) > slack.get(activity, granule) / 60:
             problems.append(f"  {activity.subject}: {booked[activity.subject]:g} minutes booked for {minutes:g}")
     return problems
 
 
-DAYS = {
-    "the clock corrected by half a minute": corrected_by_half_a_minute,
-    "the clock set back, then the granule size changed": set_back_then_granule_size_changed,
-}
+DAYS = {"the clock corrected by half a minute": corrected_by_half_a_minute}
+for _first, _then in ((120, 360), (600, 120), (300, 360)):
+    for _way in ("registry", "dialog"):
+        DAYS[f"the clock set back, then the granule size changed from {_first // 60} to {_then // 60} minutes"
+             f" through the {_way}"] = lambda f=_first, t=_then, w=_way: set_back_then_granule_size_changed(f, t, w)
 
 
 def played_and_judged(build, folder, make):
     """Plays a day with its imports and without; what went wrong."""
-    day, worked, expected, granule = make()
+    day, worked, expected, slack = make()
+    granule = max([day.granule] + [e[1] for stop in day.stops for e in stop.events if e[0] == "period"])
     entered, _ = play_day(build, day, os.path.join(folder, "entered"), True)
     once, _ = play_day(build, day, os.path.join(folder, "once"), False)
     found = differences("the day entered once", entered, once)
@@ -116,9 +143,9 @@ def played_and_judged(build, folder, make):
         # The day's last activity fills a granule the import leaves.
         counted = [" | ".join(i.split(" | ")[:3]) for i in log]
         counted = [i for i in counted if not i.startswith(day_plan_last_subject(day))]
-        found += judged(counted, worked, granule)
+        found += judged(counted, worked, granule, slack)
         if expected is not None:
-            found += differences("the items the user worked", counted, expected)
+            found += differences("the spans the user worked", spans_worked(counted), expected)
     return ["  work log:"] + [f"    {i}" for i in entered] + found if found else []
 
 
@@ -129,9 +156,12 @@ def main():
     build = Build(sys.argv[1])
     report = []
     with started_programs.ended_with(tempfile.mkdtemp(prefix="tv-clock-correction-")) as folder:
-        for n, (name, make) in enumerate(DAYS.items()):
-            found = played_and_judged(build, os.path.join(folder, str(n)), make)
-            report += [f"{name}:"] + found if found else []
+        # Three days at a time, each in its own roots.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+            found = {name: pool.submit(played_and_judged, build, os.path.join(folder, str(n)), make)
+                     for n, (name, make) in enumerate(DAYS.items())}
+            for name, result in found.items():
+                report += [f"{name}:"] + result.result() if result.result() else []
     print("\n".join(report), end="\n" if report else "")
     return 1 if report else 0
 
