@@ -52,6 +52,10 @@ class ProjectManager {
                                       const std::string& newPeopleRule) = 0;
   // "" when done, else the message that the projects could not be stored.
   virtual std::string DeleteProject(const std::string& project) = 0;
+  // When the lists hold a change that could not be stored, loads them
+  // again from "ProjectXML" as InitProjects does, writing nothing, and asks
+  // the hub to refill every explorer's project list; else does nothing.
+  virtual void PutBackStoredProjects() = 0;
   // "" when the name is acceptable, else the message for the user.
   virtual std::string ValidateProject(const std::string& project) = 0;
   // The first matching project; "No Project" when none matches.
@@ -152,6 +156,9 @@ class ProjectsHub : public virtual ServiceHub {
   // "" when done, else the message for the user; nothing when the manager
   // could not be reached.
   virtual std::optional<std::string> DeleteProject(const std::string& project) = 0;
+  // A save or remove the user was told could not be stored, then
+  // cancelled: the projects go back to what the registry holds.
+  virtual void PutBackStoredProjects() = 0;
   virtual std::string ValidateProject(const std::string& project) = 0;
   virtual std::string GetProjectPrecedence(const std::string& project) = 0;
   virtual std::string GetProjectSubRule(const std::string& project) = 0;

@@ -146,6 +146,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   bool UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
                               const std::string& newPeopleRule) override;
   std::optional<std::string> DeleteProject(const std::string& project) override;
+  void PutBackStoredProjects() override;
   std::string ValidateProject(const std::string& project) override;
   std::string WhatProject(const std::string& subject, const std::string& people) override;
   bool IsProject(const std::string& project, const std::string& subject, const std::string& people) override;

@@ -48,6 +48,11 @@ std::optional<std::string> TallyvaneMain::DeleteProject(const std::string& proje
   return message;
 }
 
+void TallyvaneMain::PutBackStoredProjects() {
+  if (terminated_) return;
+  Steps("put back projects error ").Run([&] { ProjectManagerService().PutBackStoredProjects(); });
+}
+
 std::string TallyvaneMain::ValidateProject(const std::string& project) {
   if (terminated_) return "";
   GuardedSteps steps = Steps("validate proj error ");

@@ -222,6 +222,8 @@ void ProjectSettingsForm::DeleteButton_Click() {
   }
   std::string message;
   steps.Run([&] { message = mMain->DeleteProject(ProjectComboBox->Text()).value_or(""); });
+  // A remove stored stores every change before it as well.
+  mProjectsUnsaved = !message.empty();
   if (!message.empty()) ui::MsgBox(message);
   RefreshLists(ProjectComboBox->Text(), true);
   InitFormFields(ProjectComboBox->Text());
@@ -234,6 +236,7 @@ void ProjectSettingsForm::SaveOrApply(bool close) {
   std::string message;
   if (mProjectChanged || mRulesChanged || mPrecedenceChanged) {
     steps.Run([&] { message = SaveProject(ProjectComboBox->Text(), true, false); });
+    mProjectsUnsaved = !message.empty();
     if (message.empty()) {
       ClearEditFlags();
     } else {
@@ -259,6 +262,7 @@ void ProjectSettingsForm::CancelButton_Click() {
   ClearEditFlags();
   mGranuleChanged = false;
   steps.Trace(std::string("GranuleSave 4 ") + (mGranuleChanged ? "True" : "False"));
+  PutBackUnsavedProjects();
   mOwningInsp.reset();
   Hide();
 }
@@ -279,7 +283,23 @@ void ProjectSettingsForm::Form_QueryUnload(bool& cancel, ui::UnloadMode mode) {
     ApplyPastCheck->SetValue(ui::CheckBox::kUnchecked);
   }
   ClearEditFlags();
+  PutBackUnsavedProjects();
   mOwningInsp.reset();
+}
+
+void ProjectSettingsForm::PutBackUnsavedProjects() {
+  if (!mProjectsUnsaved || mMain == nullptr) return;
+  mProjectsUnsaved = false;
+  GuardedSteps steps(mDebugLog, mTraceInfo, "Error PutBackProjects ", ":", mStepLabel);
+  steps.Trace("projects put back as stored");
+  steps.Run([&] { mMain->PutBackStoredProjects(); });
+  UpdateOwnerDropdown(steps);
+}
+
+void ProjectSettingsForm::UpdateOwnerDropdown(GuardedSteps& steps) {
+  steps.Run([&] {
+    if (auto owner = mOwningInsp.lock()) owner->UpdateProjectDropdown();
+  });
 }
 
 bool ProjectSettingsForm::PreparedForProjectChangeWithoutInput() {
@@ -299,6 +319,7 @@ bool ProjectSettingsForm::PreparedForProjectChangeWithoutInput() {
     if (answer == ui::Answer::kYes) {
       std::string message;
       steps.Run([&] { message = SaveProject(pending, false, true); });
+      mProjectsUnsaved = !message.empty();
       if (!message.empty()) {
         ProjectComboBox->SetText(pending);
         result = false;
@@ -356,9 +377,7 @@ void ProjectSettingsForm::RefreshLists(std::string project, bool selectFirst) {
     for (const std::string& name : names) ProjectComboBox->AddItem(name);
     ProjectComboBox->SetText(selectFirst && !names.empty() ? names.front() : project);
   });
-  steps.Run([&] {
-    if (auto owner = mOwningInsp.lock()) owner->UpdateProjectDropdown();
-  });
+  UpdateOwnerDropdown(steps);
   SetProjectChangedFlag(false);
 }
 

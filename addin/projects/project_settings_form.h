@@ -2,7 +2,9 @@
 // name, edit its subject and not-subject rules and its precedence, remove
 // it, re-apply its rules to the last few days (back-apply), and pick the
 // tracking period. OK and Apply save both parts; Cancel drops them; a
-// pending edit is asked about before another project loads.
+// pending edit is asked about before another project loads. Cancel and the
+// close box after a save or remove the user was told could not be stored
+// put the projects back as the registry holds them, as the message said.
 //
 // The hub holds one for the add-in's life and shows it modeless. It reaches
 // the store only through the hub's project operations. The activity window
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "addin-shared/guarded_steps.h"
 #include "addin/hub/projects_service.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/controls.h"
@@ -71,6 +74,10 @@ class ProjectSettingsForm : public platform::ui::Form, public ProjectSettingsDia
   bool PreparedForProjectChangeWithoutInput();
   // "" when saved, else the message for the user.
   std::string SaveProject(std::string project, bool doApplyPast, bool skipRefresh);
+  // After a save or remove that gave the user a message: the projects as
+  // stored, in the store and in the owning window's project box.
+  void PutBackUnsavedProjects();
+  void UpdateOwnerDropdown(GuardedSteps& steps);
   // Re-applies the shown project for DaysText's days; unticks the box.
   void ApplyPast(const std::string& project);
   // Texts are taken by value: callers pass the project box's own text,
@@ -95,6 +102,9 @@ class ProjectSettingsForm : public platform::ui::Form, public ProjectSettingsDia
   bool mProjectChanged = false;
   bool mPrecedenceChanged = false;
   bool mGranuleChanged = false;
+  // A save or remove of the projects gave the user a message; the store
+  // puts back only a change it could not store.
+  bool mProjectsUnsaved = false;
   std::string mCurrentProject;
   std::string mTypedProject;
   std::string mStepLabel;

@@ -38,6 +38,23 @@ void TallyvaneProjectManager::Terminate() {
 void TallyvaneProjectManager::InitProjects() {
   if (terminated_) return;
   GuardedSteps steps(log_, mTraceInfo, "init projects error ", ":", step_label_);
+  LoadStoredProjects(steps);
+  FlushProjects();
+}
+
+void TallyvaneProjectManager::PutBackStoredProjects() {
+  if (terminated_ || !unstored_) return;
+  GuardedSteps steps(log_, mTraceInfo, "put back projects error ", ":", step_label_);
+  steps.Trace("Put back stored projects");
+  for (ProjectList* list : {&mHighProjects, &mMediumProjects, &mLowProjects}) list->clear();
+  kept_pieces_.clear();
+  elements_.clear();
+  ProjectsChanged();
+  LoadStoredProjects(steps);
+  steps.Run("refresh explorers", [&] { Required(main_).RefreshExplorers(); });
+}
+
+void TallyvaneProjectManager::LoadStoredProjects(GuardedSteps& steps) {
   TallyvaneStrings* strings = nullptr;
   TallyvaneUtils* utils = nullptr;
   std::string text;
@@ -55,7 +72,6 @@ void TallyvaneProjectManager::InitProjects() {
     std::string previous;
     for (const StoredPiece& piece : ReadStore(text)) ParseProject(piece, previous);
   });
-  FlushProjects();
 }
 
 void TallyvaneProjectManager::ParseProject(const StoredPiece& piece, std::string& previous) {

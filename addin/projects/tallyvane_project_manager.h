@@ -11,7 +11,8 @@
 // leaves both as they were (the first put back), unless putting it back is
 // refused too, which leaves "Project List" behind the stored projects.
 // The lists keep the change and the next operation writes again, also one
-// that changes nothing. The edits the user makes learn of a refused write.
+// that changes nothing, unless PutBackStoredProjects drops it first. The
+// edits the user makes learn of a refused write.
 //
 // Every operation guards its steps and logs under "TLProjectMan"; nothing
 // is raised. After Terminate every operation gives its empty result.
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "addin-shared/guarded_steps.h"
 #include "addin/hub/projects_service.h"
 #include "addin/projects/project_store_text.h"
 #include "addin/projects/tallyvane_project.h"
@@ -38,6 +40,11 @@ class TallyvaneProjectManager : public ProjectManager {
   // when it is empty), then stores what it loaded. A piece it cannot take
   // is kept and written back in its place at every flush.
   void InitProjects() override;
+  // A change the lists hold unstored is dropped: they are loaded again
+  // from the registry as InitProjects loads them, the pieces it kept with
+  // them. Nothing is written; the next flush writes what the registry
+  // still lacks, as after any refused write.
+  void PutBackStoredProjects() override;
 
   int32_t GetProjects(std::vector<std::string>& projArray, bool withAddProject, bool withNoProject,
                       bool withAllProjects) override;
@@ -74,6 +81,11 @@ class TallyvaneProjectManager : public ProjectManager {
   TallyvaneProject* FindProject(const std::string& name);
   std::string TestProjectList(const ProjectList& list, std::string_view folded_subject,
                               const std::string& people);
+  // Reads "ProjectXML" and "Project List" into stored_xml_ and
+  // stored_list_, then loads the projects of the first (the default
+  // projects on a new version's first start when it is empty) into the
+  // lists, which are empty.
+  void LoadStoredProjects(GuardedSteps& steps);
   // Loads one stored piece. A piece that holds no project the store can
   // take is kept (logged) after `previous`, the folded name of the
   // project loaded before it; a loaded project becomes `previous`.

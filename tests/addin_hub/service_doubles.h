@@ -159,6 +159,7 @@ class ProjectManagerDouble : public ProjectManager {
     j_.Note("ProjectManager.DeleteProject");
     return "";
   }
+  void PutBackStoredProjects() override { j_.Note("ProjectManager.PutBackStoredProjects"); }
   std::string ValidateProject(const std::string&) override {
     j_.Note("ProjectManager.ValidateProject");
     return j_.validation;

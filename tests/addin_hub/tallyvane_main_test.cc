@@ -443,6 +443,8 @@ TEST_F(HubTest, ForwardersPassOnAndFailWithTheirPrefix) {
       {"UpdateorAddProjectRule", [&] { hub.UpdateorAddProjectRule("p", "s", ""); }, "",
        "ProjectManager.UpdateorAddProjectRule"},
       {"DeleteProject", [&] { hub.DeleteProject("p"); }, "", "ProjectManager.DeleteProject"},
+      {"PutBackStoredProjects", [&] { hub.PutBackStoredProjects(); }, "put back projects error ",
+       "ProjectManager.PutBackStoredProjects"},
       {"ValidateProject", [&] { hub.ValidateProject("p"); }, "validate proj error ", "ProjectManager.ValidateProject"},
       {"WhatProject", [&] { EXPECT_EQ(hub.WhatProject("s", ""), journal_.fail ? "" : "Acme"); }, "What proj error ",
        "ProjectManager.WhatProject"},

@@ -67,6 +67,7 @@ class FakeProjectsHub : public FakeCoreServices<ProjectsHub> {
   std::optional<std::string> DeleteProject(const std::string& project) override {
     return manager.DeleteProject(project);
   }
+  void PutBackStoredProjects() override { manager.PutBackStoredProjects(); }
   std::string ValidateProject(const std::string& project) override { return manager.ValidateProject(project); }
   std::string GetProjectPrecedence(const std::string& project) override {
     return manager.GetProjectPrecedence(project);

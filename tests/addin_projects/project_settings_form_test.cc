@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "addin/projects/project_settings_form.h"
 #include "addin/projects/projects_makers.h"
 #include "platform/ui/screen.h"
+#include "platform/win/registry_faults.h"
 #include "tests/addin_hub/made_by_maker.h"
 #include "tests/addin_projects/dialog_fixture.h"
 
@@ -158,6 +163,42 @@ TEST_F(ProjectSettingsFormTest, TheCloseBoxAsksAboutEditsAndBackApply) {
   EXPECT_EQ(hub_.manager.GetProjectSubRule("Mike"), "edited");
   EXPECT_EQ(hub_.calls, std::vector<std::string>{"ApplyProject Mike 7"});
   EXPECT_EQ(Prompts().size(), 3u);
+}
+
+// A remove the user was told could not be stored, then Cancel or the close
+// box: the project is back in the store, as the registry still holds it,
+// and in the dialog shown again.
+TEST_F(ProjectSettingsFormTest, CancelOrTheCloseBoxAfterARefusedRemovePutsTheProjectBack) {
+  AddProject("Mike", "m");
+  AddProject("Zulu", "z");
+  const struct {
+    const char* how;
+    std::function<void()> close;
+  } cases[] = {
+      {"Cancel", [&] { form_.CancelButton->UserClick(); }},
+      {"close box", [&] { form_.UserClose(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    platform::ui::ResetMessageBoxes();
+    Open();
+    form_.ProjectComboBox->UserPick("Mike");
+    Reply(Answer::kYes);
+    Reply(Answer::kOk);
+    platform::win::registry::SetWriteFault(platform::win::registry::WriteFault::kBeforeRename);
+    form_.DeleteButton->UserClick();
+    platform::win::registry::SetWriteFault(platform::win::registry::WriteFault::kNone);
+    EXPECT_EQ(Prompts().back(), "The project settings could not be saved.");
+    EXPECT_EQ(Entries(*form_.ProjectComboBox), (std::vector<std::string>{"Zulu", "<New project..>"}));
+    c.close();
+    EXPECT_FALSE(form_.Visible());
+    std::vector<std::string> names;
+    hub_.manager.GetProjects(names, false, false, false);
+    EXPECT_EQ(names, (std::vector<std::string>{"Mike", "Zulu"}));
+    Open();
+    EXPECT_EQ(Entries(*form_.ProjectComboBox), (std::vector<std::string>{"Mike", "Zulu", "<New project..>"}));
+    form_.CancelButton->UserClick();
+  }
 }
 
 TEST_F(ProjectSettingsFormTest, RemoveAsksAndLoadsTheFirstRemainingEntry) {

@@ -322,6 +322,54 @@ TEST_F(ProjectStoreTest, AnEditThatCannotBeStoredSaysSoAndIsStoredWhenAskedAgain
   }
 }
 
+// A change whose write was refused, put back: the lists are what the
+// registry holds again (writing nothing, the explorers' lists refilled), and
+// a later change stores without it. A change that was stored stays.
+TEST_F(ProjectStoreTest, PutBackDropsOnlyAChangeThatCouldNotBeStored) {
+  const std::string defaults = "Critical|Other|Personal|Supportive|Wish";
+  const struct {
+    const char* what;
+    std::function<std::string(TallyvaneProjectManager&)> edit;
+    bool refused;
+    std::string names;  // after the put back
+    std::string wish_rule;
+  } cases[] = {
+      {"add refused", [](auto& m) { return m.UpdateorAddProject("Acme", "budget", "", "", "1", false, false); },
+       true, defaults, ""},
+      {"update refused", [](auto& m) { return m.UpdateorAddProject("Wish", "wiki", "", "", "1", false, false); },
+       true, defaults, ""},
+      {"delete refused", [](auto& m) { return m.DeleteProject("Wish"); }, true, defaults, ""},
+      {"add stored", [](auto& m) { return m.UpdateorAddProject("Acme", "budget", "", "", "1", false, false); },
+       false, "Acme|" + defaults, ""},
+      {"update stored", [](auto& m) { return m.UpdateorAddProject("Wish", "wiki", "", "", "2", false, false); },
+       false, defaults, "wiki"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store("");
+    Load(true);
+    if (c.refused) platform::win::registry::SetWriteFault(registry::kBeforeRename);
+    c.edit(hub_.manager);
+    platform::win::registry::SetWriteFault(registry::kNone);
+    const std::string xml = Value("ProjectXML");
+    const std::string list = Value("Project List");
+    const int refreshes = hub_.explorer_refreshes;
+    hub_.manager.PutBackStoredProjects();
+    EXPECT_EQ(Value("ProjectXML"), xml);
+    EXPECT_EQ(Value("Project List"), list);
+    EXPECT_EQ(hub_.explorer_refreshes, refreshes + (c.refused ? 1 : 0));
+    std::string names;
+    for (const std::string& name : Names()) names += (names.empty() ? "" : "|") + name;
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(hub_.manager.GetProjectSubRule("Wish"), c.wish_rule);
+    // A later change stores the lists as put back, with itself.
+    EXPECT_EQ(hub_.manager.UpdateorAddProject("Other", "notes", "", "", "2", false, false), "");
+    EXPECT_EQ(Value("Project List"), c.names);
+    EXPECT_NE(Value("ProjectXML").find("<name>Other</name><subjrules>notes</subjrules>"), std::string::npos);
+    EXPECT_EQ(Value("ProjectXML").find("<name>Acme</name>") != std::string::npos, c.names != defaults);
+  }
+}
+
 // The registry's hive moves refused by number, from the next one on
 // (counting from 1), as a disk would refuse them.
 class HiveMovesRefused {

@@ -284,6 +284,75 @@ TEST_F(ProjectsEndToEndTest, ASaveWithARefusedWriteLeavesBothValuesAsTheMessageS
   }
 }
 
+// A new project whose save was refused ("could not be saved") and then
+// cancelled, followed in the same session by a change the registry takes:
+// another project's rule saved in the dialog, or a project picked for an
+// activity in the toolbar's box. The later change is stored; the project
+// the user was told was not saved, and cancelled, is not, in this session's
+// lists or in the next session's. A remove refused and cancelled likewise
+// leaves the project listed and stored.
+TEST_F(ProjectsEndToEndTest, ASaveToldNotSavedAndCancelledIsNotStoredByALaterChange) {
+  Play("explorer folder Tallyvane\nclick \"Se&ttings...\"\ndialog click CancelButton\n");
+  const std::string list = ProductText(HKEY_CURRENT_USER, "Project List");
+  const std::string xml = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+  const struct {
+    const char* refused;
+    std::string edit;     // the dialog's edit, before the write refused
+    std::string confirm;  // the answer asked before the click that writes
+    std::string click;
+    std::string project;  // the project the refused write was about
+    bool stored;          // as it was before the dialog
+    // The activity the toolbar's pick is made for, one a refused edit: the
+    // pick puts the project into its subject for good; and the rule the
+    // pick teaches Wish, the document's name.
+    std::string activity, learned;
+  } edits[] = {
+      {"a new project saved", "dialog type ProjectComboBox Acme\ndialog type SubjectText budget\n", "",
+       "dialog click SaveButton\n", "Acme", false, kBudget,
+       "&quot;Microsoft Excel, &quot;Budget 2024.xls&quot;&quot;"},
+      {"a project removed", "dialog pick ProjectComboBox Critical\n", "answer yes\n", "dialog click DeleteButton\n",
+       "Critical", true, kReport, "&quot;Microsoft Word, &quot;Quarterly report.doc&quot;&quot;"},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.refused);
+    const struct {
+      const char* later;
+      std::string script;
+      std::string stored;  // what "ProjectXML" holds of the later change
+    } cases[] = {
+        {"another project saved", "click \"Se&ttings...\"\ndialog pick ProjectComboBox Wish\n"
+                                  "dialog type SubjectText wiki\ndialog click SaveandCloseButton\n",
+         Piece("Wish", "wiki", '2')},
+        {"a project picked in the toolbar's box",
+         "explorer select " + Quoted(e.activity) + "\npick \"&Project: \" Wish\n",
+         "<name>Wish</name><subjrules>" + e.learned + "</subjrules>"},
+    };
+    const std::string edit = "explorer folder Tallyvane\nclick \"Se&ttings...\"\n" + e.edit;
+    const std::string counted = Play(edit + "calls\n");
+    const size_t at = counted.find("call Hive Rename ");
+    const int before = at == std::string::npos ? 0 : std::stoi(counted.substr(at + 17));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.later);
+      SetProductText(HKEY_CURRENT_USER, "Project List", list);
+      SetProductText(HKEY_CURRENT_USER, "ProjectXML", xml);
+      const std::string session =
+          Play("fail Hive Rename from=" + std::to_string(before + 1) + " times=1\nstart\n" + edit + e.confirm +
+               "answer ok prompt=\"could not be saved\"\n" + e.click + "dialog click CancelButton\n" + c.script +
+               "click \"Se&ttings...\"\ndialog show\ndialog click CancelButton\n");
+      EXPECT_EQ(Count(session, "The project settings could not be saved."), 1) << session;
+      // The dialog opened again lists the project as it was stored.
+      const size_t shown = session.rfind("ComboBox ProjectComboBox");
+      ASSERT_NE(shown, std::string::npos) << session;
+      const std::string shown_line = session.substr(shown, session.find('\n', shown) - shown);
+      EXPECT_EQ(shown_line.find("\"" + e.project + "\"") != std::string::npos, e.stored) << shown_line;
+      const std::string stored = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+      EXPECT_NE(stored.find(c.stored), std::string::npos) << stored;
+      EXPECT_EQ(stored.find("<name>" + e.project + "</name>") != std::string::npos, e.stored) << stored;
+      EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List").find(e.project) != std::string::npos, e.stored);
+    }
+  }
+}
+
 TEST_F(ProjectsEndToEndTest, TickedActivitiesTakeThePickAndUnselectAllClearsTheTicks) {
   std::string ticked = Play(
       "explorer folder Tallyvane\n"
