@@ -55,6 +55,19 @@ const DefaultFolder kDefaultFolders[] = {
     {"Tasks", kFolderTasks, kItemTask},                {"Drafts", kFolderDrafts, kItemMail},
 };
 
+// Raises, naming `what`, unless `path` is a regular file of the user's (or
+// missing, where `may_be_missing`).
+void RefuseUnlessOwnFile(const std::string& what, const std::string& path, bool may_be_missing) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (may_be_missing && errno == ENOENT) return;
+    Raise("Application", "Open", "cannot examine " + what);
+  }
+  if (S_ISLNK(st.st_mode)) Raise("Application", "Open", what + " is a symbolic link");
+  if (!S_ISREG(st.st_mode)) Raise("Application", "Open", what + " is not a regular file");
+  if (st.st_uid != ::geteuid()) Raise("Application", "Open", what + " belongs to another user");
+}
+
 // A new store is made the user's alone before SQLite opens it; what stands
 // at its place must be a regular file of the user's. Nothing already there
 // is opened here: closing a descriptor of the store would drop the locks
@@ -62,13 +75,17 @@ const DefaultFolder kDefaultFolders[] = {
 void PrepareStoreFile(const std::string& path) {
   platform::win::WritableFile file;
   std::string why;
-  if (file.Open(path, platform::win::WriteStart::kCreateNew, platform::win::NewFileMode::kOwnerOnly, &why)) return;
-  if (errno != EEXIST) Raise("Application", "Open", "cannot create the store " + why);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) Raise("Application", "Open", "cannot examine the store " + path);
-  if (S_ISLNK(st.st_mode)) Raise("Application", "Open", "the store " + path + " is a symbolic link");
-  if (!S_ISREG(st.st_mode)) Raise("Application", "Open", "the store " + path + " is not a regular file");
-  if (st.st_uid != ::geteuid()) Raise("Application", "Open", "the store " + path + " belongs to another user");
+  if (!file.Open(path, platform::win::WriteStart::kCreateNew, platform::win::NewFileMode::kOwnerOnly, &why)) {
+    if (errno != EEXIST) Raise("Application", "Open", "cannot create the store " + why);
+    RefuseUnlessOwnFile("the store " + path, path, false);
+  }
+  // SQLite takes what it finds beside the store (the write-ahead log and its
+  // index, a rollback journal) for the store's own newest pages: one left by
+  // another user while the folder was open to others would become the
+  // store's content.
+  for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    RefuseUnlessOwnFile("the store's file " + path + companion, path + companion, true);
+  }
 }
 
 }  // namespace

@@ -188,10 +188,16 @@ bool CheckClockSetting(bool clock_file_may_be_missing, std::string* why) {
            "manual:<epoch seconds> or file:<path of a clock file>";
     return false;
   }
-  struct stat st;
+  struct stat st {};
   if (setting.mode == Mode::kFile && !clock_file_may_be_missing && ::stat(setting.file.c_str(), &st) != 0) {
     *why = std::string("TALLYVANE_CLOCK=") + env + " names a clock file that is not there (" + std::strerror(errno) +
            "); start the clock first (tallyvane-scenario init)";
+    return false;
+  }
+  // Read at every look at the time: a FIFO would hold the first look for
+  // good, a folder would leave the real clock without a word.
+  if (setting.mode == Mode::kFile && !clock_file_may_be_missing && !S_ISREG(st.st_mode)) {
+    *why = std::string("TALLYVANE_CLOCK=") + env + " names a clock file that is not a regular file";
     return false;
   }
   return true;

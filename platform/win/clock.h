@@ -68,9 +68,10 @@ Mode CurrentMode();
 
 // Whether TALLYVANE_CLOCK, when set, is one of the forms above and, for
 // file:, names a clock file that is there (unless `clock_file_may_be_missing`:
-// for the program that writes it). False with the reason in *why, naming the
-// variable, its value and the forms accepted. A value that is no clock
-// leaves the real clock, so every program checks this at start.
+// for the program that writes it, which replaces what it finds) and is a
+// regular file. False with the reason in *why, naming the variable, its
+// value and the forms accepted. A value that is no clock leaves the real
+// clock, so every program checks this at start.
 bool CheckClockSetting(bool clock_file_may_be_missing, std::string* why);
 
 // CheckClockSetting for a program's start: on a bad setting, tells it on

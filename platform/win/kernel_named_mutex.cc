@@ -119,7 +119,7 @@ std::shared_ptr<WaitableMutex> OpenNamedMutex(const std::string& name) {
     return nullptr;
   }
   const std::string path = JoinPath(folder, FileNameOf(name));
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = sim::OpenDesktopFile(path, O_RDWR);
   if (fd < 0) {
     SetLastErrorFromErrno();
     return nullptr;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/events/event_queue.h"
@@ -16,6 +17,7 @@
 #include "platform/outlook/user_properties.h"
 #include "platform/outlook/views.h"
 #include "tests/platform_outlook/outlook_fixture.h"
+#include "tests/support/second_user.h"
 
 namespace platform::outlook::testing {
 namespace {
@@ -328,6 +330,45 @@ TEST_F(StoreTest, AStoreThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
   auto item = AsAppointmentItem(calendar_->Items()->Add());
   item->SetSubject("after");
   EXPECT_NO_THROW(item->Save());
+}
+
+// SQLite takes the write-ahead log beside a store for the store's newest
+// pages. One that another user left in the profile folder while it was open
+// to others would put that user's items into the work log, for good at the
+// next checkpoint: the store is refused, naming it, and keeps its own items.
+TEST_F(StoreTest, AWriteAheadLogOfAnotherUserBesideTheStoreIsRefused) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  Appointment("kept", FromParts(2009, 1, 5, 9, 0, 0), 30);
+  calendar_.reset();
+  ns_.reset();
+  app_.reset();
+  // The other user's log: a copy of the store changed in WAL mode, taken
+  // while its connection is open, before a checkpoint empties it.
+  const std::string copy = root_ + "/other-copy.sqlite";
+  std::filesystem::copy_file(StorePath(), copy);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                         "UPDATE items SET subject = 'the other user''s'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const std::string planted = StorePath() + "-wal";
+  std::filesystem::copy_file(copy + "-wal", planted);
+  sqlite3_close(db);
+  ASSERT_EQ(::chown(planted.c_str(), other.uid(), other.gid()), 0);
+  try {
+    Application::Open("Test");
+    ADD_FAILURE() << "a store with another user's write-ahead log was opened";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("store.sqlite-wal belongs to another user"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(planted);
+  Reopen();
+  auto items = calendar_->Items();
+  ASSERT_EQ(items->Count(), 1);
+  EXPECT_EQ(AsAppointmentItem(items->Item(1))->Subject(), "kept");
 }
 
 // A store written before the indexes on item length and recurrence and the

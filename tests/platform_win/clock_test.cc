@@ -1,9 +1,13 @@
 #include "platform/win/clock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace platform::win::clock {
@@ -60,6 +64,37 @@ TEST_F(ClockTest, FileClockIsSharedThroughTheFile) {
   Advance(kSecond);
   EXPECT_EQ(Time(), 43);
   std::filesystem::remove(path);
+}
+
+// A program reads its clock file at every look at the time: a FIFO there
+// would hold it at the first look for good, and a folder would leave it on
+// the real clock without a word. Either is refused at the start, naming it.
+TEST_F(ClockTest, AClockFileThatIsNotARegularFileIsRefusedAtTheStart) {
+  const auto path = std::filesystem::temp_directory_path() / ("tv-clock-kind-" + std::to_string(::getpid()));
+  const char* outer = std::getenv("TALLYVANE_CLOCK");
+  const std::string kept = outer != nullptr ? outer : "";
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+  } kCases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"folder", [&] { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& planted : kCases) {
+    SCOPED_TRACE(planted.kind);
+    std::filesystem::remove_all(path);
+    planted.make();
+    ::setenv("TALLYVANE_CLOCK", ("file:" + path.string()).c_str(), 1);
+    std::string why;
+    EXPECT_FALSE(CheckClockSetting(false, &why));
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+  }
+  if (outer != nullptr) {
+    ::setenv("TALLYVANE_CLOCK", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TALLYVANE_CLOCK");
+  }
+  std::filesystem::remove_all(path);
 }
 
 // Elapsed time, which timers and sleeps count, goes on with every forward

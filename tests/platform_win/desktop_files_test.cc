@@ -1,5 +1,6 @@
 // The desktop's own files in its folder: what the stand-in writes there is
 // always a file it made, never one found at the name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 #include "platform/win/sim/shared_desktop.h"
 #include "platform/win/sim/sim.h"
 #include "platform/win/sim/temp_desktop.h"
+#include "platform/win/win32_kernel.h"
+#include "platform/win/win32_shell.h"
+#include "tests/support/second_user.h"
 
 namespace {
 
@@ -38,6 +42,70 @@ TEST(DesktopFiles, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
   EXPECT_EQ(ContentsOf(victim), "the user's own");
   EXPECT_NE(ContentsOf(sim::DesktopPath("state")).find("WINWORD.EXE"), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+}
+
+// What another user left in the desktop folder while it was open to others
+// (the folder is closed at its next use, its content stays): a file of the
+// desktop's, given to that user.
+void GiveToOtherUser(const std::string& path, const testing_support::SecondUser& other) {
+  std::ofstream(path) << "the other user's\n";
+  ASSERT_EQ(::chown(path.c_str(), other.uid(), other.gid()), 0) << path;
+}
+
+// The desktop lock is waited on by every writer of the desktop: another
+// user's lock file, which that user could hold for good, is not taken, and
+// the desktop is left unwritten rather than every program made to wait.
+TEST(DesktopFiles, ALockFileOfAnotherUserIsNotTaken) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  sim::TempDesktop desktop;
+  ASSERT_TRUE(sim::MakeDesktopFolder());
+  GiveToOtherUser(sim::DesktopPath("state.lock"), other);
+  sim::AddProcess({1200, "C:\\Office\\WINWORD.EXE", "", false, false, false});
+  EXPECT_FALSE(fs::exists(sim::DesktopPath("state")));
+  EXPECT_EQ(ContentsOf(sim::DesktopPath("state.lock")), "the other user's\n");
+}
+
+// A named mutex's file is locked by whoever holds the mutex: one of another
+// user's is refused, never waited on.
+TEST(DesktopFiles, ANamedMutexFileOfAnotherUserIsRefused) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  sim::TempDesktop desktop;
+  ASSERT_TRUE(sim::MakeDesktopFolder());
+  fs::create_directories(sim::DesktopPath("objects"));
+  GiveToOtherUser(sim::DesktopPath("objects/Local%5CDesktopFilesTest"), other);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, "Local\\DesktopFilesTest");
+  EXPECT_EQ(mutex, nullptr);
+  if (mutex != nullptr) CloseHandle(mutex);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// A recorder's log that is not a regular file of the user's is neither
+// written nor waited on: opening a FIFO for writing waits for a reader, for
+// good when none comes. The test reads the FIFO itself, so that a writer
+// that takes it writes there instead of waiting.
+TEST(DesktopFiles, ARecorderLogThatIsAFifoIsNeitherWrittenNorWaitedOn) {
+  sim::TempDesktop desktop;
+  ASSERT_TRUE(sim::MakeDesktopFolder());
+  const std::string log = sim::DesktopPath("shell.log");
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+  const int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ShellExecuteA(nullptr, "open", "https://example.com/", nullptr, nullptr, SW_SHOWNORMAL);
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "the FIFO was written";
+  ::close(reader);
+}
+
+TEST(DesktopFiles, ARecorderLogOfAnotherUserIsNotWritten) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  sim::TempDesktop desktop;
+  ASSERT_TRUE(sim::MakeDesktopFolder());
+  GiveToOtherUser(sim::DesktopPath("shell.log"), other);
+  ShellExecuteA(nullptr, "open", "https://example.com/", nullptr, nullptr, SW_SHOWNORMAL);
+  EXPECT_EQ(ContentsOf(sim::DesktopPath("shell.log")), "the other user's\n");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ class DesktopLock {
       errno = EACCES;
       return;
     }
-    fd_ = ::open(DesktopPath("state.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = OpenDesktopFile(DesktopPath("state.lock"), O_RDWR);
     if (fd_ >= 0) {
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
       }
@@ -166,6 +166,21 @@ bool ReadStat(pid_t pid, char* state, uint64_t* start) {
 }  // namespace
 
 std::string DesktopPath(const std::string& name) { return SystemRootPath("desktop/" + name); }
+
+int OpenDesktopFile(const std::string& path, int flags) {
+  // Without blocking: a FIFO at the path is refused, not waited on.
+  const int fd = ::open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st;
+  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+  if (!ours) {
+    ::close(fd);
+    TellOnceAsProgram("the desktop file " + path + " is not used: it is not a regular file of this user's");
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
 
 bool MakeDesktopFolder() { return DesktopFolderUsable(true); }
 
@@ -256,7 +271,7 @@ const Window* FindLiveWindow(const DesktopState& state, HWND hwnd) {
 
 void AppendLog(const std::string& name, const std::vector<std::string>& fields) {
   if (!MakeDesktopFolder()) return;
-  int fd = ::open(DesktopPath(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = OpenDesktopFile(DesktopPath(name), O_WRONLY | O_APPEND);
   if (fd < 0) return;
   WriteFully(fd, JoinFields(fields) + "\n");
   ::close(fd);

@@ -58,6 +58,15 @@ const Window* FindLiveWindow(const DesktopState& state, HWND hwnd);
 uint64_t ProcessStartTime(pid_t pid);
 uint64_t OwnStartTime();
 
+// Opens (creating it 0600 when missing) one of the desktop's own files that
+// processes lock or append to, with `flags` (O_RDWR, O_WRONLY | O_APPEND):
+// only a regular file of the user's, never through a link and without
+// waiting on a FIFO, since whatever else was left at the name while the
+// folder was open to others could hold every program of the desktop
+// waiting, or take what they write. -1 with errno (EACCES for a refused
+// file, told once on standard error).
+int OpenDesktopFile(const std::string& path, int flags);
+
 // Recorders' logs: one line of fields per event, appended atomically.
 void AppendLog(const std::string& name, const std::vector<std::string>& fields);
 std::vector<std::vector<std::string>> ReadLog(const std::string& name);
