@@ -173,6 +173,26 @@ TEST_F(PreviousReleaseTest, InstallOverItUpgrades) {
   EXPECT_EQ(Run(kSetup + " install"), 1638 & 0xff) << Output();
 }
 
+// The user changed a file of the previous release's installation (a report
+// template made their own). Removal keeps that file, and it is then in the
+// way of this build's copy: the install is refused. The previous release
+// must then still be there as it was, its files and its add-ins'
+// registrations, so that the user keeps a working product until what is
+// named is put right.
+TEST_F(PreviousReleaseTest, AnInstallRefusedOverItLeavesItInstalled) {
+  const fs::path changed = Installed("ReportHeaderTemplate.html");
+  WriteFile(changed, StandIn("Program Files/Tallyvane/ReportHeaderTemplate.html") + "<!-- the user's own -->\n");
+  const auto files = Files(Installed());
+  const auto add_ins = Values(reg::Root::kCurrentUser, kAddInsKey);
+  const std::string record = ReadFile(Manifest());
+  ASSERT_NE(Run(kSetup + " install"), 0) << Output();
+  EXPECT_NE(Output().find(changed.string()), std::string::npos) << Output();
+  EXPECT_EQ(Files(Installed()), files);
+  EXPECT_EQ(Values(reg::Root::kCurrentUser, kAddInsKey), add_ins);
+  EXPECT_EQ(ReadFile(Manifest()), record);
+  ExpectTheUsersSettingsAndDataKept();
+}
+
 // This build's msiexec removes the previous release's installation whole,
 // its add-in registrations with it, without loading its libraries; only
 // the user's settings and data, and the system's msiexec, are left.
