@@ -284,6 +284,46 @@ bool RecordsThisBuild(const std::string& manifest, const std::string& build_dir)
   return true;
 }
 
+// The files this build puts into `folder`: each deliverable built, then the
+// resources, in the order the install copies them.
+std::vector<fs::path> FilesToInstall(const InstallOptions& options, const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const Deliverable& d : kDeliverables) {
+    if (fs::is_regular_file(fs::path(options.build_dir) / d.built_at)) files.push_back(folder / d.name);
+  }
+  std::error_code ec;
+  if (!fs::is_directory(options.resources_dir, ec)) return files;
+  for (auto it = fs::recursive_directory_iterator(options.resources_dir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file()) files.push_back(folder / fs::relative(it->path(), options.resources_dir));
+  }
+  return files;
+}
+
+// What stands where this install puts a file and is not a file of the
+// earlier installation as that one installed it. Its removal would keep
+// such a file, which would then be in the way of this install: found
+// before anything is removed, the earlier installation stays whole.
+std::vector<std::string> InTheWayOfAnUpgrade(const std::string& manifest, const std::vector<fs::path>& files) {
+  std::vector<Entry> earlier;
+  std::string why;
+  if (!ReadManifest(manifest, &earlier, &why)) return {};  // its removal says why, and removes nothing
+  std::vector<std::string> in_the_way;
+  for (const fs::path& file : files) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) continue;
+    const std::string recorded = RecordedPath(file.string());
+    const std::string identity = FileIdentityAt(file.string());
+    const auto installed_so = [&](const Entry& e) {
+      return (e.kind == EntryKind::kFile || e.kind == EntryKind::kAddIn) &&
+             (e.path == recorded || e.path == file.string()) && !identity.empty() &&
+             (e.identity.empty() || e.identity == identity);
+    };
+    if (std::none_of(earlier.begin(), earlier.end(), installed_so)) in_the_way.push_back(file.string());
+  }
+  return in_the_way;
+}
+
 }  // namespace
 
 InstallOptions DefaultInstallOptions() {
@@ -313,6 +353,15 @@ int Install(const InstallOptions& options, std::ostream& out, std::ostream& err)
     // An earlier build's installation: this one takes its place. Nothing of
     // the user's settings and data is recorded, so its removal keeps them;
     // the installation values it removes are set again as they were.
+    const std::vector<std::string> in_the_way = InTheWayOfAnUpgrade(manifest, FilesToInstall(options, folder));
+    for (const std::string& file : in_the_way) {
+      err << "tallyvane-setup: " << file << " is in the way; it is not the earlier installation's as installed:"
+          << " move it elsewhere\n";
+    }
+    if (!in_the_way.empty()) {
+      err << "tallyvane-setup: the earlier installation is left as it was; " << kNothingInstalled << "\n";
+      return kInstallFailure;
+    }
     for (const auto& [name, text] : InstallationValuesInPlace()) values[name] = text;
     out << "Tallyvane " << options.product_code << " is installed from an earlier build: it is removed first,"
         << " keeping the user's settings and data\n";
