@@ -25,8 +25,11 @@ build=$(cd "$build" && pwd)  # each fuzzer runs in a folder of its own
 mapfile -t fuzzers < <(find "$build/fuzz" -type f -name '*_fuzzer' -perm -u+x 2>/dev/null | sort)
 # Each fuzzer's corpus, log and temporary folder are this run's own, so that
 # what a fuzzer leaves behind is seen and put down to it, whatever the others
-# or other programs do in the shared temporary folder.
-work=$(mktemp -d)
+# or other programs do in the shared temporary folder. It lies in /tmp
+# whatever TMPDIR says: the fuzzers make files and folders under it and
+# walk their paths, and a path of another length gave the same inputs
+# other coverage.
+work=$(mktemp -d /tmp/run-fuzzers.XXXXXXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # limit_of NAME: the libFuzzer option that ends the fuzzer's pass.
