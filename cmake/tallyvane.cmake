@@ -40,7 +40,14 @@ include(GoogleTest)
 function(tv_fuzzer name)
   cmake_parse_arguments(TV "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${TV_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  # Only the fuzzer's own unit is instrumented for coverage, and there the
+  # vptr check would count as an edge whether its cache of checked types
+  # held the object's vtable address: where the vtables lie differs from
+  # one build to another (the length of the source paths in the program's
+  # constants moves them), so the same inputs reached other coverage and a
+  # pass parted ways in another checkout. The code under test keeps the
+  # check.
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer -fno-sanitize=vptr)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${TV_DEPS})
   set_property(GLOBAL APPEND PROPERTY TV_FUZZERS ${name})

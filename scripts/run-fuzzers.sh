@@ -25,8 +25,11 @@ build=$(cd "$build" && pwd)  # each fuzzer runs in a folder of its own
 mapfile -t fuzzers < <(find "$build/fuzz" -type f -name '*_fuzzer' -perm -u+x 2>/dev/null | sort)
 # Each fuzzer's corpus, log and temporary folder are this run's own, so that
 # what a fuzzer leaves behind is seen and put down to it, whatever the others
-# or other programs do in the shared temporary folder.
-work=$(mktemp -d)
+# or other programs do in the shared temporary folder. It lies in /tmp
+# whatever TMPDIR says: the fuzzers make files and folders under it and
+# walk their paths, and a path of another length gave the same inputs
+# other coverage.
+work=$(mktemp -d /tmp/run-fuzzers.XXXXXXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # limit_of NAME: the libFuzzer option that ends the fuzzer's pass.
@@ -63,14 +66,28 @@ fuzz_one() {
   seeds="$root/fuzz/${name%_fuzzer}/seeds"
   local from_seeds=()
   if [ -d "$seeds" ]; then
-    find "$seeds" -type f | LC_ALL=C sort | paste -sd, >"$work/$name/seeds"
-    [ -s "$work/$name/seeds" ] && from_seeds=("-seed_inputs=@$work/$name/seeds")
+    ln -s "$seeds" "$work/$name/seeds"
+    find "$work/$name/seeds/" -type f | LC_ALL=C sort | paste -sd, >"$work/$name/seed_list"
+    [ -s "$work/$name/seed_list" ] && from_seeds=("-seed_inputs=@$work/$name/seed_list")
   fi
   end=$(limit_of "$name") || return 1
   local counted=()
   [ "$limit" = "${limit#seconds=}" ] && counted=(-use_cmp=0)
-  if ! (cd "$work/$name" && TMPDIR=$tmp "${fixed_addresses[@]}" "$f" -seed="$seed" "$end" "${counted[@]}" \
-      "${from_seeds[@]}" -max_len=4096 -reload=0 -rss_limit_mb=2048 -print_final_stats=0 \
+  # The program starts with the same command line and environment, of the
+  # same length, from every checkout and every caller: they lie at the top
+  # of its stack, and a stack moved by a few bytes gave the same inputs
+  # other coverage. So the fuzzer and its seeds are reached through links of
+  # fixed names in its own folder (whose path has the same length in every
+  # pass; some fuzzers leave the working folder before they read the
+  # corpus), and only the sanitizers' own settings are passed on.
+  ln -s "$f" "$work/$name/fuzzer"
+  local environment=("TMPDIR=$tmp")
+  local setting
+  for setting in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    if [ -n "${!setting:-}" ]; then environment+=("$setting=${!setting}"); fi
+  done
+  if ! (cd "$work/$name" && env -i "${environment[@]}" "${fixed_addresses[@]}" ./fuzzer -seed="$seed" "$end" \
+      "${counted[@]}" "${from_seeds[@]}" -max_len=4096 -reload=0 -rss_limit_mb=2048 -print_final_stats=0 \
       -artifact_prefix="$work/$name/artifacts/" "$corpus" >"$work/$name/log" 2>&1); then
     status=1
     tail -n 60 "$work/$name/log" >"$work/$name/report"
@@ -101,7 +118,7 @@ outcome() {
 
 # Where the system forbids fixing the addresses (a container's filter), a
 # pass still runs the same number of inputs, but its figures may vary.
-fixed_addresses=(setarch "$(uname -m)" --addr-no-randomize)
+fixed_addresses=("$(command -v setarch || echo setarch)" "$(uname -m)" --addr-no-randomize)
 if ! "${fixed_addresses[@]}" true 2>/dev/null; then
   echo "run-fuzzers.sh: the addresses cannot be fixed here: the coverage figures may vary from pass to pass" >&2
   fixed_addresses=()
