@@ -593,6 +593,25 @@ TEST_F(WorkLogEndToEndTest, ASecondProfilesMarksInTheHourShownTwiceAreReadAsThey
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311m43500");
 }
 
+// The same day after an upgrade: the build before kept moments in the
+// plain form, and its import in the other profile marked Excel's 10:05 of
+// the hour shown again. This profile's store never met a mark. Read as a
+// time of the day the mark would be 11:05 after the change, which no line
+// of the file ends at; as the moment it is, it ends the sheet's first
+// granule of the hour shown again. The lines after it are this profile's.
+TEST_F(WorkLogEndToEndTest, AnEarlierBuildsMomentInTheHourShownTwiceIsNotTakenForALaterTimeOfTheDay) {
+  ::setenv("TZ", "XST-1XDT,M10.1.0/2,M3.2.1/11", 1);
+  Granules("20240311", ShapeLine(32400, 39300, "", kPlan) + ShapeLine(32400, 39600, kContinued, kPlan) +
+                           ShapeLine(36000, 36300, "", Sheet("X.xls")) +
+                           ShapeLine(36000, 36600, kContinued, Sheet("X.xls")) + ShapeLine(36600, 36900, "", Note("n1")) +
+                           ShapeLine(36900, 37200, "", Note("n2")));
+  std::ofstream(Data("TallyvaneHistory.out")) << "20240311_39900";
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Items(dump), (std::vector<std::string>{"Microsoft Excel, \"X.xls\" | 2024-03-11 10:05 | 2024-03-11 10:10",
+                                                   "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:15"}))
+      << dump;
+}
+
 // A bookkeeping file written when marks were times of the day, met on the
 // day summer time ended (at 11:00, back to 10:00): the store holds what that
 // build took of the day's file, in file order, each line only when it ended
