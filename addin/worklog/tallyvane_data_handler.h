@@ -199,6 +199,15 @@ class TallyvaneDataHandler : public DataHandler {
   // the day reached, as the work log's items ending then tell.
   enum class MarkedPass { kFirst, kSecond, kUntold, kUnread };
   MarkedPass PassByItems(const std::vector<std::string>& lines, Date day, int32_t mark);
+  // The moment of a plain mark after the hour shown twice on `day`, which
+  // is `mark` as a moment or `later` as a time of the day: the reading the
+  // work log's items hold, else MomentEndingALine. Null when the work log
+  // cannot be read.
+  std::optional<int32_t> MomentOfPlainMark(const std::vector<std::string>& lines, Date day, int32_t mark,
+                                           int32_t later);
+  // Of two moments a mark may stand for on `day`, the one at which one of
+  // its `lines` ends, read in file order; the earlier when both or neither.
+  int32_t MomentEndingALine(const std::vector<std::string>& lines, Date day, int32_t earlier, int32_t later);
   void RecordMarks(platform::outlook::SavedTogether& together, const ImportMarks& marks);
   bool WriteMarks(GuardedSteps& steps);
 

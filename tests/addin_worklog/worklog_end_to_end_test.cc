@@ -593,6 +593,72 @@ TEST_F(WorkLogEndToEndTest, ASecondProfilesMarksInTheHourShownTwiceAreReadAsThey
   EXPECT_EQ(Read(Data("TallyvaneHistory.out")), "20240311m43500");
 }
 
+// The same day after an upgrade: the build before kept moments in the
+// plain form, and its import in the other profile marked Excel's 10:05 of
+// the hour shown again. This profile's store never met a mark. Read as a
+// time of the day the mark would be 11:05 after the change, which no line
+// of the file ends at; as the moment it is, it ends the sheet's first
+// granule of the hour shown again. The lines after it are this profile's.
+TEST_F(WorkLogEndToEndTest, AnEarlierBuildsMomentInTheHourShownTwiceIsNotTakenForALaterTimeOfTheDay) {
+  ::setenv("TZ", "XST-1XDT,M10.1.0/2,M3.2.1/11", 1);
+  Granules("20240311", ShapeLine(32400, 39300, "", kPlan) + ShapeLine(32400, 39600, kContinued, kPlan) +
+                           ShapeLine(36000, 36300, "", Sheet("X.xls")) +
+                           ShapeLine(36000, 36600, kContinued, Sheet("X.xls")) + ShapeLine(36600, 36900, "", Note("n1")) +
+                           ShapeLine(36900, 37200, "", Note("n2")));
+  std::ofstream(Data("TallyvaneHistory.out")) << "20240311_39900";
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Items(dump), (std::vector<std::string>{"Microsoft Excel, \"X.xls\" | 2024-03-11 10:05 | 2024-03-11 10:10",
+                                                   "Notepad, \"n1\" | 2024-03-11 10:10 | 2024-03-11 10:15"}))
+      << dump;
+}
+
+// Marks an earlier build kept as moments in the plain form, in the other
+// orders of the same day, read by a profile whose store never met a mark:
+// the import goes on from the line the mark ends.
+struct EarlierMomentCase {
+  const char* name;
+  std::string day;   // the day's file
+  const char* mark;  // the earlier build's bookkeeping
+  std::vector<std::string> expected;
+};
+std::ostream& operator<<(std::ostream& out, const EarlierMomentCase& c) { return out << c.name; }
+
+class EarlierMomentEndToEndTest : public WorkLogEndToEndTest, public testing::WithParamInterface<EarlierMomentCase> {};
+
+TEST_P(EarlierMomentEndToEndTest, TheImportGoesOnFromTheLineTheMarkEnds) {
+  const EarlierMomentCase& c = GetParam();
+  ::setenv("TZ", "XST-1XDT,M10.1.0/2,M3.2.1/11", 1);
+  Granules("20240311", c.day);
+  std::ofstream(Data("TallyvaneHistory.out")) << c.mark;
+  const std::string dump = EnterAndDump();
+  EXPECT_EQ(Items(dump), c.expected) << dump;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EarlierMoments, EarlierMomentEndToEndTest,
+    testing::Values(
+        // 10:05 of the first pass: the sheet from then and the first note,
+        // the second time at 10:00, are this profile's.
+        EarlierMomentCase{"InTheFirstPass",
+                          ShapeLine(35700, 36000, "", kPlan) + ShapeLine(35700, 36300, kContinued, kPlan) +
+                              ShapeLine(36300, 36600, "", Sheet("X.xls")) + ShapeLine(36000, 36300, "", Note("n1")) +
+                              ShapeLine(36300, 36600, "", Note("n2")),
+                          "20240311_36300",
+                          {"Microsoft Excel, \"X.xls\" | 2024-03-11 10:05 | 2024-03-11 10:10",
+                           "Notepad, \"n1\" | 2024-03-11 10:00 | 2024-03-11 10:05"}},
+        // 11:05 after the hour, the note's first granule. Read as a time of
+        // the day it would be 12:05, where a line ends too: the earlier
+        // passes over nothing.
+        EarlierMomentCase{"AfterTheHour",
+                          ShapeLine(39000, 39300, "", kPlan) + ShapeLine(39000, 39600, kContinued, kPlan) +
+                              ShapeLine(36000, 36300, "", Sheet("X.xls")) + ShapeLine(39600, 39900, "", Note("n1")) +
+                              ShapeLine(39600, 40200, kContinued, Note("n1")) + ShapeLine(43200, 43500, "", Note("n2")) +
+                              ShapeLine(43200, 43800, kContinued, Note("n2")) + ShapeLine(43800, 44100, "", Note("n3")),
+                          "20240311_43500",
+                          {"Notepad, \"n1\" | 2024-03-11 11:05 | 2024-03-11 11:10",
+                           "Notepad, \"n2\" | 2024-03-11 12:00 | 2024-03-11 12:10"}}),
+    [](const testing::TestParamInfo<EarlierMomentCase>& info) { return std::string(info.param.name); });
+
 // A bookkeeping file written when marks were times of the day, met on the
 // day summer time ended (at 11:00, back to 10:00): the store holds what that
 // build took of the day's file, in file order, each line only when it ended

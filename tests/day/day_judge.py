@@ -29,8 +29,10 @@ def application(subject):
     return subject.split(', "')[0]
 
 
-def settings_in_force(day):
-    """Per entry: (granule length, slots per granule) while it is recorded."""
+def settings_in_force(day, at=None):
+    """Per entry: (granule length, slots per granule) while it is recorded,
+    as the granule files stand once the day is played to entry `at` (to its
+    end when None)."""
     changes = {}
     for stop in day.stops:
         for event in stop.events:
@@ -39,9 +41,25 @@ def settings_in_force(day):
     granule, slots, out = day.granule, day.slots, []
     for index in range(len(day.entries)):
         for event in changes.get(index, ()):
+            if event[0] == "period" and event[1] != granule and (at is None or index <= at):
+                refold(day, out, index, event[1])
             granule, slots = (event[1], slots) if event[0] == "period" else (granule, event[1])
         out.append((granule, slots))
     return out
+
+
+def refold(day, out, change, length):
+    """A new granule length at entry `change`: the tracker started again
+    folds the day's slots anew at that length, while the import made at the
+    change took the granules that had ended. So the seconds of the granule
+    still in progress then are recorded in granules of the new length."""
+    moment = day.entries[change][0]
+    begun = moment - moment % out[change - 1][0]
+    for index in range(change - 1, -1, -1):
+        seconds, steps = day.entries[index]
+        if not begun <= seconds < moment or any(s.startswith("clock ") for s in steps):
+            break
+        out[index] = (length, out[index][1])
 
 
 class Granule:
@@ -94,9 +112,10 @@ class Granule:
         return sure, possible
 
 
-def granules(day):
-    """The granules the day's seconds fall into, in the order recorded."""
-    settings = settings_in_force(day)
+def granules(day, at=None):
+    """The granules the day's seconds fall into, in the order recorded, as
+    they stand once the day is played to entry `at`."""
+    settings = settings_in_force(day, at)
     out, current, previous = [], None, None
     for index, (seconds, _) in enumerate(day.entries):
         doing = day.fronts[index] if index < len(day.fronts) else None
@@ -201,7 +220,7 @@ def reached(day, index, items):
     if not judgeable(day):
         return None
     moment = day.entries[index][0]
-    done = [g for g in granules(day) if g.last < index and g.end <= moment - 10 and sum(g.bounds()[0].values())]
+    done = [g for g in granules(day, index) if g.last < index and g.end <= moment - 10 and sum(g.bounds()[0].values())]
     if not done:
         return None
     last = max(done, key=lambda g: g.last)
