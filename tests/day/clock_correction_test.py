@@ -100,7 +100,7 @@ def spans_worked(items):
     return sorted(" | ".join(span) for span in spans)
 
 
-def judged(items, worked, granule, slack):
+def judged(items, worked, granule, slack=None):
     """What the work log may never do, whatever the granules: book the same
     activity twice for a minute, more than the time elapsed and a granule,
     or an activity's minutes off by more than a granule (by more than its
@@ -120,7 +120,7 @@ def judged(items, worked, granule, slack):
     if sum(booked.values()) > sum(worked.values()) + granule / 60:
         problems.append(f"  {sum(booked.values()):g} minutes booked for {sum(worked.values()):g} elapsed")
     for activity, minutes in worked.items():
-        if abs(booked[activity.subject] - minutes) > slack.get(activity, granule) / 60:
+        if abs(booked[activity.subject] - minutes) > (slack or {}).get(activity, granule) / 60:
             problems.append(f"  {activity.subject}: {booked[activity.subject]:g} minutes booked for {minutes:g}")
     return problems
 
