@@ -109,7 +109,7 @@ std::optional<std::vector<std::string>> TallyvaneDataHandler::DayLines(GuardedSt
                                                                        const std::string& label) {
   std::shared_ptr<platform::fso::TextStream> stream;
   if (!steps.Run(label, [&] {
-        stream = platform::fso::FileSystemObject().OpenTextFile(file, platform::fso::ForReading);
+        stream = platform::fso::FileSystemObject().OpenOwnTextFile(file);
       })) {
     return std::nullopt;
   }

@@ -216,7 +216,7 @@ std::optional<int32_t> TallyvaneDataHandler::SyncData(int32_t, bool) {
       }
     };
     std::shared_ptr<platform::fso::TextStream> stream;
-    if (!steps.Run([&] { stream = fso.OpenTextFile(GranuleFile(d), platform::fso::ForReading); })) {
+    if (!steps.Run([&] { stream = fso.OpenOwnTextFile(GranuleFile(d)); })) {
       leave_unread();
       continue;
     }
@@ -333,7 +333,7 @@ std::optional<ImportMarks> TallyvaneDataHandler::ReadMarks(GuardedSteps& steps, 
   std::shared_ptr<platform::fso::TextStream> stream;
   // Before the first import there is no history yet: that is no failure.
   if (!fso.FileExists(mHistoryPath) ||
-      !steps.Run("history", [&] { stream = fso.OpenTextFile(mHistoryPath, platform::fso::ForReading); })) {
+      !steps.Run("history", [&] { stream = fso.OpenOwnTextFile(mHistoryPath); })) {
     steps.Trace("no history");
   } else {
     if (!steps.Run([&] { text = stream->ReadAll(); }) &&

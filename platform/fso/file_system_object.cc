@@ -9,6 +9,7 @@
 
 #include "platform/fso/fso_error.h"
 #include "platform/office/automation_error.h"
+#include "platform/win/readable_file.h"
 #include "platform/win/system_root.h"
 #include "platform/win/writable_file.h"
 
@@ -37,11 +38,13 @@ platform::win::WritableFile OpenForWriting(const std::string& path, platform::wi
   return file;
 }
 
-std::shared_ptr<TextStream> OpenReadStream(const std::string& path) {
+std::shared_ptr<TextStream> OpenReadStream(const std::string& path, const platform::win::ReadRules& rules) {
   // Without blocking, and only a regular file: a FIFO planted at the path
   // must not hang the reader.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) RaiseFromErrno(errno, "Opening a text file", path);
+  std::string why;
+  int fd = platform::win::OpenForReading(path, rules, &why);
+  if (fd < 0 && errno != EACCES) RaiseFromErrno(errno, "Opening a text file", path);
+  if (fd < 0) RaiseFromErrno(EACCES, "Opening a text file (" + why + ")", path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -133,7 +136,7 @@ std::shared_ptr<TextStream> FileSystemObject::OpenTextFile(const std::string& pa
       // A missing file is made as every written one is: never at the end
       // of a link, the user's alone.
       if (create && !Present(path)) OpenForWriting(path, platform::win::WriteStart::kAppend);
-      return OpenReadStream(path);
+      return OpenReadStream(path, {});
     case ForWriting:
       if (!create && !Present(path)) RaiseFromErrno(ENOENT, "Opening a text file", path);
       return OpenWriteStream(path, platform::win::WriteStart::kTruncate);
@@ -143,6 +146,10 @@ std::shared_ptr<TextStream> FileSystemObject::OpenTextFile(const std::string& pa
     default:
       Raise(office::kErrInvalidCall, "Unknown text file mode " + std::to_string(mode) + " for", path);
   }
+}
+
+std::shared_ptr<TextStream> FileSystemObject::OpenOwnTextFile(const std::string& path) const {
+  return OpenReadStream(path, {.own_only = true});
 }
 
 std::shared_ptr<TextStream> FileSystemObject::CreateTextFile(const std::string& path,

@@ -62,6 +62,10 @@ class FileSystemObject {
   std::shared_ptr<TextStream> OpenTextFile(const std::string& path, int mode = ForReading,
                                            bool create = false,
                                            int format = TristateFalse) const;
+  // For reading a file another user must not steer: as ForReading, and
+  // only a file of the user's; another user's file raises permission
+  // denied naming the path and the reason.
+  std::shared_ptr<TextStream> OpenOwnTextFile(const std::string& path) const;
   // A new file for writing, readable by its owner only, under the same
   // rules as OpenTextFile. With `overwrite` false the file must not exist
   // yet (an exclusive create), which is how a temporary file is made.

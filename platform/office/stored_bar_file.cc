@@ -1,11 +1,12 @@
 #include "platform/office/stored_bar_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "platform/office/automation_error.h"
+#include "platform/win/readable_file.h"
 #include "platform/win/writable_file.h"
 
 namespace platform::office {
@@ -158,14 +159,18 @@ std::vector<BarSpec> ParseStoredBars(const std::string& text) {
 std::vector<BarSpec> LoadStoredBars(const std::string& path, const std::vector<BarSpec>& fallback,
                                     std::string* problem) {
   if (problem != nullptr) problem->clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fallback;
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Only the user's own regular file is read, and without blocking: a FIFO,
+  // a device or a link at its place, or a file another user could have
+  // written, is named and left where it is.
+  std::string text;
+  std::string why;
+  if (!platform::win::ReadWholeFile(path, {.refuse_link = true, .own_only = true}, &text, &why)) {
+    if (errno != ENOENT && problem != nullptr) *problem = why + "; not read";
+    return fallback;
+  }
   try {
-    return ParseStoredBars(text.str());
+    return ParseStoredBars(text);
   } catch (const AutomationError& e) {
-    in.close();
     std::rename(path.c_str(), (path + ".bad").c_str());
     if (problem != nullptr) *problem = std::string(e.what()) + "; set aside as " + path + ".bad";
     return fallback;

@@ -22,9 +22,12 @@ std::string FormatStoredBars(const std::vector<BarSpec>& bars);
 // is not such a file.
 std::vector<BarSpec> ParseStoredBars(const std::string& text);
 
-// The set kept at `path`: `fallback` when there is no file. A file that
-// cannot be read or parsed is renamed to `path` + ".bad" and `fallback`
-// used; `problem` then says what happened (else it is emptied).
+// The set kept at `path`: `fallback` when there is no file. Only a regular
+// file of the user's is read, without blocking; any other (a FIFO, a link,
+// another user's file) or one that cannot be read is left where it is and
+// `fallback` used. A file that was read but does not parse is renamed to
+// `path` + ".bad" and `fallback` used. `problem` then says what happened
+// (else it is emptied).
 std::vector<BarSpec> LoadStoredBars(const std::string& path, const std::vector<BarSpec>& fallback,
                                     std::string* problem);
 // Writes the set to `path` through a temporary file, synced, and one rename

@@ -4,10 +4,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/office/automation_error.h"
 #include "platform/office/built_in_controls.h"
@@ -16,6 +20,7 @@
 #include "platform/office/command_bar_controls.h"
 #include "platform/office/inspector_bar_store.h"
 #include "platform/win/write_faults.h"
+#include "tests/support/second_user.h"
 
 namespace platform::office {
 namespace {
@@ -90,6 +95,49 @@ TEST_F(StoredBarFileTest, AFileThatDoesNotParseIsSetAsideForTheTemplate) {
     EXPECT_FALSE(std::filesystem::exists(path_));
     EXPECT_TRUE(std::filesystem::exists(path_ + ".bad"));
     std::filesystem::remove(path_ + ".bad");
+  }
+}
+
+// Only the user's own regular file is read: a FIFO does not hang the
+// start, and a link or another user's file, even one that would parse, is
+// neither used nor set aside; the bars start from the template and the
+// file is named with the reason.
+TEST_F(StoredBarFileTest, AFileThatIsNotTheUsersOwnRegularFileIsNamedAndLeftWhereItIs) {
+  testing_support::SecondUser other;
+  auto parsable = InspectorBarsTemplate();
+  parsable.front().visible = !parsable.front().visible;
+  const std::string target = folder_ + "/elsewhere.txt";
+  std::ofstream(target) << FormatStoredBars(parsable);
+  struct Case {
+    const char* name;
+    const char* reason;
+    bool needs_second_user;
+    std::function<bool()> plant;
+  };
+  const Case cases[] = {
+      {"a FIFO", "is a FIFO", false, [&] { return ::mkfifo(path_.c_str(), 0600) == 0; }},
+      {"a link to a parsable file", "is a symbolic link", false, [&] { return ::symlink(target.c_str(), path_.c_str()) == 0; }},
+      {"a link to no file", "is a symbolic link", false, [&] { return ::symlink("/nonexistent", path_.c_str()) == 0; }},
+      {"a folder", "Is a directory", false, [&] { return ::mkdir(path_.c_str(), 0700) == 0; }},
+      {"another user's parsable file", "belongs to another user", true,
+       [&] {
+         std::ofstream(path_) << FormatStoredBars(parsable);
+         return ::chown(path_.c_str(), other.uid(), other.gid()) == 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_second_user && !other.ok()) continue;  // needs root
+    ASSERT_TRUE(c.plant());
+    std::string problem;
+    const auto bars = LoadStoredBars(path_, InspectorBarsTemplate(), &problem);
+    EXPECT_EQ(FormatStoredBars(bars), FormatStoredBars(InspectorBarsTemplate()));
+    EXPECT_NE(problem.find(path_), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    struct stat st {};
+    EXPECT_EQ(::lstat(path_.c_str(), &st), 0) << "the file was moved";
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".bad"));
+    std::filesystem::remove_all(path_);
   }
 }
 
