@@ -114,7 +114,7 @@ std::shared_ptr<WaitableMutex> OpenNamedMutex(const std::string& name) {
   }
   const std::string folder = SystemRootPath("desktop/objects");
   SetLastError(ERROR_SUCCESS);
-  if (!sim::MakeDesktopFolder() || !MakeDirectories(folder, 0700)) {
+  if (!sim::MakeDesktopSubfolder("objects")) {
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }

@@ -76,7 +76,7 @@ void PublishIdle(Queues& q, int64_t now) {
   if (mode != clock::Mode::kManual && mode != clock::Mode::kFile) return;
   if (now <= q.idle_published) return;
   q.idle_published = now;
-  if (!sim::MakeDesktopFolder()) return;  // refused: told there, and nothing written in it
+  if (!sim::MakeDesktopSubfolder("proc")) return;  // refused: told there, and nothing written in it
   const std::string path = ProcessFile(::getpid(), ".idle");
   clock::WriteClockFile(path, now);
 }

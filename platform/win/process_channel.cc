@@ -122,13 +122,10 @@ std::string ProcessFile(pid_t pid, const char* suffix) {
 
 bool EnsureChannel(PacketHandler handler) {
   Channel& c = channel();
-  // The root is made first: its real path names the socket folder.
-  const std::string proc = SystemRootPath("desktop/proc");
-  // Nothing is made in a desktop folder that is refused, nor said again:
+  // The root is made first: its real path names the socket folder. Nothing
+  // is made in a desktop or process folder that is refused, nor said again:
   // the refusal was told, naming the folder and why.
-  const bool usable = sim::MakeDesktopFolder();
-  const bool rooted = usable && MakeDirectories(proc, 0700);
-  if (usable && !rooted) Report("cannot create " + proc);
+  const bool rooted = sim::MakeDesktopSubfolder("proc");
   const std::string path = rooted ? SocketPath(::getpid(), true) : std::string();
   std::lock_guard<std::mutex> g(c.mu);
   c.handler = handler;

@@ -132,13 +132,20 @@ std::string UserTempFolder() { return EnvOr("TMP", SystemRootPath("tmp")); }
 std::string DataFolder(std::string* why) {
   const std::string temp = UserTempFolder();
   const std::string folder = JoinPath(temp, "Tallyvane");
-  if (!MakeDirectories(temp, 0700)) {
-    const std::string reason = "cannot create the temporary folder " + temp;
+  std::string reason;
+  // The system root's own temporary folder is held to the rule of its other
+  // folders; a TMP the user set is the user's choice.
+  const bool own_temp = EnvOr("TMP", "").empty();
+  if (own_temp ? !MakePrivateFolder(temp, "the temporary folder", &reason) : !MakeDirectories(temp, 0700)) {
+    if (own_temp) {
+      SetLastError(ERROR_ACCESS_DENIED);
+    } else {
+      reason = "cannot create the temporary folder " + temp;
+    }
     TellOnceAsProgram("the data folder " + folder + " cannot be used: " + reason);
     if (why != nullptr) *why = reason;
     return std::string();
   }
-  std::string reason;
   if (!MakePrivateFolder(folder, "the data folder", &reason)) {
     // Told on standard error: the logs that could say it live in this folder.
     TellOnceAsProgram("the data folder " + folder + " cannot be used: " + reason);

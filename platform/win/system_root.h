@@ -44,8 +44,11 @@ bool UsePrivateFolder(const std::string& folder, const std::string& what, std::s
 std::string UserTempFolder();
 
 // The product's data folder, "Tallyvane" under the user's temporary folder,
-// created owner-only (0700) when missing; one of the user's that others may
-// enter is made owner-only, and that is told on standard error once.
+// created owner-only (0700) when missing. The system root's "tmp", used
+// when TMP is not set, is held to MakePrivateFolder's rule first; a TMP the
+// user set is only created where missing. A data folder of the user's that
+// others may enter is made owner-only, and that is told on standard error
+// once.
 // Refused (empty result, last error ERROR_ACCESS_DENIED and a reason in
 // *why, also told once on standard error, naming the folder) when it is a
 // symbolic link, not a folder, or owned by another user; there is no

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/win/process_channel.h"
 #include "platform/win/sim/shared_desktop.h"
 #include "platform/win/sim/sim.h"
 #include "platform/win/sim/temp_desktop.h"
@@ -106,6 +108,48 @@ TEST(DesktopFiles, ARecorderLogOfAnotherUserIsNotWritten) {
   GiveToOtherUser(sim::DesktopPath("shell.log"), other);
   ShellExecuteA(nullptr, "open", "https://example.com/", nullptr, nullptr, SW_SHOWNORMAL);
   EXPECT_EQ(ContentsOf(sim::DesktopPath("shell.log")), "the other user's\n");
+}
+
+// The desktop's process and named-object folders are the user's alone: one
+// another user made, or a link to one, is refused with the folder and why,
+// and nothing of the user's is made in it.
+TEST(DesktopFiles, AProcessOrObjectFolderOfAnotherUserIsNotUsed) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  struct Case {
+    const char* folder;
+    bool link;  // a link to the other user's folder, else that folder itself
+    bool (*use)();
+  } cases[] = {
+      {"proc", false, [] { return EnsureChannel(nullptr); }},
+      {"proc", true, [] { return EnsureChannel(nullptr); }},
+      {"objects", false, [] { return CreateMutexA(nullptr, FALSE, "Local\\DesktopFilesTest") != nullptr; }},
+      {"objects", true, [] { return CreateMutexA(nullptr, FALSE, "Local\\DesktopFilesTest") != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.link ? " as a link" : ""));
+    sim::TempDesktop desktop;
+    ASSERT_TRUE(sim::MakeDesktopFolder());
+    const fs::path folder = sim::DesktopPath(c.folder);
+    const fs::path theirs = fs::path(desktop.root()) / "theirs";
+    fs::create_directory(theirs);
+    ::chmod(theirs.c_str(), 0777);
+    ASSERT_EQ(::chown(theirs.c_str(), other.uid(), other.gid()), 0);
+    if (c.link) {
+      fs::create_directory_symlink(theirs, folder);
+    } else {
+      fs::rename(theirs, folder);
+    }
+    const fs::path used = c.link ? theirs : folder;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.use());
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("the desktop's " + std::string(c.folder) + " folder cannot be used: " + folder.string() +
+                        (c.link ? " is a symbolic link" : " belongs to another user")),
+              std::string::npos)
+        << told;
+    EXPECT_TRUE(fs::is_empty(used)) << "something was made in the other user's folder";
+  }
 }
 
 }  // namespace

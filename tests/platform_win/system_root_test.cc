@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/win/win32_types.h"
+#include "tests/support/second_user.h"
 
 namespace platform::win {
 namespace {
@@ -165,6 +166,87 @@ TEST(SystemRootTest, WithoutTmpTheDataFolderIsInTheSystemRoot) {
   ::setenv("TALLYVANE_SYSROOT", root.c_str(), 1);
   EXPECT_EQ(UserTempFolder(), (root / "tmp").string());
   EXPECT_EQ(DataFolder(), (root / "tmp" / "Tallyvane").string());
+  ::unsetenv("TALLYVANE_SYSROOT");
+  fs::remove_all(root);
+}
+
+// A folder another user made, open to all as in a shared root.
+void MakeTheirs(const fs::path& folder, const testing_support::SecondUser& other) {
+  fs::create_directory(folder);
+  ::chmod(folder.c_str(), 0777);
+  ASSERT_EQ(::chown(folder.c_str(), other.uid(), other.gid()), 0);
+}
+
+// The system root's temporary folder, the data folder's parent when TMP is
+// not set, is one of the root's own folders: in a root others may write,
+// one another user made, or a link to one, is refused and nothing is made
+// in it; the user's own that is open to others is closed to them. A TMP the
+// user set is left as it is.
+TEST(SystemRootTest, TheRootsTemporaryFolderIsTheUsersAloneOrRefused) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  const fs::path root = fs::temp_directory_path() / ("tv-root-shared-" + std::to_string(::getpid()));
+  const fs::path temp = root / "tmp";
+  const fs::path theirs = root / "theirs";
+  struct Case {
+    const char* name;
+    bool tmp_set;  // TMP names the root's tmp
+    void (*plant)(const fs::path& temp, const fs::path& theirs, const testing_support::SecondUser& other);
+    const char* reason;  // empty: the data folder is made in it
+  } cases[] = {
+      {"another user's", false,
+       [](const fs::path& temp, const fs::path&, const testing_support::SecondUser& other) { MakeTheirs(temp, other); },
+       " belongs to another user"},
+      {"a link to another user's", false,
+       [](const fs::path& temp, const fs::path& theirs, const testing_support::SecondUser& other) {
+         MakeTheirs(theirs, other);
+         fs::create_directory_symlink(theirs, temp);
+       },
+       " is a symbolic link"},
+      {"the user's, open to others", false,
+       [](const fs::path& temp, const fs::path&, const testing_support::SecondUser&) {
+         fs::create_directory(temp);
+         ::chmod(temp.c_str(), 0777);
+       },
+       ""},
+      {"another user's, set as TMP", true,
+       [](const fs::path& temp, const fs::path&, const testing_support::SecondUser& other) { MakeTheirs(temp, other); },
+       ""},
+  };
+  ::setenv("TALLYVANE_SYSROOT", root.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directory(root);
+    ::chmod(root.c_str(), 01777);
+    c.plant(temp, theirs, other);
+    if (c.tmp_set) {
+      ::setenv("TMP", temp.c_str(), 1);
+    } else {
+      ::unsetenv("TMP");
+    }
+    ::testing::internal::CaptureStderr();
+    std::string why;
+    const std::string folder = DataFolder(&why);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    if (*c.reason == '\0') {
+      EXPECT_EQ(folder, (temp / "Tallyvane").string()) << why;
+      if (!c.tmp_set) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(temp.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+      }
+    } else {
+      EXPECT_EQ(folder, "");
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+      EXPECT_EQ(why, temp.string() + c.reason);
+      EXPECT_EQ(told, std::string(program_invocation_short_name) + ": the data folder " +
+                          (temp / "Tallyvane").string() + " cannot be used: " + temp.string() + c.reason + "\n");
+      EXPECT_FALSE(fs::exists(theirs / "Tallyvane"));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "Tallyvane")));
+    }
+  }
+  ::unsetenv("TMP");
   ::unsetenv("TALLYVANE_SYSROOT");
   fs::remove_all(root);
 }

@@ -186,6 +186,16 @@ bool MakeDesktopFolder() { return DesktopFolderUsable(true); }
 
 bool DesktopFolderRefused() { return !DesktopFolderUsable(false); }
 
+bool MakeDesktopSubfolder(const std::string& name) {
+  if (!MakeDesktopFolder()) return false;
+  const std::string what = "the desktop's " + name + " folder";
+  std::string why;
+  if (MakePrivateFolder(DesktopPath(name), what, &why)) return true;
+  TellOnceAsProgram(what + " cannot be used: " + why);
+  errno = EACCES;
+  return false;
+}
+
 std::shared_ptr<const DesktopState> Snapshot() {
   Cache& c = cache();
   const std::string path = DesktopPath(kStateFile);

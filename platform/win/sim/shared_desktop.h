@@ -31,6 +31,11 @@ bool MakeDesktopFolder();
 // True, told once, when the desktop folder is there and refused; looks
 // only, making nothing (a missing folder is no refusal).
 bool DesktopFolderRefused();
+// Makes desktop/<name> (proc/, objects/), after the desktop folder, a folder
+// of the user's alone; false when either is refused (another user's, a
+// link) or cannot be made, told once with the folder and why: then nothing
+// is made or read in it.
+bool MakeDesktopSubfolder(const std::string& name);
 
 // The desktop as last written by any process (an empty desktop when none
 // was written yet). Windows of ended processes may still be listed; see
