@@ -92,6 +92,39 @@ LSTATUS RegistryDeleteValue(HKEY hive, const std::string& key, const std::string
   return status;
 }
 
+std::optional<RegistryRawValue> RegistryReadRaw(HKEY hive, const std::string& key, const std::string& name) {
+  HKEY opened = OpenOrCreate(hive, key, kRegistryAccessAll);
+  if (opened == nullptr) return std::nullopt;
+  RegistryRawValue value;
+  DWORD size = 0;
+  LSTATUS status = RegQueryValueExA(opened, name.c_str(), nullptr, &value.type, nullptr, &size);
+  if (status == ERROR_SUCCESS) {
+    value.present = true;
+    value.data.resize(size);
+    status = RegQueryValueExA(opened, name.c_str(), nullptr, &value.type,
+                              reinterpret_cast<BYTE*>(value.data.data()), &size);
+    value.data.resize(size);
+  }
+  RegCloseKey(opened);
+  if (status == ERROR_FILE_NOT_FOUND) return RegistryRawValue{};
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return value;
+}
+
+LSTATUS RegistryWriteRaw(HKEY hive, const std::string& key, const std::string& name, const RegistryRawValue& value) {
+  if (!value.present) {
+    const LSTATUS status = RegistryDeleteValue(hive, key, name);
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+  }
+  HKEY opened = OpenOrCreate(hive, key, kRegistryAccessAll);
+  if (opened == nullptr) return ERROR_ACCESS_DENIED;
+  const LSTATUS status = RegSetValueExA(opened, name.c_str(), 0, value.type,
+                                        reinterpret_cast<const BYTE*>(value.data.data()),
+                                        static_cast<DWORD>(value.data.size()));
+  RegCloseKey(opened);
+  return status;
+}
+
 DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 void ShellOpen(const std::string& target) {

@@ -1,5 +1,5 @@
-// The add-in's six calls into the Windows registry, the thread id and the
-// shell. None reports a failure: a read that fails gives "", a write or
+// The add-in's calls into the Windows registry, the thread id and the
+// shell. A read that fails gives "" (the raw read tells it), a write or
 // delete that fails leaves the registry as it was, a shell open that fails
 // does nothing visible. Stateless; Outlook's thread.
 //
@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -44,6 +45,24 @@ LSTATUS RegistryWriteString(HKEY hive, const std::string& key, const std::string
 // Returns ERROR_SUCCESS when deleted, ERROR_FILE_NOT_FOUND when there was
 // no such value, else the registry's error.
 LSTATUS RegistryDeleteValue(HKEY hive, const std::string& key, const std::string& name);
+
+// A value as the registry holds it, whatever its type: its type and bytes,
+// or that there is none. What a writer puts back to undo its own writes.
+struct RegistryRawValue {
+  bool present = false;
+  DWORD type = REG_NONE;
+  std::string data;
+  friend bool operator==(const RegistryRawValue&, const RegistryRawValue&) = default;
+};
+
+// The value under `key`, opened create-or-open; empty when it could not be
+// read (absence is no failure: `present` false).
+std::optional<RegistryRawValue> RegistryReadRaw(HKEY hive, const std::string& key, const std::string& name);
+
+// Stores `value` with its own type and bytes, or deletes the value when it
+// is not present (there being none already is success). ERROR_SUCCESS
+// when done, else the registry's error.
+LSTATUS RegistryWriteRaw(HKEY hive, const std::string& key, const std::string& name, const RegistryRawValue& value);
 
 // The calling thread's id; 0 when it cannot be had.
 DWORD CurrentThreadId();

@@ -21,6 +21,7 @@
 #include "addin/core/utils_hub.h"
 #include "platform/locale/automation_date.h"
 
+class RegistryWriteJournal;
 namespace platform::fso { class FileSystemObject; }
 namespace platform::outlook { class MailItem; }
 namespace platform::ui { class ComboBox; }
@@ -75,6 +76,13 @@ class TallyvaneUtils {
   // Stores "true" or "false"; the same result as SetRegistryValue.
   bool SetBoolRegistryValue(const std::string& value, bool strvalue, const std::string& key = "",
                             HKEY area = HKEY_CURRENT_USER);
+  // The journal the writes and deletes above are noted in from now on
+  // (none: null); gives the one before (RegistryWritesRecorded sets it).
+  RegistryWriteJournal* RecordWritesIn(RegistryWriteJournal* journal);
+  // Puts back what `journal` noted (RegistryWriteJournal::PutBack); false,
+  // logged as "PutBackRegistryWrites error ", when a value could not be
+  // put back: it and those written before it stay noted.
+  bool PutBackRegistryWrites(RegistryWriteJournal& journal);
 
   // Outlook's calendar options: the work day's start and end in minutes
   // after midnight and its day mask (Sunday 128 ... Saturday 2). Each
@@ -114,6 +122,7 @@ class TallyvaneUtils {
   UtilsHub* main_ = nullptr;
   std::unique_ptr<platform::fso::FileSystemObject> file_system_;
   std::string label_;  // the step label every operation shares
+  RegistryWriteJournal* journal_ = nullptr;
   // The day and the data folder's modification time of the last clean-up
   // that went through without a failure: until either changes no file can
   // have become old enough, so the folder is not listed again.

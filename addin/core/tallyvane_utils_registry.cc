@@ -2,6 +2,7 @@
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/product_key.h"
 #include "addin-shared/step_error.h"
+#include "addin/core/registry_write_journal.h"
 #include "addin/core/tallyvane_utils.h"
 
 namespace {
@@ -15,6 +16,15 @@ const std::string& KeyOrProductKey(const std::string& key) {
 // must still leave a line, and the caller must learn of it.
 void RequireWritten(LSTATUS status) {
   if (status != ERROR_SUCCESS) throw step_error::InvalidArgument("registry error " + std::to_string(status));
+}
+
+// Runs `write` of `value` under `key`, noted in `journal` when there is one.
+template <typename Write>
+void Noted(RegistryWriteJournal* journal, HKEY area, const std::string& key, const std::string& value,
+           const Write& write) {
+  if (journal) journal->NoteBefore(area, key, value);
+  write();
+  if (journal) journal->NoteAfter(area, key, value);
 }
 
 }  // namespace
@@ -46,9 +56,11 @@ bool TallyvaneUtils::SetRegistryValue(const std::string& value, const std::strin
   GuardedSteps steps(log_, mTraceInfo, "SetRegistryValue error ", " ", label_);
   steps.Trace("SetRegistryValue: " + value + " to " + strvalue);
   bool stored = false;
-  steps.Run([&] {
-    RequireWritten(RegistryWriteString(area, KeyOrProductKey(key), value, strvalue));
-    stored = true;
+  Noted(journal_, area, KeyOrProductKey(key), value, [&] {
+    steps.Run([&] {
+      RequireWritten(RegistryWriteString(area, KeyOrProductKey(key), value, strvalue));
+      stored = true;
+    });
   });
   return stored;
 }
@@ -58,10 +70,12 @@ bool TallyvaneUtils::DeleteRegistryValue(const std::string& value, const std::st
   GuardedSteps steps(log_, mTraceInfo, "DelRegistryValue error ", " ", label_);
   steps.Trace("DeleteRegistryValue: " + value);
   bool gone = false;
-  steps.Run([&] {
-    const LSTATUS status = RegistryDeleteValue(area, KeyOrProductKey(key), value);
-    if (status != ERROR_FILE_NOT_FOUND) RequireWritten(status);
-    gone = true;
+  Noted(journal_, area, KeyOrProductKey(key), value, [&] {
+    steps.Run([&] {
+      const LSTATUS status = RegistryDeleteValue(area, KeyOrProductKey(key), value);
+      if (status != ERROR_FILE_NOT_FOUND) RequireWritten(status);
+      gone = true;
+    });
   });
   return gone;
 }
@@ -71,9 +85,22 @@ bool TallyvaneUtils::SetBoolRegistryValue(const std::string& value, bool strvalu
   GuardedSteps steps(log_, mTraceInfo, "SetBoolRegistryValue error ", " ", label_);
   steps.Trace("SetBoolRegistryValue: " + value + " to " + (strvalue ? "True" : "False"));
   bool stored = false;
-  steps.Run([&] {
-    RequireWritten(RegistryWriteString(area, KeyOrProductKey(key), value, strvalue ? "true" : "false"));
-    stored = true;
+  Noted(journal_, area, KeyOrProductKey(key), value, [&] {
+    steps.Run([&] {
+      RequireWritten(RegistryWriteString(area, KeyOrProductKey(key), value, strvalue ? "true" : "false"));
+      stored = true;
+    });
   });
   return stored;
+}
+
+RegistryWriteJournal* TallyvaneUtils::RecordWritesIn(RegistryWriteJournal* journal) {
+  RegistryWriteJournal* previous = journal_;
+  journal_ = journal;
+  return previous;
+}
+
+bool TallyvaneUtils::PutBackRegistryWrites(RegistryWriteJournal& journal) {
+  GuardedSteps steps(log_, mTraceInfo, "PutBackRegistryWrites error ", " ", label_);
+  return steps.Run([&] { journal.PutBack(); });
 }

@@ -57,11 +57,11 @@ class Report {
   virtual bool SetSchedReportType(int32_t report) = 0;
   virtual bool SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) = 0;
   // The dialog's settings as KeepSettings found them in force are put
-  // back by PutBackSettings, in force and in the registry, so that a save
-  // the user was told failed leaves them as they were. False when the
-  // registry refused a value written back.
+  // back in force by PutBackSettings, so that a save the user was told
+  // failed leaves them as they were; the dialog puts back the registry
+  // values that save wrote.
   virtual void KeepSettings() = 0;
-  virtual bool PutBackSettings() = 0;
+  virtual void PutBackSettings() = 0;
 
   // The hub's report operations, done here: the report put into a mail and
   // sent to `emailTo` (shown when it is empty or the security guard is in

@@ -2,6 +2,7 @@
 
 #include "addin-shared/guarded_steps.h"
 #include "addin-shared/step_error.h"
+#include "addin/core/registry_write_journal.h"
 #include "addin/core/tallyvane_strings.h"
 #include "addin/core/tallyvane_utils.h"
 #include "addin/core/whole_number.h"
@@ -16,6 +17,9 @@ constexpr const char* kContext = "ReportForm";
 constexpr const char* kReportTypeValue = "Report Type";
 constexpr int kNoWeekday = 8;
 constexpr char kNotSaved[] = "The report settings could not be saved.";
+constexpr char kNotPutBack[] =
+    "The report settings could not be put back as they were. Press Cancel to try again, or OK to save the "
+    "settings shown.";
 
 template <typename T>
 std::shared_ptr<T> Place(std::shared_ptr<T> control, int left, int top, int width, int height) {
@@ -176,9 +180,6 @@ void ReportForm::ShowMe() {
     stored_type = RegistryDataText(Required(utils).GetRegistryValue(kReportTypeValue));
     if (!stored_type.empty()) single_type = WholeNumber(stored_type);
   });
-  // Shown again over a save that failed, the dialog still puts back what
-  // was there before it.
-  if (!settings_unsaved_) shown_report_type_ = stored_type;
   steps.Run([&] { SingleReportTypeCombo->SetText(TypeText(single_type)); });
   steps.Run([&] { ReportTypeCombo->SetText(TypeText(settings->mScheduledReportType)); });
   const auto tick = [](CheckBox& box, bool on) { box.SetValue(on ? CheckBox::kChecked : CheckBox::kUnchecked); };
@@ -204,22 +205,30 @@ bool ReportForm::AddressToCheck(const TextBox& box, const std::string& shown) co
 }
 
 void ReportForm::Command2_Click() {
-  PutBackUnsavedSettings();
+  if (!PutBackUnsaved()) {
+    platform::ui::MsgBox(kNotPutBack);
+    return;
+  }
   Hide();
 }
 
-void ReportForm::PutBackUnsavedSettings() {
-  if (!settings_unsaved_ || mMain == nullptr || mMain->Terminated()) return;
-  settings_unsaved_ = false;
+void ReportForm::PutBackUnsavedSettings() { PutBackUnsaved(); }
+
+bool ReportForm::PutBackUnsaved() {
+  if (!settings_unsaved_ || mMain == nullptr || mMain->Terminated()) return true;
   GuardedSteps steps(mDebugLog, kContext, "Error PutBackSettings ", ":", mStepLabel);
-  steps.Trace("settings put back as they were before the save that failed");
+  bool put_back = false;
+  steps.Run([&] { put_back = Required(mMain->Utils()).PutBackRegistryWrites(unsaved_writes_); });
+  if (!put_back) {
+    // Part of the save stays stored, and in force with the rest of the
+    // edit, until a put-back or an OK goes through.
+    steps.Trace("settings not put back: the registry refused them");
+    return false;
+  }
+  settings_unsaved_ = false;
   steps.Run([&] { mMain->ReportService().PutBackSettings(); });
-  if (written_report_type_ == shown_report_type_) return;
-  steps.Run([&] {
-    TallyvaneUtils& utils = Required(mMain->Utils());
-    if (shown_report_type_.empty()) utils.DeleteRegistryValue(kReportTypeValue);
-    else utils.SetRegistryValue(kReportTypeValue, shown_report_type_);
-  });
+  steps.Trace("settings put back as they were before the save that failed");
+  return true;
 }
 
 void ReportForm::AcceptReportForm() {
@@ -263,10 +272,15 @@ void ReportForm::AcceptReportForm() {
       return;
     }
   }
-  if (!settings_unsaved_) report->KeepSettings();
-  // Every setting is written whatever the ones before it gave.
+  if (!settings_unsaved_) {
+    report->KeepSettings();
+    unsaved_writes_.Forget();
+  }
+  // Every setting is written whatever the ones before it gave, each write
+  // noted so that a save told failed can be undone.
   bool stored = true;
   const auto store = [&](const auto& write) {
+    RegistryWritesRecorded recorded(*utils, unsaved_writes_);
     bool done = false;
     steps.Run([&] { done = write(); });
     stored = stored && done;
@@ -292,17 +306,20 @@ void ReportForm::AcceptReportForm() {
   const int32_t single_type = TypeOfText(SingleReportTypeCombo->Text());
   const bool html = ticked(*HTMLOption), work_days = ticked(*WorkDayOnly), all_day = ticked(*includealldaycheck);
   store([&] { return report->SetReportFlags(work_days, html, all_day); });
-  written_report_type_ = std::to_string(single_type);
-  store([&] { return utils->SetRegistryValue(kReportTypeValue, written_report_type_); });
+  store([&] { return utils->SetRegistryValue(kReportTypeValue, std::to_string(single_type)); });
   store([&] { return report->SetSchedReportType(TypeOfText(ReportTypeCombo->Text())); });
   settings_unsaved_ = !stored;
+  if (stored) unsaved_writes_.Forget();
   if (!stored) {
     // An OK that only saves leaves the dialog open on the edits for another
     // try, in force meanwhile. A report asked for is still made from them,
     // and the dialog closes: as the message says, nothing of the edit stays.
     platform::ui::MsgBox(kNotSaved);
     if (!one_off) return;
-    PutBackUnsavedSettings();
+    if (!PutBackUnsaved()) {
+      platform::ui::MsgBox(kNotPutBack);
+      return;
+    }
   }
   Hide();
   if (!one_off) return;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "addin-shared/log_sink.h"
+#include "addin/core/registry_write_journal.h"
 #include "addin/hub/report_service.h"
 #include "addin/reports/tallyvane_report.h"
 #include "platform/office/event_source.h"
@@ -46,6 +47,10 @@ class ReportForm : public platform::ui::Form, public ReportDialog {
   void Command1_Click();
   void Command2_Click();
   void AcceptReportForm();
+  // Puts back what the saves told failed wrote, the registry's values and
+  // the settings in force; false when the registry refused to take them
+  // back, which leaves the save unsaved.
+  bool PutBackUnsaved();
   // The list text of a report type, and the type a typed text reads as.
   std::string TypeText(int32_t type) const;
   int32_t TypeOfText(const std::string& text) const;
@@ -58,11 +63,11 @@ class ReportForm : public platform::ui::Form, public ReportDialog {
   LogSink* mDebugLog = nullptr;
   // The stored addresses ShowMe put into the boxes ("" when it left a box).
   std::string shown_daily_address_, shown_weekly_address_;
-  // The "Report Type" text ShowMe read, and the one the last OK wrote.
-  std::string shown_report_type_, written_report_type_;
   // An OK could not store every setting: what it did store stays until
   // another OK stores the rest or the dialog closes.
   bool settings_unsaved_ = false;
+  // What the OKs since the last one that stored every setting wrote.
+  RegistryWriteJournal unsaved_writes_;
   std::string mStepLabel = "Start";
   platform::office::Subscription ok_click_, cancel_click_, close_box_;
 };

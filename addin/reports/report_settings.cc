@@ -208,38 +208,22 @@ TallyvaneReport::DialogSettings TallyvaneReport::InForce() const {
 
 void TallyvaneReport::KeepSettings() { kept_settings_ = InForce(); }
 
-bool TallyvaneReport::PutBackSettings() {
-  if (!kept_settings_) return true;
+void TallyvaneReport::PutBackSettings() {
+  if (!kept_settings_) return;
   const DialogSettings before = *kept_settings_;
-  const DialogSettings now = InForce();
   kept_settings_.reset();
-  GuardedSteps steps(mDebugLog, mTraceInfo, "PutBackSettings ", ":", mStepLabel);
-  mStepLabel.clear();
-  bool stored = true;
-  const auto write = [&](const char* value, const std::string& text) {
-    bool done = false;
-    steps.Run([&] { done = Required(Required(mMain).Utils()).SetRegistryValue(value, text); });
-    stored = stored && done;
-  };
-  // Only what the save changed is written back. A schedule's last-sent day
-  // and period records stay: a schedule put back off reads neither, and
-  // one put back on had neither changed by its switching off.
-  if (now.send_daily != before.send_daily || now.daily_to != before.daily_to) write(kDailyAddress, before.daily_to);
-  if (now.send_weekly != before.send_weekly || now.weekly_to != before.weekly_to ||
-      now.weekly_day != before.weekly_day) {
-    write(kWeeklyAddress, before.weekly_to);
-    write(kWeeklyDay, std::to_string(before.weekly_day));
-  }
+  // The schedule's last-sent days stay as they are in force: a scheduled
+  // pass may have sent a report since, and one put back on had not
+  // changed them by its switching off.
   mSendDaily = before.send_daily;
   mSendDailyTo = before.daily_to;
   mSendWeekly = before.send_weekly;
   mSendWeeklyTo = before.weekly_to;
   mSendWeeklyDay = before.weekly_day;
-  if (now.html != before.html || now.work_week_only != before.work_week_only || now.all_day != before.all_day) {
-    stored = SetReportFlags(before.work_week_only, before.html, before.all_day) && stored;
-  }
-  if (now.scheduled_type != before.scheduled_type) stored = SetSchedReportType(before.scheduled_type) && stored;
-  return stored;
+  mScheduledReportType = before.scheduled_type;
+  mHTMLEmail = before.html;
+  mWorkWeekOnly = before.work_week_only;
+  mIncludeAllDayMeetings = before.all_day;
 }
 
 bool TallyvaneReport::SwitchOnCounted(const std::string& schedule, Date oldestKept, const char* lastSentValue,

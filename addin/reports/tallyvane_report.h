@@ -51,7 +51,7 @@ class TallyvaneReport : public Report {
   bool SetSchedReportType(int32_t report) override;
   bool SetReportFlags(bool WorkWeek, bool HTMLonly, bool includeAllDay) override;
   void KeepSettings() override;
-  bool PutBackSettings() override;
+  void PutBackSettings() override;
   void SetLastSentDaily(Date day) override;
   void SetLastSentWeekly(Date day) override;
 

@@ -245,7 +245,7 @@ class ReportDouble : public Report {
   bool SetSchedReportType(int32_t) override { return true; }
   bool SetReportFlags(bool, bool, bool) override { return true; }
   void KeepSettings() override {}
-  bool PutBackSettings() override { return true; }
+  void PutBackSettings() override {}
   void CreateReport(Date, Date, int32_t, bool, bool, bool, bool, const std::string&, bool) override {
     j_.Note("Report.CreateReport");
   }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/addin_reports/report_end_to_end_fixture.h"
 #include "tests/addin_shared/in_process_host.h"
@@ -177,6 +180,46 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSwitchOn{"WeeklyAddress", "Weekly Report ", kWeekly, 7, true, true, 0},
         RefusedSwitchOn{"WeeklyThenAFlagOutlookClosed", "Weekly Report ", kWeekly, 11, true, false, 0}),
     [](const testing::TestParamInfo<RefusedSwitchOn>& info) { return std::string(info.param.name); });
+
+// The same switch-on, the schedules' records of long ago in the registry:
+// each registry write of the OK refused once, and twice in a row (the
+// second refusal of the last write falls on the first value put back, which
+// the user is told and which the program's end puts back), the message
+// answered and the dialog cancelled. The product's key is then value for
+// value as before the session, whatever part of the save was stored.
+TEST_F(ReportSettingsEndToEndTest, ACancelAfterARefusedSaveLeavesTheKeyAsBeforeTheDialog) {
+  Play(std::string(kTwoMails) + "start\nquit\n");
+  for (const char* schedule : {"Daily Report ", "Weekly Report "}) {
+    SetProductText(HKEY_CURRENT_USER, (std::string(schedule) + "Last Sent").c_str(), "2/1/2024");
+    SetProductText(HKEY_CURRENT_USER, (std::string(schedule) + "Period Sent").c_str(), "2024-01-29");
+  }
+  const std::string hive_path = root_ + "/registry/HKCU.reg";
+  const std::string hive = Read(hive_path);
+  const std::map<std::string, std::string> before = ProductValues(HKEY_CURRENT_USER);
+  const struct {
+    const char* name;
+    const char* dialog;
+    std::vector<int> times;
+  } schedules[] = {{"daily", kDaily, {1, 2}}, {"weekly", kWeekly, {1}}};
+  for (const auto& s : schedules) {
+    // The session's first three writes are the work log's folder; the OK
+    // makes ten.
+    for (int refused = 4; refused <= 13; ++refused) {
+      for (int times : s.times) {
+        SCOPED_TRACE(std::string(s.name) + " write " + std::to_string(refused) + " refused " +
+                     std::to_string(times) + " times");
+        std::ofstream(hive_path, std::ios::binary | std::ios::trunc) << hive;
+        const std::string session = Play(
+            "fail Hive Rename from=" + std::to_string(refused) + " times=" + std::to_string(times) +
+            "\nstart\nclick \"Create &Reports...\"\ndialog tick OneOffCheck off\n" + s.dialog +
+            "answer ok prompt=\"could not be saved\"\nanswer ok prompt=\"could not be put back\"\n"
+            "dialog click Command1\ndialog click Command2\nquit\n");
+        EXPECT_EQ(Count(session, kNotSaved), 1) << session;
+        EXPECT_EQ(ProductValues(HKEY_CURRENT_USER), before) << session;
+      }
+    }
+  }
+}
 
 // An address list an administrator stored (the reports go to each) is kept
 // as it is when the user leaves it and changes another setting; a list the

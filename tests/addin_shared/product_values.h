@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "platform/win/win32_registry.h"
@@ -37,4 +38,24 @@ inline std::string ProductText(HKEY hive, const char* name) {
   }
   RegCloseKey(key);
   return value;
+}
+
+// Every value under the product's key of `hive`, by name: its type, ":"
+// and its bytes as stored.
+inline std::map<std::string, std::string> ProductValues(HKEY hive) {
+  std::map<std::string, std::string> values;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(hive, "Software\\hollowMeridian\\Tallyvane", 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD name_size = sizeof name;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (RegEnumValueA(key, i, name, &name_size, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+    std::string data(size, '\0');
+    RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    values[name] = std::to_string(type) + ":" + data.substr(0, size);
+  }
+  RegCloseKey(key);
+  return values;
 }

@@ -81,17 +81,7 @@ CC_MAIL = ("mail deliver subject=Three from=ann@example.com to=me@example.com cc
 # The runs whose faults are known and not mended yet, by scenario: each
 # (kind, member, k) with what it shows. An entry goes once its mend lands,
 # its run moving to the scenario's `mended`.
-# The report settings are stored one value at a time: a refused write
-# leaves those before it stored while the dialog says they could not be
-# saved. Cancel puts back the settings in force, so the next session
-# behaves as before the dialog, but values the save wrote unchanged or
-# for the first time, and the last-sent day, stay in the registry.
-PARTLY_STORED_REPORT_SETTINGS = "the report settings partly stored, told as not saved"
-AWAITING_MENDS = {
-    "report_from_the_dialog": {("Hive", "Rename", 4): PARTLY_STORED_REPORT_SETTINGS,
-                               ("Hive", "Close", 7): PARTLY_STORED_REPORT_SETTINGS},
-    "report_settings_refused_then_cancelled": {("Hive", "Rename", None): PARTLY_STORED_REPORT_SETTINGS},
-}
+AWAITING_MENDS = {}
 
 # Runs whose faults were marked open above and are mended now: they stay in
 # the short form, which must hold them.
@@ -117,7 +107,11 @@ MENDED = {
     # on the window's project.
     "settings_from_an_activity_window": (("FormPage", "Controls", 1), ("FormPage", "Name", 1),
                                          ("Inspector", "ModifiedFormPages", 1), ("FormControl", "Value", 6)),
-    "report_from_the_dialog": (("Hive", "Rename", 4),),
+    # The report settings told not saved, written in part, put back whole
+    # when the dialog closes: the values the save wrote unchanged or for the
+    # first time, and the schedules' last-sent days and period records, too.
+    "report_from_the_dialog": (("Hive", "Rename", 4), ("Hive", "Close", 7)),
+    "report_settings_refused_then_cancelled": tuple(("Hive", "Rename", k) for k in range(4, 13)),
     "project_box_on_several_activities": (("Explorer", "CurrentFolder", 6),),
     "settings_applied_to_past_days": (("MAPIFolder", "Items", 4),),
     "settings_saved_then_cancelled": (("Hive", "Open", 7),),
