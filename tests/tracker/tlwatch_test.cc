@@ -37,7 +37,12 @@ namespace clk = platform::win::clock;
 
 constexpr char kTrayClass[] = "TallyvaneSysTrayIcon";
 constexpr char kTrayTitle[] = "Tallyvane Activity Tracker";
-constexpr int kWaitMs = 10000;
+// Every wait below is for the very condition it checks; this bound only
+// ends a wait on a tracker that hangs. A tracker under the sanitizers on a
+// loaded machine takes tens of seconds for what takes one otherwise (ten
+// megabytes of address read a second, and its exit), so the bound is far
+// above that and below the test's own time limit.
+constexpr int kWaitMs = 180000;
 
 std::string contentsOf(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
