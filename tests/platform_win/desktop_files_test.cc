@@ -152,4 +152,32 @@ TEST(DesktopFiles, AProcessOrObjectFolderOfAnotherUserIsNotUsed) {
   }
 }
 
+// The desktop's change counter that is a FIFO, or another user's file, is
+// neither mapped nor waited on: the desktop is refused, and that is told
+// naming the file.
+TEST(DesktopFiles, AChangeCounterThatIsAFifoOrAnotherUsersIsRefused) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  struct Case {
+    const char* name;
+    void (*plant)(const std::string& path, const testing_support::SecondUser& other);
+  } cases[] = {
+      {"a FIFO", [](const std::string& path, const testing_support::SecondUser&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"another user's", [](const std::string& path, const testing_support::SecondUser& other) { GiveToOtherUser(path, other); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::TempDesktop desktop;
+    ASSERT_TRUE(sim::MakeDesktopFolder());
+    const std::string counter = sim::DesktopPath("generation");
+    ::unlink(counter.c_str());
+    c.plant(counter, other);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(sim::DesktopFolderRefused());
+    EXPECT_FALSE(sim::MakeDesktopFolder());
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("the desktop cannot be used: its change counter " + counter), std::string::npos) << told;
+  }
+}
+
 }  // namespace

@@ -11,12 +11,14 @@ namespace platform::win::sim {
 
 bool ChangeCounter::Map(const std::string& path, bool create) {
   Unmap();
-  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+  // Without blocking: a FIFO at the path is refused, not waited on.
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
   if (fd < 0) return false;
   struct stat st;
   // Growing to the counter's size is the same for every process that does
-  // it; the new bytes read as zero.
-  if (::fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(sizeof(uint64_t)) &&
+  // it; the new bytes read as zero. Only a regular file of the user's is
+  // mapped.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_size < static_cast<off_t>(sizeof(uint64_t)) &&
                                 ::ftruncate(fd, sizeof(uint64_t)) != 0)) {
     ::close(fd);
     return false;

@@ -50,11 +50,22 @@ Cache& cache() {
 bool DesktopFolderUsable(bool make) {
   const std::string folder = SystemRootPath("desktop");
   std::string why;
-  if (make ? MakePrivateFolder(folder, "the desktop folder", &why)
-           : UsePrivateFolder(folder, "the desktop folder", &why) || errno == ENOENT) {
+  if (!(make ? MakePrivateFolder(folder, "the desktop folder", &why)
+             : UsePrivateFolder(folder, "the desktop folder", &why) || errno == ENOENT)) {
+    TellOnceAsProgram("the desktop folder cannot be used: " + why);
+    return false;
+  }
+  // The change counter every reader maps: one that is not a regular file of
+  // the user's (a FIFO, another user's) would leave every change unseen.
+  const std::string counter = DesktopPath(kCounterFile);
+  struct stat st;
+  if (::lstat(counter.c_str(), &st) != 0) return true;  // no writer yet
+  const int fd = OpenDesktopFile(counter, O_RDONLY);
+  if (fd >= 0) {
+    ::close(fd);
     return true;
   }
-  TellOnceAsProgram("the desktop folder cannot be used: " + why);
+  TellOnceAsProgram("the desktop cannot be used: its change counter " + counter + " was refused");
   return false;
 }
 
