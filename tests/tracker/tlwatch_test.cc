@@ -918,6 +918,67 @@ TEST_P(TlwatchTest, ADesktopFolderOfAnotherUserIsNotUsed) {
   ::close(lock);
 }
 
+// A file of the desktop that another user planted while the folder was open
+// to others, a FIFO or that user's own file, as the change counter or as the
+// state: the tracker neither waits on it nor reads it, and ends telling the
+// file, as for a desktop folder of another user.
+TEST_P(TlwatchTest, ADesktopCounterOrStateOfAnotherUserIsNotUsed) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  namespace fs = std::filesystem;
+  const fs::path desktop = fs::path(desktop_.root()) / "desktop";
+  ::chmod(desktop_.root().c_str(), 01777);
+  const std::string counterTold = "the desktop cannot be used: its change counter " + (desktop / "generation").string();
+  const std::string stateTold = "the desktop file " + (desktop / "state").string() + " is not used";
+  const struct {
+    const char* name;
+    const char* file;
+    bool fifo;
+    std::string told;
+  } cases[] = {
+      {"a FIFO as the counter", "generation", true, counterTold + " was refused: it is not a regular file"},
+      {"the other user's counter", "generation", false, counterTold + " was refused: it belongs to another user"},
+      {"a FIFO as the state", "state", true, stateTold},
+      {"the other user's state", "state", false, stateTold},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path planted = desktop / c.file;
+    // The fixture's state shows Word: as the other user's, it is what the
+    // tracker would record if it read it. The user's own file is put back
+    // after the case.
+    const fs::path own = desktop_.root() + "/" + c.file + ".own";
+    ASSERT_TRUE(fs::copy_file(planted, own, fs::copy_options::overwrite_existing));
+    if (c.fifo) {
+      fs::remove(planted);
+      ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0);
+    }
+    ASSERT_EQ(::lchown(planted.c_str(), other.uid(), other.gid()), 0);
+    ::chmod(planted.c_str(), 0666);
+    const std::string before = c.fifo ? "" : contentsOf(planted.string());
+    const std::string errors = (fs::path(desktop_.root()) / (std::string(c.file) + ".err")).string();
+
+    const int status = waitForExit(start({}, tlwatchPath(), errors), kWaitMs);
+    EXPECT_NE(status, -1) << "tlwatch waited";
+    EXPECT_EQ(status, 1) << contentsOf(errors);
+    const std::string told = contentsOf(errors);
+    const size_t first = told.find(c.told);
+    EXPECT_NE(first, std::string::npos) << told;
+    EXPECT_EQ(told.find(c.told, first + 1), std::string::npos) << "told more than once: " << told;
+    struct stat st {};
+    ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other.uid()) << "the other user's file was replaced";
+    if (!c.fifo) {
+      EXPECT_EQ(contentsOf(planted.string()), before);
+    }
+    for (const std::string& line : linesOf("tracker_slots20100622.out")) {
+      EXPECT_EQ(line.find("Report.doc"), std::string::npos) << "the other user's desktop was read: " << line;
+    }
+    fs::remove(planted);
+    fs::rename(own, planted);
+  }
+}
+
 // Killed at random moments and started again each time: no slot line written
 // before a kill is lost, a line cut off by a kill stops nothing, and the
 // granule file of the last run holds every granule of the day's slots.

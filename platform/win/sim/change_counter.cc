@@ -18,8 +18,8 @@ bool ChangeCounter::Map(const std::string& path, bool create) {
   // Growing to the counter's size is the same for every process that does
   // it; the new bytes read as zero. Only a regular file of the user's is
   // mapped.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_size < static_cast<off_t>(sizeof(uint64_t)) &&
-                                ::ftruncate(fd, sizeof(uint64_t)) != 0)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_size < static_cast<off_t>(sizeof(uint64_t)) && ::ftruncate(fd, sizeof(uint64_t)) != 0)) {
     ::close(fd);
     return false;
   }

@@ -57,16 +57,32 @@ bool DesktopFolderUsable(bool make) {
   }
   // The change counter every reader maps: one that is not a regular file of
   // the user's (a FIFO, another user's) would leave every change unseen.
+  // Looked at, not opened: the counter's own mapping checks the file it
+  // opens again.
   const std::string counter = DesktopPath(kCounterFile);
   struct stat st;
   if (::lstat(counter.c_str(), &st) != 0) return true;  // no writer yet
-  const int fd = OpenDesktopFile(counter, O_RDONLY);
-  if (fd >= 0) {
-    ::close(fd);
-    return true;
-  }
-  TellOnceAsProgram("the desktop cannot be used: its change counter " + counter + " was refused");
+  if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return true;
+  TellOnceAsProgram("the desktop cannot be used: its change counter " + counter + " was refused: " +
+                    (S_ISREG(st.st_mode) ? "it belongs to another user" : "it is not a regular file"));
   return false;
+}
+
+// Opens one of the desktop's files with `flags`: only a regular file of the
+// user's, never through a link and without waiting on a FIFO. -1 with errno
+// (EACCES for a refused file, told once).
+int OpenOwnDesktopFile(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st;
+  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+  if (!ours) {
+    ::close(fd);
+    TellOnceAsProgram("the desktop file " + path + " is not used: it is not a regular file of this user's");
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
 }
 
 // Points the cache at the desktop of `path` (another system root forgets
@@ -87,7 +103,9 @@ bool Bind(Cache& c, const std::string& path, bool create) {
   return c.counter.mapped() || (DesktopFolderUsable(create) && c.counter.Map(counter, create));
 }
 
-// The newest state, loaded again only when the counter moved.
+// The newest state, loaded again only when the counter moved; null when the
+// state file is refused (not a regular file of the user's, told once), which
+// is then neither read nor written over.
 // REQUIRES c.mu held.
 std::shared_ptr<const DesktopState> Load(Cache& c, const std::string& path) {
   if (!Bind(c, path, false)) {
@@ -97,10 +115,14 @@ std::shared_ptr<const DesktopState> Load(Cache& c, const std::string& path) {
   }
   const uint64_t now = c.counter.Read();
   if (c.loaded && now == c.seen) return c.state;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = OpenOwnDesktopFile(path, O_RDONLY);
   std::string text;
   if (fd < 0 && errno == ENOENT) {
     c.state = std::make_shared<DesktopState>();
+  } else if (fd < 0 && errno == EACCES) {
+    c.state = std::make_shared<DesktopState>();
+    c.loaded = false;
+    return nullptr;
   } else if (fd < 0 || !ReadFully(fd, &text)) {
     if (fd >= 0) ::close(fd);
     return c.state;  // keep what we had rather than show an empty desktop
@@ -178,20 +200,7 @@ bool ReadStat(pid_t pid, char* state, uint64_t* start) {
 
 std::string DesktopPath(const std::string& name) { return SystemRootPath("desktop/" + name); }
 
-int OpenDesktopFile(const std::string& path, int flags) {
-  // Without blocking: a FIFO at the path is refused, not waited on.
-  const int fd = ::open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  struct stat st;
-  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-  if (!ours) {
-    ::close(fd);
-    TellOnceAsProgram("the desktop file " + path + " is not used: it is not a regular file of this user's");
-    errno = EACCES;
-    return -1;
-  }
-  return fd;
-}
+int OpenDesktopFile(const std::string& path, int flags) { return OpenOwnDesktopFile(path, flags | O_CREAT); }
 
 bool MakeDesktopFolder() { return DesktopFolderUsable(true); }
 
@@ -211,7 +220,8 @@ std::shared_ptr<const DesktopState> Snapshot() {
   Cache& c = cache();
   const std::string path = DesktopPath(kStateFile);
   std::lock_guard<std::mutex> g(c.mu);
-  return Load(c, path);
+  std::shared_ptr<const DesktopState> state = Load(c, path);
+  return state != nullptr ? state : c.state;
 }
 
 bool Update(const std::function<bool(DesktopState&)>& change) {
@@ -223,7 +233,12 @@ bool Update(const std::function<bool(DesktopState&)>& change) {
   }
   Cache& c = cache();
   std::unique_lock<std::mutex> g(c.mu);
-  DesktopState next = *Load(c, path);
+  const std::shared_ptr<const DesktopState> now = Load(c, path);
+  if (now == nullptr) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  DesktopState next = *now;
   g.unlock();
   PruneEnded(next);
   if (!change(next)) return false;

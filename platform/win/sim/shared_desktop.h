@@ -38,14 +38,16 @@ bool DesktopFolderRefused();
 bool MakeDesktopSubfolder(const std::string& name);
 
 // The desktop as last written by any process (an empty desktop when none
-// was written yet). Windows of ended processes may still be listed; see
+// was written yet, or when its state file is refused: not a regular file of
+// the user's, told once). Windows of ended processes may still be listed; see
 // IsLive.
 std::shared_ptr<const DesktopState> Snapshot();
 
 // Applies `change` to the newest state under the desktop lock and writes it
 // back when `change` returns true; windows, hooks and tray icons of ended
 // processes are dropped on the way. Returns what `change` returned, or false
-// (with the last error set) when the desktop could not be written.
+// (with the last error set) when the desktop could not be written or its
+// state file is refused.
 bool Update(const std::function<bool(DesktopState&)>& change);
 
 // Removes the state and the recorders' logs: an empty desktop.
