@@ -36,7 +36,10 @@ HostSession::HostSession(HostOptions options, std::ostream& out)
       app_(outlook::Application::Open(options_.profile)),
       inspector_bars_(OpenStoredBars()),
       addins_(std::make_unique<AddInSet>([this](const std::string& message) { FailStep(message); },
-                                         [this](const std::string& message) { refused_add_ins_.push_back(message); })) {
+                                         [this](const std::string& message) {
+                                           refused_add_ins_.push_back(message);
+                                           ++refused_count_;
+                                         })) {
   if (options_.host_version) app_->SetVersion(*options_.host_version);
   if (options_.guard_refuse_from) app_->SetGuard({true, *options_.guard_refuse_from});
   AttachBarsToNewWindows();

@@ -87,6 +87,8 @@ class HostSession {
   // the reason, since the last call: the session goes on without them, as
   // the mail program does.
   std::vector<std::string> TakeRefusedAddIns();
+  // How many registered add-ins could not be loaded in this session.
+  size_t RefusedAddInCount() const { return refused_count_; }
 
  private:
   void AttachBarsToNewWindows();
@@ -110,6 +112,7 @@ class HostSession {
   std::vector<std::string> built_in_executions_;
   std::optional<std::string> step_failure_;
   std::vector<std::string> refused_add_ins_;
+  size_t refused_count_ = 0;
   bool started_ = false;
   bool stopped_ = false;
 };

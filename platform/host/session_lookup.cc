@@ -127,7 +127,8 @@ FolderPtr FindFolder(HostSession& host, const std::string& name) {
   std::string why;
   if (host.addins().ProgIds().empty()) {
     why = "; no add-in was loaded from the system root " + platform::win::SystemRoot() +
-          " (none is registered there)";
+          (host.RefusedAddInCount() > 0 ? " (those registered there were refused, as told at the start)"
+                                        : " (none is registered there)");
   }
   throw std::invalid_argument("no folder named \"" + name + "\"" + why);
 }

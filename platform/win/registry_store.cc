@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/win/descriptor_io.h"
@@ -66,6 +67,18 @@ void Report(const std::string& line) {
   }
 }
 
+// Reports a line once a process: a hive path or lock that stays refused
+// comes back at every read or write.
+void ReportOnceAProcess(const std::string& line) {
+  static std::mutex mu;
+  static std::set<std::string> told;
+  {
+    std::lock_guard<std::mutex> g(mu);
+    if (!told.insert(line).second) return;
+  }
+  Report(line);
+}
+
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -105,6 +118,7 @@ void Refresh(Root root, HiveCache& cache) {
   } else if (errno != ENOENT) {
     cache.valid = false;
     cache.status = ReadFailure();
+    ReportOnceAProcess("registry: the hive " + path + " cannot be read: " + std::strerror(errno));
     return;
   }
   if (cache.valid && cache.path == path && cache.identity == identity) return;
@@ -237,12 +251,12 @@ DWORD UpdateHive(Root root, const HiveChange& change) {
   };
   std::string why;
   if (!MakePrivateFolder(FolderOf(path), "the registry folder", &why)) {
-    Report("registry: the registry folder cannot be used: " + why);
+    ReportOnceAProcess("registry: the registry folder cannot be used: " + why);
     return static_cast<DWORD>(ERROR_CANTWRITE);
   }
   HiveLock lock(path);
   if (!lock.held()) {
-    Report("registry: " + path + ": cannot lock the hive: " + lock.why());
+    ReportOnceAProcess("registry: " + path + ": cannot lock the hive: " + lock.why());
     return static_cast<DWORD>(ERROR_CANTWRITE);
   }
 

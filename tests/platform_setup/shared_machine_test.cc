@@ -208,6 +208,61 @@ TEST_F(SharedMachineTest, TheHostLoadsNoAddInAnotherUserCouldChange) {
   }
 }
 
+// A session that looks for an add-in's folder when no add-in came up says
+// why: the registered ones were refused, or none is registered.
+TEST_F(SharedMachineTest, TheHostTellsWhyNoAddInCameUp) {
+  TV_NEED_SECOND_USER(other_);
+  const std::string session = "explorer folder Tallyvane\nquit\n";
+  const std::string lookup = "no folder named \"Tallyvane\"; no add-in was loaded from the system root " + root_.string();
+  // Nothing installed.
+  EXPECT_NE(Host(session), 0);
+  EXPECT_NE(Output().find(lookup + " (none is registered there)"), std::string::npos) << Output();
+  // Both add-ins installed, in a folder of another user's.
+  ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
+  ::lchown((root_ / "Program Files").c_str(), other_.uid(), other_.gid());
+  EXPECT_NE(Host(session), 0);
+  EXPECT_NE(Output().find(lookup + " (those registered there were refused, as told at the start)"), std::string::npos)
+      << Output();
+  EXPECT_EQ(Output().find("none is registered"), std::string::npos) << Output();
+  ::lchown((root_ / "Program Files").c_str(), 0, 0);
+}
+
+// What another user put in the registry's way, a file where its folder
+// goes or a FIFO as a hive's lock, is told once, naming the path and why,
+// however often the programs read or write the registry.
+TEST_F(SharedMachineTest, WhatStandsInTheRegistrysWayIsToldOnceNamingIt) {
+  const fs::path registry = root_ / "registry";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::function<int()> run;
+    std::string told;
+  } cases[] = {
+      {"a file where the registry folder goes", [&] { std::ofstream(registry) << "planted"; },
+       [&] { return Run(kSetup + " install"); },
+       "registry: the hive " + (registry / "HKLM.reg").string() + " cannot be read: Not a directory"},
+      {"a FIFO as the lock of HKEY_CURRENT_USER",
+       [&] {
+         ASSERT_EQ(Run(kSetup + " install"), 0) << Output();
+         fs::remove(registry / "HKCU.reg.lock");
+         ASSERT_EQ(::mkfifo((registry / "HKCU.reg.lock").c_str(), 0666), 0);
+       },
+       [&] { return Host("start\nexplorer folder Tallyvane\nquit\n"); },
+       "registry: " + (registry / "HKCU.reg").string() + ": cannot lock the hive: " +
+           (registry / "HKCU.reg.lock").string() + " is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    c.run();
+    const std::string output = Output();
+    const size_t first = output.find(c.told);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(c.told, first + 1), std::string::npos) << "told more than once: " << output;
+    fs::remove_all(registry);
+  }
+}
+
 // A profiles folder another user made first is not used: no profile is
 // made in it, where that user could move it aside and put another there.
 TEST_F(SharedMachineTest, TheHostOpensNoProfileInAnotherUsersProfilesFolder) {
