@@ -521,17 +521,20 @@ bool TallyvaneDataHandler::WriteMarks(GuardedSteps& steps) {
     stream->Write(marks_.Text());
     stream->Close();
   });
-  // The write's own failure (a full disk, say) is its reason.
+  // The write's own failure (a full disk, say) is its reason; a refused
+  // replace names the file in its reason itself.
   std::string why = written ? "" : steps.failure().description;
+  std::string record = "the import's record " + mHistoryPath;
   if (written && !platform::win::ReplaceFile(temporary, mHistoryPath, &why)) {
     steps.Trace("SyncData error could not replace " + mHistoryPath + ": " + why);
     written = false;
+    record = "the import's record";
   }
   if (!written) {
     // Said where the user looks, once, since the log is not read; the
     // store's record keeps the marks meanwhile, and no part-written
     // temporary is left beside the file.
-    platform::win::TellOnce("Tallyvane: the import's record " + mHistoryPath + " cannot be replaced: " + why);
+    platform::win::TellOnce("Tallyvane: " + record + " cannot be replaced: " + why);
     if (created) steps.Run("remove the temporary file", [&] { fso.DeleteFile(temporary, true); });
     return false;
   }

@@ -83,6 +83,8 @@ TEST_F(AnotherUsersFilesTest, AnotherUsersGranuleFileOrBookkeepingIsNamedAndNotU
     }
     const std::string trace = Read(Data("WorkLogTrace1.out"));
     EXPECT_GE(Count(trace, Data(c.planted) + " belongs to another user"), 1) << trace;
+    // The session's messages name the file once at the most.
+    EXPECT_LE(Count(dump, Data(c.planted)), 1) << dump;
     // A refused day is not marked as imported.
     if (c.absent != nullptr) {
     EXPECT_EQ(Read(Data("TallyvaneHistory.out")).find("20240311"), std::string::npos);

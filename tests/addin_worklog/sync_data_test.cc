@@ -268,8 +268,8 @@ TEST_F(SyncDataTest, AnUnreplaceableBookkeepingLosesNothing) {
   import->SyncData(0);
   // Said where the user looks, with the path and the reason.
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Tallyvane: the import's record " + DataFile("TallyvaneHistory.out") + " cannot be replaced: " +
-                DataFile("TallyvaneHistory.out") + " is a symbolic link\n");
+            "Tallyvane: the import's record cannot be replaced: " + DataFile("TallyvaneHistory.out") +
+                " is a symbolic link\n");
   EXPECT_EQ(LogItems().size(), 2u);
   EXPECT_FALSE(fs::exists(planted_target));
   EXPECT_TRUE(fs::is_symlink(DataFile("TallyvaneHistory.out")));
