@@ -16,9 +16,14 @@ bool taken(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
 
 }  // namespace
 
-HANDLE waitForWriterTurn() {
+HANDLE waitForWriterTurn(bool* refused) {
   TRACE_FUNCTION("[tracker]", "waitForWriterTurn");
   const HANDLE mutex = CreateMutex(nullptr, FALSE, kTrackerWriterMutexName);
+  *refused = mutex == nullptr && GetLastError() == ERROR_ACCESS_DENIED;
+  if (*refused) {
+    TRACE(3, "the writers' mutex is refused");
+    return nullptr;
+  }
   if (mutex == nullptr) {
     TRACE(3, "cannot open the writers' mutex, rc=" << GetLastError() << "; going on without it");
     return nullptr;

@@ -19,8 +19,10 @@ namespace tracker {
 // when it was first asked). A copy that ended without releasing it (killed,
 // crashed) leaves it to the next at once. Returns the mutex to hand to
 // endWriterTurn, or null when it cannot be had at all (traced): the tracker
-// then runs without it. Main thread only.
-HANDLE waitForWriterTurn();
+// then runs without it. Null with *refused set when the desktop refuses the
+// mutex (its file is another user's or not a regular file, told there): the
+// tracker then writes nothing, as without its data folder. Main thread only.
+HANDLE waitForWriterTurn(bool* refused);
 
 // Releases and closes what waitForWriterTurn returned; null does nothing.
 void endWriterTurn(HANDLE writerMutex);

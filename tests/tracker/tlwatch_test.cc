@@ -979,6 +979,38 @@ TEST_P(TlwatchTest, ADesktopCounterOrStateOfAnotherUserIsNotUsed) {
   }
 }
 
+// The writers' mutex whose file another user planted in the desktop's
+// objects folder while it was open to others: the tracker neither takes
+// that file nor writes without it, and ends telling the file once.
+TEST_P(TlwatchTest, AWritersMutexOfAnotherUserIsNotUsed) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  namespace fs = std::filesystem;
+  ::chmod(desktop_.root().c_str(), 01777);
+  const fs::path objects = fs::path(desktop_.root()) / "desktop" / "objects";
+  fs::create_directories(objects);
+  const fs::path planted = objects / "Local%5CTallyvaneTrackerWriter";
+  std::ofstream(planted) << "planted";
+  ASSERT_EQ(::lchown(planted.c_str(), other.uid(), other.gid()), 0);
+  ::chmod(planted.c_str(), 0666);
+  const std::string errors = (fs::path(desktop_.root()) / "tlwatch.err").string();
+
+  const int status = waitForExit(start({}, tlwatchPath(), errors), kWaitMs);
+  EXPECT_NE(status, -1) << "tlwatch kept running";
+  EXPECT_EQ(status, 1) << contentsOf(errors);
+  const std::string told = contentsOf(errors);
+  const std::string file = "the desktop file " + planted.string() + " is not used";
+  const size_t first = told.find(file);
+  EXPECT_NE(first, std::string::npos) << told;
+  EXPECT_EQ(told.find(file, first + 1), std::string::npos) << "told more than once: " << told;
+  EXPECT_NE(told.find("the day's files are not written"), std::string::npos) << told;
+  EXPECT_FALSE(fs::exists("tracker_slots20100622.out"));
+  EXPECT_EQ(contentsOf(planted.string()), "planted");
+  struct stat st {};
+  ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, other.uid());
+}
+
 // Killed at random moments and started again each time: no slot line written
 // before a kill is lost, a line cut off by a kill stops nothing, and the
 // granule file of the last run holds every granule of the day's slots.
