@@ -21,10 +21,11 @@ whenever the tracker has ended (but for a kill), and so must the files the
 console granularize folds.
 
 Both runs can share a fault, so the day is also judged against its plan
-(day_judge.py): the final work log books no elapsed minute twice and each
+(day_judge.py), in the day's local time: the final work log books no
+elapsed minute twice, no minute in more items than slots in force, and each
 application about the minutes the user gave it; each import in the day
-reaches the last granule that had ended, and the report made with it
-totals what the work log holds.
+holds the last granule that had ended, and the report made with it totals
+what the work log holds.
 
   day_test.py BUILD [--seeds 1,2,5-9] [--kinds import,cut,...] [--minutes M]
               [--jobs N] [--keep DIR]
