@@ -17,8 +17,10 @@ spring does not exist (an item across it lasts an hour less than its local
 times say).
 
 A clock set back within the granule in progress folds its seconds into that
-granule; set back further, the granules it passes again are real time of
-their own.
+granule; set back by a granule or more, the granules it passes again are
+real time of their own. Set back by less across a granule's start, the
+seconds that fall in the granule already written may fold into it, or be
+real time of their own: its second recording is allowed, not required.
 """
 import calendar
 import collections
@@ -37,9 +39,9 @@ def application(subject):
 
 
 class Clock:
-    """The day's local times: per entry, and where local time went back (a
-    clock set back, summer time's end) or skipped ahead (its start) between
-    two seconds the user lived. A set-back leaves the granule in progress at
+    """The day's local times: per entry, where local time went back (a clock
+    set back, summer time's end) between two seconds the user lived, and
+    the local times summer time's start skips and its end repeats. A set-back leaves the granule in progress at
     the clock's reading when it comes: at a granule's last second the
     granule has ended."""
 
@@ -51,7 +53,9 @@ class Clock:
         # last one lived, which summer time's end reads in summer time),
         # the last second lived before and the first after.
         self.back = []
-        self.skipped = []  # (start, end) of local times that do not exist
+        moments = [seconds for seconds, _ in day.entries]
+        self.skipped = zone.skipped(min(moments), max(moments))
+        self.repeated = zone.repeated(min(moments), max(moments))
         previous, reading = None, None
         for index, doing in enumerate(day.fronts):
             if doing is None:
@@ -61,8 +65,6 @@ class Clock:
             if previous is not None and self.local[index] <= self.local[previous]:
                 self.back.append((index, self.local[previous] + 1 if reading is None else reading,
                                   self.local[previous], self.local[index]))
-            elif previous is not None and self.local[index] > self.local[previous] + 1:
-                self.skipped.append((self.local[previous] + 1, self.local[index]))
             previous, reading = index, None
 
     def lived(self, start, end):
@@ -93,14 +95,15 @@ def refold(day, clock, out, change, length):
     """A new granule length at entry `change`: the tracker started again
     folds the day's slots anew at that length from the granule in progress
     on, while the import made at the change took the granules that had
-    ended. So every second recorded before the change at a local time from
-    that granule's start on is recorded in granules of the new length,
-    whichever pass lived it (after the clock or summer time went back, the
-    first pass's later times too)."""
+    ended. So every second recorded before the change at a local time of
+    that day from that granule's start on is recorded in granules of the
+    new length, whichever pass lived it (after the clock or summer time
+    went back, the first pass's later times too)."""
     moment = clock.local[change]
     begun = moment - moment % out[change - 1][0]
+    day_end = moment - moment % 86400 + 86400
     for index in range(change):
-        if day.fronts[index] is not None and clock.local[index] >= begun:
+        if day.fronts[index] is not None and begun <= clock.local[index] < day_end:
             out[index] = (length, out[index][1])
 
 
@@ -110,7 +113,9 @@ class Granule:
     index of its last second. `earlier` holds the seconds of its span that
     were recorded at another length before a change of length: the tracker
     that folds the day anew may rank them with it, while the import, which
-    took them at the old length, books it only from `booked_from` on."""
+    took them at the old length, books it only from `booked_from` on. A
+    granule passed again after the clock went back by less than its length
+    is not `required`: its seconds may fold into the recording before."""
 
     def __init__(self, length, start):
         self.length, self.start = length, start
@@ -120,6 +125,7 @@ class Granule:
         self.slot_counts = set()
         self.last = 0
         self.switches = 0
+        self.required = True
 
     @property
     def end(self):
@@ -180,6 +186,7 @@ def granules(day, clock, at=None):
     settings = settings_in_force(day, clock, at)
     out, current, previous, unwritten = [], None, None, {}
     readings = {index: reading for index, reading, _, _ in clock.back}
+    back_by = {index: reading - after for index, reading, _, after in clock.back}
     for index, doing in enumerate(day.fronts):
         if doing is None:
             continue
@@ -195,6 +202,7 @@ def granules(day, clock, at=None):
             current = unwritten.pop((length, start), None)
         if current is None:
             current = Granule(length, start)
+            current.required = back_by.get(index, length) >= length
             out.append(current)
             if count_earlier(day, clock, index, current):
                 current.booked_from = local
@@ -255,6 +263,19 @@ def item_span(item):
     return tuple(calendar.timegm(datetime.datetime.strptime(t, "%Y-%m-%d %H:%M").timetuple()) for t in (start, end))
 
 
+def lived_twice(clock, recorded, subject, start, end):
+    """Whether the activity `subject` may have been recorded twice over
+    every minute of local times [start, end): summer time's repeated hour,
+    lived twice, in that activity both times. (A clock set back is no such
+    excuse: its time is booked once.)"""
+    if not any(s <= start and end <= e for s, e in clock.repeated):
+        return False
+    twice = [g for g in recorded if g.windows[subject] or g.earlier[1][subject]]
+    bounds = sorted({start, end} | {t for g in twice for t in (g.booked_from, g.end) if start < t < end})
+    return all(sum(1 for g in twice if g.booked_from <= a and b <= g.end) >= 2
+               for a, b in zip(bounds, bounds[1:]) if clock.lived(a, b))
+
+
 def over_covered(clock, recorded, spans):
     """The stretches of local time covered by more items than slots in force
     there: as many as the granules recorded over it (more than one where the
@@ -294,7 +315,8 @@ def judge(day, items):
             if overlap <= 0:
                 continue
             if a.split(" | ")[0] == b.split(" | ")[0]:
-                problems.append(f"  one activity in two overlapping items: {a} / {b}")
+                if not lived_twice(clock, recorded, a.split(" | ")[0], max(a_start, b_start), min(a_end, b_end)):
+                    problems.append(f"  one activity in two overlapping items: {a} / {b}")
             elif most_slots == 1 and overlap > allowed:
                 problems.append(f"  items overlap by {overlap // 60} min, {allowed // 60} min allowed: {a} / {b}")
     problems += over_covered(clock, recorded, spans)
@@ -326,7 +348,7 @@ def application_minutes(clock, recorded, spans, longest):
     lowest, highest = collections.Counter(), collections.Counter()
     for g in recorded:
         sure, possible = g.bounds()
-        for app, n in sure.items():
+        for app, n in (sure if g.required else {}).items():
             lowest[app] += n * g.booked
         for app, n in possible.items():
             highest[app] += n * g.booked
@@ -351,7 +373,7 @@ def reached(day, index, items):
         return day.entries[g.last][0] + g.end - clock.local[g.last]
 
     done = [g for g in granules(day, clock, index)
-            if g.last < index and ended(g) <= moment - 10 and sum(g.bounds()[0].values())]
+            if g.required and g.last < index and ended(g) <= moment - 10 and sum(g.bounds()[0].values())]
     if not done:
         return None
     last = max(done, key=lambda g: g.last)

@@ -47,3 +47,24 @@ class Zone:
 
     def local(self, seconds):
         return seconds + self.offset(seconds)
+
+    def skipped(self, first, last):
+        """The (start, end) local times that summer time's starts between the
+        moments `first` and `last` skip: they do not exist."""
+        return self.changed(first, last, 0, self.standard)
+
+    def repeated(self, first, last):
+        """The (start, end) local times that summer time's ends between the
+        moments `first` and `last` repeat: they are lived twice."""
+        return self.changed(first, last, 1, self.standard + 3600)
+
+    def changed(self, first, last, rule, before):
+        """The local hours after the moments of `rule` (0 summer time's
+        start, 1 its end) between `first` and `last`, read in the time
+        before them (`before` ahead of UTC)."""
+        if self.rules is None:
+            return []
+        moments = (rule_moment(year, self.rules[rule], before)
+                   for year in range(time.gmtime(first).tm_year, time.gmtime(last).tm_year + 1))
+        return [(moment + before - 3600 * rule, moment + before + 3600 * (1 - rule))
+                for moment in moments if first <= moment <= last]
