@@ -73,38 +73,56 @@ class Clock:
 
 
 def settings_in_force(day, clock, at=None):
-    """Per entry: (granule length, slots per granule) while it is recorded,
-    as the granule files stand once the day is played to entry `at` (to its
-    end when None)."""
+    """Per entry: (granule length, slots per granule, whether a change of
+    length may have refolded it) while it is recorded, as the granule files
+    stand once the day is played to entry `at` (to its end when None); and
+    the (start, end, slots) spans such refolds may record again."""
     changes = {}
     for stop in day.stops:
         for event in stop.events:
             if event[0] in ("period", "slots"):
                 changes.setdefault(stop.index, []).append(event)
-    granule, slots, out = day.granule, day.slots, []
+    granule, slots, out, maybe = day.granule, day.slots, [], []
     for index in range(len(day.entries)):
         for event in changes.get(index, ()):
             if event[0] == "period" and event[1] != granule and (at is None or index <= at):
-                refold(day, clock, out, index, event[1])
+                maybe += refold(day, clock, out, index, event[1])
             granule, slots = (event[1], slots) if event[0] == "period" else (granule, event[1])
-        out.append((granule, slots))
-    return out
+        out.append((granule, slots, False))
+    return out, maybe
 
 
 def refold(day, clock, out, change, length):
     """A new granule length at entry `change`: the tracker started again
     folds the day's slots anew at that length from the granule in progress
     on, while the import made at the change took the granules that had
-    ended. So every second recorded before the change at a local time of
-    that day from that granule's start on is recorded in granules of the
-    new length, whichever pass lived it (after the clock or summer time
-    went back, the first pass's later times too)."""
+    ended. So the seconds of that granule lived since local time last went
+    back are recorded in granules of the new length. Seconds of that day at
+    later local times lived before it went back (a clock set back, summer
+    time's end) may be folded anew or not: they are marked, and the spans
+    of new granules they may give are returned."""
     moment = clock.local[change]
     begun = moment - moment % out[change - 1][0]
     day_end = moment - moment % 86400 + 86400
-    for index in range(change):
-        if day.fronts[index] is not None and begun <= clock.local[index] < day_end:
-            out[index] = (length, out[index][1])
+    index = change - 1
+    while index >= 0 and day.fronts[index] is not None and begun <= clock.local[index] == clock.local[index + 1] - 1:
+        out[index] = (length, out[index][1], False)
+        index -= 1
+    spans, run = [], []
+    for earlier in range(index + 1):
+        lived = day.fronts[earlier] is not None and begun <= clock.local[earlier] < day_end
+        if lived:
+            out[earlier] = out[earlier][:2] + (True,)
+        if run and (not lived or clock.local[earlier] != clock.local[run[-1]] + 1):
+            first, last = clock.local[run[0]], clock.local[run[-1]]
+            spans.append((first - first % length, last - last % length + length, out[run[0]][1]))
+            run = []
+        if lived:
+            run.append(earlier)
+    if run:
+        first, last = clock.local[run[0]], clock.local[run[-1]]
+        spans.append((first - first % length, last - last % length + length, out[run[0]][1]))
+    return spans
 
 
 class Granule:
@@ -183,7 +201,7 @@ def granules(day, clock, at=None):
     they stand once the day is played to entry `at`. A granule still in
     progress when local time went back is not written yet: the seconds that
     come to it again fold into it."""
-    settings = settings_in_force(day, clock, at)
+    settings, _ = settings_in_force(day, clock, at)
     out, current, previous, unwritten = [], None, None, {}
     readings = {index: reading for index, reading, _, _ in clock.back}
     back_by = {index: reading - after for index, reading, _, after in clock.back}
@@ -191,7 +209,7 @@ def granules(day, clock, at=None):
         if doing is None:
             continue
         activity, typed = doing
-        length, slots = settings[index]
+        length, slots, refolded = settings[index]
         local = clock.local[index]
         if current is not None and index in readings:
             if current.start <= readings[index] < current.end:
@@ -213,6 +231,7 @@ def granules(day, clock, at=None):
             current.switches += 1
         previous = activity
         current.slot_counts.add(slots)
+        current.required = current.required and not refolded
         current.last = index
     return out
 
@@ -233,28 +252,34 @@ def count_earlier(day, clock, index, granule):
 
 
 def granules_left(day, clock):
-    """(length, reading, last, first) where local time went back out of the
-    granule in progress into another; staying within it, its seconds fold
-    into it."""
-    settings = settings_in_force(day, clock)
+    """(length, slots, reading, last, first) where local time went back out
+    of the granule in progress into another; staying within it, its seconds
+    fold into it."""
+    settings, _ = settings_in_force(day, clock)
     for index, reading, last, after in clock.back:
-        length = settings[index][0]
+        length, slots, _ = settings[index]
         if after - after % length != reading - reading % length:
-            yield length, reading, last, after
+            yield length, slots, reading, last, after
 
 
 def setback_overlaps(day, clock):
     """What local time going back lets two items overlap: back to the
     granule it lands in."""
-    return sum(reading - reading % length + length - (after - after % length)
-               for length, reading, _, after in granules_left(day, clock))
+    return sum(end - start for start, end, _ in passed_again(day, clock))
+
+
+def passed_again(day, clock):
+    """(start, end, slots) of the granules local time going back passes
+    again, from the one it lands in to the one it left."""
+    return [(after - after % length, reading - reading % length + length, slots)
+            for length, slots, reading, _, after in granules_left(day, clock)]
 
 
 def setback_rounding(day, clock):
     """The seconds going back adds to the granules booked beyond those
     lived: the unlived rest of the granule it leaves and the unlived start
     of the granule passed again."""
-    return sum(length - 1 - last % length + after % length for length, _, last, after in granules_left(day, clock))
+    return sum(length - 1 - last % length + after % length for length, _, _, last, after in granules_left(day, clock))
 
 
 def item_span(item):
@@ -276,17 +301,21 @@ def lived_twice(clock, recorded, subject, start, end):
                for a, b in zip(bounds, bounds[1:]) if clock.lived(a, b))
 
 
-def over_covered(clock, recorded, spans):
+def over_covered(clock, recorded, again, spans):
     """The stretches of local time covered by more items than slots in force
     there: as many as the granules recorded over it (more than one where the
-    time was lived again) allow together."""
-    bounds = sorted({t for _, s, e in spans for t in (s, e)} | {t for g in recorded for t in (g.booked_from, g.end)})
+    time was lived again) allow together, and where the clock went back,
+    those of one more recording: two items may overlap by as much as it
+    went back, the granule it left written again."""
+    bounds = sorted({t for _, s, e in spans for t in (s, e)} | {t for g in recorded for t in (g.booked_from, g.end)} |
+                    {t for s, e, _ in again for t in (s, e)})
     problems = []
     for start, end in zip(bounds, bounds[1:]):
         if not clock.lived(start, end):
             continue
         covering = [item for item, s, e in spans if s <= start and end <= e]
-        allowed = sum(max(g.slot_counts) for g in recorded if g.booked_from <= start and end <= g.end)
+        allowed = sum(max(g.slot_counts) for g in recorded if g.booked_from <= start and end <= g.end) + \
+            sum(slots for s, e, slots in again if s <= start and end <= e)
         if len(covering) > allowed:
             problems.append(f"  {day_plan.stamp(start)}-{day_plan.stamp(end)} is in {len(covering)} items, "
                             f"{allowed} slots in force: {' / '.join(covering)}")
@@ -319,7 +348,7 @@ def judge(day, items):
                     problems.append(f"  one activity in two overlapping items: {a} / {b}")
             elif most_slots == 1 and overlap > allowed:
                 problems.append(f"  items overlap by {overlap // 60} min, {allowed // 60} min allowed: {a} / {b}")
-    problems += over_covered(clock, recorded, spans)
+    problems += over_covered(clock, recorded, passed_again(day, clock) + settings_in_force(day, clock)[1], spans)
     # An item books the minutes its span lasts: none of an hour that summer
     # time skipped.
     for item, start, end in spans:
