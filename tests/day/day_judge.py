@@ -34,8 +34,10 @@ LEVEL2_WEIGHT, LEVEL3_WEIGHT = 1.8, 2.2
 
 
 def application(subject):
-    """The application of an activity's subject: 'Microsoft Word, "Alpha.doc"'."""
-    return subject.split(', "')[0]
+    """The application of an activity's subject: 'Microsoft Word, "Alpha.doc"',
+    or 'Microsoft Word, including: "Alpha.doc"' where an item holds several
+    of its windows."""
+    return subject.split(", ")[0]
 
 
 class Clock:
