@@ -64,10 +64,11 @@ def refold(day, out, change, length):
 
 class Granule:
     """One recording of a granule: its seconds per application and per
-    window, and the entry index of its last second."""
+    window, the entry index of its last second, and its pass of the clock
+    (the clock set back by more than a granule begins the next)."""
 
-    def __init__(self, length, start, slots):
-        self.length, self.start, self.slots = length, start, slots
+    def __init__(self, length, start, slots, passage=0):
+        self.length, self.start, self.slots, self.passage = length, start, slots, passage
         self.apps, self.windows = collections.Counter(), collections.Counter()
         self.last = 0
         self.switches = 0
@@ -117,15 +118,19 @@ def granules(day, at=None):
     they stand once the day is played to entry `at`."""
     settings = settings_in_force(day, at)
     out, current, previous = [], None, None
+    passage, latest = 0, None
     for index, (seconds, _) in enumerate(day.entries):
+        length, slots = settings[index]
+        if latest is not None and latest - seconds > length:
+            passage += 1
+        latest = seconds
         doing = day.fronts[index] if index < len(day.fronts) else None
         if doing is None:
             continue
         activity, typed = doing
-        length, slots = settings[index]
         start = seconds - seconds % length
-        if current is None or (current.length, current.start) != (length, start):
-            current = Granule(length, start, slots)
+        if current is None or (current.length, current.start, current.passage) != (length, start, passage):
+            current = Granule(length, start, slots, passage)
             out.append(current)
         if typed:
             current.apps[application(activity.subject)] += 1
@@ -158,6 +163,37 @@ def item_span(item):
     return tuple(calendar.timegm(datetime.datetime.strptime(t, "%Y-%m-%d %H:%M").timetuple()) for t in (start, end))
 
 
+def granules_passed_again(recorded):
+    """Per application, the clock spans (start, end) that granules of two
+    passes of the clock recorded it in: a clock set back by more than a
+    granule passes the same minutes of the clock again, and each pass is
+    real time of its own, in which the same activity may be worked again.
+    Within one pass an activity's minutes are booked once."""
+    holding = collections.defaultdict(list)
+    for g in recorded:
+        for app in g.bounds()[1]:
+            holding[app].append(g)
+    spans = collections.defaultdict(list)
+    for app, found in holding.items():
+        for i, first in enumerate(found):
+            for second in found[i + 1:]:
+                if first.passage == second.passage:
+                    continue
+                start, end = max(first.start, second.start), min(first.end, second.end)
+                if start < end:
+                    spans[app].append((start, end))
+    return spans
+
+
+def lived_twice(passed_again, app, start, end):
+    """Whether every second from `start` to `end` lies in a span that two
+    granules recorded the application in."""
+    for span_start, span_end in sorted(passed_again.get(app, ())):
+        if span_start <= start < span_end:
+            start = span_end
+    return start >= end
+
+
 def judgeable(day):
     """Days whose items' local times are the plan's own seconds: no summer
     time change."""
@@ -179,6 +215,7 @@ def judge(day, items):
     slack = longest * (1 + changes(day))
     most_slots = max(g.slots for g in recorded)
     spans = [(item, *item_span(item)) for item in items]
+    passed_again = granules_passed_again(recorded)
     problems = []
     # Where the granule length changed, the first granule of the new length
     # may begin inside the last one imported at the old.
@@ -189,7 +226,9 @@ def judge(day, items):
             if overlap <= 0:
                 continue
             if a.split(" | ")[0] == b.split(" | ")[0]:
-                problems.append(f"  one activity in two overlapping items: {a} / {b}")
+                if not lived_twice(passed_again, application(a.split(" | ")[0]), max(a_start, b_start),
+                                   min(a_end, b_end)):
+                    problems.append(f"  one activity in two overlapping items: {a} / {b}")
             elif most_slots == 1 and overlap > allowed:
                 problems.append(f"  items overlap by {overlap // 60} min, {allowed // 60} min allowed: {a} / {b}")
     elapsed = sum(1 for doing in day.fronts if doing is not None)
