@@ -290,12 +290,21 @@ def item_span(item):
     return tuple(calendar.timegm(datetime.datetime.strptime(t, "%Y-%m-%d %H:%M").timetuple()) for t in (start, end))
 
 
-def lived_twice(clock, recorded, subject, start, end):
+def relived(day, clock):
+    """(start, end) of the local times a clock set back by a granule or
+    more passes again: real time of their own, lived twice. Set back by
+    less, its seconds fold into the granule in progress or are one more
+    recording allowed, never time booked twice."""
+    settings, _ = settings_in_force(day, clock)
+    return [(after, reading) for index, reading, _, after in clock.back if reading - after >= settings[index][0]]
+
+
+def lived_twice(clock, recorded, again, subject, start, end):
     """Whether the activity `subject` may have been recorded twice over
-    every minute of local times [start, end): summer time's repeated hour,
-    lived twice, in that activity both times. (A clock set back is no such
-    excuse: its time is booked once.)"""
-    if not any(s <= start and end <= e for s, e in clock.repeated):
+    every minute of local times [start, end): time lived twice (summer
+    time's repeated hour, or `again`, what a clock set back by a granule or
+    more passes again), in that activity both times."""
+    if not any(s <= start and end <= e for s, e in clock.repeated + again):
         return False
     twice = [g for g in recorded if g.windows[subject] or g.earlier[1][subject]]
     bounds = sorted({start, end} | {t for g in twice for t in (g.booked_from, g.end) if start < t < end})
@@ -338,6 +347,7 @@ def judge(day, items):
     # may begin inside the last one imported at the old, but is booked only
     # from where that one ended: no overlap.
     allowed = setback_overlaps(day, clock)
+    again = relived(day, clock)
     for i, (a, a_start, a_end) in enumerate(spans):
         for b, b_start, b_end in spans[i + 1:]:
             if not (a_start < b_end and b_start < a_end):
@@ -346,7 +356,8 @@ def judge(day, items):
             if overlap <= 0:
                 continue
             if a.split(" | ")[0] == b.split(" | ")[0]:
-                if not lived_twice(clock, recorded, a.split(" | ")[0], max(a_start, b_start), min(a_end, b_end)):
+                if not lived_twice(clock, recorded, again, a.split(" | ")[0], max(a_start, b_start),
+                                   min(a_end, b_end)):
                     problems.append(f"  one activity in two overlapping items: {a} / {b}")
             elif most_slots == 1 and overlap > allowed:
                 problems.append(f"  items overlap by {overlap // 60} min, {allowed // 60} min allowed: {a} / {b}")
