@@ -284,7 +284,10 @@ bool GranularizeRun::pass() {
   // the day's last slot: its file is not left before the writer has left it.
   inputHeld_ = slotsName_.dated && writerDay != 0 && writerDay == slotsDate_;
   bool rolledOver = false;
-  if (monitorInterval_ > 0 && !inputHeld_) {
+  // The tracker's end follows the writer to the day it went on to, as a
+  // pass while it ran would have: what the day's file holds once the tracker
+  // ended is then the same whenever the last pass came before.
+  if ((monitorInterval_ > 0 || trackerEnding) && !inputHeld_) {
     // The old day's last granule is written when that day is over. After
     // the clock went back to an earlier day its period is still to come:
     // written now it would be taken, unfinished, for the whole granule.
@@ -304,7 +307,7 @@ bool GranularizeRun::pass() {
       dropDraft();  // the day's slots were never read: its file stays as it is
     }
   }
-  return monitorInterval_ > 0;
+  return monitorInterval_ > 0 || rolledOver;
 }
 
 // Granules written are gone from the slots held, also when the write

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The day test's judge on days written by hand with the work logs they may
+and may not give: an activity worked again after the clock was set back by
+more than a granule is real time of its own, on the same day, across
+midnight and at another granule length; an activity in two overlapping
+items within one pass of the clock, or after a set-back folded into the
+granule in progress, is a minute booked twice.
+
+  day_judge_test.py
+
+The exit status is 0 when every case was judged as it says, 1 otherwise.
+"""
+import os
+import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import day_judge  # noqa: E402
+import day_plan  # noqa: E402
+
+WORD, _, EXCEL, NOTEPAD, FIREFOX = day_plan.ACTIVITIES
+GRANULE = 300
+
+
+def item(activity, start, end):
+    """A dumped item from "yyyy-mm-dd hh:mm" times, or "hh:mm" on Monday,
+    booking the minutes between them (a day in UTC)."""
+    start, end = (t if " " in t else f"2024-03-11 {t}" for t in (start, end))
+    dumped = f"{activity.subject} | {start} | {end}"
+    first, last = day_judge.item_span(dumped)
+    return f"{dumped} | {(last - first) // 60}"
+
+
+def worked_again_after_a_set_back():
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.work(WORD, 2)
+    script.set_back(2)
+    script.work(WORD, 2)
+    return script.day(), [item(WORD, "09:00", "09:10"), item(WORD, "09:00", "09:10")]
+
+
+def split_within_its_pass():
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.work(WORD, 2)
+    script.set_back(2)
+    script.work(FIREFOX, 2)
+    return script.day(), [item(WORD, "09:00", "09:10"), item(FIREFOX, "09:00", "09:08"),
+                          item(FIREFOX, "09:05", "09:10")]
+
+
+def folded_set_back_over_a_bound():
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.timeline.work(NOTEPAD, 330, 2)
+    script.timeline.set_back(60)
+    script.timeline.work(NOTEPAD, 270, 2)
+    return script.day(), [item(NOTEPAD, "09:00", "09:10"), item(NOTEPAD, "09:05", "09:10")]
+
+
+def worked_again_across_midnight():
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 23, 50), GRANULE)
+    script.work(WORD, 3)
+    script.set_back(2)
+    script.work(WORD, 2)
+    return script.day(), [item(WORD, "23:50", "2024-03-12 00:00"), item(WORD, "2024-03-12 00:00", "2024-03-12 00:05"),
+                          item(WORD, "23:55", "2024-03-12 00:00"), item(WORD, "2024-03-12 00:00", "2024-03-12 00:05")]
+
+
+def worked_again_at_another_length():
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.work(WORD, 2)
+    script.set_back(2)
+    script.event("period", 360, "registry")
+    script.work(WORD, 2)
+    return script.day(), [item(WORD, "09:00", "09:10"), item(WORD, "09:00", "09:12")]
+
+
+# Each day, and whether its work log books one activity twice.
+CASES = {
+    "an activity worked again after the clock was set back by two granules": (worked_again_after_a_set_back, False),
+    "an activity in two overlapping items within its pass": (split_within_its_pass, True),
+    "a set-back of a minute over a granule's bound, folded into it": (folded_set_back_over_a_bound, True),
+    "an activity worked again after the clock was set back across midnight": (worked_again_across_midnight, False),
+    "an activity worked again in granules of another length": (worked_again_at_another_length, False),
+}
+
+
+def main():
+    failed = []
+    for name, (make, booked_twice) in CASES.items():
+        day, items = make()
+        told = [p for p in day_judge.judge(day, items) if p.startswith("  one activity in two overlapping items")]
+        if bool(told) != booked_twice:
+            failed.append(f"{name}: " + ("\n".join(told) if told else "no activity told booked twice"))
+    print("\n".join(failed), end="\n" if failed else "")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
