@@ -46,6 +46,7 @@ void TallyvaneProjectManager::PutBackStoredProjects() {
   if (terminated_ || !unstored_) return;
   GuardedSteps steps(log_, mTraceInfo, "put back projects error ", ":", step_label_);
   steps.Trace("Put back stored projects");
+  edit_unstored_ = false;
   for (ProjectList* list : {&mHighProjects, &mMediumProjects, &mLowProjects}) list->clear();
   kept_pieces_.clear();
   elements_.clear();
@@ -55,18 +56,23 @@ void TallyvaneProjectManager::PutBackStoredProjects() {
 }
 
 void TallyvaneProjectManager::LoadStoredProjects(GuardedSteps& steps) {
-  TallyvaneStrings* strings = nullptr;
-  TallyvaneUtils* utils = nullptr;
   std::string text;
   steps.Run("ReadLine", [&] {
-    strings = &Required(main_->Strings());
-    utils = &Required(main_->Utils());
-    text = RegistryDataText(utils->GetRegistryValue(strings->mRegistryValueProjectXML));
+    TallyvaneStrings& strings = Required(main_->Strings());
+    TallyvaneUtils& utils = Required(main_->Utils());
+    text = RegistryDataText(utils.GetRegistryValue(strings.mRegistryValueProjectXML));
     stored_xml_ = text;
-    stored_list_ = RegistryDataText(utils->GetRegistryValue(strings->mRegistryValueProjectList));
+    stored_list_ = RegistryDataText(utils.GetRegistryValue(strings.mRegistryValueProjectList));
   });
-  steps.Trace("Init Projects " + text + " new version? " + (main_ != nullptr && main_->mNewVersion ? "True" : "False"));
-  if (text.empty() && strings != nullptr && main_->mNewVersion) text = strings->mRegistryValueDefaultProjects;
+  ParseStoredProjects(steps, text);
+}
+
+void TallyvaneProjectManager::ParseStoredProjects(GuardedSteps& steps, const std::string& xml) {
+  const TallyvaneStrings* strings = main_ != nullptr ? main_->Strings() : nullptr;
+  const bool new_version = main_ != nullptr && main_->mNewVersion;
+  steps.Trace("Init Projects " + xml + " new version? " + (new_version ? "True" : "False"));
+  const std::string& text =
+      xml.empty() && strings != nullptr && new_version ? strings->mRegistryValueDefaultProjects : xml;
   steps.Run("parse", [&] {
     // Pieces are read in place: a huge value loads in time linear in it.
     std::string previous;
@@ -221,6 +227,38 @@ std::string TallyvaneProjectManager::Store(bool changed) {
       break;
   }
   return kNotStored;
+}
+
+std::string TallyvaneProjectManager::StoreEdit(bool changed) {
+  std::string message = Store(changed);
+  edit_unstored_ = unstored_;
+  return message;
+}
+
+std::string TallyvaneProjectManager::StoreBeside(GuardedSteps& steps, const std::function<bool()>& change) {
+  if (!edit_unstored_ || flushing_) return Store(change());
+  steps.Trace("Store beside an unstored edit");
+  // The lists with the unstored edit wait here while the lists the
+  // registry holds take the change and are stored; then those go.
+  ProjectList high, medium, low;
+  std::vector<KeptPiece> kept;
+  auto swap_lists = [&] {
+    mHighProjects.swap(high);
+    mMediumProjects.swap(medium);
+    mLowProjects.swap(low);
+    kept_pieces_.swap(kept);
+    elements_.clear();
+    ProjectsChanged();
+  };
+  swap_lists();
+  ParseStoredProjects(steps, stored_xml_);
+  const bool stored_changed = change();
+  const std::string message = stored_changed ? Store(true) : "";
+  swap_lists();
+  const bool changed = change();
+  unstored_ = true;
+  if (stored_changed || changed) steps.Run("refresh explorers", [&] { Required(main_).RefreshExplorers(); });
+  return message;
 }
 
 std::string TallyvaneProjectManager::KeptPiecesAfter(const std::string& previous) const {

@@ -10,15 +10,18 @@
 // nothing writes nothing. The two values change together: a refused write
 // leaves both as they were (the first put back), unless putting it back is
 // refused too, which leaves "Project List" behind the stored projects.
-// The lists keep the change and the next operation writes again, also one
-// that changes nothing, unless PutBackStoredProjects drops it first. The
-// edits the user makes learn of a refused write.
+// The lists keep the change and the next edit writes again, also one that
+// changes nothing, unless PutBackStoredProjects drops it first. The edits
+// the user makes learn of a refused write. A project added or a rule
+// learned elsewhere (an activity's project set, an import) while the lists
+// hold such an edit is stored on what the registry holds, never with it.
 //
 // Every operation guards its steps and logs under "TLProjectMan"; nothing
 // is raised. After Terminate every operation gives its empty result.
 // Outlook's thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +89,10 @@ class TallyvaneProjectManager : public ProjectManager {
   // projects on a new version's first start when it is empty) into the
   // lists, which are empty.
   void LoadStoredProjects(GuardedSteps& steps);
+  // Loads the projects of `xml`, a "ProjectXML" value (the default
+  // projects on a new version's first start when it is empty), into the
+  // lists, which are empty.
+  void ParseStoredProjects(GuardedSteps& steps, const std::string& xml);
   // Loads one stored piece. A piece that holds no project the store can
   // take is kept (logged) after `previous`, the folded name of the
   // project loaded before it; a loaded project becomes `previous`.
@@ -107,6 +114,22 @@ class TallyvaneProjectManager : public ProjectManager {
   // stored: "" when stored, else the message for the user, which says
   // what the registry holds.
   std::string Store(bool changed);
+  // Store for an edit of the settings dialog, which learns whether the
+  // lists now hold an edit not stored.
+  std::string StoreEdit(bool changed);
+  // Makes `change` (true when it changed the lists), a change made
+  // elsewhere than in the settings dialog, and stores it: the message as
+  // Store gives it. While the lists hold an edit not stored, `change` is
+  // made in the projects the registry holds, which are stored, and then in
+  // the lists too: the edit stays unstored, to be stored when asked again
+  // or dropped by PutBackStoredProjects.
+  std::string StoreBeside(GuardedSteps& steps, const std::function<bool()>& change);
+  // Adds `project` unless a project of its name is there: true when added.
+  bool AddMissing(GuardedSteps& steps, const StoredProject& project);
+  // Adds the rules to the project, or adds the project with them: true
+  // when something was learned.
+  bool LearnRule(GuardedSteps& steps, const std::string& project, const std::string& newSubRule,
+                 const std::string& newPeopleRule);
   bool StoreValue(const std::string& name, const std::string& text, std::string& stored);
   // The kept pieces that follow `previous` ("" for the start), each with
   // its "|".
@@ -129,6 +152,8 @@ class TallyvaneProjectManager : public ProjectManager {
   bool flushing_ = false;
   // The last flush could not store the lists.
   bool unstored_ = false;
+  // Of the changes not stored, one is an edit of the settings dialog.
+  bool edit_unstored_ = false;
   bool terminated_ = false;
   // Pieces of "ProjectXML" that were not loaded, as they stand, each after
   // the folded name of the project it followed. Nothing the user had is

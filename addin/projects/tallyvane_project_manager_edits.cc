@@ -95,21 +95,16 @@ std::string TallyvaneProjectManager::UpdateorAddProject(const std::string& proje
   if (terminated_) return "";
   GuardedSteps steps(log_, mTraceInfo, "PM update proj error ", ":", step_label_);
   steps.Trace("PM Update Proj: " + project + " " + subRule + " " + notSubRule + " " + peopleRule);
-  std::string result;
+  const StoredProject wanted{project, subRule, peopleRule, notSubRule, precedence, bcmbillable};
   TallyvaneProject* found = nullptr;
   steps.Run("look for project", [&] { found = FindProject(project); });
   if (found == nullptr) {
-    result = ValidateProject(project);
+    std::string result = ValidateProject(project);
     if (!result.empty()) return result;
-    bool added = false;
-    steps.Run("add project", [&] {
-      steps.Trace("PM add");
-      AddProject({project, subRule, peopleRule, notSubRule, precedence, bcmbillable});
-      added = FindProject(project) != nullptr;
-    });
-    return Store(added);
   }
-  if (addOnly) return Store(false);
+  // Only the settings dialog edits a project; the others add one it lacks.
+  if (addOnly) return StoreBeside(steps, [&] { return AddMissing(steps, wanted); });
+  if (found == nullptr) return StoreEdit(AddMissing(steps, wanted));
   bool changed = false;
   steps.Run("update project", [&] {
     steps.Trace("PM update");
@@ -130,7 +125,18 @@ std::string TallyvaneProjectManager::UpdateorAddProject(const std::string& proje
       new_list.insert(std::move(node));
     }
   });
-  return Store(changed);
+  return StoreEdit(changed);
+}
+
+bool TallyvaneProjectManager::AddMissing(GuardedSteps& steps, const StoredProject& project) {
+  bool added = false;
+  steps.Run("add project", [&] {
+    if (FindProject(project.name) != nullptr) return;
+    steps.Trace("PM add");
+    AddProject(project);
+    added = FindProject(project.name) != nullptr;
+  });
+  return added;
 }
 
 bool TallyvaneProjectManager::UpdateorAddProjectRule(const std::string& project, const std::string& newSubRule,
@@ -138,26 +144,31 @@ bool TallyvaneProjectManager::UpdateorAddProjectRule(const std::string& project,
   if (terminated_) return false;
   GuardedSteps steps(log_, mTraceInfo, "PM update proj rule error ", ":", step_label_);
   steps.Trace("PM Update Proj Rule: " + project + " " + newSubRule + " " + newPeopleRule);
-  bool result = false;
+  bool learned = false;
+  StoreBeside(steps, [&] {
+    const bool changed = LearnRule(steps, project, newSubRule, newPeopleRule);
+    learned = learned || changed;
+    return changed;
+  });
+  return learned;
+}
+
+bool TallyvaneProjectManager::LearnRule(GuardedSteps& steps, const std::string& project,
+                                        const std::string& newSubRule, const std::string& newPeopleRule) {
   TallyvaneProject* found = nullptr;
   steps.Run("look for project", [&] { found = FindProject(project); });
   if (found == nullptr) {
     // Learning must not store a name the store would refuse to load.
     if (!ValidateProject(project).empty()) return false;
-    steps.Run("add project", [&] {
-      steps.Trace("add new project");
-      AddProject({project, newSubRule, newPeopleRule, "", "2", false});
-      result = FindProject(project) != nullptr;
-    });
-  } else {
-    steps.Run("update project", [&] {
-      steps.Trace("update existing project");
-      result = found->AppendSubjectRule(newSubRule);
-      if (result) ProjectsChanged();
-    });
+    return AddMissing(steps, {project, newSubRule, newPeopleRule, "", "2", false});
   }
-  if (result) FlushProjects();
-  return result;
+  bool learned = false;
+  steps.Run("update project", [&] {
+    steps.Trace("update existing project");
+    learned = found->AppendSubjectRule(newSubRule);
+    if (learned) ProjectsChanged();
+  });
+  return learned;
 }
 
 std::string TallyvaneProjectManager::DeleteProject(const std::string& project) {
@@ -171,7 +182,7 @@ std::string TallyvaneProjectManager::DeleteProject(const std::string& project) {
     removed += std::erase_if(kept_pieces_, [&](const KeptPiece& kept) { return kept.name == key; });
     ProjectsChanged();
   });
-  return Store(removed > 0);
+  return StoreEdit(removed > 0);
 }
 
 int32_t TallyvaneProjectManager::GetProjects(std::vector<std::string>& projArray, bool withAddProject,

@@ -370,6 +370,93 @@ TEST_F(ProjectStoreTest, PutBackDropsOnlyAChangeThatCouldNotBeStored) {
   }
 }
 
+// An edit whose write was refused, then a project added or a rule learned
+// elsewhere: the registry takes that change on what it held, as if the edit
+// had never been made. A put back then drops the edit and keeps the
+// change; the edit asked again stores the two together.
+TEST_F(ProjectStoreTest, AChangeMadeElsewhereIsStoredWithoutAnEditThatCouldNotBeStored) {
+  using Change = std::function<std::string(TallyvaneProjectManager&)>;
+  const struct {
+    const char* what;
+    Change edit;
+  } edits[] = {
+      {"add", [](auto& m) { return m.UpdateorAddProject("Acme", "budget", "", "", "1", false, false); }},
+      {"update", [](auto& m) { return m.UpdateorAddProject("Wish", "wiki", "", "", "1", false, false); }},
+      {"delete", [](auto& m) { return m.DeleteProject("Wish"); }},
+  };
+  const struct {
+    const char* what;
+    Change change;
+  } elsewhere[] = {
+      {"a rule learned", [](auto& m) { return m.UpdateorAddProjectRule("Other", "notes", "") ? "" : "-"; }},
+      {"a project learned", [](auto& m) { return m.UpdateorAddProjectRule("Zed", "notes", "") ? "" : "-"; }},
+      {"a project set", [](auto& m) { return m.UpdateorAddProject("Zed", "", "", "", "2", false, true); }},
+      {"a project set that is there",
+       [](auto& m) { return m.UpdateorAddProject("Critical", "", "", "", "2", false, true); }},
+  };
+  const Change later = [](auto& m) { return m.UpdateorAddProject("Personal", "home", "", "", "2", false, false); };
+  // The registry after `changes`, made on the defaults and each stored.
+  auto stored_after = [&](std::vector<Change> changes) {
+    Store("");
+    Load(true);
+    for (const Change& change : changes) change(hub_.manager);
+    return std::make_pair(Value("ProjectXML"), Value("Project List"));
+  };
+  for (const auto& e : edits) {
+    for (const auto& other : elsewhere) {
+      SCOPED_TRACE(std::string(e.what) + ", then " + other.what);
+      const auto without_edit = stored_after({other.change});
+      const auto with_edit = stored_after({other.change, e.edit});
+      const auto with_later = stored_after({other.change, later});
+      for (const bool put_back : {true, false}) {
+        Store("");
+        Load(true);
+        platform::win::registry::SetWriteFault(registry::kBeforeRename);
+        EXPECT_EQ(e.edit(hub_.manager), "The project settings could not be saved.");
+        platform::win::registry::SetWriteFault(registry::kNone);
+        EXPECT_EQ(other.change(hub_.manager), "");
+        EXPECT_EQ(std::make_pair(Value("ProjectXML"), Value("Project List")), without_edit);
+        if (put_back) {
+          hub_.manager.PutBackStoredProjects();
+          std::string names;
+          for (const std::string& name : Names()) names += (names.empty() ? "" : "|") + name;
+          EXPECT_EQ(names, without_edit.second);
+          EXPECT_EQ(later(hub_.manager), "");  // stores the change kept, not the edit
+          EXPECT_EQ(std::make_pair(Value("ProjectXML"), Value("Project List")), with_later);
+        } else {
+          EXPECT_EQ(e.edit(hub_.manager), "");  // asked again: stored with the change
+          EXPECT_EQ(std::make_pair(Value("ProjectXML"), Value("Project List")), with_edit);
+        }
+      }
+    }
+  }
+}
+
+// A rule learned whose write was refused is no edit of the user's: the
+// next change, made anywhere, stores it with itself.
+TEST_F(ProjectStoreTest, ARuleLearnedThatCouldNotBeStoredIsStoredByTheNextChange) {
+  const struct {
+    const char* what;
+    std::function<void(TallyvaneProjectManager&)> next;
+  } nexts[] = {
+      {"a project set that is there", [](auto& m) { m.UpdateorAddProject("Critical", "", "", "", "2", false, true); }},
+      {"another rule learned", [](auto& m) { m.UpdateorAddProjectRule("Zed", "plans", ""); }},
+      {"an edit", [](auto& m) { m.UpdateorAddProject("Personal", "home", "", "", "2", false, false); }},
+  };
+  const std::string learned = Element("Other", "2", "notes");
+  for (const auto& n : nexts) {
+    SCOPED_TRACE(n.what);
+    Store("");
+    Load(true);
+    platform::win::registry::SetWriteFault(registry::kBeforeRename);
+    EXPECT_TRUE(hub_.manager.UpdateorAddProjectRule("Other", "notes", ""));
+    platform::win::registry::SetWriteFault(registry::kNone);
+    EXPECT_EQ(Value("ProjectXML").find(learned), std::string::npos);
+    n.next(hub_.manager);
+    EXPECT_NE(Value("ProjectXML").find(learned), std::string::npos);
+  }
+}
+
 // The registry's hive moves refused by number, from the next one on
 // (counting from 1), as a disk would refuse them.
 class HiveMovesRefused {

@@ -43,6 +43,28 @@ std::string Piece(const std::string& name, const std::string& subject_rule, char
          "</precedence><bcmbillable>False</bcmbillable></project>|";
 }
 
+// A save and a remove in the settings dialog whose registry write is
+// refused ("could not be saved"), each with an activity of the day the
+// toolbar's box can pick Wish for.
+struct RefusedEdit {
+  const char* refused;
+  std::string edit;     // the dialog's edit, before the write refused
+  std::string confirm;  // the answer asked before the click that writes
+  std::string click;
+  std::string project;  // the project the refused write was about
+  bool stored;          // as it was before the dialog
+  // The activity the toolbar's pick is made for, one a refused edit: the
+  // pick puts the project into its subject for good; and the rule the
+  // pick teaches Wish, the document's name.
+  std::string activity, learned;
+};
+const RefusedEdit kRefusedEdits[] = {
+    {"a new project saved", "dialog type ProjectComboBox Acme\ndialog type SubjectText budget\n", "",
+     "dialog click SaveButton\n", "Acme", false, kBudget, "&quot;Microsoft Excel, &quot;Budget 2024.xls&quot;&quot;"},
+    {"a project removed", "dialog pick ProjectComboBox Critical\n", "answer yes\n", "dialog click DeleteButton\n",
+     "Critical", true, kReport, "&quot;Microsoft Word, &quot;Quarterly report.doc&quot;&quot;"},
+};
+
 class ProjectsEndToEndTest : public InstalledAddInTest {
  protected:
   // The day: a spreadsheet 09:00-09:30, a document 09:30-10:00, a wiki
@@ -295,25 +317,7 @@ TEST_F(ProjectsEndToEndTest, ASaveToldNotSavedAndCancelledIsNotStoredByALaterCha
   Play("explorer folder Tallyvane\nclick \"Se&ttings...\"\ndialog click CancelButton\n");
   const std::string list = ProductText(HKEY_CURRENT_USER, "Project List");
   const std::string xml = ProductText(HKEY_CURRENT_USER, "ProjectXML");
-  const struct {
-    const char* refused;
-    std::string edit;     // the dialog's edit, before the write refused
-    std::string confirm;  // the answer asked before the click that writes
-    std::string click;
-    std::string project;  // the project the refused write was about
-    bool stored;          // as it was before the dialog
-    // The activity the toolbar's pick is made for, one a refused edit: the
-    // pick puts the project into its subject for good; and the rule the
-    // pick teaches Wish, the document's name.
-    std::string activity, learned;
-  } edits[] = {
-      {"a new project saved", "dialog type ProjectComboBox Acme\ndialog type SubjectText budget\n", "",
-       "dialog click SaveButton\n", "Acme", false, kBudget,
-       "&quot;Microsoft Excel, &quot;Budget 2024.xls&quot;&quot;"},
-      {"a project removed", "dialog pick ProjectComboBox Critical\n", "answer yes\n", "dialog click DeleteButton\n",
-       "Critical", true, kReport, "&quot;Microsoft Word, &quot;Quarterly report.doc&quot;&quot;"},
-  };
-  for (const auto& e : edits) {
+  for (const RefusedEdit& e : kRefusedEdits) {
     SCOPED_TRACE(e.refused);
     const struct {
       const char* later;
@@ -349,6 +353,47 @@ TEST_F(ProjectsEndToEndTest, ASaveToldNotSavedAndCancelledIsNotStoredByALaterCha
       EXPECT_NE(stored.find(c.stored), std::string::npos) << stored;
       EXPECT_EQ(stored.find("<name>" + e.project + "</name>") != std::string::npos, e.stored) << stored;
       EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List").find(e.project) != std::string::npos, e.stored);
+    }
+  }
+}
+
+// The same refused save or remove, and a project picked for an activity in
+// the toolbar's box, which the registry takes: made after the Cancel, or
+// while the dialog (modeless) still shows the edit the user was told could
+// not be saved. Either way the pick is stored, and the Cancel drops the
+// refused change, from this session's lists and from the next session's.
+TEST_F(ProjectsEndToEndTest, APickWhileTheDialogShowsARefusedSaveDoesNotStoreWhatTheCancelDrops) {
+  Play("explorer folder Tallyvane\nclick \"Se&ttings...\"\ndialog click CancelButton\n");
+  const std::string list = ProductText(HKEY_CURRENT_USER, "Project List");
+  const std::string xml = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+  // Each session starts from the imported day: a pick renames its activity.
+  const std::string store = root_ + "/profiles/Default/store.sqlite";
+  const std::string day = Read(store);
+  for (const RefusedEdit& e : kRefusedEdits) {
+    const std::string edit = "explorer folder Tallyvane\nclick \"Se&ttings...\"\n" + e.edit;
+    const std::string counted = Play(edit + "calls\n");
+    const size_t at = counted.find("call Hive Rename ");
+    const int before = at == std::string::npos ? 0 : std::stoi(counted.substr(at + 17));
+    const std::string pick = "explorer select " + Quoted(e.activity) + "\npick \"&Project: \" Wish\n";
+    for (const bool dialog_open : {false, true}) {
+      SCOPED_TRACE(std::string(e.refused) + (dialog_open ? ", picked before the Cancel" : ", picked after it"));
+      SetProductText(HKEY_CURRENT_USER, "Project List", list);
+      SetProductText(HKEY_CURRENT_USER, "ProjectXML", xml);
+      std::ofstream(store, std::ios::binary | std::ios::trunc) << day;
+      const std::string cancel = "dialog click CancelButton\n";
+      const std::string session =
+          Play("fail Hive Rename from=" + std::to_string(before + 1) + " times=1\nstart\n" + edit + e.confirm +
+               "answer ok prompt=\"could not be saved\"\n" + e.click + (dialog_open ? pick + cancel : cancel + pick));
+      EXPECT_EQ(Count(session, "The project settings could not be saved."), 1) << session;
+      const std::string stored = ProductText(HKEY_CURRENT_USER, "ProjectXML");
+      EXPECT_NE(stored.find("<name>Wish</name><subjrules>" + e.learned + "</subjrules>"), std::string::npos) << stored;
+      EXPECT_EQ(stored.find("<name>" + e.project + "</name>") != std::string::npos, e.stored) << stored;
+      EXPECT_EQ(ProductText(HKEY_CURRENT_USER, "Project List").find(e.project) != std::string::npos, e.stored);
+      const std::string next = Play("click \"Se&ttings...\"\ndialog show\ndialog click CancelButton\n");
+      const size_t shown = next.rfind("ComboBox ProjectComboBox");
+      ASSERT_NE(shown, std::string::npos) << next;
+      const std::string shown_line = next.substr(shown, next.find('\n', shown) - shown);
+      EXPECT_EQ(shown_line.find("\"" + e.project + "\"") != std::string::npos, e.stored) << shown_line;
     }
   }
 }
