@@ -61,10 +61,6 @@ import started_programs  # noqa: E402
 # whose problems are all of its kinds' known faults is printed, not counted
 # as failed; an entry goes once its mend lands.
 AWAITING_MENDS = (
-    ("summer time starts",
-     re.compile(r"  (an item books \d+ min for \d+ min that its times span: "
-                r"|report at [\d:]+: its CSV totals \d+ min, the work log holds \d+ min that day$)"),
-     "a slot that runs across the hour summer time skips is recorded as lasting that hour"),
     ("past midnight",
      re.compile(r"  import at [\d:]+: the work log ends at [\d:]+, no item holds the granule 23:\d\d:00-00:00:00 "
                 r"that had ended$"),

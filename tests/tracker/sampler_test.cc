@@ -372,6 +372,47 @@ TEST_F(SamplerTest, GapOfAQuarterGranuleIsSampled) {
   EXPECT_EQ(times(lines[0]), "32459-32535");
 }
 
+// Summer time as in Central Europe: on 2010-03-28 02:00 became 03:00, on
+// 2010-10-31 03:00 became 02:00 again, both at 01:00 UTC. Each run of Word
+// goes out at the local seconds it was worked, the hour skipped holding
+// none of it, the hour repeated holding it as often as it was worked there.
+TEST_F(SamplerTest, SummerTimeBooksTheSecondsWorkedAtTheirLocalTimes) {
+  struct ZoneWhile {
+    ZoneWhile() { setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1), tzset(); }
+    ~ZoneWhile() { setenv("TZ", "UTC", 1), tzset(); }
+  } zone;
+  struct Case {
+    const char* what;
+    int64_t start;                          // the first sample ends here
+    std::vector<std::pair<int, int>> ticks;  // so many ticks, so many seconds apart
+    std::vector<std::string> slots;         // the lines written, "start-end"
+  } cases[] = {
+      {"ticks over the skip at a granule boundary", utc(2010, 3, 28, 0, 58, 1), {{150, 1}},
+       {"7080-7200", "10800-10831"}},
+      {"a late tick over the skip", utc(2010, 3, 28, 0, 59, 31), {{1, 40}, {2, 1}},
+       {"7170-7171", "7171-7200", "10800-10811", "10811-10813"}},
+      {"the repeated hour the first time", utc(2010, 10, 31, 0, 10, 1), {{60, 1}}, {"7800-7861"}},
+      {"the repeated hour the second time", utc(2010, 10, 31, 1, 10, 1), {{60, 1}}, {"7800-7861"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string day = intToString(dateOf(c.start));
+    const size_t before = slots(day).size();
+    startAt(c.start);
+    for (const auto& [count, seconds] : c.ticks) {
+      for (int i = 0; i < count; ++i) {
+        clk::Advance(seconds * 1000000LL);
+        tracker::processTimerPop(false, false);
+      }
+    }
+    tracker::flushPendingSlot();
+    const auto lines = slots(day);
+    std::vector<std::string> written;
+    for (size_t i = before; i < lines.size(); ++i) written.push_back(times(lines[i]));
+    EXPECT_EQ(written, c.slots);
+  }
+}
+
 TEST_F(SamplerTest, FlushWritesAndDiscardDrops) {
   startAt(utc(2010, 6, 22, 9, 0, 10));
   tick(2);
