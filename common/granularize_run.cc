@@ -358,7 +358,8 @@ void GranularizeRun::writeAllGranules(bool holdBack, bool pastStepBacks) {
   size_t left = slots_.size() + 1;
   while (!slots_.empty() && slots_.size() < left) {
     left = slots_.size();
-    granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_, depthPastMidnight());
+    granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_, depthPastMidnight(),
+                depthPastUnseenMidnight());
     if (holdBack && !pastStepBacks) break;
   }
 }
@@ -387,12 +388,13 @@ void GranularizeRun::granularizeCompleteFiles() {
 
   heldSlotsDate_ = slotsDate_;
   std::optional<Granulator> granulator(std::in_place, slots_, settings.granuleSize, false, *out_, &fold_,
-                                       depthPastMidnight());
+                                       depthPastMidnight(), depthPastUnseenMidnight());
   // A step back in time ends a granulator; the slots from the step on start
   // the next one, as another call of granularize would.
   auto foldSlotsRead = [&] {
     while (!granulator->advance()) {
-      granulator.emplace(slots_, settings.granuleSize, false, *out_, &fold_, depthPastMidnight());
+      granulator.emplace(slots_, settings.granuleSize, false, *out_, &fold_, depthPastMidnight(),
+                         depthPastUnseenMidnight());
     }
   };
   size_t line = 0, read = 0;
@@ -416,8 +418,20 @@ void GranularizeRun::granularizeCompleteFiles() {
 // start read it as the running tracker does, so all write the same day.
 DepthPastMidnight GranularizeRun::depthPastMidnight() const {
   if (!slotsName_.dated || !isValidDate(heldSlotsDate_)) return {};
-  const std::string nextDay = slotsName_.prefix + intToString(nextDate(heldSlotsDate_)) + ".out";
+  const std::string nextDay = nextDaySlotFile();
   return [nextDay] { return depthPastMidnightOf(nextDay); };
+}
+
+// The clock is still back while it reads the day held, or one before it.
+DepthPastMidnight GranularizeRun::depthPastUnseenMidnight() const {
+  if (!slotsName_.dated || !isValidDate(heldSlotsDate_)) return {};
+  const std::string nextDay = nextDaySlotFile();
+  const int day = heldSlotsDate_;
+  return [nextDay, day] { return depthPastUnseenMidnightOf(nextDay, dateOf(now()) <= day); };
+}
+
+std::string GranularizeRun::nextDaySlotFile() const {
+  return slotsName_.prefix + intToString(nextDate(heldSlotsDate_)) + ".out";
 }
 
 // Lining up walks the slots from the last to the first, so it reads the whole

@@ -67,6 +67,11 @@ class GranularizeRun {
   // How far past midnight the clock had gone before it went back into the
   // day of the slots held, from the next day's slot file beside theirs.
   DepthPastMidnight depthPastMidnight() const;
+  // The same where no slot of that day reached its end (see
+  // depthPastUnseenMidnight in midnight_depth.h).
+  DepthPastMidnight depthPastUnseenMidnight() const;
+  // The slot file of the day after the day held.
+  std::string nextDaySlotFile() const;
   // For each line of the slots from the stream's position on, the e-mail
   // record its slot takes, or null; the stream is put back where it was.
   std::vector<const Slot*> extrasOfSlotLines(std::istream& slots);

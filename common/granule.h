@@ -55,6 +55,8 @@ struct SlotRows {
 struct FoldProgress {
   std::optional<int64_t> granule;  // none before the file's first slot
   int64_t previousEnd = 0;
+  // A slot before reached the day's end, or the clock went back.
+  bool dayLeft = false;
 };
 
 // How far past midnight the clock had gone before it was set back into the
@@ -77,12 +79,17 @@ using DepthPastMidnight = std::function<std::optional<int64_t>()>;
 // it ended at the day's end was sampled after the clock went back across
 // midnight: it went back by the seconds to the day's end plus
 // depthPastMidnight's, taken as more than a granule when that depth is not
-// known. A slot that holds the crash key raises
+// known. The day's first set-back, by a granule or less, where no slot
+// before reached the day's end, went back across midnight when
+// depthPastUnseenMidnight says how far past it the clock had gone (no
+// tracker ran over midnight, see midnight_depth.h): by the seconds to the
+// day's end plus that depth. A slot that holds the crash key raises
 // std::runtime_error("induced crash"); other errors of a slot are traced
 // and the slot is skipped. `progress`, when given, is where the calls
 // before on the same file left off, and is moved on.
 void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr,
-                 const DepthPastMidnight& depthPastMidnight = {});
+                 const DepthPastMidnight& depthPastMidnight = {},
+                 const DepthPastMidnight& depthPastUnseenMidnight = {});
 
 // granularize taken in steps, for a list that grows at its end while the
 // granules are written: what it writes over the steps is what one call of
@@ -90,11 +97,11 @@ void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, Fo
 // whole granules, a call's all written and flushed when it returns.
 class Granulator {
  public:
-  // holdBack and progress as for granularize. Without holdBack a slot is
-  // done with once its last granule took it: its content is moved into the
-  // granule, not copied.
+  // holdBack, progress and the depths as for granularize. Without holdBack
+  // a slot is done with once its last granule took it: its content is moved
+  // into the granule, not copied.
   Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr,
-             DepthPastMidnight depthPastMidnight = {});
+             DepthPastMidnight depthPastMidnight = {}, DepthPastMidnight depthPastUnseenMidnight = {});
 
   // Goes on over the slots added to the list since the last call: writes
   // every granule they complete and takes the slots of written granules off
@@ -119,11 +126,12 @@ class Granulator {
   };
   // Whether the slot under the cursor starts more than a granule before
   // the slot before it ended, midnight's depth counted where that one ended
-  // at the day's end.
+  // at the day's end, or where the clock went back across a midnight that
+  // no slot of the day reached.
   bool wentBackMoreThanAGranule() const;
   void stepBack();
   // Sets the keep mark, with where the fold stands at that slot.
-  void keepFrom(SlotList::iterator slot, int64_t previousEnd);
+  void keepFrom(SlotList::iterator slot, int64_t previousEnd, bool dayLeft);
 
   SlotList& list_;
   const int64_t G_;
@@ -144,10 +152,13 @@ class Granulator {
   int64_t P_ = 0;                // StartTime of the slot folded before
   int64_t previousEnd_ = 0;      // EndTime of the slot folded last
   int64_t g_ = 0;                // the granule in progress
+  bool dayLeft_ = false;         // as FoldProgress::dayLeft, at the slot folded last
+  bool refolding_ = false;       // the slot under the cursor reaches past the granule written
   FoldProgress kept_;            // where the fold stands at the keep mark
   FoldProgress ownProgress_;
   FoldProgress& progress_;
   const DepthPastMidnight depthPastMidnight_;
+  const DepthPastMidnight depthPastUnseenMidnight_;
   SlotPtr clipped_;
   const KeyInfoPtr table_;  // the table current when the granulator was made
   SlotRows clippedRows_;     // those of the clipped copy

@@ -144,7 +144,7 @@ std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows
 }
 
 Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress,
-                       DepthPastMidnight depthPastMidnight)
+                       DepthPastMidnight depthPastMidnight, DepthPastMidnight depthPastUnseenMidnight)
     : list_(list),
       G_(G),
       holdBack_(holdBack),
@@ -155,6 +155,7 @@ Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& o
       lastSeen_(list.end()),
       progress_(progress != nullptr ? *progress : ownProgress_),
       depthPastMidnight_(std::move(depthPastMidnight)),
+      depthPastUnseenMidnight_(std::move(depthPastUnseenMidnight)),
       clipped_(slot_pool::forOverwriting()),
       table_(Slot::keyInfo()),
       clippedRows_(*table_) {
@@ -209,6 +210,7 @@ bool Granulator::advance() {
     phase_ = Phase::kFolding;
     g_ = granuleStart(S_, G_);
     previousEnd_ = S_;
+    dayLeft_ = progress_.dayLeft;
     // A call before folded the slots before this one.
     if (progress_.granule) {
       previousEnd_ = progress_.previousEnd;
@@ -242,11 +244,12 @@ bool Granulator::advance() {
   if (phase_ != Phase::kSeekingFirst) {
     list_.erase(list_.begin(), keep_);
     // After a step back the next call begins at the granule of the slot
-    // stepped back to.
+    // stepped back to, the clock gone back.
     if (phase_ == Phase::kSteppedBack) {
       progress_ = FoldProgress();
+      progress_.dayLeft = true;
     } else {
-      progress_ = keep_ == list_.end() ? FoldProgress{g_, previousEnd_} : kept_;
+      progress_ = keep_ == list_.end() ? FoldProgress{g_, previousEnd_, dayLeft_} : kept_;
     }
   }
   lastSeen_ = list_.empty() ? list_.end() : std::prev(list_.end());
@@ -257,10 +260,13 @@ bool Granulator::fold(Slot& s) {
   const int64_t E = s.getEndTime();
   if (!withinDay(E)) throw MessageError("EndTime outside the day");
   const int64_t before = previousEnd_;
+  const bool leftBefore = dayLeft_;
   previousEnd_ = E;
+  // Folded again from a granule's start, the slot goes on from itself.
+  dayLeft_ = dayLeft_ || (!refolding_ && S_ < before) || E >= kDayEnd - 1;
   if (E > g_ && S_ < g_ + G_) {
     if (keep_ == list_.end()) {
-      keepFrom(cursor_, before);
+      keepFrom(cursor_, before, leftBefore);
       TRACE_AS("[granularize]", "granularize", 1, "First slot put into new granule is [" << S_ << "," << E << ")");
     } else {
       TRACE_AS("[granularize]", "granularize", 0, "slot put into current granule is [" << S_ << "," << E << ")");
@@ -291,14 +297,15 @@ bool Granulator::fold(Slot& s) {
     }
   }
   const bool done = E <= g_ + G_;
+  refolding_ = !done;
   if (E >= g_ + G_) {
     TRACE_AS("[granularize]", "granularize", 1, "Output complete granule [" << g_ << "," << g_ + G_ << ")");
     writeGranule(g_);
     g_ += G_;
     if (done) {
-      keepFrom(std::next(cursor_), E);
+      keepFrom(std::next(cursor_), E, dayLeft_);
     } else {
-      keepFrom(cursor_, before);
+      keepFrom(cursor_, before, leftBefore);
       if (S_ < g_) {
         s.setNumber("StartTime", g_);
         S_ = g_;
@@ -318,17 +325,25 @@ bool Granulator::fold(Slot& s) {
 // again after its last second went back across midnight, by more than
 // this day's slots tell: by the seconds to the day's end and as far as the
 // clock had gone into the next day, which only that day's slots tell;
-// without them it is taken as more than a granule.
+// without them it is taken as more than a granule. Where no tracker ran over
+// midnight, no slot of the day reaches its end: the day's first set-back
+// went back across midnight where the next day's slots show the clock came
+// back from it, and only then.
 bool Granulator::wentBackMoreThanAGranule() const {
   if (previousEnd_ - S_ > G_) return true;
-  if (previousEnd_ < kDayEnd - 1 || S_ >= previousEnd_) return false;
+  if (S_ >= previousEnd_) return false;
+  if (previousEnd_ < kDayEnd - 1) {
+    if (dayLeft_ || !depthPastUnseenMidnight_) return false;
+    const std::optional<int64_t> depth = depthPastUnseenMidnight_();
+    return depth && kDayEnd - S_ + *depth > G_;
+  }
   const std::optional<int64_t> depth = depthPastMidnight_ ? depthPastMidnight_() : std::nullopt;
   return !depth || kDayEnd - S_ + *depth > G_;
 }
 
-void Granulator::keepFrom(SlotList::iterator slot, int64_t previousEnd) {
+void Granulator::keepFrom(SlotList::iterator slot, int64_t previousEnd, bool dayLeft) {
   keep_ = slot;
-  kept_ = FoldProgress{g_, previousEnd};
+  kept_ = FoldProgress{g_, previousEnd, dayLeft};
 }
 
 void Granulator::stepBack() {
@@ -353,7 +368,7 @@ void Granulator::finish() {
     TRACE(1, "Output incomplete last granule [" << g_ << "," << g_ + G_ << ")");
     writeGranule(g_);
     list_.clear();
-    progress_ = FoldProgress{g_ + G_, previousEnd_};
+    progress_ = FoldProgress{g_ + G_, previousEnd_, dayLeft_};
   }
   TRACE(0, "Slots list now left with " << list_.size() << " entries:");
   if (TraceOverall::wants(0)) {
@@ -362,8 +377,8 @@ void Granulator::finish() {
 }
 
 void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress,
-                 const DepthPastMidnight& depthPastMidnight) {
-  Granulator granulator(list, G, holdBack, out, progress, depthPastMidnight);
+                 const DepthPastMidnight& depthPastMidnight, const DepthPastMidnight& depthPastUnseenMidnight) {
+  Granulator granulator(list, G, holdBack, out, progress, depthPastMidnight, depthPastUnseenMidnight);
   granulator.advance();
   granulator.finish();
 }

@@ -32,10 +32,15 @@ class TimesOfLine : public SlotLineVisitor {
   std::optional<int64_t> end_;
 };
 
-}  // namespace
+// The next day's slots up to the clock's return to midnight.
+struct NextDayStay {
+  std::optional<int64_t> latestEnd;  // none without a usable slot
+  int64_t firstStart = 0;
+  bool backAtMidnight = false;  // the slot the clock came back with starts at 0
+};
 
-std::optional<int64_t> depthPastMidnight(std::istream& nextDaySlots) {
-  std::optional<int64_t> latestEnd;
+NextDayStay readStay(std::istream& nextDaySlots) {
+  NextDayStay stay;
   std::optional<int64_t> endBefore;
   bool cameBack = false;
   forEachLine(nextDaySlots, false, [&](std::string_view line) {
@@ -44,16 +49,41 @@ std::optional<int64_t> depthPastMidnight(std::istream& nextDaySlots) {
     visitSlotLine(line, times);
     if (!times.usable()) return;
     cameBack = endBefore && (times.start() < *endBefore || (times.start() == 0 && times.end() == 0));
-    if (cameBack) return;
+    if (cameBack) {
+      stay.backAtMidnight = times.start() == 0;
+      return;
+    }
+    if (!endBefore) stay.firstStart = times.start();
     endBefore = times.end();
-    latestEnd = std::max(latestEnd.value_or(0), times.end());
+    stay.latestEnd = std::max(stay.latestEnd.value_or(0), times.end());
   });
-  return latestEnd;
+  return stay;
 }
+
+// Opens a slot file to read; false when it is absent or cannot be read.
+bool openSlots(std::ifstream& stream, const std::string& name) {
+  std::string why;
+  return platform::win::OpenReadStream(stream, name, &why);
+}
+
+}  // namespace
+
+std::optional<int64_t> depthPastMidnight(std::istream& nextDaySlots) { return readStay(nextDaySlots).latestEnd; }
 
 std::optional<int64_t> depthPastMidnightOf(const std::string& nextDaySlotFile) {
   std::ifstream stream;
-  std::string why;
-  if (!platform::win::OpenReadStream(stream, nextDaySlotFile, &why)) return std::nullopt;
+  if (!openSlots(stream, nextDaySlotFile)) return std::nullopt;
   return depthPastMidnight(stream);
+}
+
+std::optional<int64_t> depthPastUnseenMidnight(std::istream& nextDaySlots, bool clockStillBack) {
+  const NextDayStay stay = readStay(nextDaySlots);
+  if (stay.firstStart == 0 || !(stay.backAtMidnight || clockStillBack)) return std::nullopt;
+  return stay.latestEnd;
+}
+
+std::optional<int64_t> depthPastUnseenMidnightOf(const std::string& nextDaySlotFile, bool clockStillBack) {
+  std::ifstream stream;
+  if (!openSlots(stream, nextDaySlotFile)) return std::nullopt;
+  return depthPastUnseenMidnight(stream, clockStillBack);
 }

@@ -28,3 +28,13 @@ std::optional<int64_t> depthPastMidnight(std::istream& nextDaySlots);
 // The same for the slot file of that name; none when it is absent or cannot
 // be read (the run that reads that day says why).
 std::optional<int64_t> depthPastMidnightOf(const std::string& nextDaySlotFile);
+
+// The same depth where no tracker ran over midnight (the next day's first
+// slot starts after 0, so no slot of the day before reaches its end) and
+// the clock was set back across it all the same: a slot of the next day
+// starts at 0 again, its clock passing midnight once more, or the clock is
+// still back (`clockStillBack`: it reads the day before or earlier while the
+// next day's file is there). None otherwise, and where depthPastMidnight
+// gives none.
+std::optional<int64_t> depthPastUnseenMidnight(std::istream& nextDaySlots, bool clockStillBack);
+std::optional<int64_t> depthPastUnseenMidnightOf(const std::string& nextDaySlotFile, bool clockStillBack);

@@ -71,4 +71,40 @@ TEST(MidnightDepthTest, AbsentFileTellsNothing) {
   EXPECT_EQ(depthPastMidnightOf(name), 45);
 }
 
+struct UnseenCase {
+  const char* name;
+  std::string nextDay;
+  bool clockStillBack;
+  std::optional<int64_t> depth;
+};
+
+// Where no tracker ran over midnight, the next day's file tells that the
+// clock went back across it only by a slot at midnight again after its
+// first stay, or while the clock is still back; a next day begun at 0, or
+// only begun, tells nothing of a set-back in the day before.
+TEST(MidnightDepthTest, ReadsAMidnightNoTrackerRanOver) {
+  const std::vector<UnseenCase> cases = {
+      {"started after midnight, set back from 00:02, midnight again",
+       sampled(60, 120, "Excel") + slotLine(0, 0, "Notepad") + sampled(0, 240, "Notepad"), false, 120},
+      {"started after midnight, set back from 00:02, still back", sampled(60, 120, "Excel"), true, 120},
+      {"started after midnight, set back, the tracker ended before midnight came again",
+       sampled(60, 120, "Excel") + sampled(28800, 28900, "Word"), false, std::nullopt},
+      {"started in the morning, the clock corrected later",
+       sampled(28800, 28900, "Word") + sampled(28890, 29000, "Word"), false, std::nullopt},
+      {"started in the morning, nothing went back", sampled(28800, 28900, "Word"), false, std::nullopt},
+      {"a tracker ran over midnight, set back from 00:02, midnight again",
+       slotLine(0, 0, "Word") + sampled(0, 120, "Excel") + slotLine(0, 0, "Notepad") + sampled(0, 60, "Notepad"),
+       false, std::nullopt},
+      {"a tracker ran over midnight, still back", slotLine(0, 0, "Word") + sampled(0, 120, "Excel"), true,
+       std::nullopt},
+      {"an empty file, the clock back", "", true, std::nullopt},
+  };
+  for (const UnseenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.nextDay);
+    EXPECT_EQ(depthPastUnseenMidnight(in, c.clockStillBack), c.depth);
+  }
+  EXPECT_EQ(depthPastUnseenMidnightOf("tracker_slots20240399.out", true), std::nullopt);
+}
+
 }  // namespace

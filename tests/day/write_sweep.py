@@ -95,16 +95,7 @@ TWO_NIGHTS_REFUSED = (MIDNIGHT - 3 * 60, ("Write",), TWO_NIGHTS)
 # Runs whose faults are known and not mended yet, by sweep and rule, with
 # what they show: printed, not counted as failed. An entry goes once its
 # mend lands.
-# After midnight the clock goes back a minute into the day before; the day
-# rewritten while files could not be opened or written then folds that
-# minute where the clean run's rewrite did not, so its last granules are
-# laid out otherwise (the work log is the clean run's).
-OTHER_LAYOUT = "the day before's last granules laid out otherwise than by the clean run"
-AWAITING_MENDS = {
-    ("started after midnight", "fail File Open at=2024-03-11T23:57:59 for=75s\n"
-                               "fail File Rename at=2024-03-11T23:57:59 for=75s"): OTHER_LAYOUT,
-    ("started after midnight", "fail File Write at=2024-03-11T23:57:00 for=210s"): OTHER_LAYOUT,
-}
+AWAITING_MENDS = {}
 # How long before the play's end a granule has ended that the tracker must
 # have written by then: a few of its passes.
 SETTLED = 30
