@@ -9,7 +9,7 @@ CMAKE_GEN := -G Ninja
 # thread's static TLS, which it scans.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: deps build test unit-test asan-test tsan-test fuzz-build fuzz-test fuzz fault-sweep tracker-write-sweep assignment-faults day-test bench demo clean
+.PHONY: deps build test unit-test asan-build asan-test tsan-test fuzz-build fuzz-test fuzz fault-sweep tracker-write-sweep assignment-faults day-test bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,10 +21,18 @@ build: deps
 unit-test: build
 	cd build && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# Unit and integration tests again under AddressSanitizer and UBSan.
-asan-test: deps
-	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
+# The sanitizer build: AddressSanitizer and UBSan, built by clang so that
+# the libFuzzer targets are built in it too, beside the tests, from the same
+# objects (a build of their own compiled the whole product once more).
+ASAN_CONFIGURE := cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
+
+asan-build: deps
+	$(ASAN_CONFIGURE)
 	cmake --build build-asan -j $(JOBS)
+
+# Unit and integration tests again under AddressSanitizer and UBSan.
+asan-test: asan-build
 	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The tests labelled "threads" again under ThreadSanitizer.
@@ -36,9 +44,7 @@ tsan-test: deps
 # Every call of every fault-sweep scenario, and every step of its writes on
 # disk, failed in turn, on the sanitizer build (`make asan-test` runs a
 # spread of them).
-fault-sweep: deps
-	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF
-	cmake --build build-asan -j $(JOBS)
+fault-sweep: asan-build
 	$(SANITIZER_ENV) python3 tests/fault_sweep/fault_sweep.py build-asan --long --jobs $(JOBS)
 
 # Every step of tlwatch's own writes over a short day failed in turn, and
@@ -62,20 +68,19 @@ day-test: build
 	python3 tests/day/day_test.py build --seeds $(DAY_SEEDS) $(if $(DAY_KINDS),--kinds $(DAY_KINDS)) --jobs $(JOBS)
 
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	$(ASAN_CONFIGURE)
+	cmake --build build-asan -j $(JOBS) --target fuzzers
 
 # Every libFuzzer target under ASan and UBSan, side by side over the cores,
 # for its own fixed number of inputs (fuzz/<name>/runs) from a fixed seed:
 # the same inputs on every machine.
 fuzz-test: fuzz-build
-	scripts/run-fuzzers.sh build-fuzz runs $(FUZZ_SEED) $(JOBS)
+	scripts/run-fuzzers.sh build-asan runs $(FUZZ_SEED) $(JOBS)
 
 # Every libFuzzer target for FUZZ_SECONDS each, as far as the machine gets
 # (FUZZ_SEED=2 and on try other inputs).
 fuzz: fuzz-build
-	scripts/run-fuzzers.sh build-fuzz seconds=$(FUZZ_SECONDS) $(FUZZ_SEED) $(JOBS)
+	scripts/run-fuzzers.sh build-asan seconds=$(FUZZ_SECONDS) $(FUZZ_SEED) $(JOBS)
 
 test: unit-test asan-test tsan-test fuzz-test
 
@@ -86,4 +91,4 @@ demo: build
 	scripts/demo.sh build
 
 clean:
-	rm -rf build build-asan build-fuzz build-tsan
+	rm -rf build build-asan build-tsan

@@ -16,10 +16,10 @@ function(tv_test name)
   target_link_libraries(${name} PRIVATE ${TV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  if(TV_SANITIZE)
-    # Test files compile fastest unoptimised; the code they test keeps -O1.
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  # Test files compile fastest unoptimised, in every build (the optimiser
+  # is a third of their compile time); the code they test keeps the
+  # build's own optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   # Integration tests play whole sessions, the longest tests: they start
   # before the quick ones (COST), so that none of them is left to run alone
   # at the end of a parallel run.
@@ -36,7 +36,8 @@ endfunction()
 include(GoogleTest)
 
 # tv_fuzzer(NAME SOURCES... [DEPS libs...]): a libFuzzer target; built only in
-# the clang fuzz build (TV_FUZZ=ON). `make fuzz-test` runs each for a fixed number of inputs.
+# a clang build with TV_FUZZ=ON (the Makefile's sanitizer build). `make
+# fuzz-test` runs each for a fixed number of inputs.
 function(tv_fuzzer name)
   cmake_parse_arguments(TV "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${TV_SOURCES})

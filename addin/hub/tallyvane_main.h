@@ -63,7 +63,7 @@ class TallyvaneMain : public WorkLogHub, public ProjectsHub, public ReportHub, p
   // come already and comes no more, so the second stage runs at once.
   void RunAfterLogon() { mApplicationWithEvents_MapiLogonComplete(); }
   void MigrateToV2() override;
-  bool Terminated() const { return terminated_; }
+  bool Terminated() const override { return terminated_; }
 
   // ServiceHub.
   TallyvaneStrings* Strings() override { return mStrings.get(); }

@@ -122,7 +122,10 @@ void ReportForm::Initialise(ReportHub* main, LogSink* log) {
                                     std::pair{Image3, "ReportSettingsImage.bmp"},
                                     std::pair{Image4, "ReportScheduleBanner.bmp"},
                                     std::pair{Image1, "ReportScheduleImage.bmp"}}) {
-    steps.Run([&] { image->SetPicture(platform::office::LoadPicture(Required(utils).GetPathToInstallFile(file))); });
+    // Captured by name: not every compiler captures a structured binding.
+    steps.Run([&, image = image, file = file] {
+      image->SetPicture(platform::office::LoadPicture(Required(utils).GetPathToInstallFile(file)));
+    });
   }
   // The label ShowMe's error lines end with, as it sets none of its own.
   steps.SetLabel("weekdaysel");
