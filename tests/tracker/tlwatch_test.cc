@@ -1011,6 +1011,69 @@ TEST_P(TlwatchTest, AWritersMutexOfAnotherUserIsNotUsed) {
   EXPECT_EQ(st.st_uid, other.uid());
 }
 
+// Every file of the desktop the tracker shares, planted by another user
+// while the folder was open to others as a symbolic link (to a file of the
+// user's), or, for the state's lock and the writers' mutex, as a FIFO or
+// that user's own file: the tracker neither follows, reads nor writes it,
+// and ends by itself telling the file once, as for a planted counter.
+TEST_P(TlwatchTest, ALinkOrLockPlantedInTheDesktopIsRefusedAndTold) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  namespace fs = std::filesystem;
+  const fs::path desktop = fs::path(desktop_.root()) / "desktop";
+  ::chmod(desktop_.root().c_str(), 01777);
+  fs::create_directories(desktop / "objects");
+  const fs::path victim = fs::path(desktop_.root()) / "victim";
+  const std::string mutexFile = "objects/Local%5CTallyvaneTrackerWriter";
+  enum Kind { kLink, kFifo, kTheirs };
+  const struct {
+    const char* file;
+    Kind kind;
+  } cases[] = {
+      {"generation", kLink}, {"state", kLink},       {"state.lock", kLink},  {"state.lock", kFifo},
+      {"state.lock", kTheirs}, {mutexFile.c_str(), kLink}, {mutexFile.c_str(), kFifo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.kind == kLink ? " as a link" : c.kind == kFifo ? " as a FIFO" : " as theirs"));
+    const fs::path planted = desktop / c.file;
+    const fs::path own = desktop_.root() + "/own.saved";
+    const bool had = fs::exists(fs::symlink_status(planted));
+    if (had) fs::rename(planted, own);
+    { std::ofstream(victim) << "the user's own file"; }
+    if (c.kind == kLink) {
+      ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+    } else if (c.kind == kFifo) {
+      ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0);
+    } else {
+      std::ofstream(planted) << "planted";
+      ::chmod(planted.c_str(), 0666);
+    }
+    ASSERT_EQ(::lchown(planted.c_str(), other.uid(), other.gid()), 0);
+    const std::string errors = (fs::path(desktop_.root()) / "planted.err").string();
+    fs::remove(errors);
+
+    const pid_t pid = start({}, tlwatchPath(), errors);
+    const int status = waitForExit(pid, 30000);
+    const std::string told = contentsOf(errors);
+    EXPECT_EQ(status, 1) << "tlwatch did not end refusing " << planted << ": " << told;
+    const size_t first = told.find(planted.string());
+    EXPECT_NE(first, std::string::npos) << "the file is not named: " << told;
+    if (first != std::string::npos) {
+      EXPECT_EQ(told.find(planted.string(), first + 1), std::string::npos) << "told more than once: " << told;
+    }
+    EXPECT_EQ(contentsOf(victim.string()), "the user's own file");
+    struct stat st {};
+    ASSERT_EQ(::lstat(planted.c_str(), &st), 0) << "the planted file was removed or replaced";
+    EXPECT_EQ(st.st_uid, other.uid()) << "the planted file was replaced";
+    if (status == -1) {
+      endGroup(pid);
+      waitForExit(pid, 5000);
+    }
+    fs::remove(planted);
+    if (had) fs::rename(own, planted);
+  }
+}
+
 // Killed at random moments and started again each time: no slot line written
 // before a kill is lost, a line cut off by a kill stops nothing, and the
 // granule file of the last run holds every granule of the day's slots.
