@@ -1,11 +1,15 @@
 // The desktop's own files in its folder: what the stand-in writes there is
 // always a file it made, never one found at the name.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -177,6 +181,44 @@ TEST(DesktopFiles, AChangeCounterThatIsAFifoOrAnotherUsersIsRefused) {
     EXPECT_FALSE(sim::MakeDesktopFolder());
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find("the desktop cannot be used: its change counter " + counter), std::string::npos) << told;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's shell log, which every outlook-host session step reads,
+// planted by another user while the folder was open to others: a FIFO is
+// not waited on and that user's file is not read; the log reads as empty.
+TEST(DesktopFiles, AShellLogThatIsAFifoOrAnotherUsersIsNeitherWaitedOnNorRead) {
+  testing_support::SecondUser other;
+  TV_NEED_SECOND_USER(other);
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "another user's file");
+    sim::TempDesktop desktop;
+    ASSERT_TRUE(sim::MakeDesktopFolder());
+    const std::string log = sim::DesktopPath("shell.log");
+    ::unlink(log.c_str());
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0);
+      ASSERT_EQ(::chown(log.c_str(), other.uid(), other.gid()), 0);
+    } else {
+      std::ofstream(log) << "1\t2\topen\tC:\\planted.exe\t\t\t1\n";
+      ASSERT_EQ(::chown(log.c_str(), other.uid(), other.gid()), 0);
+    }
+    std::promise<size_t> read;
+    std::future<size_t> done = read.get_future();
+    std::thread reader([&] { read.set_value(sim::ShellCalls().size()); });
+    const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the shell log " << log << " was waited on";
+    if (!ended) {
+      // A writer lets the waiting reader go, so that the test ends.
+      const int w = ::open(log.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (w >= 0) ::close(w);
+    }
+    reader.join();
+    EXPECT_EQ(done.get(), 0u) << "the other user's shell log was read";
   }
 }
 
