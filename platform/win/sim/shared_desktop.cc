@@ -70,15 +70,16 @@ bool DesktopFolderUsable(bool make) {
 
 // Opens one of the desktop's files with `flags`: only a regular file of the
 // user's, never through a link and without waiting on a FIFO. -1 with errno
-// (EACCES for a refused file, told once).
+// (EACCES for a refused file, a link among them, told once).
 int OpenOwnDesktopFile(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  if (fd < 0 && errno != ELOOP) return -1;
   struct stat st;
-  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+  const bool ours = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
   if (!ours) {
-    ::close(fd);
-    TellOnceAsProgram("the desktop file " + path + " is not used: it is not a regular file of this user's");
+    if (fd >= 0) ::close(fd);
+    TellOnceAsProgram("the desktop file " + path + " is not used: " +
+                      (fd < 0 ? "it is a symbolic link" : "it is not a regular file of this user's"));
     errno = EACCES;
     return -1;
   }
@@ -316,7 +317,14 @@ void AppendLog(const std::string& name, const std::vector<std::string>& fields) 
 std::vector<std::vector<std::string>> ReadLog(const std::string& name) {
   std::vector<std::vector<std::string>> out;
   if (!DesktopFolderUsable(false)) return out;
-  std::ifstream in(DesktopPath(name));
+  // A log that is missing or refused (told once) reads as empty.
+  const int fd = OpenOwnDesktopFile(DesktopPath(name), O_RDONLY);
+  if (fd < 0) return out;
+  std::string text;
+  const bool read = ReadFully(fd, &text);
+  ::close(fd);
+  if (!read) return out;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty()) out.push_back(SplitFields(line));

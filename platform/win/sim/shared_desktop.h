@@ -71,10 +71,12 @@ uint64_t OwnStartTime();
 // waiting on a FIFO, since whatever else was left at the name while the
 // folder was open to others could hold every program of the desktop
 // waiting, or take what they write. -1 with errno (EACCES for a refused
-// file, told once on standard error).
+// file, a link among them, told once on standard error).
 int OpenDesktopFile(const std::string& path, int flags);
 
-// Recorders' logs: one line of fields per event, appended atomically.
+// Recorders' logs: one line of fields per event, appended atomically. A log
+// that is missing or refused as OpenDesktopFile refuses (told once) reads as
+// empty.
 void AppendLog(const std::string& name, const std::vector<std::string>& fields);
 std::vector<std::vector<std::string>> ReadLog(const std::string& name);
 
