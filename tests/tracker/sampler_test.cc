@@ -393,6 +393,10 @@ TEST_F(SamplerTest, SummerTimeBooksTheSecondsWorkedAtTheirLocalTimes) {
        {"7170-7171", "7171-7200", "10800-10811", "10811-10813"}},
       {"the repeated hour the first time", utc(2010, 10, 31, 0, 10, 1), {{60, 1}}, {"7800-7861"}},
       {"the repeated hour the second time", utc(2010, 10, 31, 1, 10, 1), {{60, 1}}, {"7800-7861"}},
+      {"ticks over the set-back at a granule boundary", utc(2010, 10, 31, 0, 58, 1), {{150, 1}},
+       {"10680-10800", "7200-7231"}},
+      {"a late tick over the set-back", utc(2010, 10, 31, 0, 59, 31), {{1, 40}, {2, 1}},
+       {"10770-10800", "7200-7211", "7211-7213"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
