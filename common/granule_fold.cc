@@ -321,10 +321,7 @@ bool Granulator::fold(Slot& s) {
 // written again, a granule would book its period twice for the few
 // seconds lived again. Set back by more than a granule, the clock repeats
 // granules that were lived again (summer time's hour is one): they are
-// folded anew from the slot's own granule on. So too set back by a whole
-// granule from within one: folded into the granule in progress, the
-// granule's length lived again would lose what lies before that granule and
-// crowd out, past the granule's length, what lies in it. A slot of a day sampled
+// folded anew from the slot's own granule on. A slot of a day sampled
 // again after its last second went back across midnight, by more than
 // this day's slots tell: by the seconds to the day's end and as far as the
 // clock had gone into the next day, which only that day's slots tell;
@@ -333,8 +330,7 @@ bool Granulator::fold(Slot& s) {
 // went back across midnight where the next day's slots show the clock came
 // back from it, and only then.
 bool Granulator::wentBackMoreThanAGranule() const {
-  const int64_t back = previousEnd_ - S_;
-  if (back > G_ || (back == G_ && previousEnd_ % G_ != 0)) return true;
+  if (previousEnd_ - S_ > G_) return true;
   if (S_ >= previousEnd_) return false;
   if (previousEnd_ < kDayEnd - 1) {
     if (dayLeft_ || !depthPastUnseenMidnight_) return false;

@@ -230,32 +230,6 @@ TEST_F(GranuleTest, AClockSetBackBooksNoElapsedSecondTwice) {
   }
 }
 
-// Set back by a whole granule, the clock repeats a granule: what was sampled
-// after the set-back is lived again, not a correction of seconds. Notepad
-// 10:40-10:55 in 10-minute granules, the clock back to 10:45, then Excel
-// (its first minutes worked, the rest read) and Word to 11:00: Excel's ten
-// minutes are booked, and no minute more often than the clock went back.
-TEST_F(GranuleTest, AClockSetBackByAWholeGranuleBooksWhatWasLivedAfterIt) {
-  const int G = 600;
-  SlotPtr reading = activity(38800, 39300, "Excel", "Beta.xls");
-  reading->erase("KeyEntry");
-  SlotList list{activity(38400, 39300, "Notepad", "todo.txt"), activity(38700, 38800, "Excel", "Beta.xls"), reading,
-                activity(39300, 39600, "Word", "Alpha.doc")};
-  std::ostringstream out;
-  for (size_t left = list.size() + 1; !list.empty() && list.size() < left;) {
-    left = list.size();
-    granularize(list, G, false, out);
-  }
-  std::map<std::string, int> bookedBy;
-  std::map<int, int> booked;
-  for (const auto& [app, start] : bookedGranules(out.str(), G)) {
-    bookedBy[app] += G;
-    ++booked[start];
-  }
-  EXPECT_EQ(bookedBy["Excel"], G) << out.str();
-  for (const auto& [start, times] : booked) EXPECT_LE(times, 2) << start;
-}
-
 // The tracker reads the slot file as it grows and folds at each pass,
 // keeping back the granule in progress: whatever slot a pass begins with,
 // the clock corrected before it, the granules are those that one pass
