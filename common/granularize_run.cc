@@ -352,15 +352,17 @@ bool GranularizeRun::rollInputOver() {
   return true;
 }
 
-void GranularizeRun::writeAllGranules(bool holdBack, bool pastStepBacks) {
-  // Without hold-back every slot read is written: slots kept back after a
-  // step back in time are granularized again until none is left.
-  size_t left = slots_.size() + 1;
-  while (!slots_.empty() && slots_.size() < left) {
-    left = slots_.size();
-    granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_, depthPastMidnight(),
-                depthPastUnseenMidnight());
-    if (holdBack && !pastStepBacks) break;
+// A step back in time ends a granulator; the slots from the step on are
+// folded by the next one, in the same pass: a granule lived again after the
+// clock went back is written as soon as it has ended, also in the pass
+// that writes the day anew from its slot file at a start.
+void GranularizeRun::writeAllGranules(bool holdBack) {
+  bool steppedBack = true;
+  while (!slots_.empty() && steppedBack) {
+    Granulator granulator(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_, depthPastMidnight(),
+                          depthPastUnseenMidnight());
+    steppedBack = !granulator.advance();
+    granulator.finish();
   }
 }
 
@@ -519,8 +521,6 @@ void GranularizeRun::startDraft(const std::string& name) {
 // written whole, and a file that still holds more lines stays as it is.
 // Either way the next passes add to the day's file.
 void GranularizeRun::putDraft(bool heldBack) {
-  if (heldBack) writeAllGranules(true, true);
-  refuseLostOutput("granules");
   const std::string old = fileContents(draftOf_);
   std::string drafted = fileContents(draft_);
   if (heldBack && old.size() > drafted.size() && old.starts_with(drafted)) {

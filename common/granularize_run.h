@@ -59,9 +59,9 @@ class GranularizeRun {
   // its end is past, or its day is. An undated slot file, whose day is not
   // known, counts as ended.
   bool lastGranuleHasEnded() const;
-  // With hold-back, one call of granularize unless `pastStepBacks`: then
-  // every granule but the last one is written.
-  void writeAllGranules(bool holdBack, bool pastStepBacks = false);
+  // Every granule of the slots held, past each step back in time; with
+  // hold-back, all but the last one, whose period may still run.
+  void writeAllGranules(bool holdBack);
   void refuseLostOutput(const char* what);
   void granularizeCompleteFiles();
   // How far past midnight the clock had gone before it went back into the

@@ -22,6 +22,7 @@
 #include "platform/win/write_faults.h"
 #include "tests/common/test_folder.h"
 #include "tests/support/hostile_input.h"
+#include "tests/support/running_tracker.h"
 
 namespace {
 
@@ -543,6 +544,47 @@ TEST_F(GranularizeRunTest, MonitoringFollowsTheFileUntilStopped) {
             "<KeyEntry>x</KeyEntry><Specificity>3</Specificity></slot>\n"
             "<slot><StartTime>32400</StartTime><EndTime>33000</EndTime><Continuation>1</Continuation>"
             "<AppName>P</AppName><Duration>400</Duration><KeyEntry>y</KeyEntry><Specificity>3</Specificity></slot>\n");
+}
+
+// A monitoring run's first pass (the tracker's start, which writes the day
+// anew from its slot file) writes every granule that has ended, also those
+// lived again after the clock went back by more than a granule, twice here:
+// an import right after the start finds what it found before it. Only the
+// granule in progress is kept back.
+TEST_F(GranularizeRunTest, TheFirstPassWritesEveryEndedGranulePastTheSetBacks) {
+  const int day = 20240312;
+  clock::UseManual(localTime(day, 32130) * 1000000);
+  const auto slot = [](int start, int end, const char* app) {
+    return "|StartTime:" + std::to_string(start) + "|EndTime:" + std::to_string(end) + "|AppName:" + app +
+           "|KeyEntry:x|\n";
+  };
+  writeFile("tracker_slots20240312.out", slot(32400, 32700, "A") + slot(32700, 32760, "B") +
+                                             slot(32100, 32400, "C") + slot(32400, 32460, "C") +
+                                             slot(31800, 32100, "D") + slot(32100, 32130, "D"));
+  const std::string granules = "setback20240312.out";
+  std::future<int> result = runInBackground({"-f", "10", "-o", "setback%d.out"});
+  // The pass that wrote the first granule holds the append turn until it
+  // ends; the clock stands still, so no other pass follows meanwhile.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (readFile(granules).find("</slot>") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::string afterFirstPass;
+  {
+    const testing_support::GranularizerWriting passOver;
+    afterFirstPass = readFile(granules);
+  }
+  requestGranularizeStop();
+  ASSERT_TRUE(waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(result.get(), 0);
+  const char* const written[] = {"<StartTime>32400</StartTime><EndTime>32700</EndTime><AppName>A</AppName>",
+                                 "<StartTime>32700</StartTime><EndTime>33000</EndTime><AppName>B</AppName>",
+                                 "<StartTime>32100</StartTime><EndTime>32400</EndTime><AppName>C</AppName>",
+                                 "<StartTime>32100</StartTime><EndTime>32700</EndTime><Continuation>1</Continuation><AppName>C</AppName>",
+                                 "<StartTime>31800</StartTime><EndTime>32100</EndTime><AppName>D</AppName>"};
+  for (const char* granule : written) EXPECT_NE(afterFirstPass.find(granule), std::string::npos) << granule;
+  EXPECT_EQ(afterFirstPass.find("<StartTime>32100</StartTime><EndTime>32400</EndTime><AppName>D"), std::string::npos);
+  EXPECT_EQ(readFile(granules), afterFirstPass);
 }
 
 // Across midnight the old day's last granule goes into the old day's file,
