@@ -325,7 +325,8 @@ TEST_P(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
 // earlier time, as the system's timers run on elapsed time. The slot
 // pending at the set-back is written as sampled, and the next one starts at
 // the new time, also in the same program: folded on, the pending slot would
-// end before it starts and be dropped.
+// end before it starts and be dropped. The second the clock went back with
+// is written at once, the seconds after it in a slot of their own.
 TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
   const pid_t pid = start();
   const HWND tray = trayWindow();
@@ -338,7 +339,8 @@ TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
   advance(5);
   PostMessage(tray, WM_DESTROY, 0, 0);
   EXPECT_EQ(waitForExit(pid, kWaitMs), 0);
-  EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32430", "31830-31835", "31835-31840"}));
+  EXPECT_EQ(slotTimes("20100622"),
+            (std::vector<std::string>{"32410-32430", "31830-31831", "31831-31835", "31835-31840"}));
 }
 
 // The clock set back half a minute on a granule's end, once that granule is
