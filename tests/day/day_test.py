@@ -41,7 +41,6 @@ import concurrent.futures
 import datetime
 import os
 import random
-import re
 import shutil
 import sys
 import tempfile
@@ -60,12 +59,7 @@ import started_programs  # noqa: E402
 # day's notes say it holds, the problem lines it shows, the fault). A day
 # whose problems are all of its kinds' known faults is printed, not counted
 # as failed; an entry goes once its mend lands.
-AWAITING_MENDS = (
-    ("past midnight",
-     re.compile(r"  import at [\d:]+: the work log ends at [\d:]+, no item holds the granule 23:\d\d:00-00:00:00 "
-                r"that had ended$"),
-     "the day before's last granule, written again after the clock went back across midnight, is not imported"),
-)
+AWAITING_MENDS = ()
 
 
 def awaiting_mends(day, problems):

@@ -7,10 +7,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "common/granularize.h"
+#include "common/granule.h"
+#include "common/midnight_depth.h"
 #include "common/settings.h"
 #include "common/slot.h"
 #include "common/utils.h"
@@ -370,6 +375,85 @@ TEST_F(SamplerTest, GapOfAQuarterGranuleIsSampled) {
   const auto lines = slots("20100622");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(times(lines[0]), "32459-32535");
+}
+
+// The clock set back, and the tracker killed before it wrote the slot after
+// the set-back, then started again: the day's slot file, as the killed
+// tracker left it, already holds the second the clock went back to, so the
+// fold of the day measures how far it went back. More than a granule, the
+// granules lived again are written again with what was worked after the
+// set-back (a line of no length before a granule written last, as the
+// reader needs it); measured from the slot the tracker started again with,
+// the set-back would look like a correction of seconds, and the work after
+// it would fold into a granule written already.
+TEST_F(SamplerTest, TheSecondTheClockWentBackToIsInTheSlotFileAtOnce) {
+  struct Case {
+    const char* what;
+    int64_t granule;
+    int64_t start;        // typing in Word from here
+    int wordBefore;       // seconds of it before the set-back
+    int64_t backTo;       // the clock then reads this, typing in Notepad
+    int killedAfter;      // seconds of it before the tracker is killed
+    int startedAfter;     // seconds of it after the tracker started again
+    std::string landing;  // "start-end" of a line the killed tracker left
+    // The day's granule file: "start-end application" for the period a
+    // line books, "start-end" for a line of no length.
+    std::vector<std::string> granules;
+  } cases[] = {
+      {"402 s across midnight, 360-s granules", 360, utc(2010, 6, 22, 23, 54, 1), 461, utc(2010, 6, 22, 23, 55, 0),
+       48, 394, "86100-86101", {"86040-86400 W", "86040-86040", "86040-86400 N"}},
+      {"320 s within the day, 300-s granules", 300, utc(2010, 6, 22, 9, 0, 1), 499, utc(2010, 6, 22, 9, 3, 0), 60,
+       359, "32580-32581", {"32400-32700 W", "32700-33000 W", "32400-32700 N", "32700-33000 N"}},
+  };
+  const std::map<std::string, std::string> shortName = {{"c:\\office\\winword.exe", "W"},
+                                                        {"c:\\windows\\notepad.exe", "N"}};
+  auto type = [](int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      keys();
+      tick();
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    granularizerSettings.granuleSize = c.granule;
+    const std::string day = intToString(dateOf(c.backTo));
+    const std::string nextDay = intToString(nextDate(dateOf(c.backTo)));
+    sim::SetForeground(word_);
+    startAt(c.start);
+    type(c.wordBefore);
+    clk::Set(c.backTo * 1000000);
+    sim::SetForeground(notepad_);
+    type(c.killedAfter);
+    std::vector<std::string> left;
+    for (const std::string& line : slots(day)) left.push_back(times(line));
+    EXPECT_NE(std::find(left.begin(), left.end(), c.landing), left.end());
+
+    clk::Advance(1000000);
+    tracker::processTimerPop(false, true);  // a new start: the slot pending at the kill is gone
+    type(c.startedAfter);
+    tracker::flushPendingSlot();
+    SlotList list;
+    Slot::readSlotFile("tracker_slots" + day + ".out", list);
+    forgetPreviousGranules();
+    std::ostringstream out;
+    const std::string nextDayFile = "tracker_slots" + nextDay + ".out";
+    for (size_t held = list.size() + 1; !list.empty() && list.size() < held;) {
+      held = list.size();
+      granularize(list, c.granule, false, out, nullptr, [&nextDayFile] { return depthPastMidnightOf(nextDayFile); });
+    }
+    std::vector<std::string> granules;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+      const Slot granule(line);
+      const auto app = granule.find("AppName");
+      const int64_t end = granule.getEndTime();
+      granules.push_back(app == granule.end() ? times(line)
+                                              : std::to_string(end - c.granule) + "-" + std::to_string(end) + " " +
+                                                    shortName.at(app->second));
+    }
+    EXPECT_EQ(granules, c.granules);
+    for (const std::string& written : {day, nextDay}) std::filesystem::remove("tracker_slots" + written + ".out");
+  }
 }
 
 // Summer time as in Central Europe: on 2010-03-28 02:00 became 03:00, on

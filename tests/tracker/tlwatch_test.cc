@@ -325,7 +325,8 @@ TEST_P(TlwatchTest, ChangeOfDaySwitchesToTheNewDaysFile) {
 // earlier time, as the system's timers run on elapsed time. The slot
 // pending at the set-back is written as sampled, and the next one starts at
 // the new time, also in the same program: folded on, the pending slot would
-// end before it starts and be dropped.
+// end before it starts and be dropped. The second the clock went back with
+// is written at once, the seconds after it in a slot of their own.
 TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
   const pid_t pid = start();
   const HWND tray = trayWindow();
@@ -338,7 +339,8 @@ TEST_P(TlwatchTest, ClockSetBackKeepsSampling) {
   advance(5);
   PostMessage(tray, WM_DESTROY, 0, 0);
   EXPECT_EQ(waitForExit(pid, kWaitMs), 0);
-  EXPECT_EQ(slotTimes("20100622"), (std::vector<std::string>{"32410-32430", "31830-31835", "31835-31840"}));
+  EXPECT_EQ(slotTimes("20100622"),
+            (std::vector<std::string>{"32410-32430", "31830-31831", "31831-31835", "31835-31840"}));
 }
 
 // The clock set back half a minute on a granule's end, once that granule is
@@ -502,6 +504,38 @@ TEST_P(TlwatchTest, SetBackAcrossMidnightWhileRunningKeepsBothDaysGranules) {
   EXPECT_TRUE(startsWith(earlierAtEnd, earlierDay)) << contentsOf(earlier);
   EXPECT_GT(earlierAtEnd.size(), earlierDay.size()) << contentsOf(earlier);
   EXPECT_TRUE(startsWith(granulesEndingBy(later, 86400), laterDay)) << contentsOf(later);
+}
+
+// The clock set back from 00:01:42 to 23:55:00, more than a 6-minute
+// granule, and the tracker killed 48 seconds later, before the slot after
+// the set-back was written, then started again: the day before's last
+// granule, lived again, is written again with Notepad, worked after the
+// set-back.
+TEST_P(TlwatchTest, KilledJustAfterASetBackAcrossMidnightTheGranuleLivedAgainIsWritten) {
+  const std::string earlier = "tracker_granules20100622.out";
+  setUserValue("Granule Size", "360");
+  clk::Set(utc(2010, 6, 22, 23, 54, 1) * 1000000);
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(461);  // to 00:01:42
+  clk::Set(utc(2010, 6, 22, 23, 55, 0) * 1000000);
+  sim::SetForeground(notepad_);
+  type(48);
+  ::kill(pid, SIGKILL);
+  waitForExit(pid, kWaitMs);
+  ASSERT_NO_FATAL_FAILURE(runTyping(394));  // to 00:02:22
+
+  // Word's granule, the line of no length that tells the granule written
+  // again, and Notepad's.
+  std::vector<std::string> written;
+  for (const std::string& line : granulesEndingBy(earlier, 86400)) {
+    const Slot granule(line);
+    const std::string times = std::to_string(granule.getStartTime()) + "-" + std::to_string(granule.getEndTime());
+    written.push_back(times + (granule.count("AppType") != 0 ? " " + granule.at("AppType") : ""));
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"86040-86400 2", "86040-86040", "86040-86400 8"}))
+      << contentsOf(earlier);
 }
 
 // A draft of a day's granule file, left by a copy that ended while writing
