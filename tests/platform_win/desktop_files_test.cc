@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -219,6 +220,91 @@ TEST(DesktopFiles, AShellLogThatIsAFifoOrAnotherUsersIsNeitherWaitedOnNorRead) {
     }
     reader.join();
     EXPECT_EQ(done.get(), 0u) << "the other user's shell log was read";
+  }
+}
+
+
+// Root, who runs the tests, may open whatever is left in the desktop folder;
+// a user may not open another user's file of mode 0600, nor a FIFO with
+// nobody reading it for writing. What the open itself refuses is refused
+// and told all the same, naming the file, and neither used nor changed;
+// with nothing left at the name the desktop takes the call untold. Each
+// case runs in a child that becomes the second user, in a desktop of that
+// user's where root left the file.
+TEST(DesktopFiles, AFileThisUserMayNotEvenOpenIsRefusedAndTold) {
+  testing_support::SecondUser user;
+  TV_NEED_SECOND_USER(user);
+  enum Left { kNothing, kRootsFile, kFifo };
+  // Each call that uses one of the files, and whether the desktop took it.
+  const auto write_state = [] {
+    sim::AddProcess({1200, "C:\\Office\\WINWORD.EXE", "", false, false, false});
+    return fs::exists(sim::DesktopPath("state"));
+  };
+  const auto make_mutex = [] { return CreateMutexA(nullptr, FALSE, "Local\\DesktopFilesTest") != nullptr; };
+  const auto record_shell_call = [] {
+    ShellExecuteA(nullptr, "open", "https://example.com/", nullptr, nullptr, SW_SHOWNORMAL);
+    const std::string log = sim::DesktopPath("shell.log");
+    struct stat st {};
+    return ::lstat(log.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ContentsOf(log).find("example.com") != std::string::npos;
+  };
+  const std::string mutex = "objects/Local%5CDesktopFilesTest";
+  const struct {
+    const char* file;
+    Left left;
+    bool (*use)();
+  } cases[] = {
+      {"state.lock", kNothing, write_state},      {"state.lock", kRootsFile, write_state},
+      {mutex.c_str(), kNothing, make_mutex},      {mutex.c_str(), kRootsFile, make_mutex},
+      {"shell.log", kNothing, record_shell_call}, {"shell.log", kRootsFile, record_shell_call},
+      {"shell.log", kFifo, record_shell_call},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.left == kNothing ? " not there" : c.left == kFifo ? " as a FIFO" : " as root's"));
+    sim::TempDesktop desktop;
+    const std::string planted = sim::DesktopPath(c.file);
+    fs::create_directory(sim::DesktopPath("objects"));
+    ASSERT_EQ(::chmod(sim::DesktopPath("objects").c_str(), 0700), 0);
+    ::unlink(planted.c_str());
+    const auto give_root_to = [&](uid_t uid, gid_t gid) {
+      ASSERT_EQ(::chown(desktop.root().c_str(), uid, gid), 0);
+      for (const auto& entry : fs::recursive_directory_iterator(desktop.root())) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+      }
+    };
+    give_root_to(user.uid(), user.gid());
+    if (c.left == kRootsFile) {
+      std::ofstream(planted) << "root's\n";
+      ASSERT_EQ(::chmod(planted.c_str(), 0600), 0);
+    } else if (c.left == kFifo) {
+      ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0);
+      ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+    }
+    const std::string refusal = "the desktop file " + planted + " is not used: ";
+    EXPECT_EXIT(
+        {
+          if (::setgid(user.gid()) != 0 || ::setuid(user.uid()) != 0) std::_Exit(2);
+          // The death test reads standard error itself: what the call tells
+          // goes to a file of the child's instead.
+          const std::string errors = desktop.root() + "/told";
+          const int to = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+          const int saved = ::dup(STDERR_FILENO);
+          if (to < 0 || saved < 0 || ::dup2(to, STDERR_FILENO) < 0) std::_Exit(3);
+          const bool taken = c.use();
+          ::dup2(saved, STDERR_FILENO);
+          const std::string told = ContentsOf(errors);
+          const size_t first = told.find(refusal);
+          const bool ok = c.left == kNothing ? taken && told.empty()
+                                             : !taken && first != std::string::npos &&
+                                                   told.find(refusal, first + 1) == std::string::npos;
+          if (!ok) std::fprintf(stderr, "taken: %d, told: %s\n", taken, told.c_str());
+          std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (c.left == kRootsFile) {
+      EXPECT_EQ(ContentsOf(planted), "root's\n");
+    }
+    give_root_to(0, 0);
   }
 }
 

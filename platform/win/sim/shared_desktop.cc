@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -68,18 +69,30 @@ bool DesktopFolderUsable(bool make) {
   return false;
 }
 
+// Why what is at `path`, which the open refused with `error`, is not used.
+std::string WhyNotOpened(const std::string& path, int error) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::strerror(error);
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return "it is not a regular file of this user's";
+  return std::strerror(error);
+}
+
 // Opens one of the desktop's files with `flags`: only a regular file of the
 // user's, never through a link and without waiting on a FIFO. -1 with errno
-// (EACCES for a refused file, a link among them, told once).
+// (EACCES for a refused file, told once). Refused are also what the open
+// itself turns away: a link, a file this user may not open (another user's,
+// to anyone but root), a FIFO that nobody reads opened for writing.
 int OpenOwnDesktopFile(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0 && errno != ELOOP) return -1;
+  const int error = errno;
+  if (fd < 0 && error != ELOOP && error != EACCES && error != ENXIO) return -1;
   struct stat st;
   const bool ours = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
   if (!ours) {
     if (fd >= 0) ::close(fd);
     TellOnceAsProgram("the desktop file " + path + " is not used: " +
-                      (fd < 0 ? "it is a symbolic link" : "it is not a regular file of this user's"));
+                      (fd < 0 ? WhyNotOpened(path, error) : "it is not a regular file of this user's"));
     errno = EACCES;
     return -1;
   }
