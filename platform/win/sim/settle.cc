@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/win/process_channel.h"
@@ -20,8 +20,13 @@ std::chrono::steady_clock::time_point Deadline(int timeout_ms) {
   return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
 }
 
+// The elapsed time a process reported in `path`; -1 when there is none, or
+// the file is refused as the desktop's files are (a link, a FIFO, another
+// user's file: told once), which leaves the process unsettled.
 int64_t ReadElapsed(const std::string& path) {
-  std::ifstream in(path);
+  std::string text;
+  if (!ReadDesktopFile(path, &text)) return -1;
+  std::istringstream in(text);
   long long v = -1;
   return (in >> v) ? v : -1;
 }
