@@ -12,12 +12,15 @@
 // the -F time limit ends it after one more full pass.
 //
 // Several runs may follow one another in a process (each parses its own
-// arguments); one run at a time.
+// arguments); one run at a time. Under a shared file clock the passes of a
+// following run are paced work (platform/win/paced_work.h) of that name.
 #pragma once
 
 #include "common/version.h"
 
 TV_VERSION_RECORD(granularize_h)
+
+inline constexpr char kGranularizePasses[] = "granularizer";
 
 // Which key-information table a run uses.
 enum class KeyTableChoice {

@@ -26,6 +26,7 @@
 #include "common/trace.h"
 #include "common/utils.h"
 #include "platform/win/clock.h"
+#include "platform/win/paced_work.h"
 #include "platform/win/win32.h"
 
 TV_VERSION_RECORD(granularize_run_cc)
@@ -450,6 +451,7 @@ std::vector<const Slot*> GranularizeRun::extrasOfSlotLines(std::istream& slots) 
 void GranularizeRun::pauseAfterPass() {
   StopRequest& stop = stopRequest();
   const int64_t deadline = clock::ElapsedMicros() + monitorInterval_ * 1'000'000;
+  platform::win::ReportWorkDue(kGranularizePasses, deadline);
   {
     std::unique_lock<std::mutex> lock(stop.mu);
     while (!stop.requested && clock::ElapsedMicros() < deadline) {

@@ -9,6 +9,7 @@
 #include "common/granule_file_draft.h"
 #include "common/trace.h"
 #include "platform/win/clock.h"
+#include "platform/win/paced_work.h"
 #include "tracker/kept_back_granules.h"
 #include "tracker/registry_settings.h"
 
@@ -41,6 +42,7 @@ bool pauseBeforeRestart() {
   ThreadControl& c = control();
   std::unique_lock<std::mutex> lock(c.mu);
   const int64_t deadline = platform::win::clock::ElapsedMicros() + kRestartPauseMicros;
+  platform::win::ReportWorkDue(kGranularizePasses, deadline);
   return !platform::win::clock::WaitUntil(lock, c.changed, deadline, [&c] { return c.stopRequested; });
 }
 
@@ -90,6 +92,7 @@ unsigned granularize_starter(void*) {
     if (!pauseBeforeRestart() || !completeEarlierDaysFirst()) break;
   }
   TRACE(2, "end of granularize thread");
+  platform::win::EndWorkReport(kGranularizePasses);
   {
     std::lock_guard<std::mutex> lock(control().mu);
     control().finished = true;
@@ -101,6 +104,8 @@ unsigned granularize_starter(void*) {
 void startGranularizerThread() {
   TRACE_FUNCTION("[tracker]", "startGranularizerThread");
   ThreadControl& c = control();
+  // The first pass is due as the thread starts.
+  platform::win::ReportWorkDue(kGranularizePasses, platform::win::clock::ElapsedMicros());
   unsigned id = 0;
   c.thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, granularize_starter, nullptr, 0, &id));
   TRACE(2, "granularize thread handle=" << c.thread << ", id=" << id);

@@ -4,7 +4,9 @@ through outlook-host with the add-in from its registration.
 
 A run plays the day's scenario piece by piece; at each of the day's stops it
 does that stop's events. Every wait is for a condition: a window, a
-program's end, the player's settled clock.
+program's end, the player's settled clock: every program on the desktop
+has handled the clock's reading, the tracker's granularizer the pass due
+by then too, after each step of a piece and after each tracker's start.
 """
 import csv
 import datetime
@@ -151,6 +153,7 @@ class Run:
         self.count("trackers started")
         self.tracker = self.new_tracker()
         self.wait_tray()
+        self.settle()
 
     def relaunch_tracker(self):
         """A new copy started while the tracker runs, as the settings dialog
@@ -164,6 +167,7 @@ class Run:
             old.wait()
             raise RunFailed("the old tlwatch did not end when a new one started")
         self.wait_tray()
+        self.settle()
 
     def new_tracker(self):
         return self.tracker_process(self.environment())
@@ -177,6 +181,13 @@ class Run:
     def wait_tray(self):
         self.program(self.build.scenario, "wait-window", "TallyvaneSysTrayIcon", "Tallyvane Activity Tracker",
                      "--timeout-ms", str(PROGRAM_TIMEOUT * 1000))
+
+    def settle(self):
+        """Waits until the clock's reading is handled: by a tracker just
+        started, its first granularizer pass, which the next event (an
+        import, a setting, the play going on) must find done."""
+        self.program(self.build.scenario, "settle", "--clock-file", self.clock, "--timeout-ms",
+                     str(PROGRAM_TIMEOUT * 1000), zone="UTC")
 
     def quit_tracker(self):
         """Ends the tracker as the user or a new copy does ("tlwatch -q",
@@ -226,6 +237,7 @@ class Run:
         self.wait_tracker()
         self.tracker = ShellStarted(self.find_new_tracker(old.pid), os.path.realpath(self.tlwatch))
         self.wait_tray()
+        self.settle()
 
     def find_new_tracker(self, old):
         """The process id of the run's own installed tlwatch other than `old`,

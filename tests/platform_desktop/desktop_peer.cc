@@ -9,12 +9,21 @@
 //   desktop_peer serve CLASS TITLE          makes the window and runs its loop
 //                                           until a posted WM_DESTROY; exits with
 //                                           its wParam, leaving the window behind
+//   desktop_peer paced CLASS TITLE LOG      as serve, with a thread whose pass, due
+//                                           every three seconds of the clock from
+//                                           the start, takes a while of real time,
+//                                           then appends "pass <clock s>" to LOG
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/hook/tlhook.h"
 #include "platform/win/clock.h"
+#include "platform/win/paced_work.h"
 #include "platform/win/sim/settle.h"
 #include "platform/win/sim/sim.h"
 #include "platform/win/win32.h"
@@ -61,6 +70,30 @@ int Serve(const char* cls, const char* title, const char* log_path) {
   return 6;
 }
 
+// Passes due every three seconds of elapsed clock time, reported as paced
+// work; each does its work (a while of real time) before it logs the clock.
+void PassEveryThreeSeconds(std::FILE* log) {
+  namespace clock = platform::win::clock;
+  std::mutex mu;
+  std::condition_variable never;
+  for (int64_t due = clock::ElapsedMicros();; due += 3'000'000) {
+    platform::win::ReportWorkDue("passes", due);
+    std::unique_lock<std::mutex> lock(mu);
+    clock::WaitUntil(lock, never, due, [] { return false; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::fprintf(log, "pass %lld\n", static_cast<long long>(clock::Time()));
+    std::fflush(log);
+  }
+}
+
+int Paced(const char* cls, const char* title, const char* log_path) {
+  std::FILE* log = std::fopen(log_path, "w");
+  if (log == nullptr) return 7;
+  platform::win::ReportWorkDue("passes", platform::win::clock::ElapsedMicros());
+  std::thread(PassEveryThreeSeconds, log).detach();
+  return Serve(cls, title, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,5 +106,6 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2], argv[3], nullptr);
   if (argc == 5 && std::strcmp(argv[1], "record") == 0) return Serve(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "paced") == 0) return Paced(argv[2], argv[3], argv[4]);
   return 64;
 }

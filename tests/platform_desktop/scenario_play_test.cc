@@ -154,24 +154,24 @@ TEST(ScenarioPlay, AMenuChoiceThatNoMenuTakesFailsThePlayAtItsEnd) {
   }
 }
 
-// The way integration tests drive a separately running program: a shared
-// file clock that only the player moves, and a settle after each second, so
-// every second's input is handled before that second's timer tick.
-TEST(ScenarioPlay, FileClockDrivesAnotherProgramStepByStep) {
+// Plays `text` against desktop_peer `mode` (its window of class `cls`,
+// titled "Peer"), started under a shared file clock at nine that only the
+// player moves, and ends it; the lines of its log.
+void PlayAgainstPeer(const char* mode, const char* cls, const char* text, std::vector<std::string>* lines) {
   sim::TempDesktop desktop;
   const std::string clock_file = desktop.ClockFile();
   const std::string log = desktop.root() + "/peer.log";
   ASSERT_TRUE(clock::WriteClockFile(clock_file, NineAm() * 1000000));
   clock::UseFile(clock_file);
   ::setenv("TALLYVANE_CLOCK", ("file:" + clock_file).c_str(), 1);
-  pid_t peer = tv_test::StartProgram({tv_test::PeerPath(), "record", "Watcher", "Peer", log});
+  pid_t peer = tv_test::StartProgram({tv_test::PeerPath(), mode, cls, "Peer", log});
   ::unsetenv("TALLYVANE_CLOCK");
   ASSERT_GT(peer, 0);
-  HWND theirs = sim::WaitForWindow("Watcher", "Peer", 5000);
+  HWND theirs = sim::WaitForWindow(cls, "Peer", 5000);
   ASSERT_NE(theirs, nullptr);
   ASSERT_TRUE(sim::WaitForIdle(NineAm() * 1000000, 5000).empty());
 
-  ParseResult parsed = Parse(kScenario);
+  ParseResult parsed = Parse(text);
   ASSERT_TRUE(parsed.ok());
   std::vector<std::string> warnings;
   Player player(parsed.scenario, PlayerOptions{5000, 0, [&](const std::string& w) { warnings.push_back(w); }});
@@ -182,11 +182,28 @@ TEST(ScenarioPlay, FileClockDrivesAnotherProgramStepByStep) {
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 
   std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) lines->push_back(line);
+}
+
+// The way integration tests drive a separately running program: a shared
+// file clock that only the player moves, and a settle after each second, so
+// every second's input is handled before that second's timer tick.
+TEST(ScenarioPlay, FileClockDrivesAnotherProgramStepByStep) {
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  PlayAgainstPeer("record", "Watcher", kScenario, &lines);
   auto at = [&](int s) { return "timer " + std::to_string(NineAm() + s); };
   const std::vector<std::string> want = {at(1), "kbd", "kbd", "kbd", at(2), at(3), "mouse 201", "mouse 202", at(4)};
   EXPECT_EQ(lines, want);
+}
+
+// A program's work paced by the clock (a pass every three seconds, from a
+// thread of its own) is waited for as its message loop is: each pass runs
+// while the clock stands at the reading it was due at, however long it takes.
+TEST(ScenarioPlay, FileClockWaitsForAProgramsPacedWork) {
+  std::vector<std::string> lines;
+  PlayAgainstPeer("paced", "Paced", "day 2024-03-11\n09:00:00 idle\n09:00:10 idle\n", &lines);
+  auto at = [&](int s) { return "pass " + std::to_string(NineAm() + s); };
+  EXPECT_EQ(lines, (std::vector<std::string>{at(0), at(3), at(6), at(9)}));
 }
 
 }  // namespace

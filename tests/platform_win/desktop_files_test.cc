@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "platform/win/sim/temp_desktop.h"
 #include "platform/win/win32_kernel.h"
 #include "platform/win/win32_shell.h"
+#include "tests/support/planted_path.h"
 #include "tests/support/second_user.h"
 
 namespace {
@@ -208,18 +210,10 @@ TEST(DesktopFiles, AShellLogThatIsAFifoOrAnotherUsersIsNeitherWaitedOnNorRead) {
       std::ofstream(log) << "1\t2\topen\tC:\\planted.exe\t\t\t1\n";
       ASSERT_EQ(::chown(log.c_str(), other.uid(), other.gid()), 0);
     }
-    std::promise<size_t> read;
-    std::future<size_t> done = read.get_future();
-    std::thread reader([&] { read.set_value(sim::ShellCalls().size()); });
-    const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    EXPECT_TRUE(ended) << "the shell log " << log << " was waited on";
-    if (!ended) {
-      // A writer lets the waiting reader go, so that the test ends.
-      const int w = ::open(log.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (w >= 0) ::close(w);
-    }
-    reader.join();
-    EXPECT_EQ(done.get(), 0u) << "the other user's shell log was read";
+    const std::optional<size_t> calls =
+        testing_support::ReadWithoutWaitingOn(log, [] { return sim::ShellCalls().size(); });
+    ASSERT_TRUE(calls.has_value()) << "the shell log " << log << " was waited on";
+    EXPECT_EQ(*calls, 0u) << "the other user's shell log was read";
   }
 }
 

@@ -97,6 +97,7 @@ TEST_F(ToolCommandLinesTest, HelpGoesToStandardOutputAndAWrongCommandLineIsNamed
       {scenario + " check", "tallyvane-scenario: 'check' needs FILE"},
       {scenario + " wait-window Tray", "tallyvane-scenario: 'wait-window' needs TITLE"},
       {scenario + " show all", "tallyvane-scenario: unexpected argument 'all'"},
+      {scenario + " settle now", "tallyvane-scenario: unexpected argument 'now'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command_line);

@@ -10,10 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -113,5 +117,23 @@ class PlantedPath {
   std::string path_;
   std::string target_;
 };
+
+// Runs `read`, which opens `path`, on a thread of its own: what it gave, or
+// nothing when it was still waiting after ten seconds (on a FIFO planted
+// there: a writer is then opened to let it go, so that the test ends).
+template <class Read>
+auto ReadWithoutWaitingOn(const std::string& path, Read read) -> std::optional<decltype(read())> {
+  std::promise<decltype(read())> given;
+  std::future<decltype(read())> done = given.get_future();
+  std::thread reader([&] { given.set_value(read()); });
+  const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!ended) {
+    const int w = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (w >= 0) ::close(w);
+  }
+  reader.join();
+  if (!ended) return std::nullopt;
+  return done.get();
+}
 
 }  // namespace testing_support

@@ -216,6 +216,14 @@ std::string DesktopPath(const std::string& name) { return SystemRootPath("deskto
 
 int OpenDesktopFile(const std::string& path, int flags) { return OpenOwnDesktopFile(path, flags | O_CREAT); }
 
+bool ReadDesktopFile(const std::string& path, std::string* text) {
+  const int fd = OpenOwnDesktopFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  const bool read = ReadFully(fd, text);
+  ::close(fd);
+  return read;
+}
+
 bool MakeDesktopFolder() { return DesktopFolderUsable(true); }
 
 bool DesktopFolderRefused() { return !DesktopFolderUsable(false); }
@@ -331,12 +339,8 @@ std::vector<std::vector<std::string>> ReadLog(const std::string& name) {
   std::vector<std::vector<std::string>> out;
   if (!DesktopFolderUsable(false)) return out;
   // A log that is missing or refused (told once) reads as empty.
-  const int fd = OpenOwnDesktopFile(DesktopPath(name), O_RDONLY);
-  if (fd < 0) return out;
   std::string text;
-  const bool read = ReadFully(fd, &text);
-  ::close(fd);
-  if (!read) return out;
+  if (!ReadDesktopFile(DesktopPath(name), &text)) return out;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {

@@ -74,6 +74,11 @@ uint64_t OwnStartTime();
 // file, a link among them, told once on standard error).
 int OpenDesktopFile(const std::string& path, int flags);
 
+// Reads the whole of one of the desktop's files into *text, opened as
+// OpenDesktopFile opens (a link, a FIFO or another user's file refused, told
+// once) but never created: false when it is missing, refused or unreadable.
+bool ReadDesktopFile(const std::string& path, std::string* text);
+
 // Recorders' logs: one line of fields per event, appended atomically. A log
 // that is missing or refused as OpenDesktopFile refuses (told once) reads as
 // empty.

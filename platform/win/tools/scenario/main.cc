@@ -4,13 +4,16 @@
 //   tallyvane-scenario init FILE [--clock-file PATH]
 //   tallyvane-scenario play FILE [--clock-file PATH] [--speed F] [--settle-ms N]
 //   tallyvane-scenario wait-window CLASS TITLE [--timeout-ms N]
+//   tallyvane-scenario settle [--clock-file PATH] [--timeout-ms N]
 //   tallyvane-scenario show
 //
 // The clock file is the one the programs under play read
 // (TALLYVANE_CLOCK=file:PATH); without --clock-file this command's own
 // TALLYVANE_CLOCK must name it. Exit status: 0 done, 1 failed (no such
 // window; a scripted menu choice that matched nothing or was never used), 2
-// bad usage or a bad scenario. -h or --help prints the usage.
+// bad usage or a bad scenario. settle waits, as play does after each step,
+// until every program on the desktop has handled the clock's present
+// elapsed time (1: some did not in time). -h or --help prints the usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +39,7 @@ constexpr char kUsage[] =
     "       tallyvane-scenario init FILE [--clock-file PATH]\n"
     "       tallyvane-scenario play FILE [--clock-file PATH] [--speed F] [--settle-ms N]\n"
     "       tallyvane-scenario wait-window CLASS TITLE [--timeout-ms N]\n"
+    "       tallyvane-scenario settle [--clock-file PATH] [--timeout-ms N]\n"
     "       tallyvane-scenario show\n";
 
 // Positional words and --name value options; what was wrong with them, if
@@ -109,6 +113,14 @@ int WaitWindow(const CommandLine& c) {
   return 1;
 }
 
+int Settle(const CommandLine& c) {
+  if (!UseClockFile(c)) return 2;
+  int timeout = c.options.count("timeout-ms") ? std::atoi(c.options.at("timeout-ms").c_str()) : 10000;
+  const std::vector<DWORD> pending = sim::WaitForIdle(clock::ElapsedMicros(), timeout);
+  for (DWORD pid : pending) std::fprintf(stderr, "tallyvane-scenario: process %u did not settle in time\n", pid);
+  return pending.empty() ? 0 : 1;
+}
+
 int Show() {
   for (const sim::TrayIcon& t : sim::TrayIcons()) {
     std::printf("tray window=0x%x id=%u icon=%d tip=\"%s\"\n", t.hwnd, t.id,
@@ -148,6 +160,7 @@ const CommandForm kCommands[] = {
     {"init", {"FILE"}, {"clock-file"}, [](const CommandLine& c) { return Play(c, true); }},
     {"play", {"FILE"}, {"clock-file", "speed", "settle-ms"}, [](const CommandLine& c) { return Play(c, false); }},
     {"wait-window", {"CLASS", "TITLE"}, {"timeout-ms"}, WaitWindow},
+    {"settle", {}, {"clock-file", "timeout-ms"}, Settle},
     {"show", {}, {}, [](const CommandLine&) { return Show(); }},
 };
 
