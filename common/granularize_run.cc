@@ -363,10 +363,8 @@ bool GranularizeRun::rollInputOver() {
 void GranularizeRun::writeAllGranules(bool holdBack) {
   bool steppedBack = true;
   while ((!slots_.empty() || !fold_.held.empty()) && steppedBack) {
-    Granulator granulator(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_, depthPastMidnight(),
-                          depthPastUnseenMidnight());
-    steppedBack = !granulator.advance();
-    granulator.finish();
+    steppedBack = !granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_,
+                               depthPastMidnight(), depthPastUnseenMidnight());
   }
 }
 

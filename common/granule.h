@@ -109,8 +109,10 @@ using DepthPastMidnight = std::function<std::optional<int64_t>()>;
 // day's end plus that depth. A slot that holds the crash key raises
 // std::runtime_error("induced crash"); other errors of a slot are traced
 // and the slot is skipped. `progress`, when given, is where the calls
-// before on the same file left off, and is moved on.
-void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr,
+// before on the same file left off, and is moved on. False when a step back
+// in time ended it before the list's end: the slots from the step on are
+// left in `list` for the next call.
+bool granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress = nullptr,
                  const DepthPastMidnight& depthPastMidnight = {},
                  const DepthPastMidnight& depthPastUnseenMidnight = {});
 

@@ -453,9 +453,10 @@ void Granulator::finish() {
   }
 }
 
-void granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress,
+bool granularize(SlotList& list, int64_t G, bool holdBack, std::ostream& out, FoldProgress* progress,
                  const DepthPastMidnight& depthPastMidnight, const DepthPastMidnight& depthPastUnseenMidnight) {
   Granulator granulator(list, G, holdBack, out, progress, depthPastMidnight, depthPastUnseenMidnight);
-  granulator.advance();
+  const bool reachedEnd = granulator.advance();
   granulator.finish();
+  return reachedEnd;
 }
