@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -161,8 +162,9 @@ class Granulator {
   void stepBack();
   // Begins the granule at g_: with what a granule held there holds.
   void beginGranule();
-  // Writes the granules still held, in the order of their starts.
-  void writeHeldGranules();
+  // Writes the granules still held that start before `before`, in the
+  // order of their starts.
+  void writeHeldGranules(int64_t before = std::numeric_limits<int64_t>::max());
   // Sets the keep mark, with where the fold stands at that slot.
   void keepFrom(SlotList::iterator slot, int64_t previousEnd, bool dayLeft);
 

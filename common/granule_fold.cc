@@ -232,6 +232,9 @@ bool Granulator::advance() {
       if (!stepsBack()) g_ = std::max(g_, *progress_.granule);
     }
     TRACE(1, "Start with first of " << list_.size() << " slots, " << S_ << " rounded down to " << g_);
+    // The granules between the call before and this slot are past: one
+    // call over all the slots would have written those held there in turn.
+    writeHeldGranules(g_);
     beginGranule();
   } else if (cursor_ != list_.end() && stepsBack()) {
     stepBack();
@@ -420,8 +423,8 @@ void Granulator::beginGranule() {
   signatures_ = held->second.signatures;
 }
 
-void Granulator::writeHeldGranules() {
-  while (!progress_.held.empty()) {
+void Granulator::writeHeldGranules(int64_t before) {
+  while (!progress_.held.empty() && progress_.held.begin()->first < before) {
     const auto first = progress_.held.begin();
     levels_.swap(first->second.lists);
     signatures_.swap(first->second.signatures);

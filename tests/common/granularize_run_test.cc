@@ -44,6 +44,12 @@ int64_t localTime(int day, int seconds) {
   return std::mktime(&f);
 }
 
+// A slot file's line: an application, typed in, from start to end.
+std::string slot(int start, int end, const char* app) {
+  return "|StartTime:" + std::to_string(start) + "|EndTime:" + std::to_string(end) + "|AppName:" + app +
+         "|KeyEntry:x|\n";
+}
+
 int run(std::vector<std::string> args) {
   args.insert(args.begin(), "granularize");
   std::vector<const char*> argv;
@@ -554,10 +560,6 @@ TEST_F(GranularizeRunTest, MonitoringFollowsTheFileUntilStopped) {
 TEST_F(GranularizeRunTest, TheFirstPassWritesEveryEndedGranulePastTheSetBacks) {
   const int day = 20240312;
   clock::UseManual(localTime(day, 32130) * 1000000);
-  const auto slot = [](int start, int end, const char* app) {
-    return "|StartTime:" + std::to_string(start) + "|EndTime:" + std::to_string(end) + "|AppName:" + app +
-           "|KeyEntry:x|\n";
-  };
   writeFile("tracker_slots20240312.out", slot(32400, 32700, "A") + slot(32700, 32760, "B") +
                                              slot(32100, 32400, "C") + slot(32400, 32460, "C") +
                                              slot(31800, 32100, "D") + slot(32100, 32130, "D"));
@@ -611,6 +613,32 @@ TEST_F(GranularizeRunTest, MonitoringMovesOnToTheNextDay) {
   EXPECT_EQ(readFile("day" + std::to_string(next) + ".out"),
             "<header></header>\n<slot><StartTime>0</StartTime><EndTime>300</EndTime><AppName>Q</AppName>"
             "<Duration>300</Duration><KeyEntry>x</KeyEntry><Specificity>3</Specificity></slot>\n");
+}
+
+// Set back by a whole granule from within one, the clock comes to the
+// granule it left again; the running tracker writes it where one pass over
+// the slot file does, also when the slots pause from the granule's start
+// (the machine asleep) and go on past its end in a later pass.
+TEST_F(GranularizeRunTest, AGranuleHeldAtASetBackIsWrittenInItsPlaceAfterAPause) {
+  const int day = 20240312;
+  clock::UseManual(localTime(day, 32860) * 1000000);
+  // W from 09:00 to 09:07:30, the clock back to 09:02:30, W to 09:05; then
+  // asleep until 09:20, N to 09:25.
+  const std::string slots = "tracker_slots20240312.out";
+  writeFile(slots, slot(32400, 32700, "W") + slot(32700, 32850, "W") + slot(32550, 32700, "W"));
+  std::future<int> result = runInBackground({"-f", "10", "-o", "held%d.out"});
+  ASSERT_TRUE(waitWhileTimePasses([] { return readFile("held20240312.out").find("</slot>") != std::string::npos; }));
+  ASSERT_TRUE(waitWhileTimePasses([] { return clock::Time() > localTime(20240312, 33600); }));
+  appendFile(slots, slot(33600, 33900, "N"));
+  ASSERT_TRUE(waitWhileTimePasses([] { return clock::Time() > localTime(20240312, 33920); }));
+  requestGranularizeStop();
+  ASSERT_TRUE(waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(result.get(), 0);
+
+  forgetPreviousGranules();
+  ASSERT_EQ(run({"-o", "once.out", slots}), 0);
+  EXPECT_NE(readFile("once.out").find("<EndTime>33000</EndTime>"), std::string::npos);
+  EXPECT_EQ(readFile("held20240312.out"), readFile("once.out"));
 }
 
 }  // namespace
