@@ -298,8 +298,13 @@ bool GranularizeRun::pass() {
   }
   const GranuleAppendTurn turn;
   writeAllGranules(holdBack);
-  // The slots of the day moved to fold from that day's own first granule.
-  if (rolledOver) fold_ = FoldProgress();
+  // The slots of the day moved to fold from that day's own first granule,
+  // and its granules repeat none of the old day's, also where both days go
+  // to one file.
+  if (rolledOver) {
+    fold_ = FoldProgress();
+    forgetLastWrittenGranule();
+  }
   refuseLostOutput("granules");
   if (!draft_.empty()) {
     if (slotStream_.is_open() && slotsDate_ == outputDate_) {

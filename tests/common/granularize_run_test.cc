@@ -641,4 +641,41 @@ TEST_F(GranularizeRunTest, AGranuleHeldAtASetBackIsWrittenInItsPlaceAfterAPause)
   EXPECT_EQ(readFile("held20240312.out"), readFile("once.out"));
 }
 
+// A granule the clock left at a set-back books no application twice when
+// the clock comes to it again that day; the next day's granule of the same
+// seconds is another granule and books its own. A monitoring run writes
+// both days to one file when the output names no day.
+TEST_F(GranularizeRunTest, AGranuleLeftAtASetBackLeavesNoApplicationOutOfTheNextDay) {
+  const int day = 20240331, next = 20240401;
+  const std::string dayGranule = "<StartTime>300</StartTime><EndTime>600</EndTime><AppName>Q</AppName>";
+  const std::string nextDayGranule =
+      "<StartTime>0</StartTime><EndTime>600</EndTime><Continuation>1</Continuation><AppName>Q</AppName>";
+  for (const std::string pattern : {"day%d.out", "days.out"}) {
+    SCOPED_TRACE(pattern);
+    forgetPreviousGranules();
+    clearGranularizeStop();
+    for (const std::string name : {"day20240331.out", "day20240401.out", "days.out", "tracker_slots20240401.out"}) {
+      fs::remove(name);
+    }
+    clock::UseManual(localTime(day, 86400 - 30) * 1000000);
+    // Q from 00:05 to 00:08:20, the clock set back to 00:01:40, P until
+    // 00:06:40: the granule 00:05-00:10 left with Q. The next day, Q from
+    // midnight to 00:10.
+    writeFile("tracker_slots" + std::to_string(day) + ".out", slot(300, 500, "Q") + slot(100, 400, "P"));
+    const auto output = [&](int of) {
+      return pattern == "days.out" ? std::string("days.out") : "day" + std::to_string(of) + ".out";
+    };
+
+    std::future<int> result = runInBackground({"-f", "10", "-o", pattern});
+    ASSERT_TRUE(waitWhileTimePasses([&] { return readFile(output(day)).find(dayGranule) != std::string::npos; }));
+    ASSERT_TRUE(waitWhileTimePasses([&] { return dateOf(clock::Time()) == next; }));
+    writeFile("tracker_slots" + std::to_string(next) + ".out", slot(0, 600, "Q"));
+    ASSERT_TRUE(waitWhileTimePasses([&] { return clock::Time() > localTime(next, 620); }));
+    requestGranularizeStop();
+    ASSERT_TRUE(waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_NE(readFile(output(next)).find(nextDayGranule), std::string::npos) << readFile(output(next));
+  }
+}
+
 }  // namespace
