@@ -160,6 +160,9 @@ class Granulator {
   // Whether it steps back for a set-back within the day.
   bool wentBackWithinTheDay() const;
   void stepBack();
+  // Keeps, as booked, what the granule before g_ wrote: the clock set back
+  // by a whole granule from within g_ lands in it.
+  void keepWhatTheGranuleBeforeBooked();
   // Begins the granule at g_: with what a granule held there holds.
   void beginGranule();
   // Writes the granules still held that start before `before`, in the
@@ -242,9 +245,10 @@ std::string timeInterval(const Slot& slot);
 // carry over between calls, passes and runs.
 SlotList& previousPrimaries();
 // By their starts, the granules written when the clock was set back within
-// the day from within them, with the primaries written for them;
-// process-wide like the granule written last. The clock that comes to one
-// again books no application twice there.
+// the day from within them, and those a set-back of a whole granule lands
+// in, with the primaries written for them; process-wide like the granule
+// written last. The clock that comes to one again books no application
+// twice there.
 std::map<int64_t, SlotList>& granulesLeftAtSteps();
 // Forgets the granules written before: a file begun anew follows none of
 // them.

@@ -397,6 +397,7 @@ void Granulator::stepBack() {
   keep_ = cursor_;
   const bool withinTheDay = wentBackWithinTheDay();
   const bool begun = std::any_of(levels_.begin(), levels_.end(), [](const SlotList& l) { return !l.empty(); });
+  if (withinTheDay && previousEnd_ - S_ == G_) keepWhatTheGranuleBeforeBooked();
   if (holds_ && begun && withinTheDay && previousEnd_ - S_ == G_) {
     TRACE_AS("[granularize]", "granularize", 1, "granule [" << g_ << "," << g_ + G_ << ") held");
     GranuleLevels& held = progress_.held[g_];
@@ -410,6 +411,22 @@ void Granulator::stepBack() {
   }
   phase_ = Phase::kSteppedBack;
   cursor_ = list_.end();
+}
+
+// Set back by a whole granule from within one, the clock lands in the
+// granule before it, written when the clock first passed its end: the
+// applications written for it then are not booked for it again, so the
+// same activity is not in two items over its period. The primaries of the
+// granule handled last are its own where they end where it ends.
+void Granulator::keepWhatTheGranuleBeforeBooked() {
+  SlotList written;
+  int64_t end = 0;
+  for (const SlotPtr& primary : previousPrimaries()) {
+    if (primary->findEndTime(end) && end == g_) written.push_back(primary);
+  }
+  if (written.empty()) return;
+  SlotList& booked = granulesLeftAtSteps()[g_ - G_];
+  booked.splice(booked.end(), written);
 }
 
 // The copies share the held slots, so that folding more into them makes

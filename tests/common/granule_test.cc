@@ -276,8 +276,11 @@ struct GranuleBackCase {
 // the file is read in order; when the clock comes to it again, an
 // application written for it then is not booked for it again, and one
 // that the granule's selection passes over there does not take its place.
-// The granules before it that the clock passes again are booked again. So
-// no application is in two items over the granule the clock left, every
+// The granules before it that the clock passes again are booked again;
+// set back by a whole granule, the clock lands in the granule just before
+// it, and an application written for that one is not booked for it again
+// either. So no application is in two items over the granule the clock
+// left, nor over the one a whole granule's set-back lands in, every
 // one keeps its seconds to within a granule, and the running tracker's
 // passes write what one pass over the day writes. Set back by exactly a
 // granule onto a granule's end, the clock left no granule in progress,
@@ -295,7 +298,15 @@ TEST_F(GranuleTest, AClockSetBackByAGranuleOrMoreBooksNoApplicationTwiceInTheGra
       {"a whole granule from its middle, the same application after it",
        300,
        {{"W", 32400, 32850}, {"W", 32550, 33000}, {"N", 33000, 33300}},
-       {{32400, {"W", "W"}}, {32700, {"W"}}, {33000, {"N"}}}},
+       {{32400, {"W"}}, {32700, {"W"}}, {33000, {"N"}}}},
+      {"a whole granule from within one, the same application on, then another",
+       300,
+       {{"N", 32400, 33120}, {"N", 32820, 33300}, {"E", 33300, 33900}},
+       {{32400, {"N"}}, {32700, {"N"}}, {33000, {"N"}}, {33300, {"E"}}, {33600, {"E"}}}},
+      {"a whole granule from within one, another application on",
+       300,
+       {{"N", 32400, 33120}, {"W", 32820, 33300}},
+       {{32400, {"N"}}, {32700, {"N", "W"}}, {33000, {"W"}}}},
       {"two granules and a half",
        300,
        {{"W", 32400, 33150}, {"N", 32400, 33300}},
