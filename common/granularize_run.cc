@@ -298,8 +298,13 @@ bool GranularizeRun::pass() {
   }
   const GranuleAppendTurn turn;
   writeAllGranules(holdBack);
-  // The slots of the day moved to fold from that day's own first granule.
-  if (rolledOver) fold_ = FoldProgress();
+  // The slots of the day moved to fold from that day's own first granule,
+  // and its granules repeat none of the old day's, also where both days go
+  // to one file.
+  if (rolledOver) {
+    fold_ = FoldProgress();
+    forgetLastWrittenGranule();
+  }
   refuseLostOutput("granules");
   if (!draft_.empty()) {
     if (slotStream_.is_open() && slotsDate_ == outputDate_) {
@@ -325,11 +330,13 @@ void GranularizeRun::refuseLostOutput(const char* what) {
 
 bool GranularizeRun::lastGranuleHasEnded() const {
   int64_t end = 0;
-  if (slots_.empty() || !slotsName_.dated || !slots_.back()->findEndTime(end)) return true;
+  const bool slotEnds = !slots_.empty() && slots_.back()->findEndTime(end);
+  if ((!slotEnds && fold_.held.empty()) || !slotsName_.dated) return true;
   const int today = dateOf(passTime_);
   if (slotsDate_ != today) return slotsDate_ < today;
   const int64_t G = granularizerSettings.granuleSize;
-  const int64_t granuleEnd = end <= 0 ? G : (end + G - 1) / G * G;
+  int64_t granuleEnd = !slotEnds ? 0 : end <= 0 ? G : (end + G - 1) / G * G;
+  if (!fold_.held.empty()) granuleEnd = std::max(granuleEnd, fold_.held.rbegin()->first + G);
   return granuleEnd <= secondsSinceMidnight(passTime_);
 }
 
@@ -356,10 +363,11 @@ bool GranularizeRun::rollInputOver() {
 // A step back in time ends a granulator; the slots from the step on are
 // folded by the next one, in the same pass: a granule lived again after the
 // clock went back is written as soon as it has ended, also in the pass
-// that writes the day anew from its slot file at a start.
+// that writes the day anew from its slot file at a start. A granule held
+// at a step back is written also when no slot is left.
 void GranularizeRun::writeAllGranules(bool holdBack) {
   bool steppedBack = true;
-  while (!slots_.empty() && steppedBack) {
+  while ((!slots_.empty() || !fold_.held.empty()) && steppedBack) {
     steppedBack = !granularize(slots_, granularizerSettings.granuleSize, holdBack, *out_, &fold_,
                                depthPastMidnight(), depthPastUnseenMidnight());
   }

@@ -55,9 +55,9 @@ class GranularizeRun {
   void readNewLines(std::ifstream& stream, const std::string& name, SlotList& list, const char* what,
                     const char* plural);
   bool rollInputOver();
-  // Whether the granule of the last slot read has ended by the pass time:
-  // its end is past, or its day is. An undated slot file, whose day is not
-  // known, counts as ended.
+  // Whether the granule of the last slot read, and every granule held at a
+  // step back in time, has ended by the pass time: its end is past, or its
+  // day is. An undated slot file, whose day is not known, counts as ended.
   bool lastGranuleHasEnded() const;
   // Every granule of the slots held, past each step back in time; with
   // hold-back, all but the last one, whose period may still run.

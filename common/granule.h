@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -45,18 +47,33 @@ struct SlotRows {
   void lookUp(const Slot& slot);  // the rows of another slot, in the same storage
 };
 
+// The folded slots of a granule that is not written yet: one level list
+// per specificity level, with the signatures beside it.
+struct GranuleLevels {
+  LevelLists lists;
+  std::array<LevelSignatures, 4> signatures;
+};
+
 // How far the folding of one slot file has come, kept from one call of
 // granularize to the next while the file is read as it grows: the granule
 // in progress at the first slot still in the list, and the end of the slot
-// before that one. A slot sampled after the clock was set back by a
-// granule or less folds into the granule in progress also when the call
-// before took every slot before it, as one call over them all folds it.
+// before that one. A slot sampled after the clock was set back by less
+// than the fold steps back for folds into the granule in progress also
+// when the call before took every slot before it, as one call over them
+// all folds it.
 // Begun anew for another file.
 struct FoldProgress {
   std::optional<int64_t> granule;  // none before the file's first slot
   int64_t previousEnd = 0;
   // A slot before reached the day's end, or the clock went back.
   bool dayLeft = false;
+  // By their starts, the granules that were in progress when the fold
+  // stepped back by a whole granule within the day: the seconds that come
+  // to one again fold into it, and it is written once, whole.
+  std::map<int64_t, GranuleLevels> held;
+
+  // Where the fold stands, the granules held kept.
+  void moveTo(std::optional<int64_t> granuleAt, int64_t previousEndAt, bool dayLeftAt);
 };
 
 // How far past midnight the clock had gone before it was set back into the
@@ -70,14 +87,21 @@ using DepthPastMidnight = std::function<std::optional<int64_t>()>;
 // holdBack the last granule, which may still grow, is not written and its
 // slots stay in the list (their StartTime moved up to its start); without
 // it the last granule is written too and the list ends empty - unless time
-// went back by more than a granule (a slot starting that long before the
-// one before it ended): then the granule in progress is written, and the
-// slots from the step on stay for another call. A slot sampled after a
-// set-back of a granule or less (a correction of seconds or a minute)
-// folds into the granule in progress; its seconds in a granule already
-// written are not written again. A slot that starts before the one before
-// it ended at the day's end was sampled after the clock went back across
-// midnight: it went back by the seconds to the day's end plus
+// went back by more than a granule, or by a whole one from within a granule
+// (a slot starting that long before the one before it ended): the fold
+// steps back. Then the slots from the step on stay for another call, and
+// the granule in progress is written - or, where the clock went back by a
+// whole granule within the day and `progress` is given, held in it: the
+// seconds sampled when the clock comes to that granule again fold into it,
+// and it is written once, whole (without holdBack, at the list's end at
+// the latest). Written at a step back further within the day, the
+// granule's applications are not written for it again when the clock
+// comes to it again.
+// A slot sampled after a lesser set-back (a correction of seconds or a
+// minute) folds into the granule in progress; its seconds in a granule
+// already written are not written again. A slot that starts before the
+// one before it ended at the day's end was sampled after the clock went
+// back across midnight: it went back by the seconds to the day's end plus
 // depthPastMidnight's, taken as more than a granule when that depth is not
 // known. The day's first set-back, by a granule or less, where no slot
 // before reached the day's end, went back across midnight when
@@ -107,9 +131,9 @@ class Granulator {
 
   // Goes on over the slots added to the list since the last call: writes
   // every granule they complete and takes the slots of written granules off
-  // the list. False, from then on, once time went back by more than a
-  // granule: the granule in progress was written, and the slots from the
-  // step on stay for a new Granulator. Raises what granularize raises.
+  // the list. False, from then on, once the fold stepped back: the granule
+  // in progress was written or held, and the slots from the step on stay
+  // for a new Granulator. Raises what granularize raises.
   bool advance();
   // The end of the list: as granularize ends with or without holdBack.
   void finish();
@@ -119,19 +143,31 @@ class Granulator {
 
   void passSlotsWithoutStart();
   bool fold(Slot& s);  // true when the slot is done with
-  void writeGranule(int64_t start);
+  // Whether the granule wrote records.
+  bool writeGranule(int64_t start);
   void handOverRecords();
   // Hands the records over when a call ends, however it ends.
   struct HandOverAtExit {
     Granulator& granulator;
     ~HandOverAtExit() { granulator.handOverRecords(); }
   };
-  // Whether the slot under the cursor starts more than a granule before
-  // the slot before it ended, midnight's depth counted where that one ended
-  // at the day's end, or where the clock went back across a midnight that
-  // no slot of the day reached.
-  bool wentBackMoreThanAGranule() const;
+  // Whether the fold steps back at the slot under the cursor: it starts
+  // more than a granule before the slot before it ended, or a whole one
+  // from within a granule; midnight's depth counted where that one ended at
+  // the day's end, or where the clock went back across a midnight that no
+  // slot of the day reached.
+  bool stepsBack() const;
+  // Whether it steps back for a set-back within the day.
+  bool wentBackWithinTheDay() const;
   void stepBack();
+  // Keeps, as booked, what the granule before g_ wrote: the clock set back
+  // by a whole granule from within g_ lands in it.
+  void keepWhatTheGranuleBeforeBooked();
+  // Begins the granule at g_: with what a granule held there holds.
+  void beginGranule();
+  // Writes the granules still held that start before `before`, in the
+  // order of their starts.
+  void writeHeldGranules(int64_t before = std::numeric_limits<int64_t>::max());
   // Sets the keep mark, with where the fold stands at that slot.
   void keepFrom(SlotList::iterator slot, int64_t previousEnd, bool dayLeft);
 
@@ -159,6 +195,8 @@ class Granulator {
   FoldProgress kept_;            // where the fold stands at the keep mark
   FoldProgress ownProgress_;
   FoldProgress& progress_;
+  // Whether a granule may be held: only a caller's progress carries it on.
+  const bool holds_;
   const DepthPastMidnight depthPastMidnight_;
   const DepthPastMidnight depthPastUnseenMidnight_;
   SlotPtr clipped_;
@@ -186,8 +224,10 @@ std::array<uint64_t, 4> identicalKeysSignatures(const Slot& slot, const SlotRows
 // topLevel: the primaries of the level whose top slots, weighted by
 // specificityScaleFactor, cover the most time (continuations of the
 // previous granule's primaries marked so), then detail records of the top
-// level when the chosen level is coarse. Empties the level lists.
-void outputGranule(LevelLists& lists, int topLevel, int64_t g, int64_t G, std::ostream& out);
+// level when the chosen level is coarse. A primary of an application in
+// `booked` is not written, nor are its details. Empties the level lists.
+void outputGranule(LevelLists& lists, int topLevel, int64_t g, int64_t G, std::ostream& out,
+                   const SlotList* booked = nullptr);
 
 // Whether s continues one of the previous primaries (combines with it at
 // specificityLevel and starts where it ended); if so s becomes the
@@ -204,9 +244,16 @@ std::string timeInterval(const Slot& slot);
 // The primaries written for the granule handled last, process-wide; they
 // carry over between calls, passes and runs.
 SlotList& previousPrimaries();
+// By their starts, the granules written when the clock was set back within
+// the day from within them, and those a set-back of a whole granule lands
+// in, with the primaries written for them; process-wide like the granule
+// written last. The clock that comes to one again books no application
+// twice there.
+std::map<int64_t, SlotList>& granulesLeftAtSteps();
 // Forgets the granules written before: a file begun anew follows none of
 // them.
 void forgetPreviousGranules();
-// Forgets only which granule was written last, keeping the previous
-// primaries: a file begun anew holds no granule that one could repeat.
+// Forgets only which granules were written last and at steps back,
+// keeping the previous primaries: a file begun anew holds no granule that
+// one could repeat.
 void forgetLastWrittenGranule();

@@ -1,4 +1,5 @@
 // Folding a day's slots into granules.
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cstring>
 #include <optional>
@@ -57,6 +58,12 @@ uint64_t textHash(std::string_view text) {
 }
 
 }  // namespace
+
+void FoldProgress::moveTo(std::optional<int64_t> granuleAt, int64_t previousEndAt, bool dayLeftAt) {
+  granule = granuleAt;
+  previousEnd = previousEndAt;
+  dayLeft = dayLeftAt;
+}
 
 void SlotRows::lookUp(const Slot& slot) {
   rows.clear();
@@ -154,6 +161,7 @@ Granulator::Granulator(SlotList& list, int64_t G, bool holdBack, std::ostream& o
       cursor_(list.begin()),
       lastSeen_(list.end()),
       progress_(progress != nullptr ? *progress : ownProgress_),
+      holds_(progress != nullptr),
       depthPastMidnight_(std::move(depthPastMidnight)),
       depthPastUnseenMidnight_(std::move(depthPastUnseenMidnight)),
       clipped_(slot_pool::forOverwriting()),
@@ -178,13 +186,20 @@ void Granulator::passSlotsWithoutStart() {
   while (cursor_ != list_.end() && !findUsableStartTime(**cursor_, S_)) ++cursor_;
 }
 
-void Granulator::writeGranule(int64_t start) {
+bool Granulator::writeGranule(int64_t start) {
   for (int level = 1; level < topLevel_ && level <= 3; ++level) {
     if (likeLevelBefore_[level]) levels_[level] = levels_[level - 1];
   }
-  outputGranule(levels_, topLevel_, start, G_, records_);
+  const std::streampos before = records_.tellp();
+  // The clock came again to a granule it left at a step back: an
+  // application written for it then would be in two items over its period.
+  const auto left = granulesLeftAtSteps().find(start);
+  outputGranule(levels_, topLevel_, start, G_, records_, left == granulesLeftAtSteps().end() ? nullptr : &left->second);
+  const bool wrote = records_.tellp() != before;
   for (LevelSignatures& signatures : signatures_) signatures.clear();
+  progress_.held.erase(start);
   if (records_.tellp() >= kMostRecordsHeld) handOverRecords();
+  return wrote;
 }
 
 // The granules' records reach the file in whole granules, at the end of
@@ -214,10 +229,14 @@ bool Granulator::advance() {
     // A call before folded the slots before this one.
     if (progress_.granule) {
       previousEnd_ = progress_.previousEnd;
-      if (!wentBackMoreThanAGranule()) g_ = std::max(g_, *progress_.granule);
+      if (!stepsBack()) g_ = std::max(g_, *progress_.granule);
     }
     TRACE(1, "Start with first of " << list_.size() << " slots, " << S_ << " rounded down to " << g_);
-  } else if (cursor_ != list_.end() && wentBackMoreThanAGranule()) {
+    // The granules between the call before and this slot are past: one
+    // call over all the slots would have written those held there in turn.
+    writeHeldGranules(g_);
+    beginGranule();
+  } else if (cursor_ != list_.end() && stepsBack()) {
     stepBack();
   }
 
@@ -239,17 +258,18 @@ bool Granulator::advance() {
     P_ = S_;
     ++cursor_;
     passSlotsWithoutStart();
-    if (cursor_ != list_.end() && wentBackMoreThanAGranule()) stepBack();
+    if (cursor_ != list_.end() && stepsBack()) stepBack();
   }
   if (phase_ != Phase::kSeekingFirst) {
     list_.erase(list_.begin(), keep_);
     // After a step back the next call begins at the granule of the slot
     // stepped back to, the clock gone back.
     if (phase_ == Phase::kSteppedBack) {
-      progress_ = FoldProgress();
-      progress_.dayLeft = true;
+      progress_.moveTo(std::nullopt, 0, true);
+    } else if (keep_ == list_.end()) {
+      progress_.moveTo(g_, previousEnd_, dayLeft_);
     } else {
-      progress_ = keep_ == list_.end() ? FoldProgress{g_, previousEnd_, dayLeft_} : kept_;
+      progress_.moveTo(kept_.granule, kept_.previousEnd, kept_.dayLeft);
     }
   }
   lastSeen_ = list_.empty() ? list_.end() : std::prev(list_.end());
@@ -302,6 +322,7 @@ bool Granulator::fold(Slot& s) {
     TRACE_AS("[granularize]", "granularize", 1, "Output complete granule [" << g_ << "," << g_ + G_ << ")");
     writeGranule(g_);
     g_ += G_;
+    beginGranule();
     if (done) {
       keepFrom(std::next(cursor_), E, dayLeft_);
     } else {
@@ -319,18 +340,20 @@ bool Granulator::fold(Slot& s) {
 // before it ended was sampled after the clock went back. A correction of
 // seconds or a minute folds into the granule in progress as any slot does:
 // written again, a granule would book its period twice for the few
-// seconds lived again. Set back by more than a granule, the clock repeats
-// granules that were lived again (summer time's hour is one): they are
-// folded anew from the slot's own granule on. A slot of a day sampled
-// again after its last second went back across midnight, by more than
-// this day's slots tell: by the seconds to the day's end and as far as the
-// clock had gone into the next day, which only that day's slots tell;
-// without them it is taken as more than a granule. Where no tracker ran over
-// midnight, no slot of the day reaches its end: the day's first set-back
-// went back across midnight where the next day's slots show the clock came
-// back from it, and only then.
-bool Granulator::wentBackMoreThanAGranule() const {
-  if (previousEnd_ - S_ > G_) return true;
+// seconds lived again. Set back by more than a granule, or by a whole one
+// from within a granule, the clock repeats granules that were lived again
+// (summer time's hour is one): they are folded anew from the slot's own
+// granule on. Folded into the granule in progress, a whole granule lived
+// again would lose its seconds before that granule and crowd those in it
+// out. A slot of a day sampled again after its last second went back
+// across midnight, by more than this day's slots tell: by the seconds to
+// the day's end and as far as the clock had gone into the next day, which
+// only that day's slots tell; without them it is taken as more than a
+// granule. Where no tracker ran over midnight, no slot of the day reaches
+// its end: the day's first set-back went back across midnight where the
+// next day's slots show the clock came back from it, and only then.
+bool Granulator::stepsBack() const {
+  if (previousEnd_ - S_ > G_ || wentBackWithinTheDay()) return true;
   if (S_ >= previousEnd_) return false;
   if (previousEnd_ < kDayEnd - 1) {
     if (dayLeft_ || !depthPastUnseenMidnight_) return false;
@@ -341,17 +364,89 @@ bool Granulator::wentBackMoreThanAGranule() const {
   return !depth || kDayEnd - S_ + *depth > G_;
 }
 
-void Granulator::keepFrom(SlotList::iterator slot, int64_t previousEnd, bool dayLeft) {
-  keep_ = slot;
-  kept_ = FoldProgress{g_, previousEnd, dayLeft};
+// Set back by a whole granule onto a granule's end, the clock passes again
+// only the granule written last, and its seconds fold as a correction's
+// do; from within a granule they would not fit the granule in progress.
+// Not where the slot before ended at the day's end, nor across a midnight
+// that no slot of the day reached: the clock then went back from the next
+// day, not from within the granule in progress. Nor onto the day's first
+// second: the clock came back to the day from the day before (see
+// midnight_depth.h), having left the granule in progress with the day.
+bool Granulator::wentBackWithinTheDay() const {
+  const int64_t back = previousEnd_ - S_;
+  if (back < G_ || (back == G_ && previousEnd_ % G_ == 0) || previousEnd_ >= kDayEnd - 1 || S_ == 0) return false;
+  return dayLeft_ || !depthPastUnseenMidnight_ || !depthPastUnseenMidnight_();
 }
 
+void Granulator::keepFrom(SlotList::iterator slot, int64_t previousEnd, bool dayLeft) {
+  keep_ = slot;
+  kept_.moveTo(g_, previousEnd, dayLeft);
+}
+
+// Set back within the day, the clock left the granule in progress before
+// its end. Set back by a whole granule, it comes to that granule again
+// before a granule's time has passed: what the granule held so far is held
+// on, for the seconds that come to it again, so that it is written once;
+// held and written both, it would book twice the seconds lived in it
+// before the set-back. Set back further, the granule is written at the
+// step, as the file is read in order: when the clock comes to it again,
+// the applications written then are not written for it again, as a
+// correction's seconds in a granule written are not.
 void Granulator::stepBack() {
   TRACE_AS("[granularize]", "granularize", 3, "slot time gone back from " << P_ << " to " << S_);
   keep_ = cursor_;
-  writeGranule(g_);
+  const bool withinTheDay = wentBackWithinTheDay();
+  const bool begun = std::any_of(levels_.begin(), levels_.end(), [](const SlotList& l) { return !l.empty(); });
+  if (withinTheDay && previousEnd_ - S_ == G_) keepWhatTheGranuleBeforeBooked();
+  if (holds_ && begun && withinTheDay && previousEnd_ - S_ == G_) {
+    TRACE_AS("[granularize]", "granularize", 1, "granule [" << g_ << "," << g_ + G_ << ") held");
+    GranuleLevels& held = progress_.held[g_];
+    held.lists.swap(levels_);
+    held.signatures.swap(signatures_);
+    for (SlotList& list : levels_) list.clear();
+    for (LevelSignatures& signatures : signatures_) signatures.clear();
+  } else if (writeGranule(g_) && withinTheDay) {
+    SlotList& written = granulesLeftAtSteps()[g_];
+    written.insert(written.end(), previousPrimaries().begin(), previousPrimaries().end());
+  }
   phase_ = Phase::kSteppedBack;
   cursor_ = list_.end();
+}
+
+// Set back by a whole granule from within one, the clock lands in the
+// granule before it, written when the clock first passed its end: the
+// applications written for it then are not booked for it again, so the
+// same activity is not in two items over its period. The primaries of the
+// granule handled last are its own where they end where it ends.
+void Granulator::keepWhatTheGranuleBeforeBooked() {
+  SlotList written;
+  int64_t end = 0;
+  for (const SlotPtr& primary : previousPrimaries()) {
+    if (primary->findEndTime(end) && end == g_) written.push_back(primary);
+  }
+  if (written.empty()) return;
+  SlotList& booked = granulesLeftAtSteps()[g_ - G_];
+  booked.splice(booked.end(), written);
+}
+
+// The copies share the held slots, so that folding more into them makes
+// combinations anew and leaves what is held as it was: a call that keeps
+// the granule back begins it again from there.
+void Granulator::beginGranule() {
+  const auto held = progress_.held.find(g_);
+  if (held == progress_.held.end()) return;
+  TRACE_AS("[granularize]", "granularize", 1, "granule [" << g_ << "," << g_ + G_ << ") taken up again");
+  levels_ = held->second.lists;
+  signatures_ = held->second.signatures;
+}
+
+void Granulator::writeHeldGranules(int64_t before) {
+  while (!progress_.held.empty() && progress_.held.begin()->first < before) {
+    const auto first = progress_.held.begin();
+    levels_.swap(first->second.lists);
+    signatures_.swap(first->second.signatures);
+    writeGranule(first->first);
+  }
 }
 
 void Granulator::finish() {
@@ -362,13 +457,15 @@ void Granulator::finish() {
       TRACE(3, "No slot has an end time");
       list_.clear();
     }
+    if (!holdBack_) writeHeldGranules();
     return;
   }
   if (!holdBack_ && phase_ == Phase::kFolding) {
     TRACE(1, "Output incomplete last granule [" << g_ << "," << g_ + G_ << ")");
     writeGranule(g_);
     list_.clear();
-    progress_ = FoldProgress{g_ + G_, previousEnd_, dayLeft_};
+    writeHeldGranules();
+    progress_.moveTo(g_ + G_, previousEnd_, dayLeft_);
   }
   TRACE(0, "Slots list now left with " << list_.size() << " entries:");
   if (TraceOverall::wants(0)) {

@@ -97,7 +97,15 @@ void forgetPreviousGranules() {
   forgetLastWrittenGranule();
 }
 
-void forgetLastWrittenGranule() { lastWrittenEnd() = -1; }
+std::map<int64_t, SlotList>& granulesLeftAtSteps() {
+  static auto* granules = new std::map<int64_t, SlotList>;  // lives until the process ends
+  return *granules;
+}
+
+void forgetLastWrittenGranule() {
+  lastWrittenEnd() = -1;
+  granulesLeftAtSteps().clear();
+}
 
 bool isContinuation(SlotList& previous, SlotPtr& s) {
   TRACE_FUNCTION("[granularize]", "isContinuation");
@@ -113,7 +121,7 @@ bool isContinuation(SlotList& previous, SlotPtr& s) {
   return false;
 }
 
-void outputGranule(LevelLists& lists, int topLevel, int64_t g, int64_t G, std::ostream& out) {
+void outputGranule(LevelLists& lists, int topLevel, int64_t g, int64_t G, std::ostream& out, const SlotList* booked) {
   TRACE_FUNCTION("[granularize]", "outputGranule");
   const GranularizerSettings& settings = granularizerSettings;
   const int top = std::min(topLevel, 3);
@@ -166,6 +174,14 @@ void outputGranule(LevelLists& lists, int topLevel, int64_t g, int64_t G, std::o
     }
   }
 
+  if (booked != nullptr) {
+    const auto isBooked = [booked](const SlotPtr& p) {
+      return std::any_of(booked->begin(), booked->end(),
+                         [&p](const SlotPtr& b) { return Slot::checkMatch(b, p, "AppName"); });
+    };
+    primaries[chosen].remove_if(isBooked);
+    if (primaries[chosen].empty()) best = 0;
+  }
   SlotList newPrimaries;
   if (best > 0) {
     TRACE(1, "output the " << primaries[chosen].size() << " contents for specificity level " << chosen);

@@ -44,6 +44,12 @@ int64_t localTime(int day, int seconds) {
   return std::mktime(&f);
 }
 
+// A slot file's line: an application, typed in, from start to end.
+std::string slot(int start, int end, const char* app) {
+  return "|StartTime:" + std::to_string(start) + "|EndTime:" + std::to_string(end) + "|AppName:" + app +
+         "|KeyEntry:x|\n";
+}
+
 int run(std::vector<std::string> args) {
   args.insert(args.begin(), "granularize");
   std::vector<const char*> argv;
@@ -554,10 +560,6 @@ TEST_F(GranularizeRunTest, MonitoringFollowsTheFileUntilStopped) {
 TEST_F(GranularizeRunTest, TheFirstPassWritesEveryEndedGranulePastTheSetBacks) {
   const int day = 20240312;
   clock::UseManual(localTime(day, 32130) * 1000000);
-  const auto slot = [](int start, int end, const char* app) {
-    return "|StartTime:" + std::to_string(start) + "|EndTime:" + std::to_string(end) + "|AppName:" + app +
-           "|KeyEntry:x|\n";
-  };
   writeFile("tracker_slots20240312.out", slot(32400, 32700, "A") + slot(32700, 32760, "B") +
                                              slot(32100, 32400, "C") + slot(32400, 32460, "C") +
                                              slot(31800, 32100, "D") + slot(32100, 32130, "D"));
@@ -611,6 +613,69 @@ TEST_F(GranularizeRunTest, MonitoringMovesOnToTheNextDay) {
   EXPECT_EQ(readFile("day" + std::to_string(next) + ".out"),
             "<header></header>\n<slot><StartTime>0</StartTime><EndTime>300</EndTime><AppName>Q</AppName>"
             "<Duration>300</Duration><KeyEntry>x</KeyEntry><Specificity>3</Specificity></slot>\n");
+}
+
+// Set back by a whole granule from within one, the clock comes to the
+// granule it left again; the running tracker writes it where one pass over
+// the slot file does, also when the slots pause from the granule's start
+// (the machine asleep) and go on past its end in a later pass.
+TEST_F(GranularizeRunTest, AGranuleHeldAtASetBackIsWrittenInItsPlaceAfterAPause) {
+  const int day = 20240312;
+  clock::UseManual(localTime(day, 32860) * 1000000);
+  // W from 09:00 to 09:07:30, the clock back to 09:02:30, W to 09:05; then
+  // asleep until 09:20, N to 09:25.
+  const std::string slots = "tracker_slots20240312.out";
+  writeFile(slots, slot(32400, 32700, "W") + slot(32700, 32850, "W") + slot(32550, 32700, "W"));
+  std::future<int> result = runInBackground({"-f", "10", "-o", "held%d.out"});
+  ASSERT_TRUE(waitWhileTimePasses([] { return readFile("held20240312.out").find("</slot>") != std::string::npos; }));
+  ASSERT_TRUE(waitWhileTimePasses([] { return clock::Time() > localTime(20240312, 33600); }));
+  appendFile(slots, slot(33600, 33900, "N"));
+  ASSERT_TRUE(waitWhileTimePasses([] { return clock::Time() > localTime(20240312, 33920); }));
+  requestGranularizeStop();
+  ASSERT_TRUE(waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(result.get(), 0);
+
+  forgetPreviousGranules();
+  ASSERT_EQ(run({"-o", "once.out", slots}), 0);
+  EXPECT_NE(readFile("once.out").find("<EndTime>33000</EndTime>"), std::string::npos);
+  EXPECT_EQ(readFile("held20240312.out"), readFile("once.out"));
+}
+
+// A granule the clock left at a set-back books no application twice when
+// the clock comes to it again that day; the next day's granule of the same
+// seconds is another granule and books its own. A monitoring run writes
+// both days to one file when the output names no day.
+TEST_F(GranularizeRunTest, AGranuleLeftAtASetBackLeavesNoApplicationOutOfTheNextDay) {
+  const int day = 20240331, next = 20240401;
+  const std::string dayGranule = "<StartTime>300</StartTime><EndTime>600</EndTime><AppName>Q</AppName>";
+  const std::string nextDayGranule =
+      "<StartTime>0</StartTime><EndTime>600</EndTime><Continuation>1</Continuation><AppName>Q</AppName>";
+  for (const std::string pattern : {"day%d.out", "days.out"}) {
+    SCOPED_TRACE(pattern);
+    forgetPreviousGranules();
+    clearGranularizeStop();
+    for (const std::string name : {"day20240331.out", "day20240401.out", "days.out", "tracker_slots20240401.out"}) {
+      fs::remove(name);
+    }
+    clock::UseManual(localTime(day, 86400 - 30) * 1000000);
+    // Q from 00:05 to 00:08:20, the clock set back to 00:01:40, P until
+    // 00:06:40: the granule 00:05-00:10 left with Q. The next day, Q from
+    // midnight to 00:10.
+    writeFile("tracker_slots" + std::to_string(day) + ".out", slot(300, 500, "Q") + slot(100, 400, "P"));
+    const auto output = [&](int of) {
+      return pattern == "days.out" ? std::string("days.out") : "day" + std::to_string(of) + ".out";
+    };
+
+    std::future<int> result = runInBackground({"-f", "10", "-o", pattern});
+    ASSERT_TRUE(waitWhileTimePasses([&] { return readFile(output(day)).find(dayGranule) != std::string::npos; }));
+    ASSERT_TRUE(waitWhileTimePasses([&] { return dateOf(clock::Time()) == next; }));
+    writeFile("tracker_slots" + std::to_string(next) + ".out", slot(0, 600, "Q"));
+    ASSERT_TRUE(waitWhileTimePasses([&] { return clock::Time() > localTime(next, 620); }));
+    requestGranularizeStop();
+    ASSERT_TRUE(waitWhileTimePasses([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_NE(readFile(output(next)).find(nextDayGranule), std::string::npos) << readFile(output(next));
+  }
 }
 
 }  // namespace

@@ -230,6 +230,112 @@ TEST_F(GranuleTest, AClockSetBackBooksNoElapsedSecondTwice) {
   }
 }
 
+// The applications booked for each granule, by its start, in file order.
+std::map<int, std::vector<std::string>> bookedBy(const std::string& text, int G) {
+  std::map<int, std::vector<std::string>> booked;
+  for (const auto& [app, start] : bookedGranules(text, G)) booked[start].push_back(app);
+  return booked;
+}
+
+// Folds the slots as the tracker does, its progress carried from call to
+// call: passes that keep the granule in progress back while the file grows
+// slot by slot, then the passes at its end.
+std::string foldAsTheTrackerDoes(const std::vector<Lived>& lived, int G, bool slotBySlot) {
+  forgetPreviousGranules();
+  SlotList file, read;
+  for (const Lived& l : lived) file.push_back(activity(l.start, l.end, l.app, l.app));
+  FoldProgress progress;
+  std::ostringstream out;
+  if (!slotBySlot) read.swap(file);
+  while (!file.empty()) {
+    read.splice(read.end(), file, file.begin());
+    granularize(read, G, true, out, &progress);
+  }
+  for (size_t left = read.size() + 1; !read.empty() && read.size() < left;) {
+    left = read.size();
+    granularize(read, G, false, out, &progress);
+  }
+  return out.str();
+}
+
+struct GranuleBackCase {
+  const char* name;
+  int G;
+  std::vector<Lived> slots;
+  // The applications booked for each granule, by its start, in file order:
+  // a granule the clock passed again is real time again; the one it left
+  // books no application twice.
+  std::map<int, std::vector<std::string>> booked;
+};
+
+// Set back by a granule or more within the day, the clock leaves the
+// granule in progress before its end. Set back by a whole one, it comes to
+// that granule again within a granule's time: the granule is held, and
+// written once with the seconds of both passes. Set back further, the
+// granule is written at the step, before what the clock passes again, as
+// the file is read in order; when the clock comes to it again, an
+// application written for it then is not booked for it again, and one
+// that the granule's selection passes over there does not take its place.
+// The granules before it that the clock passes again are booked again;
+// set back by a whole granule, the clock lands in the granule just before
+// it, and an application written for that one is not booked for it again
+// either. So no application is in two items over the granule the clock
+// left, nor over the one a whole granule's set-back lands in, every
+// one keeps its seconds to within a granule, and the running tracker's
+// passes write what one pass over the day writes. Set back by exactly a
+// granule onto a granule's end, the clock left no granule in progress,
+// and its seconds fold as a correction's do.
+TEST_F(GranuleTest, AClockSetBackByAGranuleOrMoreBooksNoApplicationTwiceInTheGranuleItLeft) {
+  const std::vector<GranuleBackCase> cases = {
+      {"a whole granule from within one, then another application",
+       600,
+       {{"N", 38400, 39300}, {"E", 38700, 39300}, {"W", 39300, 39600}},
+       {{38400, {"N", "E"}}, {39000, {"N"}}}},
+      {"a granule and 19 seconds from within one",
+       360,
+       {{"N", 34800, 35700}, {"W", 35700, 35975}, {"W", 35596, 35979}, {"N", 35979, 36000}},
+       {{34560, {"N"}}, {34920, {"N"}}, {35280, {"N", "W"}}, {35640, {"W"}}}},
+      {"a whole granule from its middle, the same application after it",
+       300,
+       {{"W", 32400, 32850}, {"W", 32550, 33000}, {"N", 33000, 33300}},
+       {{32400, {"W"}}, {32700, {"W"}}, {33000, {"N"}}}},
+      {"a whole granule from within one, the same application on, then another",
+       300,
+       {{"N", 32400, 33120}, {"N", 32820, 33300}, {"E", 33300, 33900}},
+       {{32400, {"N"}}, {32700, {"N"}}, {33000, {"N"}}, {33300, {"E"}}, {33600, {"E"}}}},
+      {"a whole granule from within one, another application on",
+       300,
+       {{"N", 32400, 33120}, {"W", 32820, 33300}},
+       {{32400, {"N"}}, {32700, {"N", "W"}}, {33000, {"W"}}}},
+      {"two granules and a half",
+       300,
+       {{"W", 32400, 33150}, {"N", 32400, 33300}},
+       {{32400, {"W", "N"}}, {32700, {"W", "N"}}, {33000, {"W", "N"}}}},
+      {"a whole granule onto its end, which folds as a correction",
+       300,
+       {{"W", 32400, 33000}, {"N", 32700, 33300}},
+       {{32400, {"W"}}, {32700, {"W"}}, {33000, {"N"}}}},
+      {"twice, back into the granule left the first time",
+       300,
+       {{"W", 32400, 32850}, {"N", 32500, 32800}, {"E", 32450, 33000}},
+       {{32400, {"W", "N", "E"}}, {32700, {"W", "N", "E"}}}},
+      {"never back to the granule left",
+       600,
+       {{"E", 36000, 36900}, {"N", 36100, 36200}},
+       {{36000, {"E", "N"}}, {36600, {"E"}}}},
+  };
+  for (const GranuleBackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string once = foldAsTheTrackerDoes(c.slots, c.G, false);
+    EXPECT_EQ(bookedBy(once, c.G), c.booked) << once;
+    std::map<std::string, int> livedBy, bookedFor;
+    for (const Lived& l : c.slots) livedBy[l.app] += l.end - l.start;
+    for (const auto& [app, start] : bookedGranules(once, c.G)) bookedFor[app] += c.G;
+    for (const auto& [app, seconds] : livedBy) EXPECT_NEAR(bookedFor[app], seconds, c.G) << app << "\n" << once;
+    EXPECT_EQ(foldAsTheTrackerDoes(c.slots, c.G, true), once);
+  }
+}
+
 // The tracker reads the slot file as it grows and folds at each pass,
 // keeping back the granule in progress: whatever slot a pass begins with,
 // the clock corrected before it, the granules are those that one pass
