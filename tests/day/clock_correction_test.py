@@ -83,9 +83,15 @@ def set_back_then_granule_size_changed(first, then, way):
     line.work(NOTEPAD, then, 2)
     worked = {EXCEL: 40, FIREFOX: 14, WORD: 24}
     if 120 in (first, then):
-        expected = [item(EXCEL, "13:00", "13:40"), item(FIREFOX, "13:34", "13:48"), item(WORD, "13:48", "14:12")]
+        expected = Spans([item(EXCEL, "13:00", "13:40"), item(FIREFOX, "13:34", "13:48"), item(WORD, "13:48", "14:12")])
         return script.day(), worked, expected, {}
     return script.day(), worked, None, {EXCEL: 0, FIREFOX: first, WORD: 0}
+
+
+class Spans(list):
+    """Items the user worked, held as spans: an activity's items that meet
+    end to start count as one. A day's other expected items are its items,
+    one for one."""
 
 
 def spans_worked(items):
@@ -144,8 +150,10 @@ def played_and_judged(build, folder, make):
         counted = [" | ".join(i.split(" | ")[:3]) for i in log]
         counted = [i for i in counted if not i.startswith(day_plan_last_subject(day))]
         found += judged(counted, worked, granule, slack)
-        if expected is not None:
+        if isinstance(expected, Spans):
             found += differences("the spans the user worked", spans_worked(counted), expected)
+        elif expected is not None:
+            found += differences("the items the user worked", counted, expected)
     return ["  work log:"] + [f"    {i}" for i in entered] + found if found else []
 
 

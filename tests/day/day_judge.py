@@ -19,8 +19,10 @@ times say).
 A clock set back within the granule in progress folds its seconds into that
 granule; set back by a granule or more, the granules it passes again are
 real time of their own. Set back by less across a granule's start, the
-seconds that fall in the granule already written may fold into it, or be
-real time of their own: its second recording is allowed, not required.
+seconds that fall in the granule already written may fold into it or into
+the granule in progress, and turn its application: neither granule is
+booked twice for them, so no two items overlap by them and the day's
+booked total gains nothing.
 """
 import calendar
 import collections
@@ -254,13 +256,13 @@ def count_earlier(day, clock, index, granule):
 
 
 def granules_left(day, clock):
-    """(length, slots, reading, last, first) where local time went back out
-    of the granule in progress into another; staying within it, its seconds
-    fold into it."""
+    """(length, slots, reading, last, first) where local time went back by a
+    granule or more out of the granule in progress into another; staying
+    within it, or going back by less, its seconds fold."""
     settings, _ = settings_in_force(day, clock)
     for index, reading, last, after in clock.back:
         length, slots, _ = settings[index]
-        if after - after % length != reading - reading % length:
+        if reading - after >= length and after - after % length != reading - reading % length:
             yield length, slots, reading, last, after
 
 

@@ -4,7 +4,9 @@ and may not give: an activity worked again after the clock was set back by
 more than a granule is real time of its own, on the same day, across
 midnight and at another granule length; an activity in two overlapping
 items within one pass of the clock, or after a set-back folded into the
-granule in progress, is a minute booked twice.
+granule in progress, is a minute booked twice; and a clock set back by
+seconds across a granule's start, whose granule left is booked again for
+another activity, books minutes twice.
 
   day_judge_test.py
 
@@ -84,6 +86,35 @@ CASES = {
 }
 
 
+def set_back_by_seconds_over_a_bound(back, then, items):
+    """Word from 09:00 to half of `back` seconds past 09:05, the clock set
+    back `back` seconds, across 09:05, `then` to 09:10 of the clock, and the
+    work log `items`."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.timeline.work(WORD, GRANULE + back // 2, 2)
+    script.timeline.set_back(back)
+    script.timeline.work(then, GRANULE - back // 2 + back, 2)
+    return script.day(), [item(*i) for i in items]
+
+
+# Each day with its work log, and whether the judge must tell a problem:
+# the granule the clock went back into by seconds is booked once.
+ONCE_CASES = {
+    "half a minute back over a bound, each granule once":
+        (lambda: set_back_by_seconds_over_a_bound(30, NOTEPAD, [(WORD, "09:00", "09:05"), (NOTEPAD, "09:05", "09:10")]),
+         False),
+    "half a minute back over a bound, the granule left booked again":
+        (lambda: set_back_by_seconds_over_a_bound(30, NOTEPAD, [(WORD, "09:00", "09:05"), (NOTEPAD, "09:00", "09:10")]),
+         True),
+    "ten seconds back over a bound, the granule left booked again":
+        (lambda: set_back_by_seconds_over_a_bound(10, EXCEL, [(WORD, "09:00", "09:05"), (EXCEL, "09:00", "09:10")]),
+         True),
+    "half a minute back over a bound, twenty minutes booked for ten and a half":
+        (lambda: set_back_by_seconds_over_a_bound(30, NOTEPAD, [(WORD, "09:00", "09:10"), (NOTEPAD, "09:00", "09:10")]),
+         True),
+}
+
+
 def main():
     failed = []
     for name, (make, booked_twice) in CASES.items():
@@ -91,6 +122,11 @@ def main():
         told = [p for p in day_judge.judge(day, items) if p.startswith("  one activity in two overlapping items")]
         if bool(told) != booked_twice:
             failed.append(f"{name}: " + ("\n".join(told) if told else "no activity told booked twice"))
+    for name, (make, booked_again) in ONCE_CASES.items():
+        day, items = make()
+        told = day_judge.judge(day, items)
+        if bool(told) != booked_again:
+            failed.append(f"{name}: " + ("\n".join(told) if told else "no problem told"))
     print("\n".join(failed), end="\n" if failed else "")
     return 1 if failed else 0
 
