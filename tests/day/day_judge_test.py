@@ -6,7 +6,9 @@ midnight and at another granule length; an activity in two overlapping
 items within one pass of the clock, or after a set-back folded into the
 granule in progress, is a minute booked twice; and a clock set back by
 seconds across a granule's start, whose granule left is booked again for
-another activity, books minutes twice.
+another activity, books minutes twice. A granule books its span once for
+each primary it has, more than one only where several applications share
+it.
 
   day_judge_test.py
 
@@ -115,6 +117,32 @@ ONCE_CASES = {
 }
 
 
+def one_application_at_two_slots(items, apps=(WORD,)):
+    """Ten minutes at two slots per granule, the applications `apps` taking
+    turns of half a minute, and the work log `items`."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    for turn in range(20):
+        script.timeline.work(apps[turn % len(apps)], 30, 2)
+    day = script.day()
+    day.slots = 2
+    return day, [item(*i) for i in items]
+
+
+# Each day with its work log, and whether the judge must tell a problem: a
+# granule books its span once for each primary it has, more than one only
+# where several applications share it.
+BOUND_CASES = {
+    "one application at two slots per granule, booked once":
+        (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10")]), False),
+    "two applications at two slots per granule, each booked over the day":
+        (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10"), (EXCEL, "09:00", "09:10")], (WORD, EXCEL)),
+         False),
+    "one application at two slots per granule, two others booked beside it":
+        (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10"), (EXCEL, "09:00", "09:05"),
+                                               (NOTEPAD, "09:05", "09:10")]), True),
+}
+
+
 def main():
     failed = []
     for name, (make, booked_twice) in CASES.items():
@@ -122,7 +150,7 @@ def main():
         told = [p for p in day_judge.judge(day, items) if p.startswith("  one activity in two overlapping items")]
         if bool(told) != booked_twice:
             failed.append(f"{name}: " + ("\n".join(told) if told else "no activity told booked twice"))
-    for name, (make, booked_again) in ONCE_CASES.items():
+    for name, (make, booked_again) in {**ONCE_CASES, **BOUND_CASES}.items():
         day, items = make()
         told = day_judge.judge(day, items)
         if bool(told) != booked_again:
