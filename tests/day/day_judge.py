@@ -266,12 +266,6 @@ def granules_left(day, clock):
             yield length, slots, reading, last, after
 
 
-def setback_overlaps(day, clock):
-    """What local time going back lets two items overlap: back to the
-    granule it lands in."""
-    return sum(end - start for start, end, _ in passed_again(day, clock))
-
-
 def passed_again(day, clock):
     """(start, end, slots) of the granules local time going back passes
     again, from the one it lands in to the one it left."""
@@ -348,7 +342,9 @@ def judge(day, items):
     # Where the granule length changed, the first granule of the new length
     # may begin inside the last one imported at the old, but is booked only
     # from where that one ended: no overlap.
-    allowed = setback_overlaps(day, clock)
+    # Two items overlap only where one going back of local time passed
+    # again: by no more than it went back, to the granule it lands in.
+    back_over = passed_again(day, clock)
     again = relived(day, clock)
     for i, (a, a_start, a_end) in enumerate(spans):
         for b, b_start, b_end in spans[i + 1:]:
@@ -361,9 +357,11 @@ def judge(day, items):
                 if not lived_twice(clock, recorded, again, a.split(" | ")[0], max(a_start, b_start),
                                    min(a_end, b_end)):
                     problems.append(f"  one activity in two overlapping items: {a} / {b}")
-            elif most_slots == 1 and overlap > allowed:
-                problems.append(f"  items overlap by {overlap // 60} min, {allowed // 60} min allowed: {a} / {b}")
-    problems += over_covered(clock, recorded, passed_again(day, clock) + settings_in_force(day, clock)[1], spans)
+            elif most_slots == 1 and not any(s <= max(a_start, b_start) and min(a_end, b_end) <= e
+                                             for s, e, _ in back_over):
+                problems.append(f"  items overlap by {overlap // 60} min where local time went back over "
+                                f"no such stretch: {a} / {b}")
+    problems += over_covered(clock, recorded, back_over + settings_in_force(day, clock)[1], spans)
     # An item books the minutes its span lasts: none of an hour that summer
     # time skipped.
     for item, start, end in spans:

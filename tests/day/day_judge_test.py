@@ -8,7 +8,9 @@ granule in progress, is a minute booked twice; and a clock set back by
 seconds across a granule's start, whose granule left is booked again for
 another activity, books minutes twice. A granule books its span once for
 each primary it has, more than one only where several applications share
-it.
+it; two items overlap only where one going back of the clock passed
+again, so that a set-back elsewhere lets none pass over a granule booked
+twice.
 
   day_judge_test.py
 
@@ -128,9 +130,27 @@ def one_application_at_two_slots(items, apps=(WORD,)):
     return day, [item(*i) for i in items]
 
 
+def set_back_by_seconds_and_by_two_granules(items):
+    """Word from 09:00 to 09:05:15, the clock set back half a minute,
+    Notepad to 09:10, Excel to 09:20, the clock set back ten minutes,
+    Firefox to 09:20 again, and the work log `items`."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.timeline.work(WORD, GRANULE + 15, 2)
+    script.timeline.set_back(30)
+    script.timeline.work(NOTEPAD, GRANULE + 15, 2)
+    script.timeline.work(EXCEL, 2 * GRANULE, 2)
+    script.timeline.set_back(2 * GRANULE)
+    script.timeline.work(FIREFOX, 2 * GRANULE, 2)
+    return script.day(), [item(*i) for i in items]
+
+
+ONCE_BY_THEN = [(WORD, "09:00", "09:05"), (NOTEPAD, "09:05", "09:10"), (EXCEL, "09:10", "09:20"),
+                (FIREFOX, "09:10", "09:20")]
+
 # Each day with its work log, and whether the judge must tell a problem: a
 # granule books its span once for each primary it has, more than one only
-# where several applications share it.
+# where several applications share it; two items overlap only where one
+# set-back passed again.
 BOUND_CASES = {
     "one application at two slots per granule, booked once":
         (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10")]), False),
@@ -140,6 +160,11 @@ BOUND_CASES = {
     "one application at two slots per granule, two others booked beside it":
         (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10"), (EXCEL, "09:00", "09:05"),
                                                (NOTEPAD, "09:05", "09:10")]), True),
+    "set back by seconds and by two granules, each granule once a pass":
+        (lambda: set_back_by_seconds_and_by_two_granules(ONCE_BY_THEN), False),
+    "set back by seconds and by two granules, the granule left by seconds booked again":
+        (lambda: set_back_by_seconds_and_by_two_granules([(NOTEPAD, "09:00", "09:10")] + ONCE_BY_THEN[:1] +
+                                                         ONCE_BY_THEN[2:]), True),
 }
 
 
