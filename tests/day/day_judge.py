@@ -27,6 +27,7 @@ booked total gains nothing.
 import calendar
 import collections
 import datetime
+import re
 
 import day_plan
 import day_zone
@@ -447,3 +448,25 @@ def report_total(day, index, items, rows):
         return (f"report at {day_plan.stamp(clock.local[index])}: its CSV totals {reported} min, "
                 f"the work log holds {held} min that day")
     return None
+
+
+def granule_files(day, tracker, console):
+    """The problems of the console granularize's granule files ({yyyymmdd:
+    text}) against the tracker's, day by day: they differ, or a line names
+    no application. A set-back across midnight leaves in the file of the
+    day it went back into a line of no length, the import's mark of the
+    step back."""
+    clock = Clock(day)
+    marked = {day_plan.date_of(after).replace("-", "") for _, reading, _, after in clock.back
+              if day_plan.date_of(after) != day_plan.date_of(reading)}
+    problems = []
+    for date, text in sorted(console.items()):
+        if tracker.get(date) != text:
+            problems.append(f"  granularize on the slot file of {date} differs from the tracker's granule file")
+    for date in sorted(set(console) | set(tracker)):
+        for name, files in (("tracker's", tracker), ("granularize's", console)):
+            for line in files.get(date, b"").split(b"\n"):
+                mark = re.fullmatch(rb"<slot><StartTime>(\d+)</StartTime><EndTime>\1</EndTime></slot>", line)
+                if line.startswith(b"<slot>") and b"<AppName>" not in line and not (mark and date in marked):
+                    problems.append(f"  a line of the {name} granules of {date} names no application: {line[:160]!r}")
+    return problems

@@ -10,7 +10,8 @@ another activity, books minutes twice. A granule books its span once for
 each primary it has, more than one only where several applications share
 it; two items overlap only where one going back of the clock passed
 again, so that a set-back elsewhere lets none pass over a granule booked
-twice.
+twice. The granule files name the application of every line, but the
+mark of a set-back across midnight.
 
   day_judge_test.py
 
@@ -168,6 +169,41 @@ BOUND_CASES = {
 }
 
 
+def granule_file(*lines):
+    return b"\n".join([b"<header></header>"] + list(lines) + [b""])
+
+
+WORD_LINE = b"<slot><StartTime>85800</StartTime><EndTime>86100</EndTime><AppName>Microsoft Office Word</AppName></slot>"
+MARK = b"<slot><StartTime>86100</StartTime><EndTime>86100</EndTime></slot>"
+UNNAMED = b"<slot><StartTime>86100</StartTime><EndTime>86400</EndTime><Duration>300</Duration></slot>"
+
+
+def same_day_set_back():
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 23, 40), GRANULE)
+    script.work(WORD, 3)
+    script.set_back(2)
+    script.work(WORD, 2)
+    return script.day()
+
+
+# Each day with the day before's granule file of the tracker and of the
+# console granularize, and whether a problem must be told: every line names
+# its application, but the mark of no length that a set-back across
+# midnight leaves in the day it went back into.
+FILE_CASES = {
+    "the mark of a set-back across midnight":
+        (lambda: worked_again_across_midnight()[0], granule_file(WORD_LINE, MARK), granule_file(WORD_LINE, MARK),
+         False),
+    "a line of no length where no set-back went across midnight":
+        (same_day_set_back, granule_file(WORD_LINE, MARK), granule_file(WORD_LINE, MARK), True),
+    "a line naming no application after a set-back across midnight":
+        (lambda: worked_again_across_midnight()[0], granule_file(WORD_LINE, UNNAMED), granule_file(WORD_LINE, UNNAMED),
+         True),
+    "the tracker's file alone holding a line naming no application":
+        (lambda: worked_again_across_midnight()[0], granule_file(WORD_LINE, UNNAMED), None, True),
+}
+
+
 def main():
     failed = []
     for name, (make, booked_twice) in CASES.items():
@@ -179,6 +215,11 @@ def main():
         day, items = make()
         told = day_judge.judge(day, items)
         if bool(told) != booked_again:
+            failed.append(f"{name}: " + ("\n".join(told) if told else "no problem told"))
+    for name, (make, tracker, console, told_wanted) in FILE_CASES.items():
+        files = {"20240311": tracker}, {} if console is None else {"20240311": console}
+        told = day_judge.granule_files(make(), *files)
+        if bool(told) != told_wanted:
             failed.append(f"{name}: " + ("\n".join(told) if told else "no problem told"))
     print("\n".join(failed), end="\n" if failed else "")
     return 1 if failed else 0
