@@ -80,21 +80,20 @@ class Clock:
 def settings_in_force(day, clock, at=None):
     """Per entry: (granule length, slots per granule, whether a change of
     length may have refolded it) while it is recorded, as the granule files
-    stand once the day is played to entry `at` (to its end when None); and
-    the (start, end, slots) spans such refolds may record again."""
+    stand once the day is played to entry `at` (to its end when None)."""
     changes = {}
     for stop in day.stops:
         for event in stop.events:
             if event[0] in ("period", "slots"):
                 changes.setdefault(stop.index, []).append(event)
-    granule, slots, out, maybe = day.granule, day.slots, [], []
+    granule, slots, out = day.granule, day.slots, []
     for index in range(len(day.entries)):
         for event in changes.get(index, ()):
             if event[0] == "period" and event[1] != granule and (at is None or index <= at):
-                maybe += refold(day, clock, out, index, event[1])
+                refold(day, clock, out, index, event[1])
             granule, slots = (event[1], slots) if event[0] == "period" else (granule, event[1])
         out.append((granule, slots, False))
-    return out, maybe
+    return out
 
 
 def refold(day, clock, out, change, length):
@@ -104,8 +103,8 @@ def refold(day, clock, out, change, length):
     ended. So the seconds of that granule lived since local time last went
     back are recorded in granules of the new length. Seconds of that day at
     later local times lived before it went back (a clock set back, summer
-    time's end) may be folded anew or not: they are marked, and the spans
-    of new granules they may give are returned."""
+    time's end) may be folded anew or not: they are marked. Folded anew or
+    not, they were lived once, and the work log books them once."""
     moment = clock.local[change]
     begun = moment - moment % out[change - 1][0]
     day_end = moment - moment % 86400 + 86400
@@ -113,21 +112,9 @@ def refold(day, clock, out, change, length):
     while index >= 0 and day.fronts[index] is not None and begun <= clock.local[index] == clock.local[index + 1] - 1:
         out[index] = (length, out[index][1], False)
         index -= 1
-    spans, run = [], []
     for earlier in range(index + 1):
-        lived = day.fronts[earlier] is not None and begun <= clock.local[earlier] < day_end
-        if lived:
+        if day.fronts[earlier] is not None and begun <= clock.local[earlier] < day_end:
             out[earlier] = out[earlier][:2] + (True,)
-        if run and (not lived or clock.local[earlier] != clock.local[run[-1]] + 1):
-            first, last = clock.local[run[0]], clock.local[run[-1]]
-            spans.append((first - first % length, last - last % length + length, out[run[0]][1]))
-            run = []
-        if lived:
-            run.append(earlier)
-    if run:
-        first, last = clock.local[run[0]], clock.local[run[-1]]
-        spans.append((first - first % length, last - last % length + length, out[run[0]][1]))
-    return spans
 
 
 class Granule:
@@ -206,7 +193,7 @@ def granules(day, clock, at=None):
     they stand once the day is played to entry `at`. A granule still in
     progress when local time went back is not written yet: the seconds that
     come to it again fold into it."""
-    settings, _ = settings_in_force(day, clock, at)
+    settings = settings_in_force(day, clock, at)
     out, current, previous, unwritten = [], None, None, {}
     readings = {index: reading for index, reading, _, _ in clock.back}
     back_by = {index: reading - after for index, reading, _, after in clock.back}
@@ -260,7 +247,7 @@ def granules_left(day, clock):
     """(length, slots, reading, last, first) where local time went back by a
     granule or more out of the granule in progress into another; staying
     within it, or going back by less, its seconds fold."""
-    settings, _ = settings_in_force(day, clock)
+    settings = settings_in_force(day, clock)
     for index, reading, last, after in clock.back:
         length, slots, _ = settings[index]
         if reading - after >= length and after - after % length != reading - reading % length:
@@ -292,7 +279,7 @@ def relived(day, clock):
     more passes again: real time of their own, lived twice. Set back by
     less, its seconds fold into the granule in progress or are one more
     recording allowed, never time booked twice."""
-    settings, _ = settings_in_force(day, clock)
+    settings = settings_in_force(day, clock)
     return [(after, reading) for index, reading, _, after in clock.back if reading - after >= settings[index][0]]
 
 
@@ -362,7 +349,7 @@ def judge(day, items):
                                              for s, e, _ in back_over):
                 problems.append(f"  items overlap by {overlap // 60} min where local time went back over "
                                 f"no such stretch: {a} / {b}")
-    problems += over_covered(clock, recorded, back_over + settings_in_force(day, clock)[1], spans)
+    problems += over_covered(clock, recorded, back_over, spans)
     # An item books the minutes its span lasts: none of an hour that summer
     # time skipped.
     for item, start, end in spans:

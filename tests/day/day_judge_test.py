@@ -10,7 +10,7 @@ another activity, books minutes twice. A granule books its span once for
 each primary it has, more than one only where several applications share
 it; two items overlap only where one going back of the clock passed
 again, so that a set-back elsewhere lets none pass over a granule booked
-twice. The granule files name the application of every line, but the
+twice, and time folded anew at a new granule length is booked once. The granule files name the application of every line, but the
 mark of a set-back across midnight.
 
   day_judge_test.py
@@ -145,13 +145,27 @@ def set_back_by_seconds_and_by_two_granules(items):
     return script.day(), [item(*i) for i in items]
 
 
+def set_back_then_longer_granules(items):
+    """Word from 09:00 to 09:25, the clock set back ten minutes, Excel to
+    09:30, "Granule Size" set to 10 minutes half a minute after 09:15, and
+    the work log `items`: Word's 09:15 to 09:25 folded anew at 10 minutes,
+    and lived once."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.timeline.work(WORD, 5 * GRANULE, 2)
+    script.timeline.set_back(2 * GRANULE)
+    script.event("period", 600, "registry", later=30)
+    script.timeline.work(EXCEL, 3 * GRANULE, 2)
+    return script.day(), [item(*i) for i in items]
+
+
 ONCE_BY_THEN = [(WORD, "09:00", "09:05"), (NOTEPAD, "09:05", "09:10"), (EXCEL, "09:10", "09:20"),
                 (FIREFOX, "09:10", "09:20")]
 
 # Each day with its work log, and whether the judge must tell a problem: a
 # granule books its span once for each primary it has, more than one only
 # where several applications share it; two items overlap only where one
-# set-back passed again.
+# set-back passed again, and time folded anew at another length is booked
+# once.
 BOUND_CASES = {
     "one application at two slots per granule, booked once":
         (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10")]), False),
@@ -166,6 +180,11 @@ BOUND_CASES = {
     "set back by seconds and by two granules, the granule left by seconds booked again":
         (lambda: set_back_by_seconds_and_by_two_granules([(NOTEPAD, "09:00", "09:10")] + ONCE_BY_THEN[:1] +
                                                          ONCE_BY_THEN[2:]), True),
+    "set back, then longer granules, each pass booked once":
+        (lambda: set_back_then_longer_granules([(WORD, "09:00", "09:25"), (EXCEL, "09:15", "09:30")]), False),
+    "set back, then longer granules, the time folded anew in two items more":
+        (lambda: set_back_then_longer_granules([(WORD, "09:00", "09:25"), (EXCEL, "09:15", "09:30"),
+                                                (NOTEPAD, "09:15", "09:20"), (FIREFOX, "09:15", "09:20")]), True),
 }
 
 
