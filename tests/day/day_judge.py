@@ -363,13 +363,12 @@ def judge(day, items):
     booked = sum(clock.lived(start, end) for _, start, end in spans)
     if booked > (elapsed + extra) * most_slots:
         problems.append(f"  {booked // 60} min booked for {elapsed // 60} min worked")
-    # A granule books its span once more for each further primary, and has
-    # one only where more than one application or window holds seconds
-    # enough to be ranked.
-    further = sum(max(0, min(max(g.slot_counts), sum(g.bounds()[1].values())) - 1) * g.booked for g in recorded)
-    if booked > elapsed + extra + further:
-        problems.append(f"  {booked // 60} min booked for {elapsed // 60} min worked, "
-                        f"{further // 60} min of them in granules with further primaries")
+    # A granule books its span once for each primary, and has more than one
+    # only where more than one application or window holds seconds enough
+    # to be ranked.
+    primaries = sum(min(max(g.slot_counts), sum(g.bounds()[1].values())) * g.booked for g in recorded)
+    if booked > primaries + longest:
+        problems.append(f"  {booked // 60} min booked, the granules' primaries span {primaries // 60} min")
     problems += application_minutes(clock, recorded, spans, longest)
     return problems
 

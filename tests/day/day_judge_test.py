@@ -10,8 +10,9 @@ another activity, books minutes twice. A granule books its span once for
 each primary it has, more than one only where several applications share
 it; two items overlap only where one going back of the clock passed
 again, so that a set-back elsewhere lets none pass over a granule booked
-twice, and time folded anew at a new granule length is booked once. The granule files name the application of every line, but the
-mark of a set-back across midnight.
+twice, and time folded anew at a new granule length is booked once. The
+granule files name the application of every line, but the mark of a
+set-back across midnight.
 
   day_judge_test.py
 
