@@ -436,15 +436,28 @@ def report_total(day, index, items, rows):
     return None
 
 
+def day_settings(day):
+    """{yyyymmdd: (granule length, slots per granule)} in force at each
+    local day's last second lived: the settings its granule file was last
+    written with, a later day's change leaving a day retired before it as
+    it stands."""
+    clock = Clock(day)
+    settings = settings_in_force(day, clock)
+    return {day_plan.date_of(clock.local[index]).replace("-", ""): settings[index][:2]
+            for index, doing in enumerate(day.fronts) if doing is not None}
+
+
 def granule_files(day, tracker, console):
     """The problems of the console granularize's granule files ({yyyymmdd:
     text}) against the tracker's, day by day: they differ, or a line names
-    no application. A set-back across midnight leaves in the file of the
-    day it went back into a line of no length, the import's mark of the
-    step back."""
+    no application. A granule written again after local time went back into
+    it is led by a line of no length at its start, the import's mark of the
+    step back: let pass at the start of the granule local time went back
+    into, at a length of the day, in the file of its day."""
     clock = Clock(day)
-    marked = {day_plan.date_of(after).replace("-", "") for _, reading, _, after in clock.back
-              if day_plan.date_of(after) != day_plan.date_of(reading)}
+    lengths = {day.granule} | {e[1] for stop in day.stops for e in stop.events if e[0] == "period"}
+    marks = {(day_plan.date_of(after).replace("-", ""), after % 86400 - after % length)
+             for _, _, _, after in clock.back for length in lengths}
     problems = []
     for date, text in sorted(console.items()):
         if tracker.get(date) != text:
@@ -453,6 +466,7 @@ def granule_files(day, tracker, console):
         for name, files in (("tracker's", tracker), ("granularize's", console)):
             for line in files.get(date, b"").split(b"\n"):
                 mark = re.fullmatch(rb"<slot><StartTime>(\d+)</StartTime><EndTime>\1</EndTime></slot>", line)
-                if line.startswith(b"<slot>") and b"<AppName>" not in line and not (mark and date in marked):
+                if line.startswith(b"<slot>") and b"<AppName>" not in line and \
+                        not (mark and (date, int(mark.group(1))) in marks):
                     problems.append(f"  a line of the {name} granules of {date} names no application: {line[:160]!r}")
     return problems

@@ -12,7 +12,7 @@ it; two items overlap only where one going back of the clock passed
 again, so that a set-back elsewhere lets none pass over a granule booked
 twice, and time folded anew at a new granule length is booked once. The
 granule files name the application of every line, but the mark of a
-set-back across midnight.
+granule written again after the clock went back into it.
 
   day_judge_test.py
 
@@ -195,6 +195,7 @@ def granule_file(*lines):
 
 WORD_LINE = b"<slot><StartTime>85800</StartTime><EndTime>86100</EndTime><AppName>Microsoft Office Word</AppName></slot>"
 MARK = b"<slot><StartTime>86100</StartTime><EndTime>86100</EndTime></slot>"
+SAME_DAY_MARK = b"<slot><StartTime>85500</StartTime><EndTime>85500</EndTime></slot>"
 UNNAMED = b"<slot><StartTime>86100</StartTime><EndTime>86400</EndTime><Duration>300</Duration></slot>"
 
 
@@ -208,13 +209,15 @@ def same_day_set_back():
 
 # Each day with the day before's granule file of the tracker and of the
 # console granularize, and whether a problem must be told: every line names
-# its application, but the mark of no length that a set-back across
-# midnight leaves in the day it went back into.
+# its application, but the mark of no length that leads a granule written
+# again after the clock went back into it.
 FILE_CASES = {
     "the mark of a set-back across midnight":
         (lambda: worked_again_across_midnight()[0], granule_file(WORD_LINE, MARK), granule_file(WORD_LINE, MARK),
          False),
-    "a line of no length where no set-back went across midnight":
+    "the mark of a set-back within the day":
+        (same_day_set_back, granule_file(WORD_LINE, SAME_DAY_MARK), granule_file(WORD_LINE, SAME_DAY_MARK), False),
+    "a line of no length away from the granule the clock went back into":
         (same_day_set_back, granule_file(WORD_LINE, MARK), granule_file(WORD_LINE, MARK), True),
     "a line naming no application after a set-back across midnight":
         (lambda: worked_again_across_midnight()[0], granule_file(WORD_LINE, UNNAMED), granule_file(WORD_LINE, UNNAMED),

@@ -12,10 +12,10 @@ For each seed, day_plan.plan makes a day; it is played in two system roots:
   once the tracker started there has ended.
 
 Then, in a third root, the perturbed run's own slot file folded once by the
-console granularize with the run's last settings and entered once: its
-granule files must be the tracker's, every line naming its application (but
-the line of no length that marks where a set-back across midnight went
-back into the day before). The final work log of the perturbed run must
+console granularize, each day with the settings last in force on it, and
+entered once: its granule files must be the tracker's, every line naming
+its application (but the line of no length that marks a granule written
+again after the clock went back into it). The final work log of the perturbed run must
 equal both (that one when no setting changed, which leaves earlier
 granules of another size in the log), and, for a simple day, the items written
 from the day's activities. Every granule file must hold whole lines only
@@ -175,8 +175,8 @@ def do_event(run, event, rng, perturbed, index):
 
 def folded_once(build, day, run, folder):
     """The perturbed run's own slot file (with Mailsnap's record), folded by
-    the console granularize with the run's last settings and entered once in
-    a fresh root."""
+    the console granularize, each day with the settings last in force on it,
+    and entered once in a fresh root at the run's last settings."""
     fresh = Run(build, day, folder)
     try:
         fresh.set_value("Granule Size", str(run.granule))
@@ -193,9 +193,11 @@ def folded_once(build, day, run, folder):
         slot_files = sorted(n for n in os.listdir(run.data) if n.startswith("tracker_slots"))
         for name in slot_files:
             shutil.copy(os.path.join(run.data, name), fresh.data)
+        settings = day_judge.day_settings(day)
         for name in slot_files:
             granules = name.replace("tracker_slots", "tracker_granules")
-            fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules,
+            length, slots = settings.get(name[len("tracker_slots"):-len(".out")], (run.granule, run.slots))
+            fresh.program(build.granularize, "-g", str(length // 60), "-n", str(slots), "-o", granules,
                           name, cwd=fresh.data)
         # The console program's files hold whole lines too, and are the
         # tracker's own.
