@@ -27,6 +27,7 @@ booked total gains nothing.
 import calendar
 import collections
 import datetime
+import re
 
 import day_plan
 import day_zone
@@ -79,21 +80,20 @@ class Clock:
 def settings_in_force(day, clock, at=None):
     """Per entry: (granule length, slots per granule, whether a change of
     length may have refolded it) while it is recorded, as the granule files
-    stand once the day is played to entry `at` (to its end when None); and
-    the (start, end, slots) spans such refolds may record again."""
+    stand once the day is played to entry `at` (to its end when None)."""
     changes = {}
     for stop in day.stops:
         for event in stop.events:
             if event[0] in ("period", "slots"):
                 changes.setdefault(stop.index, []).append(event)
-    granule, slots, out, maybe = day.granule, day.slots, [], []
+    granule, slots, out = day.granule, day.slots, []
     for index in range(len(day.entries)):
         for event in changes.get(index, ()):
             if event[0] == "period" and event[1] != granule and (at is None or index <= at):
-                maybe += refold(day, clock, out, index, event[1])
+                refold(day, clock, out, index, event[1])
             granule, slots = (event[1], slots) if event[0] == "period" else (granule, event[1])
         out.append((granule, slots, False))
-    return out, maybe
+    return out
 
 
 def refold(day, clock, out, change, length):
@@ -103,8 +103,8 @@ def refold(day, clock, out, change, length):
     ended. So the seconds of that granule lived since local time last went
     back are recorded in granules of the new length. Seconds of that day at
     later local times lived before it went back (a clock set back, summer
-    time's end) may be folded anew or not: they are marked, and the spans
-    of new granules they may give are returned."""
+    time's end) may be folded anew or not: they are marked. Folded anew or
+    not, they were lived once, and the work log books them once."""
     moment = clock.local[change]
     begun = moment - moment % out[change - 1][0]
     day_end = moment - moment % 86400 + 86400
@@ -112,21 +112,9 @@ def refold(day, clock, out, change, length):
     while index >= 0 and day.fronts[index] is not None and begun <= clock.local[index] == clock.local[index + 1] - 1:
         out[index] = (length, out[index][1], False)
         index -= 1
-    spans, run = [], []
     for earlier in range(index + 1):
-        lived = day.fronts[earlier] is not None and begun <= clock.local[earlier] < day_end
-        if lived:
+        if day.fronts[earlier] is not None and begun <= clock.local[earlier] < day_end:
             out[earlier] = out[earlier][:2] + (True,)
-        if run and (not lived or clock.local[earlier] != clock.local[run[-1]] + 1):
-            first, last = clock.local[run[0]], clock.local[run[-1]]
-            spans.append((first - first % length, last - last % length + length, out[run[0]][1]))
-            run = []
-        if lived:
-            run.append(earlier)
-    if run:
-        first, last = clock.local[run[0]], clock.local[run[-1]]
-        spans.append((first - first % length, last - last % length + length, out[run[0]][1]))
-    return spans
 
 
 class Granule:
@@ -205,7 +193,7 @@ def granules(day, clock, at=None):
     they stand once the day is played to entry `at`. A granule still in
     progress when local time went back is not written yet: the seconds that
     come to it again fold into it."""
-    settings, _ = settings_in_force(day, clock, at)
+    settings = settings_in_force(day, clock, at)
     out, current, previous, unwritten = [], None, None, {}
     readings = {index: reading for index, reading, _, _ in clock.back}
     back_by = {index: reading - after for index, reading, _, after in clock.back}
@@ -259,17 +247,11 @@ def granules_left(day, clock):
     """(length, slots, reading, last, first) where local time went back by a
     granule or more out of the granule in progress into another; staying
     within it, or going back by less, its seconds fold."""
-    settings, _ = settings_in_force(day, clock)
+    settings = settings_in_force(day, clock)
     for index, reading, last, after in clock.back:
         length, slots, _ = settings[index]
         if reading - after >= length and after - after % length != reading - reading % length:
             yield length, slots, reading, last, after
-
-
-def setback_overlaps(day, clock):
-    """What local time going back lets two items overlap: back to the
-    granule it lands in."""
-    return sum(end - start for start, end, _ in passed_again(day, clock))
 
 
 def passed_again(day, clock):
@@ -297,7 +279,7 @@ def relived(day, clock):
     more passes again: real time of their own, lived twice. Set back by
     less, its seconds fold into the granule in progress or are one more
     recording allowed, never time booked twice."""
-    settings, _ = settings_in_force(day, clock)
+    settings = settings_in_force(day, clock)
     return [(after, reading) for index, reading, _, after in clock.back if reading - after >= settings[index][0]]
 
 
@@ -348,7 +330,9 @@ def judge(day, items):
     # Where the granule length changed, the first granule of the new length
     # may begin inside the last one imported at the old, but is booked only
     # from where that one ended: no overlap.
-    allowed = setback_overlaps(day, clock)
+    # Two items overlap only where one going back of local time passed
+    # again: by no more than it went back, to the granule it lands in.
+    back_over = passed_again(day, clock)
     again = relived(day, clock)
     for i, (a, a_start, a_end) in enumerate(spans):
         for b, b_start, b_end in spans[i + 1:]:
@@ -361,9 +345,11 @@ def judge(day, items):
                 if not lived_twice(clock, recorded, again, a.split(" | ")[0], max(a_start, b_start),
                                    min(a_end, b_end)):
                     problems.append(f"  one activity in two overlapping items: {a} / {b}")
-            elif most_slots == 1 and overlap > allowed:
-                problems.append(f"  items overlap by {overlap // 60} min, {allowed // 60} min allowed: {a} / {b}")
-    problems += over_covered(clock, recorded, passed_again(day, clock) + settings_in_force(day, clock)[1], spans)
+            elif most_slots == 1 and not any(s <= max(a_start, b_start) and min(a_end, b_end) <= e
+                                             for s, e, _ in back_over):
+                problems.append(f"  items overlap by {overlap // 60} min where local time went back over "
+                                f"no such stretch: {a} / {b}")
+    problems += over_covered(clock, recorded, back_over, spans)
     # An item books the minutes its span lasts: none of an hour that summer
     # time skipped.
     for item, start, end in spans:
@@ -377,6 +363,12 @@ def judge(day, items):
     booked = sum(clock.lived(start, end) for _, start, end in spans)
     if booked > (elapsed + extra) * most_slots:
         problems.append(f"  {booked // 60} min booked for {elapsed // 60} min worked")
+    # A granule books its span once for each primary, and has more than one
+    # only where more than one application or window holds seconds enough
+    # to be ranked.
+    primaries = sum(min(max(g.slot_counts), sum(g.bounds()[1].values())) * g.booked for g in recorded)
+    if booked > primaries + longest:
+        problems.append(f"  {booked // 60} min booked, the granules' primaries span {primaries // 60} min")
     problems += application_minutes(clock, recorded, spans, longest)
     return problems
 
@@ -442,3 +434,39 @@ def report_total(day, index, items, rows):
         return (f"report at {day_plan.stamp(clock.local[index])}: its CSV totals {reported} min, "
                 f"the work log holds {held} min that day")
     return None
+
+
+def day_settings(day):
+    """{yyyymmdd: (granule length, slots per granule)} in force at each
+    local day's last second lived: the settings its granule file was last
+    written with, a later day's change leaving a day retired before it as
+    it stands."""
+    clock = Clock(day)
+    settings = settings_in_force(day, clock)
+    return {day_plan.date_of(clock.local[index]).replace("-", ""): settings[index][:2]
+            for index, doing in enumerate(day.fronts) if doing is not None}
+
+
+def granule_files(day, tracker, console):
+    """The problems of the console granularize's granule files ({yyyymmdd:
+    text}) against the tracker's, day by day: they differ, or a line names
+    no application. A granule written again after local time went back into
+    it is led by a line of no length at its start, the import's mark of the
+    step back: let pass at the start of the granule local time went back
+    into, at a length of the day, in the file of its day."""
+    clock = Clock(day)
+    lengths = {day.granule} | {e[1] for stop in day.stops for e in stop.events if e[0] == "period"}
+    marks = {(day_plan.date_of(after).replace("-", ""), after % 86400 - after % length)
+             for _, _, _, after in clock.back for length in lengths}
+    problems = []
+    for date, text in sorted(console.items()):
+        if tracker.get(date) != text:
+            problems.append(f"  granularize on the slot file of {date} differs from the tracker's granule file")
+    for date in sorted(set(console) | set(tracker)):
+        for name, files in (("tracker's", tracker), ("granularize's", console)):
+            for line in files.get(date, b"").split(b"\n"):
+                mark = re.fullmatch(rb"<slot><StartTime>(\d+)</StartTime><EndTime>\1</EndTime></slot>", line)
+                if line.startswith(b"<slot>") and b"<AppName>" not in line and \
+                        not (mark and (date, int(mark.group(1))) in marks):
+                    problems.append(f"  a line of the {name} granules of {date} names no application: {line[:160]!r}")
+    return problems

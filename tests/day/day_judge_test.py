@@ -6,7 +6,13 @@ midnight and at another granule length; an activity in two overlapping
 items within one pass of the clock, or after a set-back folded into the
 granule in progress, is a minute booked twice; and a clock set back by
 seconds across a granule's start, whose granule left is booked again for
-another activity, books minutes twice.
+another activity, books minutes twice. A granule books its span once for
+each primary it has, more than one only where several applications share
+it; two items overlap only where one going back of the clock passed
+again, so that a set-back elsewhere lets none pass over a granule booked
+twice, and time folded anew at a new granule length is booked once. The
+granule files name the application of every line, but the mark of a
+granule written again after the clock went back into it.
 
   day_judge_test.py
 
@@ -115,6 +121,112 @@ ONCE_CASES = {
 }
 
 
+def one_application_at_two_slots(items, apps=(WORD,)):
+    """Ten minutes at two slots per granule, the applications `apps` taking
+    turns of half a minute, and the work log `items`."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    for turn in range(20):
+        script.timeline.work(apps[turn % len(apps)], 30, 2)
+    day = script.day()
+    day.slots = 2
+    return day, [item(*i) for i in items]
+
+
+def set_back_by_seconds_and_by_two_granules(items):
+    """Word from 09:00 to 09:05:15, the clock set back half a minute,
+    Notepad to 09:10, Excel to 09:20, the clock set back ten minutes,
+    Firefox to 09:20 again, and the work log `items`."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.timeline.work(WORD, GRANULE + 15, 2)
+    script.timeline.set_back(30)
+    script.timeline.work(NOTEPAD, GRANULE + 15, 2)
+    script.timeline.work(EXCEL, 2 * GRANULE, 2)
+    script.timeline.set_back(2 * GRANULE)
+    script.timeline.work(FIREFOX, 2 * GRANULE, 2)
+    return script.day(), [item(*i) for i in items]
+
+
+def set_back_then_longer_granules(items):
+    """Word from 09:00 to 09:25, the clock set back ten minutes, Excel to
+    09:30, "Granule Size" set to 10 minutes half a minute after 09:15, and
+    the work log `items`: Word's 09:15 to 09:25 folded anew at 10 minutes,
+    and lived once."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 9), GRANULE)
+    script.timeline.work(WORD, 5 * GRANULE, 2)
+    script.timeline.set_back(2 * GRANULE)
+    script.event("period", 600, "registry", later=30)
+    script.timeline.work(EXCEL, 3 * GRANULE, 2)
+    return script.day(), [item(*i) for i in items]
+
+
+ONCE_BY_THEN = [(WORD, "09:00", "09:05"), (NOTEPAD, "09:05", "09:10"), (EXCEL, "09:10", "09:20"),
+                (FIREFOX, "09:10", "09:20")]
+
+# Each day with its work log, and whether the judge must tell a problem: a
+# granule books its span once for each primary it has, more than one only
+# where several applications share it; two items overlap only where one
+# set-back passed again, and time folded anew at another length is booked
+# once.
+BOUND_CASES = {
+    "one application at two slots per granule, booked once":
+        (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10")]), False),
+    "two applications at two slots per granule, each booked over the day":
+        (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10"), (EXCEL, "09:00", "09:10")], (WORD, EXCEL)),
+         False),
+    "one application at two slots per granule, two others booked beside it":
+        (lambda: one_application_at_two_slots([(WORD, "09:00", "09:10"), (EXCEL, "09:00", "09:05"),
+                                               (NOTEPAD, "09:05", "09:10")]), True),
+    "set back by seconds and by two granules, each granule once a pass":
+        (lambda: set_back_by_seconds_and_by_two_granules(ONCE_BY_THEN), False),
+    "set back by seconds and by two granules, the granule left by seconds booked again":
+        (lambda: set_back_by_seconds_and_by_two_granules([(NOTEPAD, "09:00", "09:10")] + ONCE_BY_THEN[:1] +
+                                                         ONCE_BY_THEN[2:]), True),
+    "set back, then longer granules, each pass booked once":
+        (lambda: set_back_then_longer_granules([(WORD, "09:00", "09:25"), (EXCEL, "09:15", "09:30")]), False),
+    "set back, then longer granules, the time folded anew in two items more":
+        (lambda: set_back_then_longer_granules([(WORD, "09:00", "09:25"), (EXCEL, "09:15", "09:30"),
+                                                (NOTEPAD, "09:15", "09:20"), (FIREFOX, "09:15", "09:20")]), True),
+}
+
+
+def granule_file(*lines):
+    return b"\n".join([b"<header></header>"] + list(lines) + [b""])
+
+
+WORD_LINE = b"<slot><StartTime>85800</StartTime><EndTime>86100</EndTime><AppName>Microsoft Office Word</AppName></slot>"
+MARK = b"<slot><StartTime>86100</StartTime><EndTime>86100</EndTime></slot>"
+SAME_DAY_MARK = b"<slot><StartTime>85500</StartTime><EndTime>85500</EndTime></slot>"
+UNNAMED = b"<slot><StartTime>86100</StartTime><EndTime>86400</EndTime><Duration>300</Duration></slot>"
+
+
+def same_day_set_back():
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.MONDAY, 23, 40), GRANULE)
+    script.work(WORD, 3)
+    script.set_back(2)
+    script.work(WORD, 2)
+    return script.day()
+
+
+# Each day with the day before's granule file of the tracker and of the
+# console granularize, and whether a problem must be told: every line names
+# its application, but the mark of no length that leads a granule written
+# again after the clock went back into it.
+FILE_CASES = {
+    "the mark of a set-back across midnight":
+        (lambda: worked_again_across_midnight()[0], granule_file(WORD_LINE, MARK), granule_file(WORD_LINE, MARK),
+         False),
+    "the mark of a set-back within the day":
+        (same_day_set_back, granule_file(WORD_LINE, SAME_DAY_MARK), granule_file(WORD_LINE, SAME_DAY_MARK), False),
+    "a line of no length away from the granule the clock went back into":
+        (same_day_set_back, granule_file(WORD_LINE, MARK), granule_file(WORD_LINE, MARK), True),
+    "a line naming no application after a set-back across midnight":
+        (lambda: worked_again_across_midnight()[0], granule_file(WORD_LINE, UNNAMED), granule_file(WORD_LINE, UNNAMED),
+         True),
+    "the tracker's file alone holding a line naming no application":
+        (lambda: worked_again_across_midnight()[0], granule_file(WORD_LINE, UNNAMED), None, True),
+}
+
+
 def main():
     failed = []
     for name, (make, booked_twice) in CASES.items():
@@ -122,10 +234,15 @@ def main():
         told = [p for p in day_judge.judge(day, items) if p.startswith("  one activity in two overlapping items")]
         if bool(told) != booked_twice:
             failed.append(f"{name}: " + ("\n".join(told) if told else "no activity told booked twice"))
-    for name, (make, booked_again) in ONCE_CASES.items():
+    for name, (make, booked_again) in {**ONCE_CASES, **BOUND_CASES}.items():
         day, items = make()
         told = day_judge.judge(day, items)
         if bool(told) != booked_again:
+            failed.append(f"{name}: " + ("\n".join(told) if told else "no problem told"))
+    for name, (make, tracker, console, told_wanted) in FILE_CASES.items():
+        files = {"20240311": tracker}, {} if console is None else {"20240311": console}
+        told = day_judge.granule_files(make(), *files)
+        if bool(told) != told_wanted:
             failed.append(f"{name}: " + ("\n".join(told) if told else "no problem told"))
     print("\n".join(failed), end="\n" if failed else "")
     return 1 if failed else 0

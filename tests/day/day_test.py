@@ -12,10 +12,12 @@ For each seed, day_plan.plan makes a day; it is played in two system roots:
   once the tracker started there has ended.
 
 Then, in a third root, the perturbed run's own slot file folded once by the
-console granularize and entered once (when no setting changed, which would
-leave earlier granules of another size in the log): its granule files must
-be the tracker's, every line naming its application. The final work log of
-the perturbed run must equal both, and, for a simple day, the items written
+console granularize, each day with the settings last in force on it, and
+entered once: its granule files must be the tracker's, every line naming
+its application (but the line of no length that marks a granule written
+again after the clock went back into it). The final work log of the perturbed run must
+equal both (that one when no setting changed, which leaves earlier
+granules of another size in the log), and, for a simple day, the items written
 from the day's activities. Every granule file must hold whole lines only
 whenever the tracker has ended (but for a kill), and so must the files the
 console granularize folds.
@@ -173,8 +175,8 @@ def do_event(run, event, rng, perturbed, index):
 
 def folded_once(build, day, run, folder):
     """The perturbed run's own slot file (with Mailsnap's record), folded by
-    the console granularize with the run's last settings and entered once in
-    a fresh root."""
+    the console granularize, each day with the settings last in force on it,
+    and entered once in a fresh root at the run's last settings."""
     fresh = Run(build, day, folder)
     try:
         fresh.set_value("Granule Size", str(run.granule))
@@ -191,31 +193,19 @@ def folded_once(build, day, run, folder):
         slot_files = sorted(n for n in os.listdir(run.data) if n.startswith("tracker_slots"))
         for name in slot_files:
             shutil.copy(os.path.join(run.data, name), fresh.data)
+        settings = day_judge.day_settings(day)
         for name in slot_files:
             granules = name.replace("tracker_slots", "tracker_granules")
-            fresh.program(build.granularize, "-g", str(run.granule // 60), "-n", str(run.slots), "-o", granules,
+            length, slots = settings.get(name[len("tracker_slots"):-len(".out")], (run.granule, run.slots))
+            fresh.program(build.granularize, "-g", str(length // 60), "-n", str(slots), "-o", granules,
                           name, cwd=fresh.data)
         # The console program's files hold whole lines too, and are the
         # tracker's own.
         fresh.check_whole_lines()
-        problems = same_granules(run.granule_files(), fresh.granule_files())
+        problems = day_judge.granule_files(day, run.granule_files(), fresh.granule_files())
         return fresh.enter_work_log(), fresh.granule_lines(), problems
     finally:
         fresh.end()
-
-
-def same_granules(tracker, console):
-    """The console granularize's files against the tracker's, day by day,
-    and every granule line naming its application."""
-    problems = []
-    for day, text in sorted(console.items()):
-        if tracker.get(day) != text:
-            problems.append(f"  granularize on the slot file of {day} differs from the tracker's granule file")
-        for name, files in (("tracker's", tracker), ("granularize's", console)):
-            for line in files.get(day, b"").split(b"\n"):
-                if line.startswith(b"<slot>") and b"<AppName>" not in line:
-                    problems.append(f"  a line of the {name} granules of {day} names no application: {line[:160]!r}")
-    return problems
 
 
 def uncovered(lines, items):
@@ -255,9 +245,12 @@ def check_day(build, seed, kinds, minutes, folder):
         reference, _ = play_day(build, day, os.path.join(folder, "reference"), False)
         problems = differences("the day entered once", perturbed, reference)
         problems += run.problems + day_judge.judge(day, perturbed)
+        folded, lines, granule_problems = folded_once(build, day, run, os.path.join(folder, "folded"))
+        problems += granule_problems
+        # A setting changed leaves in the work log the granules imported
+        # before it, at the setting then in force.
         if not any(e[0] in ("slots", "period") for s in day.stops for e in s.events):
-            folded, lines, granule_problems = folded_once(build, day, run, os.path.join(folder, "folded"))
-            problems += differences("its own recording entered once", perturbed, folded) + granule_problems
+            problems += differences("its own recording entered once", perturbed, folded)
             problems += uncovered(lines, perturbed)
         if day.expected is not None:
             problems += differences("the items written from the day", [" | ".join(i.split(" | ")[:3]) for i in perturbed],
