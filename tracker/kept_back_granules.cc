@@ -1,12 +1,15 @@
 #include "tracker/kept_back_granules.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "common/granularize.h"
 #include "common/granule.h"
 #include "common/granule_file_draft.h"
+#include "common/midnight_depth.h"
 #include "common/settings.h"
 #include "common/trace.h"
 #include "common/utils.h"
@@ -17,6 +20,8 @@ TV_VERSION_RECORD(kept_back_granules_cc)
 
 namespace tracker {
 namespace {
+
+constexpr int64_t kDayEnd = 86400;
 
 std::string slotFile(int day) { return "tracker_slots" + intToString(day) + ".out"; }
 std::string granuleFile(int day) { return "tracker_granules" + intToString(day) + ".out"; }
@@ -70,6 +75,21 @@ bool rewriteDay(int day, const TraceFunction& traceFunction_) {
   return !worthWaitingFor(day);
 }
 
+// Whether the clock, set back across midnight from `day` by no more than a
+// granule, is to come back into the day's first granule, which holds all of
+// its slots: it folds the seconds to come as the correction they are, so
+// the granule's period still runs. The day is written when the clock is
+// there again, or at a start after that; its file stays as the copy that
+// saw the set-back left it. Set back further, the clock left the granule
+// with the step back, and the day is written whole.
+bool firstGranuleStillRuns(int day) {
+  const int64_t now = platform::win::clock::Time();
+  if (day != nextDate(dateOf(now))) return false;
+  const int64_t G = granularizerSettings.granuleSize;
+  const std::optional<int64_t> latest = latestEndOf(slotFile(day));
+  return latest && *latest < G && kDayEnd - secondsSinceMidnight(now) + *latest <= G;
+}
+
 }  // namespace
 
 bool completeEarlierDays() {
@@ -92,7 +112,7 @@ void completeLaterDays() {
   int day = dateOf(platform::win::clock::Time());
   for (int ahead = 0; ahead < granularizerSettings.cleanupSlotsThreshold; ++ahead) {
     day = nextDate(day);
-    if (pending(day)) (void)rewriteDay(day, traceFunction_);
+    if (pending(day) && !firstGranuleStillRuns(day)) (void)rewriteDay(day, traceFunction_);
   }
 }
 

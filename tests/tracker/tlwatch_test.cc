@@ -538,35 +538,45 @@ TEST_P(TlwatchTest, KilledJustAfterASetBackAcrossMidnightTheGranuleLivedAgainIsW
       << contentsOf(earlier);
 }
 
-// The clock set back from 00:00:40 to 23:59:40, less than a granule, once
-// the day before's last granule was written, and the tracker killed 3
-// seconds later, then started again while the clock is still on the day
-// before: the start, which writes that day anew from its slot file, takes
-// no granule from its file, as the running tracker and the console
-// granularizer wrote it.
+// The clock set back from 00:00:40 by 60, 180 or 299 seconds, less than a
+// granule, once the day before's last granule was written, and
+// the tracker killed 3 seconds later, then started again while the clock is
+// still on the day before: the start, which writes that day anew from its
+// slot file, takes no granule from its file, as the running tracker and the
+// console granularizer wrote it; and writes no granule of the next day,
+// whose first granule the clock is to come back to.
 TEST_P(TlwatchTest, KilledJustAfterAMinuteSetBackAcrossMidnightTheDayBeforesLastGranuleStays) {
   const std::string earlier = "tracker_granules20100622.out";
-  clk::Set(utc(2010, 6, 22, 23, 54, 0) * 1000000);
-  const pid_t pid = start();
-  ASSERT_NE(trayWindow(), nullptr);
-  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
-  type(400);  // to 00:00:40
-  ASSERT_TRUE(waitUntil([&] {
-    const std::vector<std::string> lines = granulesEndingBy(earlier, 86400);
-    return !lines.empty() && Slot(lines.back()).getEndTime() == 86400;
-  })) << contentsOf(earlier);
-  clk::Set(utc(2010, 6, 22, 23, 59, 40) * 1000000);
-  sim::SetForeground(notepad_);
-  type(3);
-  ::kill(pid, SIGKILL);
-  waitForExit(pid, kWaitMs);
-  const std::vector<std::string> written = granulesEndingBy(earlier, 86400);
-  ASSERT_NO_FATAL_FAILURE(runTyping(2));  // to 23:59:45
+  const std::string later = "tracker_granules20100623.out";
+  for (const int setBack : {60, 180, 299}) {
+    SCOPED_TRACE(setBack);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename().string().starts_with("tracker_")) std::filesystem::remove_all(entry.path());
+    }
+    sim::SetForeground(word_);
+    clk::Set(utc(2010, 6, 22, 23, 54, 0) * 1000000);
+    const pid_t pid = start();
+    ASSERT_NE(trayWindow(), nullptr);
+    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+    type(400);  // to 00:00:40
+    ASSERT_TRUE(waitUntil([&] {
+      const std::vector<std::string> lines = granulesEndingBy(earlier, 86400);
+      return !lines.empty() && Slot(lines.back()).getEndTime() == 86400;
+    })) << contentsOf(earlier);
+    clk::Set((utc(2010, 6, 23, 0, 0, 40) - setBack) * 1000000);
+    sim::SetForeground(notepad_);
+    type(3);
+    ::kill(pid, SIGKILL);
+    waitForExit(pid, kWaitMs);
+    const std::vector<std::string> written = granulesEndingBy(earlier, 86400);
+    ASSERT_NO_FATAL_FAILURE(runTyping(2));
 
-  const std::vector<std::string> rewritten = granulesEndingBy(earlier, 86400);
-  ASSERT_GE(rewritten.size(), written.size()) << contentsOf(earlier);
-  EXPECT_TRUE(std::equal(written.begin(), written.end(), rewritten.begin())) << contentsOf(earlier);
-  EXPECT_EQ(written, granulesEndingBy(consoleGranules("tracker_slots20100622.out"), 86400));
+    const std::vector<std::string> rewritten = granulesEndingBy(earlier, 86400);
+    ASSERT_GE(rewritten.size(), written.size()) << contentsOf(earlier);
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), rewritten.begin())) << contentsOf(earlier);
+    EXPECT_EQ(written, granulesEndingBy(consoleGranules("tracker_slots20100622.out"), 86400));
+    EXPECT_TRUE(granulesEndingBy(later, 86400).empty()) << contentsOf(later);
+  }
 }
 
 // A draft of a day's granule file, left by a copy that ended while writing
