@@ -21,8 +21,6 @@ TV_VERSION_RECORD(kept_back_granules_cc)
 namespace tracker {
 namespace {
 
-constexpr int64_t kDayEnd = 86400;
-
 std::string slotFile(int day) { return "tracker_slots" + intToString(day) + ".out"; }
 std::string granuleFile(int day) { return "tracker_granules" + intToString(day) + ".out"; }
 
@@ -75,19 +73,18 @@ bool rewriteDay(int day, const TraceFunction& traceFunction_) {
   return !worthWaitingFor(day);
 }
 
-// Whether the clock, set back across midnight from `day` by no more than a
-// granule, is to come back into the day's first granule, which holds all of
-// its slots: it folds the seconds to come as the correction they are, so
-// the granule's period still runs. The day is written when the clock is
-// there again, or at a start after that; its file stays as the copy that
-// saw the set-back left it. Set back further, the clock left the granule
-// with the step back, and the day is written whole.
+// Whether all the slots of a later day lie in its first granule: the clock
+// was set back from it before that granule's end, and comes back to the
+// day at midnight, a step back of less than a granule from the latest
+// second it reached there, however far back it went from that day. The
+// seconds sampled then fold into that granule as a correction's do, so its
+// period still runs: the day is written when the clock is there again, or
+// at a start after that; its file stays as the copy that saw the set-back
+// left it. A day the clock left later than its first granule steps back on
+// its return, and is written whole.
 bool firstGranuleStillRuns(int day) {
-  const int64_t now = platform::win::clock::Time();
-  if (day != nextDate(dateOf(now))) return false;
-  const int64_t G = granularizerSettings.granuleSize;
   const std::optional<int64_t> latest = latestEndOf(slotFile(day));
-  return latest && *latest < G && kDayEnd - secondsSinceMidnight(now) + *latest <= G;
+  return latest && *latest < granularizerSettings.granuleSize;
 }
 
 }  // namespace

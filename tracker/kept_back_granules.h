@@ -35,10 +35,9 @@ bool completeEarlierDays();
 
 // The same for every day after today, within as many days, that has a slot
 // file and a granule file; no import reads those before the clock reaches
-// them, so a failure holds nothing up. Not tomorrow while the clock, set back
-// from it by no more than a granule, is to come back into the granule that
-// holds all of its slots: that granule's period still runs. Granularizer
-// thread, before its first run.
+// them, so a failure holds nothing up. Not a day whose slots all lie in its
+// first granule: the clock is to come back into that granule, whose period
+// still runs. Granularizer thread, before its first run.
 void completeLaterDays();
 
 }  // namespace tracker
