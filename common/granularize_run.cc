@@ -167,8 +167,11 @@ void GranularizeRun::start() {
     const GranuleAppendTurn turn;
     // A day before today is begun as at an output rollover: its file keeps
     // the granules it holds until the draft, from the day's whole slot
-    // file, takes its place.
-    if (datedOutput_ && startDate != today) {
+    // file, takes its place. So is a day the clock came back to from the
+    // next one: its file may hold the day's last granule, written once the
+    // day was over, which the passes keep back while the clock is in it
+    // again.
+    if (datedOutput_ && monitorInterval_ > 0 && (startDate != today || nextDayBegun())) {
       beginDayOutput(name);
     } else {
       openOutput(name);
@@ -427,20 +430,25 @@ void GranularizeRun::granularizeCompleteFiles() {
 // start read it as the running tracker does, so all write the same day.
 DepthPastMidnight GranularizeRun::depthPastMidnight() const {
   if (!slotsName_.dated || !isValidDate(heldSlotsDate_)) return {};
-  const std::string nextDay = nextDaySlotFile();
+  const std::string nextDay = nextDaySlotFile(heldSlotsDate_);
   return [nextDay] { return depthPastMidnightOf(nextDay); };
 }
 
 // The clock is still back while it reads the day held, or one before it.
 DepthPastMidnight GranularizeRun::depthPastUnseenMidnight() const {
   if (!slotsName_.dated || !isValidDate(heldSlotsDate_)) return {};
-  const std::string nextDay = nextDaySlotFile();
+  const std::string nextDay = nextDaySlotFile(heldSlotsDate_);
   const int day = heldSlotsDate_;
   return [nextDay, day] { return depthPastUnseenMidnightOf(nextDay, dateOf(now()) <= day); };
 }
 
-std::string GranularizeRun::nextDaySlotFile() const {
-  return slotsName_.prefix + intToString(nextDate(heldSlotsDate_)) + ".out";
+std::string GranularizeRun::nextDaySlotFile(int day) const {
+  return slotsName_.prefix + intToString(nextDate(day)) + ".out";
+}
+
+bool GranularizeRun::nextDayBegun() const {
+  std::error_code error;
+  return slotsName_.dated && isValidDate(slotsDate_) && std::filesystem::exists(nextDaySlotFile(slotsDate_), error);
 }
 
 // Lining up walks the slots from the last to the first, so it reads the whole

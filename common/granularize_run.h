@@ -70,8 +70,11 @@ class GranularizeRun {
   // The same where no slot of that day reached its end (see
   // depthPastUnseenMidnight in midnight_depth.h).
   DepthPastMidnight depthPastUnseenMidnight() const;
-  // The slot file of the day after the day held.
-  std::string nextDaySlotFile() const;
+  // The slot file of the day after `day`.
+  std::string nextDaySlotFile(int day) const;
+  // Whether the slot file of the day after the slot file's own is there:
+  // the clock has been on that day.
+  bool nextDayBegun() const;
   // For each line of the slots from the stream's position on, the e-mail
   // record its slot takes, or null; the stream is put back where it was.
   std::vector<const Slot*> extrasOfSlotLines(std::istream& slots);

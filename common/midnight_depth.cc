@@ -87,3 +87,15 @@ std::optional<int64_t> depthPastUnseenMidnightOf(const std::string& nextDaySlotF
   if (!openSlots(stream, nextDaySlotFile)) return std::nullopt;
   return depthPastUnseenMidnight(stream, clockStillBack);
 }
+
+std::optional<int64_t> latestEndOf(const std::string& slotFile) {
+  std::ifstream stream;
+  if (!openSlots(stream, slotFile)) return std::nullopt;
+  std::optional<int64_t> latest;
+  forEachLine(stream, false, [&latest](std::string_view line) {
+    TimesOfLine times;
+    visitSlotLine(line, times);
+    if (times.usable()) latest = std::max(latest.value_or(0), times.end());
+  });
+  return latest;
+}

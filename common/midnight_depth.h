@@ -38,3 +38,8 @@ std::optional<int64_t> depthPastMidnightOf(const std::string& nextDaySlotFile);
 // gives none.
 std::optional<int64_t> depthPastUnseenMidnight(std::istream& nextDaySlots, bool clockStillBack);
 std::optional<int64_t> depthPastUnseenMidnightOf(const std::string& nextDaySlotFile, bool clockStillBack);
+
+// How far the clock went into the day of a slot file, wherever it went back
+// within it: the latest EndTime of its slots within the day. None where no
+// line is such a slot, or the file is absent or cannot be read.
+std::optional<int64_t> latestEndOf(const std::string& slotFile);

@@ -1,12 +1,15 @@
 #include "tracker/kept_back_granules.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "common/granularize.h"
 #include "common/granule.h"
 #include "common/granule_file_draft.h"
+#include "common/midnight_depth.h"
 #include "common/settings.h"
 #include "common/trace.h"
 #include "common/utils.h"
@@ -70,6 +73,20 @@ bool rewriteDay(int day, const TraceFunction& traceFunction_) {
   return !worthWaitingFor(day);
 }
 
+// Whether all the slots of a later day lie in its first granule: the clock
+// was set back from it before that granule's end, and comes back to the
+// day at midnight, a step back of less than a granule from the latest
+// second it reached there, however far back it went from that day. The
+// seconds sampled then fold into that granule as a correction's do, so its
+// period still runs: the day is written when the clock is there again, or
+// at a start after that; its file stays as the copy that saw the set-back
+// left it. A day the clock left later than its first granule steps back on
+// its return, and is written whole.
+bool firstGranuleStillRuns(int day) {
+  const std::optional<int64_t> latest = latestEndOf(slotFile(day));
+  return latest && *latest < granularizerSettings.granuleSize;
+}
+
 }  // namespace
 
 bool completeEarlierDays() {
@@ -92,7 +109,7 @@ void completeLaterDays() {
   int day = dateOf(platform::win::clock::Time());
   for (int ahead = 0; ahead < granularizerSettings.cleanupSlotsThreshold; ++ahead) {
     day = nextDate(day);
-    if (pending(day)) (void)rewriteDay(day, traceFunction_);
+    if (pending(day) && !firstGranuleStillRuns(day)) (void)rewriteDay(day, traceFunction_);
   }
 }
 

@@ -35,8 +35,9 @@ bool completeEarlierDays();
 
 // The same for every day after today, within as many days, that has a slot
 // file and a granule file; no import reads those before the clock reaches
-// them, so a failure holds nothing up. Granularizer thread, before its first
-// run.
+// them, so a failure holds nothing up. Not a day whose slots all lie in its
+// first granule: the clock is to come back into that granule, whose period
+// still runs. Granularizer thread, before its first run.
 void completeLaterDays();
 
 }  // namespace tracker

@@ -107,4 +107,31 @@ TEST(MidnightDepthTest, ReadsAMidnightNoTrackerRanOver) {
   EXPECT_EQ(depthPastUnseenMidnightOf("tracker_slots20240399.out", true), std::nullopt);
 }
 
+struct LatestCase {
+  const char* name;
+  std::string slots;
+  std::optional<int64_t> latest;
+};
+
+// How far the clock went into a day reads every slot of its file, also
+// those after the clock came back to midnight.
+TEST(MidnightDepthTest, ReadsTheLatestEndOfADay) {
+  const std::vector<LatestCase> cases = {
+      {"an empty file", "", std::nullopt},
+      {"no line a slot", "garbage\n|AppName:Word|\n", std::nullopt},
+      {"midnight passed once", slotLine(0, 0, "Word") + sampled(0, 40, "Word"), 40},
+      {"set back from 00:00:40, midnight again to 00:01:30",
+       slotLine(0, 0, "Word") + sampled(0, 40, "Word") + sampled(0, 90, "Notepad"), 90},
+      {"set back from 00:06 to 00:02 within the day", sampled(0, 360, "Word") + sampled(120, 200, "Notepad"), 360},
+      {"a line out of the day passes", sampled(0, 10, "Excel") + slotLine(90000, 90001, "Word"), 10},
+  };
+  const std::string name = "tracker_slots20240313.out";
+  for (const LatestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::writeFile(name, c.slots);
+    EXPECT_EQ(latestEndOf(name), c.latest);
+  }
+  EXPECT_EQ(latestEndOf("tracker_slots20240399.out"), std::nullopt);
+}
+
 }  // namespace

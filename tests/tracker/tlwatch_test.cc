@@ -438,8 +438,9 @@ TEST_P(TlwatchTest, StartDaysLaterCompletesEveryEarlierDay) {
 }
 
 // The clock set back from just after midnight into the day before: the start
-// then falls on the earlier day, and still writes the granule that the copy
-// before kept back in the later day's file.
+// then falls on the earlier day, and leaves the granule that the copy before
+// kept back in the later day's file to the clock's return to that day, whose
+// seconds fold into it; a start once its period is over writes it.
 TEST_P(TlwatchTest, StartAfterASetBackAcrossMidnightCompletesTheLaterDay) {
   clk::Set(utc(2010, 6, 23, 0, 0, 10) * 1000000);
   pid_t pid = start();
@@ -457,6 +458,10 @@ TEST_P(TlwatchTest, StartAfterASetBackAcrossMidnightCompletesTheLaterDay) {
   sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
   PostMessage(trayWindow(), WM_DESTROY, 0, 0);
   ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+  EXPECT_TRUE(granulesEndingBy(granules, 86400).empty()) << contentsOf(granules);
+
+  clk::Set(utc(2010, 6, 23, 0, 10, 0) * 1000000);
+  ASSERT_NO_FATAL_FAILURE(runTyping(0));
   const std::string expected = consoleGranules("tracker_slots20100623.out");
   EXPECT_FALSE(granulesEndingBy(expected, 300).empty());
   EXPECT_EQ(contentsOf(granules), contentsOf(expected));
@@ -536,6 +541,82 @@ TEST_P(TlwatchTest, KilledJustAfterASetBackAcrossMidnightTheGranuleLivedAgainIsW
   }
   EXPECT_EQ(written, (std::vector<std::string>{"86040-86400 2", "86040-86040", "86040-86400 8"}))
       << contentsOf(earlier);
+}
+
+// The clock set back from 00:00:40 by 60, 180 or 299 seconds, less than a
+// granule, once the day before's last granule was written, and
+// the tracker killed 3 seconds later, then started again while the clock is
+// still on the day before: the start, which writes that day anew from its
+// slot file, takes no granule from its file, as the running tracker and the
+// console granularizer wrote it; and writes no granule of the next day,
+// whose first granule the clock is to come back to.
+TEST_P(TlwatchTest, KilledJustAfterAMinuteSetBackAcrossMidnightTheDayBeforesLastGranuleStays) {
+  const std::string earlier = "tracker_granules20100622.out";
+  const std::string later = "tracker_granules20100623.out";
+  for (const int setBack : {60, 180, 299}) {
+    SCOPED_TRACE(setBack);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename().string().starts_with("tracker_")) std::filesystem::remove_all(entry.path());
+    }
+    sim::SetForeground(word_);
+    clk::Set(utc(2010, 6, 22, 23, 54, 0) * 1000000);
+    const pid_t pid = start();
+    ASSERT_NE(trayWindow(), nullptr);
+    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+    type(400);  // to 00:00:40
+    ASSERT_TRUE(waitUntil([&] {
+      const std::vector<std::string> lines = granulesEndingBy(earlier, 86400);
+      return !lines.empty() && Slot(lines.back()).getEndTime() == 86400;
+    })) << contentsOf(earlier);
+    clk::Set((utc(2010, 6, 23, 0, 0, 40) - setBack) * 1000000);
+    sim::SetForeground(notepad_);
+    type(3);
+    ::kill(pid, SIGKILL);
+    waitForExit(pid, kWaitMs);
+    const std::vector<std::string> written = granulesEndingBy(earlier, 86400);
+    ASSERT_NO_FATAL_FAILURE(runTyping(2));
+
+    const std::vector<std::string> rewritten = granulesEndingBy(earlier, 86400);
+    ASSERT_GE(rewritten.size(), written.size()) << contentsOf(earlier);
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), rewritten.begin())) << contentsOf(earlier);
+    EXPECT_EQ(written, granulesEndingBy(consoleGranules("tracker_slots20100622.out"), 86400));
+    EXPECT_TRUE(granulesEndingBy(later, 86400).empty()) << contentsOf(later);
+  }
+}
+
+// The clock set back from 00:00:40 by more than a granule (15 minutes, 4
+// hours), and the tracker killed 3 seconds later and started again on the
+// day before, then ended; started again at 23:59:50 and on past 00:05 with
+// Notepad: the next day's first granule, which the clock came back into as
+// a correction of 40 seconds, holds Notepad's 300 seconds as the console
+// granularizer writes it, not Word's 40 that the start before midnight saw.
+TEST_P(TlwatchTest, StartedAgainLongAfterASetBackAcrossMidnightTheNextDaysFirstGranuleStillRuns) {
+  const std::string later = "tracker_granules20100623.out";
+  for (const int setBack : {900, 4 * 3600}) {
+    SCOPED_TRACE(setBack);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename().string().starts_with("tracker_")) std::filesystem::remove_all(entry.path());
+    }
+    sim::SetForeground(word_);
+    clk::Set(utc(2010, 6, 22, 23, 54, 0) * 1000000);
+    const pid_t pid = start();
+    ASSERT_NE(trayWindow(), nullptr);
+    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+    type(400);  // to 00:00:40
+    clk::Set((utc(2010, 6, 23, 0, 0, 40) - setBack) * 1000000);
+    sim::SetForeground(notepad_);
+    type(3);
+    ::kill(pid, SIGKILL);
+    waitForExit(pid, kWaitMs);
+    ASSERT_NO_FATAL_FAILURE(runTyping(2));
+
+    clk::Set(utc(2010, 6, 22, 23, 59, 50) * 1000000);
+    ASSERT_NO_FATAL_FAILURE(runTyping(320));  // to 00:05:10
+    const std::vector<std::string> expected = granulesEndingBy(consoleGranules("tracker_slots20100623.out"), 300);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(Slot(expected[0]).at("AppType"), "8");
+    EXPECT_EQ(granulesEndingBy(later, 300), expected) << contentsOf(later);
+  }
 }
 
 // A draft of a day's granule file, left by a copy that ended while writing
