@@ -71,6 +71,14 @@ struct FoldProgress {
   // stepped back by a whole granule within the day: the seconds that come
   // to one again fold into it, and it is written once, whole.
   std::map<int64_t, GranuleLevels> held;
+  // The last step back, where it went over whole half hours (summer time's
+  // end, the tracker running over it): where the clock left, and how far
+  // it went back. None after any other step.
+  struct HalfHoursStep {
+    int64_t from = 0;
+    int64_t back = 0;
+  };
+  std::optional<HalfHoursStep> halfHoursStep;
 
   // Where the fold stands, the granules held kept.
   void moveTo(std::optional<int64_t> granuleAt, int64_t previousEndAt, bool dayLeftAt);
@@ -159,10 +167,16 @@ class Granulator {
   bool stepsBack() const;
   // Whether it steps back for a set-back within the day.
   bool wentBackWithinTheDay() const;
+  // Notes the step back at the slot under the cursor.
+  void noteStep();
   void stepBack();
   // Keeps, as booked, what the granule before g_ wrote: the clock set back
   // by a whole granule from within g_ lands in it.
   void keepWhatTheGranuleBeforeBooked();
+  // Takes the slot under the cursor at the times of the reckoning after the
+  // last half hours' step where it is a second lived again of a correction
+  // across that step (see granule_fold.cc).
+  void takeLivedAgain();
   // Begins the granule at g_: with what a granule held there holds.
   void beginGranule();
   // Writes the granules still held that start before `before`, in the

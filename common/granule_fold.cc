@@ -223,21 +223,29 @@ bool Granulator::advance() {
   passSlotsWithoutStart();
   if (cursor_ != list_.end() && phase_ == Phase::kSeekingFirst) {
     phase_ = Phase::kFolding;
-    g_ = granuleStart(S_, G_);
     previousEnd_ = S_;
     dayLeft_ = progress_.dayLeft;
     // A call before folded the slots before this one.
     if (progress_.granule) {
       previousEnd_ = progress_.previousEnd;
-      if (!stepsBack()) g_ = std::max(g_, *progress_.granule);
+      takeLivedAgain();
+    }
+    g_ = granuleStart(S_, G_);
+    if (progress_.granule) {
+      if (!stepsBack()) {
+        g_ = std::max(g_, *progress_.granule);
+      } else {
+        noteStep();
+      }
     }
     TRACE(1, "Start with first of " << list_.size() << " slots, " << S_ << " rounded down to " << g_);
     // The granules between the call before and this slot are past: one
     // call over all the slots would have written those held there in turn.
     writeHeldGranules(g_);
     beginGranule();
-  } else if (cursor_ != list_.end() && stepsBack()) {
-    stepBack();
+  } else if (cursor_ != list_.end()) {
+    takeLivedAgain();
+    if (stepsBack()) stepBack();
   }
 
   const GranularizerSettings& settings = granularizerSettings;
@@ -258,7 +266,10 @@ bool Granulator::advance() {
     P_ = S_;
     ++cursor_;
     passSlotsWithoutStart();
-    if (cursor_ != list_.end() && stepsBack()) stepBack();
+    if (cursor_ != list_.end()) {
+      takeLivedAgain();
+      if (stepsBack()) stepBack();
+    }
   }
   if (phase_ != Phase::kSeekingFirst) {
     list_.erase(list_.begin(), keep_);
@@ -394,6 +405,7 @@ void Granulator::keepFrom(SlotList::iterator slot, int64_t previousEnd, bool day
 // correction's seconds in a granule written are not.
 void Granulator::stepBack() {
   TRACE_AS("[granularize]", "granularize", 3, "slot time gone back from " << P_ << " to " << S_);
+  noteStep();
   keep_ = cursor_;
   const bool withinTheDay = wentBackWithinTheDay();
   const bool begun = std::any_of(levels_.begin(), levels_.end(), [](const SlotList& l) { return !l.empty(); });
@@ -427,6 +439,38 @@ void Granulator::keepWhatTheGranuleBeforeBooked() {
   if (written.empty()) return;
   SlotList& booked = granulesLeftAtSteps()[g_ - G_];
   booked.splice(booked.end(), written);
+}
+
+void Granulator::noteStep() {
+  constexpr int64_t kHalfHour = 1800;
+  const int64_t back = previousEnd_ - S_;
+  progress_.halfHoursStep.reset();
+  if (back % kHalfHour == 0) progress_.halfHoursStep = FoldProgress::HalfHoursStep{previousEnd_, back};
+}
+
+// Summer time's end steps the clock back over the hour, the tracker's slots
+// going from the end's second in summer time to the same second after it.
+// Corrected by less than a granule afterwards, from just after the end to
+// just before it, the clock lives the last seconds of summer time again:
+// the slots go forward to them, and step back over the hour once more at
+// the end. Taken as they are, the end's granule and those after it would
+// be written again, for a correction of seconds. Those slots are taken at
+// the same seconds after the end (the hour earlier), so that they are the
+// correction they were and fold as its seconds do. A slot that reaches
+// past the second the step left is not one of them: the clock was set
+// forward.
+void Granulator::takeLivedAgain() {
+  const auto& step = progress_.halfHoursStep;
+  int64_t end = 0;
+  if (!step || S_ <= previousEnd_ || !(*cursor_)->findEndTime(end) || end > step->from) return;
+  const int64_t start = S_ - step->back;
+  if (start > previousEnd_ || previousEnd_ - start >= G_) return;
+  TRACE_AS("[granularize]", "granularize", 2,
+           "slot [" << S_ << "," << end << ") lived again before the step back from " << step->from);
+  Slot& slot = **cursor_;
+  slot.setNumber(kStartTime, start);
+  slot.setNumber(kEndTime, end - step->back);
+  S_ = start;
 }
 
 // The copies share the held slots, so that folding more into them makes

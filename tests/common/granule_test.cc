@@ -268,6 +268,15 @@ struct GranuleBackCase {
   std::map<int, std::vector<std::string>> booked;
 };
 
+// The case's slots folded as the tracker does, slot by slot and in one
+// pass, the same, with the applications booked that the case expects.
+std::string expectBooked(const GranuleBackCase& c) {
+  const std::string once = foldAsTheTrackerDoes(c.slots, c.G, false);
+  EXPECT_EQ(bookedBy(once, c.G), c.booked) << once;
+  EXPECT_EQ(foldAsTheTrackerDoes(c.slots, c.G, true), once);
+  return once;
+}
+
 // Set back by a granule or more within the day, the clock leaves the
 // granule in progress before its end. Set back by a whole one, it comes to
 // that granule again within a granule's time: the granule is held, and
@@ -326,13 +335,47 @@ TEST_F(GranuleTest, AClockSetBackByAGranuleOrMoreBooksNoApplicationTwiceInTheGra
   };
   for (const GranuleBackCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string once = foldAsTheTrackerDoes(c.slots, c.G, false);
-    EXPECT_EQ(bookedBy(once, c.G), c.booked) << once;
+    const std::string once = expectBooked(c);
     std::map<std::string, int> livedBy, bookedFor;
     for (const Lived& l : c.slots) livedBy[l.app] += l.end - l.start;
     for (const auto& [app, start] : bookedGranules(once, c.G)) bookedFor[app] += c.G;
     for (const auto& [app, seconds] : livedBy) EXPECT_NEAR(bookedFor[app], seconds, c.G) << app << "\n" << once;
-    EXPECT_EQ(foldAsTheTrackerDoes(c.slots, c.G, true), once);
+  }
+}
+
+// Summer time ends at 11:00 (39600), the clock going on at 10:00 (36000).
+// Corrected by seconds afterwards, from just after the end to just before
+// it, the clock lives the last seconds of summer time again and passes the
+// end once more: those seconds fold as a correction's do, and neither the
+// end's granule nor the first after it is written twice. Set forward again
+// past the end instead, or without a correction, the fold is as it was:
+// summer time's repeated hour is real time.
+TEST_F(GranuleTest, ACorrectionAcrossTheEndOfSummerTimeWritesNoGranuleTwice) {
+  const std::vector<GranuleBackCase> cases = {
+      {"summer time's end",
+       300,
+       {{"W", 39300, 39600}, {"N", 36000, 36600}},
+       {{39300, {"W"}}, {36000, {"N"}}, {36300, {"N"}}}},
+      {"half a minute back across it",
+       300,
+       {{"W", 39300, 39600}, {"W", 36000, 36010}, {"N", 39580, 39600}, {"N", 36000, 36600}},
+       {{39300, {"W"}}, {36000, {"N"}}, {36300, {"N"}}}},
+      {"half a minute back across it, 7-minute granules",
+       420,
+       {{"W", 39300, 39600}, {"W", 36000, 36010}, {"N", 39580, 39600}, {"N", 36000, 36600}},
+       {{39060, {"W"}}, {39480, {"W"}}, {35700, {"N"}}, {36120, {"N"}}, {36540, {"N"}}}},
+      {"a minute back across it, the tracker passing the end in slots of seconds",
+       300,
+       {{"W", 39300, 39600}, {"W", 36000, 36030}, {"N", 39570, 39571}, {"N", 39571, 39600}, {"N", 36000, 36300}},
+       {{39300, {"W"}}, {36000, {"N"}}}},
+      {"the hour back at the end, then forward to just before it and on past it",
+       300,
+       {{"W", 39300, 39600}, {"W", 36000, 36010}, {"N", 39580, 39600}, {"N", 39600, 39900}},
+       {{39300, {"W"}}, {36000, {"W"}}, {39600, {"N"}}}},
+  };
+  for (const GranuleBackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const SlotMap& r : records(expectBooked(c))) EXPECT_NE(field(r, "AppName"), "") << field(r, "StartTime");
   }
 }
 

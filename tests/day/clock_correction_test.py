@@ -7,6 +7,12 @@ each elapsed minute is booked once, judged against what the user did.
   on to 09:20 of the clock: one Notepad item, 09:00 to 09:20 (not a second
   one over 09:10 to 09:20), with the work log entered just after the
   correction and at 09:16.
+- Word from 10:55 on the day summer time ends at 11:00, the clock going
+  on at 10:00; at 10:00:10 the clock set back half a minute, to 10:59:40 of
+  summer time, Notepad to 10:10: one Word item, 10:55 to 11:00 (summer
+  time), and one Notepad item, 10:00 to 10:10, with the work log entered
+  during the half minute lived again and just after summer time ended
+  again (not Word 10:00 to 10:05 and Notepad 10:55 to 11:00 as well).
 - Excel from 13:00 to 13:40, the clock set back to 13:34, Firefox to 13:48;
   then the work log entered, "Granule Size" changed and the tracker started
   again, through the registry or the settings dialog; Word to 14:12. The
@@ -43,8 +49,8 @@ import started_programs  # noqa: E402
 WORD, _, EXCEL, NOTEPAD, FIREFOX = day_plan.ACTIVITIES
 
 
-def item(activity, start, end):
-    return f"{activity.subject} | 2024-03-11 {start} | 2024-03-11 {end}"
+def item(activity, start, end, date="2024-03-11"):
+    return f"{activity.subject} | {date} {start} | {date} {end}"
 
 
 def corrected_by_half_a_minute():
@@ -61,6 +67,24 @@ def corrected_by_half_a_minute():
     line.work(NOTEPAD, 270, 2)
     line.work(EXCEL, 300, 2)
     return script.day(), {NOTEPAD: 20.5}, [item(NOTEPAD, "09:00", "09:20")], {}
+
+
+def corrected_across_the_end_of_summer_time():
+    """Word 10:55-11:00 of summer time and on to 10:00:10, the clock back
+    to 10:59:40 of summer time, Notepad to 10:10, then Firefox's granule.
+    Elapsed: five minutes and ten seconds, and ten minutes."""
+    script = day_plan.ScriptedDay(day_plan.utc(day_plan.AUTUMN_SUNDAY, 8, 55), 300)
+    line = script.timeline
+    line.work(WORD, 310, 2)
+    line.set_back(30)
+    script.event("import", later=10)
+    script.event("import", later=35)
+    line.work(NOTEPAD, 600, 2)
+    line.work(FIREFOX, 300, 2)
+    day = script.day()
+    day.zone = day_plan.SUMMER_ZONE
+    return (day, {WORD: 310 / 60, NOTEPAD: 10},
+            [item(WORD, "10:55", "11:00", "2024-10-27"), item(NOTEPAD, "10:00", "10:10", "2024-10-27")], {})
 
 
 def set_back_then_granule_size_changed(first, then, way):
@@ -131,7 +155,8 @@ def judged(items, worked, granule, slack=None):
     return problems
 
 
-DAYS = {"the clock corrected by half a minute": corrected_by_half_a_minute}
+DAYS = {"the clock corrected by half a minute": corrected_by_half_a_minute,
+        "the clock corrected by half a minute across the end of summer time": corrected_across_the_end_of_summer_time}
 for _first, _then in ((120, 360), (600, 120), (300, 360)):
     for _way in ("registry", "dialog"):
         DAYS[f"the clock set back, then the granule size changed from {_first // 60} to {_then // 60} minutes"

@@ -22,7 +22,10 @@ real time of their own. Set back by less across a granule's start, the
 seconds that fall in the granule already written may fold into it or into
 the granule in progress, and turn its application: neither granule is
 booked twice for them, so no two items overlap by them and the day's
-booked total gains nothing.
+booked total gains nothing. So for a clock set back by less than a granule across summer time's end:
+the last seconds of summer time it lives again (local time going forward to
+them) are a correction's, which the granule in progress at the set-back
+takes up again after the end, not summer time ending twice.
 """
 import calendar
 import collections
@@ -58,6 +61,9 @@ class Clock:
         # last one lived, which summer time's end reads in summer time),
         # the last second lived before and the first after.
         self.back = []
+        # {index: seconds}: where the clock went back by so many seconds
+        # while local time went forward (across summer time's end).
+        self.back_across_end = {}
         moments = [seconds for seconds, _ in day.entries]
         self.skipped = zone.skipped(min(moments), max(moments))
         self.repeated = zone.repeated(min(moments), max(moments))
@@ -70,6 +76,8 @@ class Clock:
             if previous is not None and self.local[index] <= self.local[previous]:
                 self.back.append((index, self.local[previous] + 1 if reading is None else reading,
                                   self.local[previous], self.local[index]))
+            elif previous is not None and moments[index] <= moments[previous]:
+                self.back_across_end[index] = moments[previous] + 1 - moments[index]
             previous, reading = index, None
 
     def lived(self, start, end):
@@ -197,6 +205,7 @@ def granules(day, clock, at=None):
     out, current, previous, unwritten = [], None, None, {}
     readings = {index: reading for index, reading, _, _ in clock.back}
     back_by = {index: reading - after for index, reading, _, after in clock.back}
+    lived_again = False  # the last seconds of summer time, lived again for a correction
     for index, doing in enumerate(day.fronts):
         if doing is None:
             continue
@@ -207,12 +216,17 @@ def granules(day, clock, at=None):
             if current.start <= readings[index] < current.end:
                 unwritten[(current.length, current.start)] = current
             current = None
+            lived_again = False
+        if current is not None and clock.back_across_end.get(index, length) < length:
+            unwritten[(current.length, current.start)] = current
+            current = None
+            lived_again = True
         start = local - local % length
         if current is None or (current.length, current.start) != (length, start):
             current = unwritten.pop((length, start), None)
         if current is None:
             current = Granule(length, start)
-            current.required = back_by.get(index, length) >= length
+            current.required = back_by.get(index, length) >= length and not lived_again
             out.append(current)
             if count_earlier(day, clock, index, current):
                 current.booked_from = local

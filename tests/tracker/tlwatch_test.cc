@@ -619,6 +619,32 @@ TEST_P(TlwatchTest, StartedAgainLongAfterASetBackAcrossMidnightTheNextDaysFirstG
   }
 }
 
+// Summer time ends at 11:00 of summer time, the clock going on at 10:00;
+// at 10:00:10 the clock is set back half a minute, to 10:59:40 of summer
+// time. The half minute lived again folds into the granule it falls in, as
+// any correction by seconds does: no granule of the day is written twice
+// for it (the tracker ran over no other 10:00 to 10:10).
+TEST_P(TlwatchTest, HalfAMinuteSetBackAcrossTheEndOfSummerTimeWritesNoGranuleTwice) {
+  setenv("TZ", "XST-1XDT,M3.5.0/10,M10.5.0/11", 1);
+  tzset();
+  const std::string granules = "tracker_granules20101031.out";
+  clk::Set(utc(2010, 10, 31, 8, 55, 0) * 1000000);  // 10:55:00 of summer time
+  const pid_t pid = start();
+  ASSERT_NE(trayWindow(), nullptr);
+  sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+  type(310);  // to 10:00:10, summer time over
+  clk::Set(utc(2010, 10, 31, 8, 59, 40) * 1000000);
+  sim::SetForeground(notepad_);
+  type(600);  // to 10:09:40
+  PostMessage(trayWindow(), WM_DESTROY, 0, 0);
+  ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
+
+  // Every record of a granule ends where the granule ends.
+  std::vector<int64_t> ends;
+  for (const std::string& line : granulesEndingBy(granules, 86400)) ends.push_back(Slot(line).getEndTime());
+  EXPECT_EQ(ends, (std::vector<int64_t>{39600, 36300})) << contentsOf(granules);
+}
+
 // A draft of a day's granule file, left by a copy that ended while writing
 // it, is removed at the next start; a file of another form stays.
 TEST_P(TlwatchTest, StartRemovesADraftLeftByACopyThatEnded) {
