@@ -23,7 +23,9 @@
 //   when one is given): the file is laid out as when the mark was placed;
 // - else, with a clock reading (the mark was moved on past lines written
 //   after the clock was set back), that reading in the last stretch of lines
-//   that begins at or before it;
+//   that begins at or before it, where one of that stretch's lines ran at
+//   that reading; where none did (the mark's own line cut from the file
+//   read, the stretch's readings leaping over it), the mark itself;
 // - else (a mark the clock read as it is, or one an earlier build kept) the
 //   mark in the first stretch of lines that reaches it.
 int32_t MarkInLayout(const std::vector<LineTimes>& lines, std::optional<platform::locale::ClockChange> change,

@@ -79,3 +79,37 @@ TEST(MarkLayoutTest, AMarkIsPlacedByWhatTheClockReadWhereItsLineNoLongerEnds) {
     EXPECT_EQ(MarkInLayout(c.lines, std::nullopt, c.mark, c.clock), c.placed);
   }
 }
+
+// The day summer time ends at 11:00 (back to 10:00): Outlook 10:54-11:00 of
+// summer time in two-minute granules, the clock set back at 11:00 to 10:55
+// of summer time, Notepad from there, on past the change to 10:02. The file
+// can be read as summer time ending at 11:00 and the clock set back at 11:00
+// of standard time: the Notepad lines of 10:54-11:00 in the hour shown again,
+// the line of 10:00-10:02 moved on past them. Imported to 10:02, the mark is
+// that line's; read again with that line cut, the mark stays where it was,
+// not at what the clock read then in the stretch before, whose readings leap
+// from 11:00 of summer time to 10:56 of standard time: the Notepad lines of
+// 10:54-11:00 were imported already.
+TEST(MarkLayoutTest, AMarkStaysWhereItsLineIsCutOnTheDaySummerTimeEnds) {
+  const platform::locale::ClockChange change{At(11, 0), -3600};
+  std::vector<LineTimes> whole;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t end = At(10, 56); end <= At(11, 0); end += 120) whole.push_back({At(10, 54), end});
+  }
+  std::vector<LineTimes> cut = whole;
+  whole.push_back({At(10, 0), At(10, 2)});
+  const int32_t mark = At(12, 2);  // moved on past the lines of the hour shown again
+  const int32_t clock = At(11, 2);
+  const struct {
+    const char* name;
+    std::vector<LineTimes> lines;
+    int32_t placed;
+  } cases[] = {
+      {"its line whole", whole, mark},
+      {"its line cut", cut, mark},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MarkInLayout(c.lines, change, mark, clock), c.placed);
+  }
+}
