@@ -105,6 +105,30 @@ class TlwatchTest : public TrackerTest, public ::testing::WithParamInterface<siz
     ASSERT_EQ(waitForExit(pid, kWaitMs), 0);
   }
 
+  // In a data folder without tracker files, a copy started at 23:54 of
+  // 2010-06-22 with Word in front, typed on to 00:00:40.
+  void startWordToJustPastMidnight(pid_t& pid) {
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename().string().starts_with("tracker_")) std::filesystem::remove_all(entry.path());
+    }
+    sim::SetForeground(word_);
+    clk::Set(utc(2010, 6, 22, 23, 54, 0) * 1000000);
+    pid = start();
+    ASSERT_NE(trayWindow(), nullptr);
+    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
+    type(400);  // to 00:00:40
+  }
+
+  // The clock set back `setBack` seconds from 00:00:40 of 2010-06-23,
+  // Notepad typed in for 3 seconds, and the copy killed.
+  void setBackFromJustPastMidnightAndKill(pid_t pid, int setBack) {
+    clk::Set((utc(2010, 6, 23, 0, 0, 40) - setBack) * 1000000);
+    sim::SetForeground(notepad_);
+    type(3);
+    ::kill(pid, SIGKILL);
+    waitForExit(pid, kWaitMs);
+  }
+
   // The record lines of a granule file (no header) of granules ending at
   // or before `end` (seconds of the day): every line of a granule, a
   // continuation's too, ends where its granule ends.
@@ -555,24 +579,13 @@ TEST_P(TlwatchTest, KilledJustAfterAMinuteSetBackAcrossMidnightTheDayBeforesLast
   const std::string later = "tracker_granules20100623.out";
   for (const int setBack : {60, 180, 299}) {
     SCOPED_TRACE(setBack);
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      if (entry.path().filename().string().starts_with("tracker_")) std::filesystem::remove_all(entry.path());
-    }
-    sim::SetForeground(word_);
-    clk::Set(utc(2010, 6, 22, 23, 54, 0) * 1000000);
-    const pid_t pid = start();
-    ASSERT_NE(trayWindow(), nullptr);
-    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
-    type(400);  // to 00:00:40
+    pid_t pid = 0;
+    ASSERT_NO_FATAL_FAILURE(startWordToJustPastMidnight(pid));
     ASSERT_TRUE(waitUntil([&] {
       const std::vector<std::string> lines = granulesEndingBy(earlier, 86400);
       return !lines.empty() && Slot(lines.back()).getEndTime() == 86400;
     })) << contentsOf(earlier);
-    clk::Set((utc(2010, 6, 23, 0, 0, 40) - setBack) * 1000000);
-    sim::SetForeground(notepad_);
-    type(3);
-    ::kill(pid, SIGKILL);
-    waitForExit(pid, kWaitMs);
+    setBackFromJustPastMidnightAndKill(pid, setBack);
     const std::vector<std::string> written = granulesEndingBy(earlier, 86400);
     ASSERT_NO_FATAL_FAILURE(runTyping(2));
 
@@ -594,20 +607,9 @@ TEST_P(TlwatchTest, StartedAgainLongAfterASetBackAcrossMidnightTheNextDaysFirstG
   const std::string later = "tracker_granules20100623.out";
   for (const int setBack : {900, 4 * 3600}) {
     SCOPED_TRACE(setBack);
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      if (entry.path().filename().string().starts_with("tracker_")) std::filesystem::remove_all(entry.path());
-    }
-    sim::SetForeground(word_);
-    clk::Set(utc(2010, 6, 22, 23, 54, 0) * 1000000);
-    const pid_t pid = start();
-    ASSERT_NE(trayWindow(), nullptr);
-    sim::WaitForIdle(clk::ElapsedMicros(), kWaitMs);
-    type(400);  // to 00:00:40
-    clk::Set((utc(2010, 6, 23, 0, 0, 40) - setBack) * 1000000);
-    sim::SetForeground(notepad_);
-    type(3);
-    ::kill(pid, SIGKILL);
-    waitForExit(pid, kWaitMs);
+    pid_t pid = 0;
+    ASSERT_NO_FATAL_FAILURE(startWordToJustPastMidnight(pid));
+    setBackFromJustPastMidnightAndKill(pid, setBack);
     ASSERT_NO_FATAL_FAILURE(runTyping(2));
 
     clk::Set(utc(2010, 6, 22, 23, 59, 50) * 1000000);
